@@ -1,0 +1,29 @@
+# ostrel_library(NAME SOURCES src... [DEPS name...])
+#
+# Every subsystem is compiled twice from the same sources: once as the current
+# form (target ostrel_NAME, linked into `ostrel`) and, when the static
+# deliverable is built, once with OSTREL_EARLIER_VARIANT=1 (target
+# ostrel_NAME_earlier, linked into `ostrel-static`).  DEPS name other
+# subsystems by their short NAME; the earlier build links their earlier build.
+function(ostrel_library NAME)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  set(deps "")
+  set(deps_earlier "")
+  foreach(dep IN LISTS ARG_DEPS)
+    list(APPEND deps ostrel_${dep})
+    list(APPEND deps_earlier ostrel_${dep}_earlier)
+  endforeach()
+
+  add_library(ostrel_${NAME} STATIC ${ARG_SOURCES})
+  target_include_directories(ostrel_${NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src
+                                                   ${PROJECT_BINARY_DIR}/src)
+  target_link_libraries(ostrel_${NAME} PUBLIC ${deps})
+
+  if(OSTREL_BUILD_STATIC)
+    add_library(ostrel_${NAME}_earlier STATIC ${ARG_SOURCES})
+    target_include_directories(ostrel_${NAME}_earlier PUBLIC ${PROJECT_SOURCE_DIR}/src
+                                                             ${PROJECT_BINARY_DIR}/src)
+    target_compile_definitions(ostrel_${NAME}_earlier PUBLIC OSTREL_EARLIER_VARIANT=1)
+    target_link_libraries(ostrel_${NAME}_earlier PUBLIC ${deps_earlier})
+  endif()
+endfunction()

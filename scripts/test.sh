@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the release and the checked (assertions, AddressSanitizer,
+# UndefinedBehaviorSanitizer) configurations and runs every test against both.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/ensure-tools.sh
+echo "== release build"
+scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
+echo "== checked build"
+scripts/build.sh build-checked -DOSTREL_CHECKED=ON
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+echo "== tests, checked build"
+(cd build-checked && ctest --output-on-failure -j "$(nproc)")
+echo "== tests, release build"
+(cd build && ctest --output-on-failure -j "$(nproc)")
