@@ -28,8 +28,8 @@ bool GROUNDING::CheckRecursiveAggregates(const RULE& r, size_t component) {
   for (const Literal& l : clause.body) {
     if (l.kind != LIT_AGGREGATE) continue;
     uint32_t p = clause.aggregates[l.aggregate].recursionPredicate;
-    uint32_t c = componentOfPredicate(*dependencyGraph, p);
-    if (c == 0xffffffffu || c >= component) {
+    uint32_t c = plan.component(p);
+    if (c == ComponentPlan::NO_COMPONENT || c >= component) {
       std::cerr << "Error on rule ";
       printRuleText(std::cerr, r);
       std::cerr << " : the predicates appearing in the aggregate atom cannot be recursive with the head of the rule."
@@ -100,14 +100,17 @@ bool GROUNDING::EvaluateAggregateGuards(Clause& clause, const Literal& l) {
       status = 2;
       return false;
     }
-    bind(g.lowerVariable, integerTerm(aggregateLower(f)));
+    // A value beyond the 32-bit integers cannot be bound: no instance.
+    int64_t value = aggregateLower(f);
+    if (value < INT32_MIN || value > INT32_MAX) return true;
+    bind(g.lowerVariable, integerTerm(int(value)));
     return false;
   }
   int64_t lo = 0, up = 0;
   if (!guardValue(g.lowerGuard, substitution, lo) || !guardValue(g.upperGuard, substitution, up)) return true;
   int64_t lo2 = g.lowerInclusive ? lo : lo + 1;
   int64_t up2 = g.upperInclusive ? up : up - 1;
-  int64_t lower = aggregateLower(f), upper = aggregateUpper(f);
+  const int64_t lower = aggregateLower(f), upper = aggregateUpper(f);
   if (lo2 > up2 || lo2 > upper || lower > up2) return !l.negated;
   bool lowerHolds = lo < lower || (lo == lower && g.lowerInclusive);
   bool upperHolds = upper < up || (upper == up && g.upperInclusive);
@@ -124,15 +127,14 @@ bool GROUNDING::aggregateLeftOut(Clause& clause, const Literal& l) {
   int64_t lo = 0, up = 0;
   guardValue(g.lowerGuard, substitution, lo);
   guardValue(g.upperGuard, substitution, up);
-  const int32_t lower = aggregateLower(f), upper = aggregateUpper(f);
-  // Compared as signed 32-bit integers.
-  const int32_t Lo = int32_t(lo), Up = int32_t(up);
+  const int64_t lower = aggregateLower(f), upper = aggregateUpper(f);
+  const int64_t Lo = lo, Up = up;
   bool lowerHolds = Lo < lower || (Lo == lower && g.lowerInclusive);
   bool upperHolds = upper < Up || (upper == Up && g.upperInclusive);
   if (lowerHolds && upperHolds) return true;
   if (l.negated) {
-    int64_t lo2 = g.lowerInclusive ? int64_t(Lo) : int64_t(Lo) + 1;
-    int64_t up2 = g.upperInclusive ? int64_t(Up) : int64_t(Up) - 1;
+    int64_t lo2 = g.lowerInclusive ? Lo : Lo + 1;
+    int64_t up2 = g.upperInclusive ? Up : Up - 1;
     if (!(lo2 <= up2 && lo2 <= upper && lower <= up2)) return true;
   }
   return false;

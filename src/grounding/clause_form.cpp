@@ -26,13 +26,13 @@ struct Compiler {
   // Arguments of an ordinary atom; fills the distinct and the repeated
   // variable lists.
   void arguments(const ATOM& atom, Literal& l, std::vector<uint32_t>& distinct, std::vector<uint32_t>& repeated) {
-    const std::vector<TERM>* args = atomArguments(atom);
-    l.arity = args ? uint32_t(args->size()) : 0;
+    std::span<const TERM> args = atomArguments(atom);
+    l.arity = uint32_t(args.size());
     l.argBegin = uint32_t(out.arguments.size());
     for (uint32_t i = 0; i < l.arity; ++i) out.arguments.emplace_back();
     for (uint32_t i = 0; i < l.arity; ++i) {
       Argument a;
-      a.term = (*args)[i];
+      a.term = args[i];
       if (termKind(a.term) == 0) {
         a.form = ARG_VARIABLE;
         a.variable = uint32_t(termPayload(a.term));

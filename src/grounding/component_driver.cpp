@@ -24,7 +24,7 @@ enum { TYPE_UNKNOWN = 0, TYPE_EDB = 1, TYPE_IDB = 2, TYPE_BUILTIN = 3, TYPE_AGGR
 const char* const TRACE_INDENT = "               ";
 }  // namespace
 
-GROUNDING::GROUNDING(const DEPGRAPH* graph, bool print) : dependencyGraph(graph), printInstantiation(print) {}
+GROUNDING::GROUNDING(ComponentPlan components, bool print) : plan(std::move(components)), printInstantiation(print) {}
 
 GROUNDING::~GROUNDING() = default;
 
@@ -46,15 +46,15 @@ void GROUNDING::Init() {
   for (uint32_t p = 0; p < predicates; ++p) {
     int type = predicateType(p);
     if (type == TYPE_BUILTIN || type == TYPE_AGGREGATE) complete[p] = 0;
-    else complete[p] = componentOfPredicate(*dependencyGraph, p) == 0xffffffffu ? 1 : 0;
+    else complete[p] = plan.component(p) == ComponentPlan::NO_COMPONENT ? 1 : 0;
   }
   forEachFact([this](const ATOM& fact) {
     uint32_t p = atomPredicate(fact);
     if (p >= predicates) return;
-    const std::vector<TERM>* args = atomArguments(fact);
-    uint32_t n = args ? uint32_t(args->size()) : 0;
+    std::span<const TERM> args = atomArguments(fact);
+    uint32_t n = uint32_t(args.size());
     codes.resize(n);
-    for (uint32_t i = 0; i < n; ++i) codes[i] = termCode((*args)[i]);
+    for (uint32_t i = 0; i < n; ++i) codes[i] = termCode(args[i]);
     bool isNew;
     uint32_t a = store.intern(p, codes.data(), isNew);
     if (!isNew) return;
@@ -209,8 +209,8 @@ bool GROUNDING::clauseStep(const RULE& r, bool exitRule, bool& newAtoms, unsigne
   }
   const Clause& clause = compiled(r);
   for (const Literal& h : clause.head) {
-    uint32_t c = componentOfPredicate(*dependencyGraph, h.predicate);
-    if (c != 0xffffffffu && c < component) return true;
+    uint32_t c = plan.component(h.predicate);
+    if (c != ComponentPlan::NO_COMPONENT && c < component) return true;
   }
   const bool trace = optionStatsGrounding() != 0;
   if (trace) {
@@ -230,7 +230,7 @@ bool GROUNDING::clauseStep(const RULE& r, bool exitRule, bool& newAtoms, unsigne
 
 bool GROUNDING::UniqueDefiningRule(size_t component, uint32_t predicate, const RULE*& found) {
   found = nullptr;
-  for (const RULE* r : componentRules(*dependencyGraph, component)) {
+  for (const RULE* r : plan.rules[component]) {
     const std::vector<ATOM>* head = ruleHead(*r);
     if (!head) continue;
     bool match = false;
@@ -247,12 +247,10 @@ bool GROUNDING::UniqueDefiningRule(size_t component, uint32_t predicate, const R
 
 namespace {
 bool sameArguments(const ATOM& a, const ATOM& b) {
-  const std::vector<TERM>* x = atomArguments(a);
-  const std::vector<TERM>* y = atomArguments(b);
-  size_t n = x ? x->size() : 0, m = y ? y->size() : 0;
-  if (n != m) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (!sameTerm((*x)[i], (*y)[i])) return false;
+  std::span<const TERM> x = atomArguments(a), y = atomArguments(b);
+  if (x.size() != y.size()) return false;
+  for (size_t i = 0; i < x.size(); ++i)
+    if (!sameTerm(x[i], y[i])) return false;
   return true;
 }
 }  // namespace
@@ -273,8 +271,8 @@ bool GROUNDING::IsRedundantConstraint(const CONSTRAINT& c) {
   }
   if (first == lits.size()) return false;
   const ATOM& a1 = literalAtom(lits[first]);
-  uint32_t k = componentOfPredicate(*dependencyGraph, atomPredicate(a1));
-  if (k == 0xffffffffu) return true;
+  uint32_t k = plan.component(atomPredicate(a1));
+  if (k == ComponentPlan::NO_COMPONENT) return true;
   const RULE* rule = nullptr;
   if (!UniqueDefiningRule(k, atomPredicate(a1), rule)) return false;
   size_t counted = 0;
@@ -283,7 +281,7 @@ bool GROUNDING::IsRedundantConstraint(const CONSTRAINT& c) {
     const ATOM& a = literalAtom(lits[i]);
     int t = predicateType(atomPredicate(a));
     if (t != TYPE_IDB && t != TYPE_QUERY) continue;
-    if (componentOfPredicate(*dependencyGraph, atomPredicate(a)) == 0xffffffffu) return true;
+    if (plan.component(atomPredicate(a)) == ComponentPlan::NO_COMPONENT) return true;
     if (!sameArguments(a, a1)) return false;
     for (size_t j = 0; j < i; ++j)
       if (atomPredicate(literalAtom(lits[j])) == atomPredicate(a)) return false;
@@ -299,10 +297,10 @@ bool GROUNDING::IsRedundantConstraint(const CONSTRAINT& c) {
 }
 
 void GROUNDING::completeComponent(size_t c) {
-  for (uint64_t p : componentNodes(*dependencyGraph, c)) {
+  for (uint32_t p : plan.nodes[c]) {
     complete[p] = 1;
     // Later components scan these atoms in the atom order of an atom set.
-    PredicateParts& parts = store.parts(uint32_t(p));
+    PredicateParts& parts = store.parts(p);
     store.sortAtoms(parts.iTrue);
     std::vector<uint32_t> undefined;
     for (uint32_t a : parts.iUndefined)
@@ -327,8 +325,8 @@ bool GROUNDING::instantiateComponent(size_t c, bool& error) {
     newListed[p] = 0;
   }
   newTouched.clear();
-  const std::vector<RULE*>& rules = componentRules(*dependencyGraph, c);
-  const size_t split = componentSplit(*dependencyGraph, c);
+  const std::vector<const RULE*>& rules = plan.rules[c];
+  const size_t split = plan.split[c];
   bool newAtoms = false;
   for (size_t i = 0; i < split && i < rules.size(); ++i)
     if (!clauseStep(*rules[i], true, newAtoms, 1, c, error)) return false;
@@ -348,7 +346,7 @@ bool GROUNDING::instantiateComponent(size_t c, bool& error) {
 
 bool GROUNDING::InstantiateProgram(bool& error) {
   std::srand(unsigned(std::time(nullptr)));
-  const size_t components = componentCount(*dependencyGraph);
+  const size_t components = plan.nodes.size();
   for (size_t c = 0; c < components; ++c) {
     if (!instantiateComponent(c, error)) {
       if (status == 0) Cleanup();

@@ -97,7 +97,7 @@ void GROUNDING::BuildGroundBody(Clause& clause, bool withDelta) {
     } else if (l.kind == LIT_AGGREGATE) {
       if (aggregateLeftOut(clause, l)) continue;
       Aggregate& g = clause.aggregates[l.aggregate];
-      addBodyLiteral(internGroundAggregate(*g.working, *g.function, substitution.data()), l.negated);
+      addBodyLiteral(internGroundAggregate(*g.working, substitution.data()), l.negated);
     }
   }
 }
@@ -339,7 +339,7 @@ void GROUNDING::handOverInterpretation() {
     args.resize(n);
     const TermCode* c = store.argsOf(a);
     for (uint32_t i = 0; i < n; ++i) args[i] = termFromCode(c[i]);
-    addToInterpretation(truePart, makeAtom(store.predicateOf(a), args.data(), n));
+    addToInterpretation(truePart, makeAtom(store.predicateOf(a), args.data(), n));  // in atom order
   };
   for (uint32_t p = 0; p < predicates; ++p) {
     const PredicateParts& parts = store.parts(p);

@@ -21,13 +21,31 @@
 namespace grounding {
 struct Cell;
 struct BackjumpState;
+
+// The components of the dependency graph over predicates as the grounder walks
+// them: in evaluation order, each with its predicates and its rules (exit rules
+// before the split, recursive rules after it).
+struct ComponentPlan {
+  static constexpr uint32_t NO_COMPONENT = 0xffffffffu;
+  std::vector<std::vector<uint32_t>> nodes;
+  std::vector<uint32_t> componentOf;  // per predicate
+  std::vector<std::vector<const RULE*>> rules;
+  std::vector<size_t> split;
+  uint32_t component(uint32_t predicate) const {
+    return predicate < componentOf.size() ? componentOf[predicate] : NO_COMPONENT;
+  }
+};
 }  // namespace grounding
+
+template <class A>
+class DEPGRAPH;
 
 class GROUNDING {
  public:
   // The graph is the dependency graph over the predicates of the input rules;
   // printInstantiation is the "-instantiate" switch of the run.
-  GROUNDING(const DEPGRAPH* dependencyGraph, bool printInstantiation);
+  GROUNDING(const DEPGRAPH<ATOM>* dependencyGraph, bool printInstantiation);
+  GROUNDING(grounding::ComponentPlan plan, bool printInstantiation);
   ~GROUNDING();
   GROUNDING(const GROUNDING&) = delete;
   GROUNDING& operator=(const GROUNDING&) = delete;
@@ -43,7 +61,7 @@ class GROUNDING {
   // 3 cyclic dependency among aggregates and built-ins.
   int status = 0;
 
-  const DEPGRAPH* dependencyGraph;
+  grounding::ComponentPlan plan;
   bool printInstantiation;
 
  private:
@@ -54,20 +72,20 @@ class GROUNDING {
   using TermCode = grounding::TermCode;
 
   // Clause translation, once per clause.
-  Clause& compiled(const grounding::RULE& r);
-  Clause& compiled(const grounding::CONSTRAINT& c);
-  Clause& compiled(const grounding::WEAKCONSTRAINT& c);
+  Clause& compiled(const RULE& r);
+  Clause& compiled(const CONSTRAINT& c);
+  Clause& compiled(const WEAKCONSTRAINT& c);
 
   // Component driver.
   bool instantiateComponent(size_t c, bool& error);
-  bool clauseStep(const grounding::RULE& r, bool exitRule, bool& newAtoms, unsigned iteration, size_t component, bool& error);
-  void InstantiateRule(const grounding::RULE& r, bool exitRule, bool& newAtoms, unsigned iteration, size_t component);
-  void InstantiateConstraint(const grounding::CONSTRAINT& c);
-  void InstantiateWeakConstraint(const grounding::WEAKCONSTRAINT& c);
+  bool clauseStep(const RULE& r, bool exitRule, bool& newAtoms, unsigned iteration, size_t component, bool& error);
+  void InstantiateRule(const RULE& r, bool exitRule, bool& newAtoms, unsigned iteration, size_t component);
+  void InstantiateConstraint(const CONSTRAINT& c);
+  void InstantiateWeakConstraint(const WEAKCONSTRAINT& c);
   bool failedInstantiation(const void* clause, int kind, bool& error);
-  bool IsRedundantConstraint(const grounding::CONSTRAINT& c);
-  bool UniqueDefiningRule(size_t component, uint32_t predicate, const grounding::RULE*& found);
-  bool CheckRecursiveAggregates(const grounding::RULE& r, size_t component);
+  bool IsRedundantConstraint(const CONSTRAINT& c);
+  bool UniqueDefiningRule(size_t component, uint32_t predicate, const RULE*& found);
+  bool CheckRecursiveAggregates(const RULE& r, size_t component);
   void printClause(std::ostream& out, const void* clause, int kind);
   void printInstantiationTime();
   grounding::OrderingContext orderingContext(bool withDeltaCounts);
