@@ -29,6 +29,7 @@ GROUNDING::GROUNDING(ComponentPlan components, bool print) : plan(std::move(comp
 GROUNDING::~GROUNDING() = default;
 
 void GROUNDING::Init() {
+  builtinIntegerLimit = maxInt;
   predicates = predicateCount();
   std::vector<uint32_t> arities(predicates);
   for (uint32_t p = 0; p < predicates; ++p) arities[p] = predicateArity(p);
