@@ -24,7 +24,7 @@ struct Call {
     bool operator()(const char* name, std::vector<TERM> args)
     {
         std::unique_ptr<BUILTIN_TYPE> b(newBuiltin(name));
-        ATOM atom(std::string(name), &args, PREDICATE_NAMES::BUILTIN);
+        ATOM atom(std::string("evaluated ") + name + "/" + std::to_string(args.size()), &args, PREDICATE_NAMES::BUILTIN);
         return b->evaluate(atom, s.data(), b->isFunctional() ? nullptr : &counter);
     }
 };
