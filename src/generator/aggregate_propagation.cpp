@@ -62,9 +62,14 @@ void MODEL_GENERATOR::UpdateBounds(std::uint32_t f, std::int32_t v, bool becameT
         s.upper = s.extraTrue;
         break;
     case ostrel::generator::AGG_TIMES:
+        // extraTrue is the product of the true values, extraUndef the
+        // number of open elements of value 0: while one is open the value
+        // can still be 0, so the lower bound stays 0.
         if (s.lower == 0 && s.upper == 0 && s.extraTrue == 0)
             break;
         if (becameTrue) {
+            if (v == 0 && s.extraUndef > 0)
+                --s.extraUndef;
             if (s.lower != 0)
                 s.lower = wrap(std::int64_t(s.lower) * v);
             else
@@ -72,7 +77,10 @@ void MODEL_GENERATOR::UpdateBounds(std::uint32_t f, std::int32_t v, bool becameT
             if (s.extraTrue == 0)
                 s.upper = 0;
         } else if (v == 0) {
-            s.lower = s.extraTrue;
+            if (s.extraUndef > 0)
+                --s.extraUndef;
+            if (s.extraUndef == 0)
+                s.lower = s.extraTrue;
         } else {
             s.upper = s.upper / v;
         }

@@ -164,3 +164,77 @@ bool MODEL_GENERATOR::CandidateIsFounded(const GINTERPRET& I) const
             return false;
     return true;
 }
+
+// At a point where no rule offers a candidate: computes which atoms can
+// still be founded (derived from rules with no false body literal, whose
+// positive ordinary body atoms are founded, and, without head cycles, with
+// no other head atom true or must-be-true), and makes every other undefined
+// atom false.  Returns -1 when a true or must-be-true atom cannot be
+// founded, otherwise the number of atoms made false (queued, not yet
+// propagated).  Aggregate atoms that are not false count as founded.
+int MODEL_GENERATOR::FalsifyUnfounded(GINTERPRET& I)
+{
+    const auto& R = prog.rules;
+    std::vector<unsigned char> founded(prog.atomCount, 0);
+    std::vector<std::uint32_t> pending(R.size(), 0), queue;
+    auto tryRule = [&](std::uint32_t r) {
+        if (!hasHeadCycle) {
+            int trueHeads = 0;
+            for (std::uint32_t h = R.start[r]; h < R.pos[r]; ++h)
+                if (I.isTrueOrMBT(R.lits[h]))
+                    ++trueHeads;
+            if (trueHeads > 1)
+                return;
+            if (trueHeads == 1) {
+                for (std::uint32_t h = R.start[r]; h < R.pos[r]; ++h) {
+                    std::uint32_t a = R.lits[h];
+                    if (I.isTrueOrMBT(a) && !founded[a]) {
+                        founded[a] = 1;
+                        queue.push_back(a);
+                    }
+                }
+                return;
+            }
+        }
+        for (std::uint32_t h = R.start[r]; h < R.pos[r]; ++h) {
+            std::uint32_t a = R.lits[h];
+            if (I.truth[a] != TV_FALSE && !founded[a]) {
+                founded[a] = 1;
+                queue.push_back(a);
+            }
+        }
+    };
+    for (std::uint32_t r = 0; r < R.size(); ++r) {
+        bool possible = true;
+        std::uint32_t open = 0;
+        for (std::uint32_t i = R.pos[r]; i < R.neg[r] && possible; ++i) {
+            std::uint32_t b = R.lits[i];
+            possible = I.truth[b] != TV_FALSE;
+            if (!prog.isAggregate(b))
+                ++open;
+        }
+        for (std::uint32_t i = R.neg[r]; i < R.start[r + 1] && possible; ++i)
+            possible = !I.isTrueOrMBT(R.lits[i]);
+        pending[r] = possible ? open : UINT32_MAX;
+        if (possible && open == 0)
+            tryRule(r);
+    }
+    for (std::size_t q = 0; q < queue.size(); ++q) {
+        std::uint32_t a = queue[q];
+        for (const std::uint32_t* it = positiveBodyOccurrences.begin(a); it != positiveBodyOccurrences.end(a); ++it)
+            if (pending[*it] != UINT32_MAX && --pending[*it] == 0)
+                tryRule(*it);
+    }
+    int falsified = 0;
+    for (std::uint32_t a = 0; a < prog.atomCount; ++a) {
+        if (founded[a] || prog.isAggregate(a))
+            continue;
+        if (I.isTrueOrMBT(a))
+            return -1;
+        if (I.truth[a] == TV_UNDEFINED) {
+            Propagate_Derive_False(a, I);
+            ++falsified;
+        }
+    }
+    return falsified;
+}

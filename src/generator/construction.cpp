@@ -160,6 +160,7 @@ void MODEL_GENERATOR::BuildOccurrences()
         for (std::uint32_t a : W.lits)
             registerAtom(a);
     }
+    usedAggregateAtoms = registeredAtoms;
     buildLists(aggregateAtomsOf, static_cast<std::uint32_t>(prog.functions.size()), [&](auto add) {
         for (std::uint32_t a : registeredAtoms)
             add(prog.aggregateAtoms[static_cast<std::uint32_t>(prog.aggregateOf[a])].function, a);

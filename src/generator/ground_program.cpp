@@ -78,10 +78,14 @@ std::uint32_t GroundProgram::addFunction(std::uint8_t kind,
         f.lower = 0;
         f.upper = 1;
         f.extraTrue = 1;
-        for (auto& e : elements)
+        f.extraUndef = 0;  // open elements of value 0
+        for (auto& e : elements) {
             if (e.first > 0)
                 f.upper = static_cast<std::int32_t>(static_cast<std::int64_t>(f.upper) * e.first);
-        if (elements.empty() || elements.front().first != 0)
+            else if (e.first == 0)
+                ++f.extraUndef;
+        }
+        if (f.extraUndef == 0)
             f.lower = f.extraTrue;
         if (f.extraTrue == 0)
             f.upper = 0;

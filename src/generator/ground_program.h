@@ -40,8 +40,9 @@ struct GroundProgram {
     // Aggregate functions, one per function index.  Elements are in the
     // order of the ground set (ascending by value, then by atom); lower,
     // upper, extraUndef and extraTrue are the bounds the grounder left
-    // (extraUndef/extraTrue: minUndef/minTrue, maxUndef/maxTrue; extraTrue
-    // holds the running product of #times).
+    // (extraUndef/extraTrue: minUndef/minTrue, maxUndef/maxTrue; for #times
+    // extraTrue is the running product and extraUndef the number of
+    // elements of value 0 that are still open).
     struct Function {
         std::uint8_t kind = AGG_COUNT;
         std::int32_t lower = 0, upper = 0, extraUndef = 0, extraTrue = 0;

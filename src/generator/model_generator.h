@@ -227,11 +227,17 @@ public:
     bool CallModelChecker(GINTERPRET& I);
     void ModelFound(GINTERPRET& I);
     bool FindPlainCandidate(std::uint32_t& cursor, std::uint32_t& atom, bool& complement, const GINTERPRET& I) const;
+    bool FindCandidate(std::uint32_t& cursor, std::uint32_t& atom, bool& complement, const GINTERPRET& I) const;
+    int NextCandidate(std::uint32_t& cursor, std::uint32_t& atom, bool& complement, GINTERPRET& I);
+    // Until the support check of cyclic components is built, unfounded atoms
+    // are made false wherever the search runs out of candidates.
+    bool supportFallback = true;
     void UndoLevel(GINTERPRET& I);
     bool inHeadCycle(std::uint32_t a) const;
     void ComputeComponents();
     void ResetHeadCycleFreeFlags();
     bool CandidateIsFounded(const GINTERPRET& I) const;
+    int FalsifyUnfounded(GINTERPRET& I);
 
     // Components of the positive dependency graph over ground atoms.
     std::vector<std::uint32_t> atomComponent;
@@ -265,6 +271,7 @@ public:
     Occurrences aggregateOccurrences;  // element indices
     Occurrences aggregateAtomsOf;      // per function: its aggregate atoms (ground atom indices)
     std::vector<std::uint32_t> elementFunction;  // per element: its function
+    std::vector<std::uint32_t> usedAggregateAtoms;  // aggregate atoms met in bodies, in order
     std::vector<unsigned char> inSomeBody;       // per atom: occurs in a body, constraint or weak constraint
 
     UndoStack undo;

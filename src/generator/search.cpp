@@ -171,6 +171,48 @@ bool MODEL_GENERATOR::FindPlainCandidate(std::uint32_t& cursor, std::uint32_t& a
     return false;
 }
 
+// The plain candidates, and when no rule offers one, an aggregate atom that
+// is still open: its elements may have no candidate of their own (atoms
+// that only support themselves), and settling every open atom false before
+// the aggregate is decided would lose the answer sets that need it true.
+bool MODEL_GENERATOR::FindCandidate(std::uint32_t& cursor, std::uint32_t& atom, bool& complement,
+                                    const GINTERPRET& I) const
+{
+    if (FindPlainCandidate(cursor, atom, complement, I))
+        return true;
+    for (std::uint32_t a : usedAggregateAtoms)
+        if (I.truth[a] == TV_UNDEFINED) {
+            atom = a;
+            complement = true;
+            return true;
+        }
+    return false;
+}
+
+// 1: a candidate was found; 0: none is left (the interpretation is ready to
+// be completed); -1: the level is inconsistent.  Where no candidate is left
+// the unfounded atoms are made false first, which may open new candidates
+// (through aggregates that become decided).
+int MODEL_GENERATOR::NextCandidate(std::uint32_t& cursor, std::uint32_t& atom, bool& complement, GINTERPRET& I)
+{
+    for (;;) {
+        if (FindCandidate(cursor, atom, complement, I))
+            return 1;
+        if (modelCheckHook && !supportFallback)
+            return 0;
+        int falsified = FalsifyUnfounded(I);
+        if (falsified < 0) {
+            propagationQueue.clear();
+            queueHead = 0;
+            return -1;
+        }
+        if (falsified == 0)
+            return 0;
+        if (!Propagate(I))
+            return -1;
+    }
+}
+
 void MODEL_GENERATOR::Search(GINTERPRET& I)
 {
     if (level > maxRecursionLevel) {
@@ -183,7 +225,10 @@ void MODEL_GENERATOR::Search(GINTERPRET& I)
 
     std::uint32_t cursor = 0, atom = 0;
     bool complement = false;
-    if (!FindPlainCandidate(cursor, atom, complement, I)) {
+    int found = NextCandidate(cursor, atom, complement, I);
+    if (found < 0)
+        return;
+    if (found == 0) {
         HandleCandidate(I);
         return;
     }
@@ -230,7 +275,10 @@ void MODEL_GENERATOR::Search(GINTERPRET& I)
         }
         if (!Propagate(I))
             return;
-        if (!FindPlainCandidate(cursor, atom, complement, I)) {
+        found = NextCandidate(cursor, atom, complement, I);
+        if (found < 0)
+            return;
+        if (found == 0) {
             HandleCandidate(I);
             return;
         }
@@ -304,23 +352,22 @@ void MODEL_GENERATOR::HandleCandidate(GINTERPRET& I)
 {
     ++candidates;
     lastCandidateLevel = level;
-    if (I.mustBeTrueCount != 0) {
-        unfoundedSetValid = false;
-        return;
-    }
+    // Every atom still undefined is false.  Must-be-true atoms are passed
+    // over rather than ending the candidate at once: a must-be-true
+    // aggregate atom can still become true when its open elements turn
+    // false.  An ordinary one cannot, so any left at the end mean no model.
     for (std::uint32_t a = 0; a < prog.atomCount; ++a) {
-        int code = I.truth[a];
-        if (code == TV_MUST_BE_TRUE) {
-            unfoundedSetValid = false;
-            return;
-        }
-        if (code != TV_UNDEFINED)
+        if (I.truth[a] != TV_UNDEFINED)
             continue;
         Propagate_Derive_False(a, I);
         if (!Propagate(I)) {
             unfoundedSetValid = false;
             return;
         }
+    }
+    if (I.mustBeTrueCount != 0) {
+        unfoundedSetValid = false;
+        return;
     }
     // Until the support check and the minimality check are installed, a
     // candidate of a program with positive loops is checked for foundedness

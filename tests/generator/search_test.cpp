@@ -353,10 +353,12 @@ GroundProgram randomProgram(std::mt19937& rng, const RandomShape& shape)
         std::uint32_t f = p.addFunction(kind, elements);
         p.addAggregateAtom(ordinary + k, f, lo, hi);
     }
-    auto bodyAtom = [&](bool allowAggregate) {
-        if (allowAggregate && shape.aggregates && chance(30))
+    // Rules of the lower half (the element atoms) only use lower atoms, so
+    // no atom an aggregate counts depends on an aggregate.
+    auto bodyAtom = [&](bool upperRule) {
+        if (upperRule && shape.aggregates && chance(30))
             return ordinary + pick(0, shape.aggregates);
-        return pick(0, ordinary);
+        return (upperRule || !shape.aggregates) ? pick(0, ordinary) : pick(0, lowerHalf);
     };
     for (std::uint32_t r = 0; r < shape.rules; ++r) {
         std::vector<std::uint32_t> head, pos, neg;
