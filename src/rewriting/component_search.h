@@ -33,6 +33,7 @@ public:
     // links in the same order.
     explicit ADJACENCY_LIST(std::size_t slotCount) : offsets_(slotCount + 1, 0) {}
     void countLink(uint32_t from) { ++offsets_[from + 1]; }
+    void countLinks(uint32_t from, uint64_t count) { offsets_[from + 1] += count; }
     void startFilling();
     void addLink(uint32_t from, uint32_t to) { targets_[fill_[from]++] = to; }
     void finishFilling() { std::vector<uint64_t>().swap(fill_); }
