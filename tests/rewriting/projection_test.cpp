@@ -70,3 +70,27 @@ TEST(Projection, RewritesConstraints)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Projection, RenumberingSkipsNamesInUse)
+{
+    ATOM const taken("pred0", nullptr, PREDICATE_NAMES::IDB);
+    std::vector<TERM> const one{TERM::integer(1)};
+    ATOM const auxiliary("\"_r1q,2\"", &one, PREDICATE_NAMES::IDB);
+    uint32_t const index = auxiliary.getPredicate();
+    renumberInternalPredicates();
+
+    std::string const name = predicateNames.getName(index);
+    EXPECT_EQ(name.rfind("pred", 0), 0u) << name;
+    EXPECT_NE(name, "pred0");
+    EXPECT_STREQ(predicateNames.getName(taken.getPredicate()), "pred0");
+    // Both names lead to the predicate, which stays internal.
+    EXPECT_EQ(predicateNames.find("\"_r1q,2\"").first, index);
+    EXPECT_EQ(predicateNames.find(name).first, index);
+    EXPECT_TRUE(predicateNames.isInternal(index));
+    ATOM const again(name, &one, PREDICATE_NAMES::IDB);
+    EXPECT_EQ(again.getPredicate(), index);
+}
+
+} // namespace
