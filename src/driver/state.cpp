@@ -46,3 +46,4 @@ unsigned planSecureCheckCount = 0;
 unsigned planCacheHitCount = 0;
 
 bool answerPrinted = false;
+std::vector<unsigned char>* queryTupleStore = nullptr;

@@ -111,3 +111,6 @@ extern unsigned planCacheHitCount;
 
 // ------------------------------------------------------------------ output
 extern bool answerPrinted;               // a brave or cautious verdict has been printed
+// The answers of a non-ground query: one mark per ground atom (1 marked),
+// created by the answer-set callback that receives the first answer set.
+extern std::vector<unsigned char>* queryTupleStore;
