@@ -19,6 +19,8 @@
 
 namespace {
 
+constexpr int MODEL_GENERATOR_TIMER_FIRST_ANSWER_SET = 1;
+
 // Internal predicates never show; with "-filter=" or "-pfilter=" only the
 // named predicates do (-filter= with p shows p and -p, -pfilter= only p).
 bool shown(uint32_t predicate)
@@ -41,10 +43,12 @@ void print_atom(std::ostream& out, const ATOM& atom)
         out << atom;
 }
 
-// Counts one printed answer set and stops the search at the model limit.
+// Counts one printed answer set, stops the first-answer-set timer at the
+// first, and stops the search at the model limit.
 void count_printed(MODEL_GENERATOR& generator)
 {
-    ++generator.answerSetsPrinted;
+    if (++generator.answerSetsPrinted == 1)
+        generator.timers[MODEL_GENERATOR_TIMER_FIRST_ANSWER_SET].stop();
     if (generator.modelLimit != 0 &&
         static_cast<unsigned>(generator.modelLimit) == generator.answerSetsPrinted)
         generator.stopCode = 1;
@@ -104,9 +108,9 @@ void print_model(std::ostream& out, const VATOMSET* facts, const GINTERPRET* sea
 void print_cost(std::ostream& out, const COST& cost)
 {
     out << '<';
-    if (cost.levels() == 0)
+    if (cost.levelCount() == 0)
         out << '0';
-    for (unsigned i = 0; i < cost.levels(); ++i) {
+    for (unsigned i = 0; i < cost.levelCount(); ++i) {
         if (i != 0)
             out << ',';
         const unsigned weight = cost[i];
