@@ -19,6 +19,12 @@
 #include "driver/options.h"
 #include "driver/state.h"
 #include "driver/usage.h"
+#include "generator/model_generator.h"
+#include "rewriting/basic_rewriting.h"
+#include "rewriting/dependency_graph.h"
+#include "rewriting/finite_domain_check.h"
+#include "rewriting/projection.h"
+#include "rewriting/subsumption.h"
 
 namespace {
 
@@ -199,6 +205,71 @@ void add_consistency_constraints()
     }
     if (clash)
         finish_and_exit(1);
+}
+
+// Magic Sets run for a query when the program has no negation, or with
+// negation when they were asked for explicitly.  "--print-magic" prints the
+// program as it stands afterwards and ends the run.
+void apply_magic_sets_step(RunState& state)
+{
+    const bool run = !state.negationUsed || magicSetsRequested;
+    if (run && state.negationUsed)
+        std::cerr << "Warning: The program contains negative literals." << std::endl
+                  << "The correctness of Magic Sets is only guaranteed for "
+                  << "super-coherent programs." << std::endl;
+    // The rewriting itself is an optimisation that this build does not have
+    // yet; answers are the same without it, but its result cannot be shown.
+    if (run && printMagic)
+        subsystem_unavailable("The Magic Sets rewriting");
+    if (printMagic) {
+        if (ORb)
+            std::cerr << "Warning: predicates without definitions are simplified by "
+                      << "basic rewriting. This behavior of Ostrel can be disabled by "
+                      << "using the command-line option -ORb-." << std::endl;
+        print_magic_program(std::cout);
+        finish_and_exit(1);
+    }
+}
+
+// The rewritings of the parsed program, in place: basic simplification,
+// projection of auxiliary predicates, subsumption, Magic Sets.
+void rewrite_program(const RunSwitches& run, RunState& state)
+{
+    phaseTimers[TIMER_REWRITING_BASIC].start();
+    basicRewriting(inputRules, inputConstraints, inputWeakConstraints, state.builtinsUsed,
+                   state.aggregatesUsed, state.negationUsed, run.wellFounded);
+    phaseTimers[TIMER_REWRITING_BASIC].stop();
+
+    if (ORp) {
+        phaseTimers[TIMER_REWRITING_PROJECTION].start();
+        if (!rulesGround)
+            projectRules(inputRules);
+        if (!constraintsGround)
+            projectConstraints(inputConstraints, inputRules);
+        renumberInternalPredicates();
+        phaseTimers[TIMER_REWRITING_PROJECTION].stop();
+    }
+
+    if (OS) {
+        phaseTimers[TIMER_SUBSUMPTION].start();
+        if (!removeSubsumedRules(inputRules, 0))
+            finish_and_exit(1);
+        phaseTimers[TIMER_SUBSUMPTION].stop();
+    }
+
+    if (ODMS || OODMS)
+        apply_magic_sets_step(state);
+}
+
+// Whether the ground program is head-cycle-free, by a test on the
+// predicate graph made only when grounding multiplied the rules.
+void pretest_head_cycle_freeness(RunState& state)
+{
+    state.hcfHint = false;
+    if (groundRules.size() > 3 * inputRules.size()) {
+        DEPGRAPH<ATOM> graph(inputRules, std::vector<CONSTRAINT>(), DG_PREDICATE_LEVEL);
+        state.hcfHint = graph.isHCF();
+    }
 }
 
 // The bounds of "-costbound=" scaled by 1000, one per weak-constraint level,
