@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <sstream>
 
 #include "driver/answer_output.h"
 #include "driver/dumps.h"
@@ -261,6 +262,25 @@ void rewrite_program(const RunSwitches& run, RunState& state)
         apply_magic_sets_step(state);
 }
 
+// The dependency graph the grounder walks, and the finite-domain check over
+// it.  The caller deletes the graph.
+DEPGRAPH<ATOM>* build_grounding_graph()
+{
+    phaseTimers[TIMER_DEPGRAPH].start();
+    auto* graph = new DEPGRAPH<ATOM>(inputRules, std::vector<CONSTRAINT>(),
+                                     DG_PREDICATE_LEVEL | DG_SPECIAL_ORDERING);
+    phaseTimers[TIMER_DEPGRAPH].stop();
+    if (finiteCheck) {
+        std::ostringstream refusal;
+        if (!finiteDomainCheck(*graph, refusal)) {
+            std::cerr << refusal.str();
+            delete graph;
+            finish_and_exit(1);
+        }
+    }
+    return graph;
+}
+
 // Whether the ground program is head-cycle-free, by a test on the
 // predicate graph made only when grounding multiplied the rules.
 void pretest_head_cycle_freeness(RunState& state)
@@ -429,6 +449,19 @@ int main(int argc, char** argv)
     read_inputs(argc, argv, run);
     check_objects();
     add_consistency_constraints();
+    phaseTimers[TIMER_PARSING].stop();
 
+    RunState state;
+    rewrite_program(run, state);
+    print_program_dumps(std::cout, run.dumpOptions);
+
+    phaseTimers[TIMER_INSTANTIATION].start();
+    if (OGo < 2 && state.builtinsUsed) {
+        std::cerr << "Options -OGo0 and -OGo1 are not applicable if builtins"
+                  << " are used." << std::endl;
+        finish_and_exit(1);
+    }
+    DEPGRAPH<ATOM>* graph = build_grounding_graph();
+    delete graph;
     subsystem_unavailable("Grounding");
 }
