@@ -21,6 +21,7 @@
 #include "driver/state.h"
 #include "driver/usage.h"
 #include "generator/model_generator.h"
+#include "grounding/grounding.h"
 #include "rewriting/basic_rewriting.h"
 #include "rewriting/dependency_graph.h"
 #include "rewriting/finite_domain_check.h"
@@ -315,6 +316,33 @@ void set_up_costs(const RunSwitches& run, RunState& state)
     }
 }
 
+// Grounding: the propositional grounder for a program without variables and
+// built-ins (under -OGp), else the component grounder over the dependency
+// graph.  A program without answer set ends the run with status 0, a
+// grounding error with status 1.
+void ground_program(const RunSwitches& run, const RunState& state)
+{
+    const bool propositional = OGp && rulesGround && constraintsGround && weakConstraintsGround &&
+                               (query == nullptr || queryGround) && !state.builtinsUsed;
+    if (propositional) {
+        if (!GroundPropositionalProgram(run.instantiate))
+            finish_and_exit(0);
+        return;
+    }
+    DEPGRAPH<ATOM>* graph = build_grounding_graph();
+    bool groundingError = false;
+    bool grounded;
+    {
+        GROUNDING grounder(graph, run.instantiate);
+        grounder.Init();
+        grounder.status = 0;
+        grounded = grounder.InstantiateProgram(groundingError);
+    }
+    delete graph;
+    if (!grounded)
+        finish_and_exit(groundingError ? 1 : 0);
+}
+
 void freeze_ground_atoms()
 {
     freezeGroundAtoms();
@@ -461,7 +489,24 @@ int main(int argc, char** argv)
                   << " are used." << std::endl;
         finish_and_exit(1);
     }
-    DEPGRAPH<ATOM>* graph = build_grounding_graph();
-    delete graph;
-    subsystem_unavailable("Grounding");
+    ground_program(run, state);
+    phaseTimers[TIMER_INSTANTIATION].stop();
+
+    print_ground_dumps(std::cout, run.dumpOptions);
+    set_up_costs(run, state);
+    freeze_ground_atoms();
+    if (run.depgraph) {
+        testDEPGRAPH(inputRules, inputConstraints, groundRules, groundConstraints);
+        finish_and_exit(0);
+    }
+    if (run.instantiate) {
+        print_instantiation(std::cout);
+        finish_and_exit(0);
+    }
+    if (postGroundingHook)
+        postGroundingHook();
+    if (groundRules.empty() && !run.wellFounded)
+        answer_without_generator(state);
+    pretest_head_cycle_freeness(state);
+    generate_answer_sets(run, state);
 }
