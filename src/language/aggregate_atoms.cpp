@@ -10,18 +10,6 @@ namespace {
 
 const char* const aggregateKeywords[] = {"#any", "#avg", "#count", "#max", "#min", "#sum", "#times"};
 
-AGGREGATEFUNCTION* new_function(const AGGREGATEPRED& pred)
-{
-    switch (pred.kind) {
-    case 2: return new COUNTFUNCTION(pred);
-    case 3: return new MAXFUNCTION(pred);
-    case 4: return new MINFUNCTION(pred);
-    case 5: return new SUMFUNCTION(pred);
-    case 6: return new TIMESFUNCTION(pred);
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 ATOM* make_aggregate_atom(const AGGREGATE_GUARD& lower, const AGGREGATE_GUARD& upper,
@@ -32,10 +20,10 @@ ATOM* make_aggregate_atom(const AGGREGATE_GUARD& lower, const AGGREGATE_GUARD& u
         parse_error(std::string("Unsupported aggregate predicate ") + keyword);
         ++parseErrors;
         delete pred;
-        return new ATOM(keyword, nullptr, PREDICATE_NAMES::TYPE(0));
+        return new ATOM(keyword, nullptr, PREDICATE_NAMES::UNKNOWN);
     }
     AGGREGATEATOM aggregate;
-    aggregate.function = new_function(*pred);
+    aggregate.function.reset(newAggregateFunction(*pred));
     aggregate.functionIndex = 0;
     aggregate.lowerGuard = lower.term;
     aggregate.lowerInclusive = lower.inclusive;
@@ -45,7 +33,9 @@ ATOM* make_aggregate_atom(const AGGREGATE_GUARD& lower, const AGGREGATE_GUARD& u
                            && lower.term.getVariable() == upper.term.getVariable()
                            && lower.inclusive == upper.inclusive;
     delete pred;
-    return new_aggregate_atom(keyword, std::move(aggregate));
+    ATOM* atom = new ATOM(keyword, nullptr, PREDICATE_NAMES::AGGREGATE);
+    atom->setAggregate(&aggregate);
+    return atom;
 }
 
 TERM make_list_term(const std::vector<TERM>& elements, bool ground, bool bar)
@@ -54,7 +44,7 @@ TERM make_list_term(const std::vector<TERM>& elements, bool ground, bool bar)
         std::vector<TERM> flat{elements[0]};
         for (const TERM& element : elements[1].getComplex().arguments)
             flat.push_back(element);
-        return internList(std::move(flat), false, true);
+        return TERM::complex(COMPLEX_TERM(COMPLEX_TERM::LIST, 0, std::move(flat), true));
     }
-    return internList(std::vector<TERM>(elements), bar, ground);
+    return TERM::complex(COMPLEX_TERM(COMPLEX_TERM::LIST, bar ? 1 : 0, elements, ground));
 }

@@ -51,7 +51,7 @@ void report(const char* message)
 bool term_in(const TERM& term, const std::vector<TERM>& terms)
 {
     for (const TERM& other : terms)
-        if ((other == term))
+        if (other == term)
             return true;
     return false;
 }
@@ -109,7 +109,7 @@ std::vector<TERM> collect_literal_variables(const LITERAL& literal, const CONJUN
     const ATOM& atom = literal.getAtom();
     if (atom.isAggregate())
         return result;
-    const std::vector<TERM>& arguments = atom.getArguments();
+    const std::span<const TERM> arguments = atom.getArguments();
     const size_t inputs = input_count(atom);
     for (size_t i = 0; i < inputs && i < arguments.size(); ++i) {
         const TERM& argument = arguments[i];
@@ -144,7 +144,7 @@ bool check_aggregation_variables(const ATOM& aggregateAtom, const CONJUNCTION& b
             const ATOM& atom = literal.getAtom();
             if (atom.isAggregate()) {
                 const AGGREGATEATOM& other = *atom.getAggregate();
-                if ((other.lowerGuard == variable) || (other.upperGuard == variable))
+                if (other.lowerGuard == variable || other.upperGuard == variable)
                     return false;
             } else if (occurs_in_literal(literal, variable)) {
                 return false;
@@ -194,7 +194,7 @@ bool propagate_aggregate_bindings_rec(const TERM& x, const CONJUNCTION& body, CO
                 inChain = true;
         if (inChain)
             continue;
-        const std::vector<TERM>& arguments = atom.getArguments();
+        const std::span<const TERM> arguments = atom.getArguments();
         for (size_t p = 0; p < arguments.size(); ++p) {
             const TERM& argument = arguments[p];
             if (!termContains(argument, x))
@@ -236,7 +236,7 @@ EXTENDED_CONJUNCTION check_aggregate_conjunction_safety(const CONJUNCTION& body,
         sorted_insert(result.conjunction, literal);
     CONJUNCTION& binding = analysis.binding[self];
     bool unbound = false;
-    const std::vector<LITERAL> literals = result.conjunction;
+    const std::vector<LITERAL> literals = result.conjunction.getLiterals();
     for (const LITERAL& literal : literals) {
         const ATOM& atom = literal.getAtom();
         const bool needsInputs =
@@ -287,9 +287,9 @@ void make_aggregate_aux_rules(ATOM& aggregateAtom, const CONJUNCTION& body,
     AGGREGATEFUNCTION& function = *aggregateAtom.getAggregate()->getFunction();
     std::vector<TERM> arguments;
     for (const LITERAL& literal : function.conjunction) {
-        if ((literal.getAtom()).isAggregate())
+        if (literal.getAtom().isAggregate())
             continue;
-        for (const TERM& argument : (literal.getAtom()).getArguments()) {
+        for (const TERM& argument : literal.getAtom().getArguments()) {
             if (argument.isVariable()) {
                 if (conjunction_contains_term(argument, arguments, aggregateAtom, body))
                     arguments.push_back(argument);
@@ -320,8 +320,8 @@ void make_aggregate_aux_rules(ATOM& aggregateAtom, const CONJUNCTION& body,
     name += '|';
     name += std::to_string(arguments.size());
 
-    const bool existed = predicateExists(name.c_str());
-    ATOM auxiliary(name.c_str(), &arguments, PREDICATE_NAMES::TYPE(2));
+    const bool existed = predicateNames.find(name).second;
+    ATOM auxiliary(name.c_str(), &arguments, PREDICATE_NAMES::IDB);
     if (!existed) {
         RULE rule = make_rule(std::vector<ATOM>{auxiliary}, &extended);
         add_rule(rule);
@@ -368,7 +368,7 @@ bool rewrite_rule_aggregates(AGGREGATE_ANALYSIS& analysis, CONJUNCTION& body)
                 const LITERAL& supplier = body[j];
                 sorted_insert(analysis.extended[i].conjunction, supplier);
                 analysis.binding[i].add(supplier);
-                const std::vector<LITERAL> supplierBinding = analysis.binding[j];
+                const std::vector<LITERAL> supplierBinding = analysis.binding[j].getLiterals();
                 for (const LITERAL& literal : supplierBinding) {
                     sorted_insert(analysis.extended[i].conjunction, literal);
                     analysis.binding[i].add(literal);
@@ -390,20 +390,24 @@ bool rewrite_rule_aggregates(AGGREGATE_ANALYSIS& analysis, CONJUNCTION& body)
 
 void sorted_insert(CONJUNCTION& conjunction, const LITERAL& literal)
 {
-    const auto& literals = conjunction;
+    const std::vector<LITERAL>& literals = conjunction.getLiterals();
     const size_t positives = conjunction.positiveCount();
     const bool negative = literal.isNegative();
     const size_t begin = negative ? positives : 0;
     const size_t end = negative ? literals.size() : positives;
     size_t position = end;
     for (size_t i = begin; i < end; ++i) {
-        const int order = compareAtoms(literals[i].getAtom(), literal.getAtom());
+        const int order = compare(literals[i].getAtom(), literal.getAtom());
         if (order == 0)
             return;
         if (order > 0 && position == end)
             position = i;
     }
-    insertLiteral(conjunction, position, literal);
+    std::vector<LITERAL> ordered = literals;
+    ordered.insert(ordered.begin() + std::ptrdiff_t(position), literal);
+    conjunction.clear();
+    for (LITERAL& item : ordered)
+        conjunction.add(std::move(item));
 }
 
 void check_rule_aggregates(CONJUNCTION& body)

@@ -37,9 +37,12 @@ void yyerror(const char* message)
 {
     parse_error(message);
     // A program nested deeper than the parser stack would otherwise end the
-    // parse silently and let the run go on with a truncated program.
-    if (std::strcmp(message, "memory exhausted") == 0)
+    // parse silently and let the run go on with a truncated program.  The
+    // rest of the input is dropped, so that the next input starts afresh.
+    if (std::strcmp(message, "memory exhausted") == 0) {
         ++parseErrors;
+        scanner_discard_input();
+    }
 }
 
 }  // namespace
@@ -158,7 +161,9 @@ object_start
 
 object_declaration
     : object_name parent_part object_start "{" object_clauses "}"
-                                           { currentObject = 0; std::free($1); }
+                                           { currentObject = 0; std::free($1);
+                                             (void)$2;  // taken over by object_start
+                                           }
     ;
 
 parent_part
@@ -315,14 +320,14 @@ literal
 
 atom
     : propositional_atom
-    | identifier "(" term_list ")"         { $$ = new ATOM($1, $3, PREDICATE_NAMES::TYPE(0));
+    | identifier "(" term_list ")"         { $$ = new ATOM($1, $3, PREDICATE_NAMES::UNKNOWN);
                                              std::free($1); delete $3; }
     | "~" identifier "(" term_list ")"     { $$ = make_negated_atom($2, $4); std::free($2); delete $4; }
     | "-" identifier "(" term_list ")"     { $$ = make_negated_atom($2, $4); std::free($2); delete $4; }
     ;
 
 propositional_atom
-    : identifier                           { $$ = new ATOM($1, nullptr, PREDICATE_NAMES::TYPE(0)); std::free($1); }
+    : identifier                           { $$ = new ATOM($1, nullptr, PREDICATE_NAMES::UNKNOWN); std::free($1); }
     | "~" identifier                       { $$ = make_negated_atom($2, nullptr); std::free($2); }
     | "-" identifier                       { $$ = make_negated_atom($2, nullptr); std::free($2); }
     ;

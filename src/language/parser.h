@@ -25,3 +25,6 @@ bool parse_text(std::stringstream& stream);
 
 // End-of-input hook of the main scanner: no input follows the current one.
 int scanner_end_of_input();
+
+// Drops what the scanner has buffered of the current input.
+void scanner_discard_input();

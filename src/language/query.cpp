@@ -49,7 +49,7 @@ bool prepare_query(int* addedConstraints)
             continue;
         ground = false;
         queryGround = false;
-        for (const TERM& argument : (literal.getAtom()).getArguments()) {
+        for (const TERM& argument : literal.getAtom().getArguments()) {
             if (argument.isVariable()) {
                 if (argument.getVariable() > maxVariable)
                     maxVariable = argument.getVariable();
@@ -63,8 +63,8 @@ bool prepare_query(int* addedConstraints)
 
     if (cautious) {
         if (ground) {
-            CONSTRAINT constraint = make_constraint(*query);
-            setQueryConstraint(constraint);
+            CONSTRAINT constraint(*query);
+            constraint.setQueryConstraint(true);
             inputConstraints.push_back(std::move(constraint));
             ++*addedConstraints;
             return true;
@@ -80,8 +80,8 @@ bool prepare_query(int* addedConstraints)
                 continue;
             CONJUNCTION body;
             body.add(LITERAL(literal.getAtom(), !literal.isNegative()));
-            CONSTRAINT constraint = make_constraint(body);
-            setQueryConstraint(constraint);
+            CONSTRAINT constraint(std::move(body));
+            constraint.setQueryConstraint(true);
             inputConstraints.push_back(std::move(constraint));
             ++*addedConstraints;
         }
@@ -91,8 +91,8 @@ bool prepare_query(int* addedConstraints)
 
     std::vector<TERM> arguments;
     for (unsigned number = 0; number <= maxVariable; ++number)
-        arguments.push_back(variableTerm(number));
-    ATOM head("#query", &arguments, PREDICATE_NAMES::TYPE(5));
+        arguments.push_back(TERM::variable(number));
+    ATOM head("#query", &arguments, PREDICATE_NAMES::QUERY);
     inputRules.push_back(make_rule(std::vector<ATOM>{head}, query));
     return true;
 }

@@ -29,161 +29,158 @@ void end_statement_variables()
     variableIndexByName.clear();
 }
 
-// Whether TERM, or something inside it, is the variable.
-bool mentions(const TERM& term, const TERM& variable)
-{
-    return (term == variable) || (term.isComplex() && term.getComplex().includesTerm(variable));
-}
-
-bool literal_mentions(const LITERAL& literal, const TERM& variable);
-
-bool atom_mentions(const ATOM& atom, const TERM& variable)
+bool atom_mentions(const ATOM& atom, TERM variable)
 {
     if (atom.isAggregate()) {
         const AGGREGATEATOM& aggregate = *atom.getAggregate();
-        if ((aggregate.lowerGuard == variable) || (aggregate.upperGuard == variable))
+        if (aggregate.lowerGuard == variable || aggregate.upperGuard == variable)
             return true;
         const AGGREGATEFUNCTION& function = *aggregate.getFunction();
-        for (const TERM& term : function.variables)
-            if (mentions(term, variable))
+        for (TERM term : function.variables)
+            if (termContains(term, variable))
                 return true;
         for (const LITERAL& literal : function.conjunction)
-            if (literal_mentions(literal, variable))
+            if (atom_mentions(literal.getAtom(), variable))
                 return true;
         return false;
     }
-    for (const TERM& argument : atom.getArguments())
-        if (mentions(argument, variable))
+    for (TERM argument : atom.getArguments())
+        if (termContains(argument, variable))
             return true;
     return false;
 }
 
-bool literal_mentions(const LITERAL& literal, const TERM& variable)
+// Whether the variable occurs inside a function or list argument of the atom.
+bool nested_in_arguments(const ATOM& atom, TERM variable)
 {
-    return atom_mentions(literal.getAtom(), variable);
+    for (TERM argument : atom.getArguments())
+        if (argument.isComplex() && argument.getComplex().includesTerm(variable))
+            return true;
+    return false;
 }
 
 // Whether the variable occurs only where the fold replaces it: as a direct
 // argument of a head atom or of a positive literal, as a guard of a positive
 // aggregate, or as a direct argument of the first literal of its condition.
 bool fold_reaches_every_occurrence(const std::vector<ATOM>* head, const CONJUNCTION& body,
-                                   const TERM& variable,
-                                   const std::vector<const TERM*>& extraOccurrences)
+                                   TERM variable, const std::vector<const TERM*>& extraOccurrences)
 {
     for (const TERM* term : extraOccurrences)
-        if (term && mentions(*term, variable))
+        if (term && termContains(*term, variable))
             return false;
     if (head)
         for (const ATOM& atom : *head)
-            for (const TERM& argument : atom.getArguments())
-                if (argument.isComplex() && argument.getComplex().includesTerm(variable))
-                    return false;
-    const auto& literals = body;
-    const size_t positives = body.positiveCount();
-    for (size_t i = 0; i < literals.size(); ++i) {
-        const LITERAL& literal = literals[i];
-        if (i >= positives) {
-            if (literal_mentions(literal, variable))
+            if (nested_in_arguments(atom, variable))
+                return false;
+    for (size_t i = 0; i < body.size(); ++i) {
+        const ATOM& atom = body[i].getAtom();
+        if (i >= body.positiveCount()) {
+            if (atom_mentions(atom, variable))
                 return false;
             continue;
         }
-        const ATOM& atom = literal.getAtom();
         if (!atom.isAggregate()) {
-            for (const TERM& argument : atom.getArguments())
-                if (argument.isComplex() && argument.getComplex().includesTerm(variable))
-                    return false;
+            if (nested_in_arguments(atom, variable))
+                return false;
             continue;
         }
         const AGGREGATEFUNCTION& function = *atom.getAggregate()->getFunction();
-        for (const TERM& term : function.variables)
-            if (mentions(term, variable))
+        for (TERM term : function.variables)
+            if (termContains(term, variable))
                 return false;
-        const auto& condition = function.conjunction;
+        const CONJUNCTION& condition = function.conjunction;
         for (size_t c = 0; c < condition.size(); ++c) {
             const ATOM& conditionAtom = condition[c].getAtom();
-            if (c > 0 || conditionAtom.isAggregate()) {
-                if (literal_mentions(condition[c], variable))
-                    return false;
-                continue;
-            }
-            for (const TERM& argument : conditionAtom.getArguments())
-                if (argument.isComplex() && argument.getComplex().includesTerm(variable))
-                    return false;
+            if (c > 0 || conditionAtom.isAggregate() ? atom_mentions(conditionAtom, variable)
+                                                     : nested_in_arguments(conditionAtom, variable))
+                return false;
         }
     }
     return true;
 }
 
-void replace_in_arguments(ATOM& atom, const TERM& replacement, const TERM& target)
+void replace_in_arguments(ATOM& atom, TERM replacement, TERM target)
 {
-    for (TERM& argument : mutableArgumentsOf(atom))
-        if ((argument == target))
+    if (atom.isAggregate())
+        return;
+    std::vector<TERM> arguments = atom.getArgumentVector();
+    bool changed = false;
+    for (TERM& argument : arguments) {
+        if (argument == target) {
             argument = replacement;
+            changed = true;
+        }
+    }
+    if (changed)
+        atom.setArguments(arguments);
 }
 
-// The EDB and the rule vector of the object being read.
+// The EDB, the rule vector and the parents of the object being read.
 VATOMSET& current_facts()
 {
-    if (objects.empty())
-        return EDB;
-    return *objects[currentObject].facts;
+    return objects.empty() ? EDB : *objects[currentObject].facts;
 }
 
-std::vector<RULE>& current_rules()
+RULES& current_rules()
 {
-    if (objects.empty())
-        return inputRules;
-    return *objects[currentObject].rules;
+    return objects.empty() ? inputRules : *objects[currentObject].rules;
 }
 
 const std::vector<unsigned>* current_parents()
 {
-    if (objects.empty())
-        return nullptr;
-    return objects[currentObject].parents;
+    return objects.empty() ? nullptr : objects[currentObject].parents;
 }
 
+RULE bodiless_rule(const ATOM& atom)
+{
+    return make_rule({atom}, nullptr);
+}
+
+// In an object with parents, an atom contradicts the parents' atoms of the
+// complementary predicate with the same arguments.
 void record_complement_if_overridden(const ATOM& atom)
 {
     const std::vector<unsigned>* parents = current_parents();
     if (!parents || !atom.occursComplementary())
         return;
-    ATOM complement = complementary_atom(atom);
+    const char* name = atom.getPredicateName();
+    const std::string complementName = name[0] == '-' ? std::string(name + 1) : "-" + std::string(name);
+    const std::vector<TERM> arguments = atom.getArgumentVector();
+    ATOM complement;
+    ATOM::getAtomByPredName(complementName, &arguments, complement);
     record_overridden_atom(complement, parents);
 }
 
 void store_fact(const RULE& rule)
 {
     const ATOM& atom = rule.getHead()[0];
-    const unsigned predicate = atom.getPredicate();
-    const int type = predicateType(predicate);
-    if (type != 0 && type != 1) {
-        setPredicateType(predicate, 2);
+    const uint32_t predicate = atom.getPredicate();
+    const PREDICATE_NAMES::TYPE type = predicateNames.getType(predicate);
+    if (type != PREDICATE_NAMES::UNKNOWN && type != PREDICATE_NAMES::EDB) {
+        predicateNames.setType(predicate, PREDICATE_NAMES::IDB);
         inputRules.push_back(bodiless_rule(atom));
         return;
     }
-    if (type == 0)
-        setPredicateType(predicate, 1);
+    if (type == PREDICATE_NAMES::UNKNOWN)
+        predicateNames.setType(predicate, PREDICATE_NAMES::EDB);
     current_facts().add(atom);
     record_complement_if_overridden(atom);
 }
 
 // A predicate that gets its first rule becomes IDB; its facts in the
 // program-wide EDB become bodiless rules, in the EDB's order.
-void make_idb(unsigned predicate)
+void make_idb(uint32_t predicate)
 {
-    const int type = predicateType(predicate);
-    if (type == 2)
+    const PREDICATE_NAMES::TYPE type = predicateNames.getType(predicate);
+    if (type == PREDICATE_NAMES::IDB)
         return;
-    setPredicateType(predicate, 2);
-    if (type == 0)
+    predicateNames.setType(predicate, PREDICATE_NAMES::IDB);
+    if (type == PREDICATE_NAMES::UNKNOWN || predicate >= EDB.size())
         return;
-    ATOMSET* facts = edbSetOf(EDB, predicate);
-    if (!facts)
-        return;
-    for (const ATOM& fact : *facts)
+    ATOMSET& facts = EDB.setOf(predicate);
+    for (const ATOM& fact : facts)
         inputRules.push_back(bodiless_rule(fact));
-    facts->clear();
+    facts.clear();
 }
 
 void store_rule(const RULE& rule)
@@ -192,7 +189,7 @@ void store_rule(const RULE& rule)
         make_idb(atom.getPredicate());
     if (ruleVariableCount != 0)
         rulesGround = false;
-    current_rules().push_back(copy_rule(rule));
+    current_rules().push_back(rule);
     if (current_parents())
         for (const ATOM& atom : rule.getHead())
             record_complement_if_overridden(atom);
@@ -203,11 +200,11 @@ void store_rule(const RULE& rule)
 void add_rule(RULE& rule)
 {
     if (rule.body)
-        preprocess_builtins(headVectorOf(rule), *rule.body);
+        preprocess_builtins(rule.head.get(), *rule.body);
     if (!isRuleSafe(rule)) {
         parse_error("Rule is not safe");
         ++parseErrors;
-    } else if (!rule.body && rule.getHead().size() <= 1) {
+    } else if (!rule.body && rule.head->size() <= 1) {
         store_fact(rule);
     } else {
         store_rule(rule);
@@ -222,7 +219,7 @@ void preprocess_builtins(std::vector<ATOM>* head, CONJUNCTION& body,
         const ATOM& atom = body[i].getAtom();
         if (!atom.isBuiltin() || builtinOf(atom)->getId() != 0)
             continue;
-        const std::vector<TERM>& arguments = atom.getArguments();
+        const std::span<const TERM> arguments = atom.getArguments();
         if (arguments.size() != 2)
             continue;
         const TERM first = arguments[0];
@@ -259,14 +256,14 @@ void replace_term_in_conjunction(CONJUNCTION& body, const TERM& replacement, con
         AGGREGATEATOM& aggregate = *atom.getAggregate();
         AGGREGATEFUNCTION& function = *aggregate.getFunction();
         auto& condition = function.conjunction;
-        if (!condition.empty() && !(condition[0].getAtom()).isAggregate())
+        if (!condition.empty() && !condition[0].getAtom().isAggregate())
             replace_in_arguments(condition[0].getAtom(), replacement, target);
         bool guardReplaced = false;
-        if ((aggregate.upperGuard == target)) {
+        if (aggregate.upperGuard == target) {
             aggregate.upperGuard = replacement;
             guardReplaced = true;
         }
-        if ((aggregate.lowerGuard == target)) {
+        if (aggregate.lowerGuard == target) {
             aggregate.lowerGuard = replacement;
             guardReplaced = true;
         }
@@ -289,9 +286,9 @@ std::vector<RULE>* make_integer_range(bool negated, const char* name, const TERM
     const int first = low.getInteger();
     const int last = high.getInteger();
     for (long long value = first; value <= last; ++value) {
-        std::vector<TERM> arguments{integerTerm(int(value))};
+        std::vector<TERM> arguments{TERM::integer(int(value))};
         ATOM* atom = negated ? make_negated_atom(name, &arguments)
-                             : new ATOM(name, &arguments, PREDICATE_NAMES::TYPE(0));
+                             : new ATOM(name, &arguments, PREDICATE_NAMES::UNKNOWN);
         rules->push_back(bodiless_rule(*atom));
         delete atom;
     }

@@ -35,7 +35,7 @@ size_t input_count(const BUILTIN_TYPE& builtin, size_t argumentCount)
 bool builtin_binds(const ATOM& atom, const TERM& variable)
 {
     const BUILTIN_TYPE& builtin = *builtinOf(atom);
-    const std::vector<TERM>& arguments = atom.getArguments();
+    const std::span<const TERM> arguments = atom.getArguments();
     if (builtin.getId() == 0) {
         if (arguments.size() != 2)
             return false;
@@ -126,7 +126,7 @@ bool literal_ready(const LITERAL& literal, const CONJUNCTION& bound)
     const ATOM& atom = literal.getAtom();
     if (atom.isAggregate())
         return aggregate_ready(atom, bound);
-    const std::vector<TERM>& arguments = atom.getArguments();
+    const std::span<const TERM> arguments = atom.getArguments();
     size_t n = arguments.size();
     if (atom.isBuiltin() && builtinOf(atom)->canProduceOutput())
         n = input_count(*builtinOf(atom), arguments.size());

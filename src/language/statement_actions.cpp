@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "driver/options.h"
 #include "driver/state.h"
 #include "language/actions.h"
 #include "language/aggregate_atoms.h"
@@ -86,7 +87,7 @@ void store_constraint(CONJUNCTION* body)
     } else {
         if (ruleVariableCount != 0)
             constraintsGround = false;
-        inputConstraints.push_back(make_constraint(*body));
+        inputConstraints.emplace_back(*body);
     }
     end_statement_variables();
     delete body;
@@ -117,7 +118,7 @@ void store_weak_constraint(CONJUNCTION* body, WEIGHT_LEVEL* weightAndLevel)
             else if (level.isInteger() && level.getInteger() < 1)
                 report("Level must be a positive integer.");
             else
-                inputWeakConstraints.push_back(make_weak_constraint(*body, weight, level));
+                inputWeakConstraints.emplace_back(*body, weight, level);
         }
     }
     end_statement_variables();
@@ -137,8 +138,8 @@ void store_query(CONJUNCTION* body)
     }
     if (!isBodySafe(*body))
         report("Query is not safe");
-    for (const LITERAL& literal : (*body)) {
-        if ((literal.getAtom()).isAggregate()) {
+    for (const LITERAL& literal : *body) {
+        if (literal.getAtom().isAggregate()) {
             report("Aggregates are not allowed in queries");
             break;
         }
@@ -154,8 +155,8 @@ WEIGHT_LEVEL* make_weight_level(int format, TERM* weight, TERM* level)
         delete level;
         return nullptr;
     }
-    auto* record = new WEIGHT_LEVEL{weight ? *weight : integerTerm(1000),
-                                    level ? *level : integerTerm(1)};
+    auto* record = new WEIGHT_LEVEL{weight ? *weight : TERM::integer(1000),
+                                    level ? *level : TERM::integer(1)};
     delete weight;
     delete level;
     return record;
@@ -169,8 +170,8 @@ void free_weight_level(WEIGHT_LEVEL* weightAndLevel)
 TERM* weight_term(std::int64_t scaledWeight)
 {
     if (scaledWeight > INT_MAX)
-        return new TERM(nullTerm());
-    return new TERM(integerTerm(int(scaledWeight)));
+        return new TERM(TERM::nullTerm());
+    return new TERM(TERM::integer(int(scaledWeight)));
 }
 
 std::int64_t weight_fraction(const char* digits)
@@ -213,14 +214,20 @@ void define_symbolic_constant(const char* name, const char* value)
     check_constant_name(name);
     if (value[0] >= 'A' && value[0] <= 'Z')
         report("a variable cannot be assigned to a named constant");
-    const TERM term = constantTerm(value);
+    const TERM term = TERM::constant(value);
     if (!namedConstants.try_emplace(name, term).second)
         report_constant_redefinition(name);
 }
 
 void open_object(const char* name, std::vector<unsigned>* parents)
 {
-    objects.push_back(make_object(constantTerm(name), parents));
+    OID object;
+    object.identifier = TERM::constant(name);
+    object.parents = parents;
+    object.facts = new VATOMSET;
+    object.rules = new RULES;
+    object.overridden = new ATOMSET;
+    objects.push_back(object);
     currentObject = unsigned(objects.size() - 1);
 }
 
@@ -236,7 +243,7 @@ TERM named_or_identifier_term(const char* text)
 
 TERM anonymous_variable()
 {
-    return variableTerm(ruleVariableCount++);
+    return TERM::variable(ruleVariableCount++);
 }
 
 TERM number_term(int value)
@@ -245,12 +252,12 @@ TERM number_term(int value)
         report("number outside of given integer range");
     if (value > maxIntInInput)
         maxIntInInput = value;
-    return integerTerm(value);
+    return TERM::integer(value);
 }
 
 TERM integer_term(int value)
 {
-    return integerTerm(value);
+    return TERM::integer(value);
 }
 
 TERM maxint_term()
@@ -259,7 +266,7 @@ TERM maxint_term()
         report("#maxint used but no upper integer bound (option -N) given");
         maxInt = 0;
     }
-    return integerTerm(maxInt);
+    return TERM::integer(maxInt);
 }
 
 void report_negated_term()
@@ -271,11 +278,7 @@ TERM function_term(const char* name, const std::vector<TERM>& arguments)
 {
     if (name[0] >= 'A' && name[0] <= 'Z')
         report("Functional terms must begin with a lowercase letter");
-    bool ground = true;
-    for (const TERM& argument : arguments)
-        if (!term_is_ground(argument))
-            ground = false;
-    return internFunction(name, arguments, ground);
+    return TERM::function(name, arguments);
 }
 
 TERM list_of_elements(const std::vector<TERM>& elements)
@@ -314,7 +317,7 @@ void add_literal_once(CONJUNCTION& body, const LITERAL& literal)
 {
     for (const LITERAL& present : body)
         if (present.isNegative() == literal.isNegative()
-            && compareAtoms(present.getAtom(), literal.getAtom()) == 0)
+            && compare(present.getAtom(), literal.getAtom()) == 0)
             return;
     body.add(literal);
 }
@@ -339,18 +342,18 @@ ATOM* make_int_atom(const std::vector<TERM>* argument)
     if (t.isVariable()) {
         if (maxInt == -1)
             report("arithmetics is only supported if #maxint has been set");
-        arguments = {integerTerm(0), integerTerm(maxInt), t};
+        arguments = {TERM::integer(0), TERM::integer(maxInt), t};
     } else if (t.isInteger()) {
-        arguments = {integerTerm(0), t, t};
+        arguments = {TERM::integer(0), t, t};
     } else {
-        arguments = {integerTerm(0), integerTerm(0), t};
+        arguments = {TERM::integer(0), TERM::integer(0), t};
     }
     return make_builtin_atom(new INT_BUILTIN, &arguments);
 }
 
 ATOM* make_rand_atom(const std::vector<TERM>* argument)
 {
-    std::vector<TERM> arguments{integerTerm(0), integerTerm(maxInt == -1 ? INT_MAX : maxInt),
+    std::vector<TERM> arguments{TERM::integer(0), TERM::integer(maxInt == -1 ? INT_MAX : maxInt),
                                 (*argument)[0]};
     return make_builtin_atom(new RAND_BUILTIN, &arguments);
 }
@@ -359,7 +362,7 @@ ATOM* make_maxint_arithmetic_atom(BUILTIN_TYPE* builtin, const TERM& first, cons
 {
     if (maxInt == -1)
         report("#maxint used but no upper integer bound (option -N) given");
-    return make_builtin_atom(builtin, first, second, integerTerm(maxInt));
+    return make_builtin_atom(builtin, first, second, TERM::integer(maxInt));
 }
 
 AGGREGATEPRED* make_aggregate_pred(unsigned kind, const std::vector<TERM>* terms,
@@ -367,22 +370,26 @@ AGGREGATEPRED* make_aggregate_pred(unsigned kind, const std::vector<TERM>* terms
 {
     // The checks and the grounding of aggregates read the arguments of the
     // literals of a condition; an aggregate inside a condition has none.
-    for (const LITERAL& literal : (*body)) {
-        if ((literal.getAtom()).isAggregate()) {
+    for (const LITERAL& literal : *body) {
+        if (literal.getAtom().isAggregate()) {
             report("Aggregate atoms cannot be nested");
             break;
         }
     }
-    return new_aggregate_pred(kind, *terms, *body);
+    auto* pred = new AGGREGATEPRED;
+    pred->kind = kind;
+    pred->variables = *terms;
+    pred->conjunction = *body;
+    return pred;
 }
 
 ATOM* make_aggregate_literal(TERM* lower, bool lowerInclusive, TERM* upper, bool upperInclusive,
                              AGGREGATEPRED* pred)
 {
     const AGGREGATE_GUARD upperGuard = upper ? check_aggregate_guards(*upper, upperInclusive, false)
-                                             : AGGREGATE_GUARD{integerTerm(INT_MAX), true};
+                                             : AGGREGATE_GUARD{TERM::integer(INT_MAX), true};
     const AGGREGATE_GUARD lowerGuard = lower ? check_aggregate_guards(*lower, lowerInclusive, true)
-                                             : AGGREGATE_GUARD{integerTerm(0), true};
+                                             : AGGREGATE_GUARD{TERM::integer(0), true};
     delete lower;
     delete upper;
     return make_aggregate_atom(lowerGuard, upperGuard, pred);

@@ -23,9 +23,9 @@ TERM identifier_term(const char* text)
         auto [position, inserted] = variableIndexByName.try_emplace(text, ruleVariableCount);
         if (inserted)
             ++ruleVariableCount;
-        return variableTerm(position->second);
+        return TERM::variable(position->second);
     }
-    return constantTerm(text);
+    return TERM::constant(text);
 }
 
 std::vector<TERM>* make_term_list(const TERM* first, const TERM* second, const TERM* third,
@@ -41,15 +41,15 @@ std::vector<TERM>* make_term_list(const TERM* first, const TERM* second, const T
 ATOM* make_negated_atom(const char* name, const std::vector<TERM>* arguments)
 {
     std::string negatedName = name[0] == '-' ? std::string(name) : "-" + std::string(name);
-    ATOM* atom = new ATOM(negatedName.c_str(), arguments, PREDICATE_NAMES::TYPE(0));
-    stronglyNegatedPredicates.insert((*atom).getPredicate());
+    ATOM* atom = new ATOM(negatedName.c_str(), arguments, PREDICATE_NAMES::UNKNOWN);
+    stronglyNegatedPredicates.insert(atom->getPredicate());
     return atom;
 }
 
 ATOM* make_builtin_atom(BUILTIN_TYPE* builtin, const std::vector<TERM>* arguments)
 {
-    ATOM* atom = new ATOM(builtin->getName(), arguments, PREDICATE_NAMES::TYPE(3));
-    auto [position, inserted] = builtinByPredicate.try_emplace((*atom).getPredicate(), builtin);
+    ATOM* atom = new ATOM(builtin->getName(), arguments, PREDICATE_NAMES::BUILTIN);
+    auto [position, inserted] = builtinByPredicate.try_emplace(atom->getPredicate(), builtin);
     if (!inserted)
         delete builtin;
     return atom;
@@ -76,12 +76,12 @@ AGGREGATE_GUARD check_aggregate_guards(const TERM& guard, bool inclusive, bool l
     }
     if (failure) {
         report(failure);
-        return {constantTerm("#invalid_guard#"), true};
+        return {TERM::constant("#invalid_guard#"), true};
     }
     if (guard.isVariable() || inclusive)
         return {guard, inclusive};
     int value = guard.getInteger();
-    return {integerTerm(lower ? value + 1 : value - 1), true};
+    return {TERM::integer(lower ? value + 1 : value - 1), true};
 }
 
 void check_list_builtin_argument(const TERM& last, const char* builtinName)
@@ -98,7 +98,7 @@ void check_constant_name(const char* name)
         report("a constant name cannot start with a capital letter");
     if (length >= 2 && name[0] == '"' && name[length - 1] == '"')
         report("a constant name cannot be a quoted string");
-    if (constantExists(name))
+    if (constantNames.find(name).second)
         report(std::string("constant term '") + name + "' already used");
 }
 
@@ -109,7 +109,7 @@ void report_constant_redefinition(const char* name)
 
 std::vector<unsigned>& resolve_object_ids(std::vector<unsigned>& list, const char* name)
 {
-    if (constantExists(name)) {
+    if (constantNames.find(name).second) {
         for (size_t i = 0; i < objects.size(); ++i) {
             if (std::strcmp(objects[i].identifier.getConstantName(), name) == 0) {
                 list.push_back(unsigned(i));
@@ -130,14 +130,14 @@ void record_overridden_atom(const ATOM& atom, const std::vector<unsigned>* list)
         if (object.overridden->count(atom))
             return;
         bool found = false;
-        if (object.facts && vatomsetContains(*object.facts, atom))
+        if (object.facts && object.facts->contains(atom))
             found = true;
         for (size_t r = 0; !found && r < object.rules->size(); ++r) {
             const RULE& rule = (*object.rules)[r];
             if (!rule.head)
                 continue;
             for (const ATOM& headAtom : rule.getHead())
-                if (sameAtom(headAtom, atom)) {
+                if (compare(headAtom, atom) == 0) {
                     found = true;
                     break;
                 }

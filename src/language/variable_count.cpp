@@ -32,7 +32,7 @@ struct VARIABLE_SCAN {
         const AGGREGATEATOM& aggregate = *a.getAggregate();
         term(aggregate.lowerGuard);
         term(aggregate.upperGuard);
-        if (!hasFunction(aggregate))
+        if (!aggregate.getFunction())
             return;
         const AGGREGATEFUNCTION& function = *aggregate.getFunction();
         for (const TERM& variable : function.variables)
@@ -59,9 +59,9 @@ bool max_variable_index(unsigned& largest)
             scan.conjunction(*rule.body);
     }
     for (const CONSTRAINT& constraint : inputConstraints)
-        scan.conjunction(constraintBody(constraint));
+        scan.conjunction(constraint);
     for (const WEAKCONSTRAINT& weak : inputWeakConstraints) {
-        scan.conjunction(constraintBody(weak));
+        scan.conjunction(weak);
         scan.term(weak.weight);
         scan.term(weak.level);
     }
