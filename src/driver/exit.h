@@ -1,5 +1,10 @@
-// The end of a run.
+// The end of a run, and the answers of queries that the end still owes.
 #pragma once
+
+#include <iosfwd>
+#include <vector>
+
+class VATOMSET;
 
 // Ends the process with `status`.  For status 0 under brave or cautious
 // reasoning it first prints the verdict still owed (the query is false
@@ -7,3 +12,9 @@
 // "-wait" it waits for one line on standard input.  Standard output is
 // flushed.
 [[noreturn]] void finish_and_exit(int status);
+
+// The answers of a non-ground query, one line each (the arguments of a
+// "#query" atom joined by ", "): first those among the facts, then the
+// ground "#query" atoms marked in the store.
+void print_query_answers(std::ostream& out, const VATOMSET& facts,
+                         const std::vector<unsigned char>& store);

@@ -1,13 +1,19 @@
 // Program entry: the phases of a run, in their order.
 //
+//   options -> banner -> refusals -> reading -> front-end hook-up ->
+//   consistency constraints -> query -> objects -> rewritings -> dumps ->
+//   grounding -> ground dumps -> cost pre-check -> freeze -> reports ->
+//   trivial answer or model generation -> exit
+//
 // All output goes through std::cout and std::cerr.  Standard output is fully
-// buffered (it is no longer synchronised with C stdio) and flushed at the end
-// of the process and before standard input is read.
+// buffered (it is not synchronised with C stdio) and flushed at the end of
+// the process and before standard input is read.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 
+#include "driver/dumps.h"
 #include "driver/exit.h"
 #include "driver/options.h"
 #include "driver/state.h"
@@ -57,6 +63,17 @@ void refuse_incompatible_options(const RunSwitches& run)
                   << "together." << std::endl;
         finish_and_exit(1);
     }
+}
+
+// Object 0 holds everything outside object declarations: its facts and rules
+// are EDB and inputRules themselves.
+void add_default_object()
+{
+    OID object;
+    object.identifier = TERM::constant("#defaultobject");
+    object.facts = &EDB;
+    object.rules = &inputRules;
+    objects.push_back(object);
 }
 
 // Reads one input file with the reader its name asks for.
@@ -122,6 +139,52 @@ void read_inputs(int argc, char** argv, const RunSwitches& run)
     }
 }
 
+void check_objects()
+{
+    objectsUsed = objects.size() > 1;
+    if (strictRulesUsed && !objectsUsed) {
+        std::cerr << "Error: Strict rules used without objects." << std::endl;
+        finish_and_exit(1);
+    }
+    if (frontend > FRONTEND_CAUTIOUS || objectsUsed)
+        rulesGround = constraintsGround = weakConstraintsGround = false;
+}
+
+// For every strongly negated predicate -p that is known together with p,
+// the constraint  :- p(X0,...), -p(X0,...).  keeps the two apart.  All arity
+// clashes between p and -p are reported before the run ends.
+void add_consistency_constraints()
+{
+    bool clash = false;
+    for (uint32_t negated : stronglyNegatedPredicates) {
+        const char* negatedName = predicateNames.getName(negated);
+        const uint32_t arity = predicateNames.getArity(negated);
+        auto [positive, found] = predicateNames.find(negatedName + 1);
+        if (found && predicateNames.getArity(positive) != arity) {
+            std::cerr << predicateNames.getName(positive) << " and " << negatedName
+                      << " seen with different arities (" << predicateNames.getArity(positive)
+                      << " and " << arity << ", respectively)." << std::endl;
+            clash = true;
+            continue;
+        }
+        if (arity != 0)
+            constraintsGround = false;
+        if (predicateNames.getType(negated) == PREDICATE_NAMES::UNKNOWN || !found ||
+            predicateNames.getType(positive) == PREDICATE_NAMES::UNKNOWN)
+            continue;
+        std::vector<TERM> arguments;
+        for (uint32_t i = 0; i < arity; ++i)
+            arguments.push_back(TERM::variable(i));
+        CONSTRAINT constraint;
+        constraint.add(LITERAL(ATOM::ofPredicate(positive, arguments), false));
+        constraint.add(LITERAL(ATOM::ofPredicate(negated, arguments), false));
+        constraint.setQueryConstraint(true);
+        inputConstraints.push_back(std::move(constraint));
+    }
+    if (clash)
+        finish_and_exit(1);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -148,7 +211,12 @@ int main(int argc, char** argv)
     }
     refuse_incompatible_options(run);
 
+    phaseTimers[TIMER_BEFORE_GENERATION].start();
+    phaseTimers[TIMER_PARSING].start();
+    add_default_object();
     read_inputs(argc, argv, run);
+    check_objects();
+    add_consistency_constraints();
 
     subsystem_unavailable("Grounding");
 }

@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "driver/usage.h"
+#include "representation/text.h"
 
 int frontend = FRONTEND_PLAIN;
 int diagnosisKind = 0;
@@ -28,7 +29,6 @@ unsigned maxList = 0;
 bool finiteCheck = true;
 
 bool printFacts = true;
-bool satlike = false;
 bool wctrace = false;
 bool witness = false;
 bool silent = false;
@@ -37,8 +37,6 @@ bool costboundGiven = false;
 int statsLevel = 0;
 bool statsGrounding = false;
 bool printMagic = false;
-NameSet filterPredicates;
-NameSet pfilterPredicates;
 bool waitForReturn = false;
 
 bool ORb = true, ORp = true, ORdr = true;
@@ -148,18 +146,13 @@ bool parse_int_option(const char* prefix, const char* argument, int& target, int
 
 void parse_name_list(const char* value, NameSet& names)
 {
+    // Every piece before a comma is a name, also an empty one; the piece
+    // after the last comma only when it is not empty.
     const char* piece = value;
-    for (const char* comma; (comma = std::strchr(piece, ',')) != nullptr; piece = comma + 1) {
-        std::size_t length = static_cast<std::size_t>(comma - piece);
-        char* copy = new char[length + 1];
-        std::memcpy(copy, piece, length);
-        copy[length] = '\0';
-        if (!names.insert(copy).second)
-            delete[] copy;
-    }
-    // The piece after the last comma stays inside the argument itself.
+    for (const char* comma; (comma = std::strchr(piece, ',')) != nullptr; piece = comma + 1)
+        names.emplace(piece, static_cast<std::size_t>(comma - piece));
     if (*piece != '\0')
-        names.insert(piece);
+        names.emplace(piece);
 }
 
 bool parse_heuristic_list(const char* text, std::size_t prefixLength,

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <set>
+#include <string>
 #include <vector>
 
 // Reasoning mode.
@@ -24,11 +25,9 @@ enum FRONTEND {
     FRONTEND_PLANNING_K = 7,
 };
 
-// Orders C strings by strcmp; the order of the output filter sets.
-struct string_less {
-    bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
-};
-using NameSet = std::set<const char*, string_less>;
+// The sets of predicate names of "-filter=" and "-pfilter=", byte-ordered
+// (filterPredicates and pfilterPredicates are declared with the printers).
+using NameSet = std::set<std::string, std::less<>>;
 
 // ---------------------------------------------------------------- front-ends
 extern int frontend;          // FRONTEND
@@ -50,7 +49,7 @@ extern bool finiteCheck;
 
 // ------------------------------------------------------------------ output
 extern bool printFacts;
-extern bool satlike;
+// satlike is declared with the printers (representation/text.h).
 extern bool wctrace;
 extern bool witness;
 extern bool silent;
@@ -59,8 +58,6 @@ extern bool costboundGiven;
 extern int statsLevel;        // 1 "-stats", 2 "-stats++"
 extern bool statsGrounding;
 extern bool printMagic;
-extern NameSet filterPredicates;
-extern NameSet pfilterPredicates;
 extern bool waitForReturn;
 
 // ----------------------------------------------------------- optimisations
