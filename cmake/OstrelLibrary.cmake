@@ -14,6 +14,8 @@ function(ostrel_library NAME)
     list(APPEND deps_earlier ostrel_${dep}_earlier)
   endforeach()
 
+  set_property(GLOBAL APPEND PROPERTY OSTREL_LIBRARIES ${NAME})
+
   add_library(ostrel_${NAME} STATIC ${ARG_SOURCES})
   target_include_directories(ostrel_${NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src
                                                    ${PROJECT_BINARY_DIR}/src)
@@ -26,4 +28,18 @@ function(ostrel_library NAME)
     target_compile_definitions(ostrel_${NAME}_earlier PUBLIC OSTREL_EARLIER_VARIANT=1)
     target_link_libraries(ostrel_${NAME}_earlier PUBLIC ${deps_earlier})
   endif()
+endfunction()
+
+# Links the executables `ostrel` and `ostrel-static` with every subsystem
+# library, highest subsystem first, so that the linker sees each library
+# before the ones it needs.  Called once all subsystems are known.
+function(ostrel_link_executables)
+  get_property(names GLOBAL PROPERTY OSTREL_LIBRARIES)
+  list(REVERSE names)
+  foreach(name IN LISTS names)
+    target_link_libraries(ostrel PRIVATE ostrel_${name})
+    if(TARGET ostrel-static)
+      target_link_libraries(ostrel-static PRIVATE ostrel_${name}_earlier)
+    endif()
+  endforeach()
 endfunction()

@@ -1,0 +1,33 @@
+// COST: one unsigned weight sum per cost level (index = level - 1; weights
+// are the weak constraints' weights times 1000) and the number of levels.
+// Copies are deep; a record with no levels has no array.  How costs are
+// compared, accumulated and printed belongs to the model generator and the
+// driver; this is only the shared record.
+#ifndef OSTREL_REPRESENTATION_COST_H
+#define OSTREL_REPRESENTATION_COST_H
+
+#include <cstdint>
+#include <vector>
+
+class COST {
+public:
+    COST() = default;
+    explicit COST(uint32_t levels, uint32_t initialWeight = 0) : weights(levels, initialWeight) {}
+
+    uint32_t levelCount() const { return uint32_t(weights.size()); }
+    bool empty() const { return weights.empty(); }
+    // Weight sum of a level counted from 1.
+    uint32_t& atLevel(uint32_t level) { return weights[level - 1]; }
+    uint32_t atLevel(uint32_t level) const { return weights[level - 1]; }
+    // By array index (level - 1).
+    uint32_t& operator[](uint32_t i) { return weights[i]; }
+    uint32_t operator[](uint32_t i) const { return weights[i]; }
+    uint32_t* data() { return weights.empty() ? nullptr : weights.data(); }
+    const uint32_t* data() const { return weights.empty() ? nullptr : weights.data(); }
+
+    friend bool operator==(const COST& a, const COST& b) { return a.weights == b.weights; }
+
+    std::vector<uint32_t> weights;
+};
+
+#endif

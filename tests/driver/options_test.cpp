@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/options.h"
+
+namespace {
+
+struct RangeCase {
+    const char* argument;
+    bool matches;
+    int expected;   // value after the call; the target starts at 42
+};
+
+TEST(OptionValues, RangeCheckedNumbers)
+{
+    const RangeCase cases[] = {
+        {"-N=5", true, 5},
+        {"-N=", true, 0},               // empty reads as 0
+        {"-N= 7", true, 7},             // leading blank, as the standard conversion
+        {"-N=+3", true, 3},
+        {"-N=999999999", true, 999999999},
+        {"-N=1000000000", true, 42},    // above the range
+        {"-N=-1", true, 42},            // below the range
+        {"-N=1x", true, 42},            // trailing text
+        {"-N=7 ", true, 42},
+        {"-N=99999999999999999999", true, 42},  // overflow
+        {"-n=5", false, 42},
+    };
+    for (const RangeCase& c : cases) {
+        int target = 42;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(parse_int_option("-N=", c.argument, target, 0, 999999999), c.matches)
+            << c.argument;
+        std::string messages = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(target, c.expected) << c.argument;
+        EXPECT_EQ(messages.empty(), !c.matches || target != 42) << c.argument;
+    }
+    unsigned u = 42;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(parse_uint_option("-maxlist=", "-maxlist=-1", u, 0, 999999999));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(u, 42u);
+    EXPECT_TRUE(parse_uint_option("-maxlist=", "-maxlist=12", u, 0, 999999999));
+    EXPECT_EQ(u, 12u);
+}
+
+std::vector<std::string> names_of(const NameSet& set)
+{
+    return std::vector<std::string>(set.begin(), set.end());
+}
+
+TEST(OptionValues, NameLists)
+{
+    struct {
+        const char* value;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"p,q", {"p", "q"}},
+        {"", {}},
+        {"p,,q", {"", "p", "q"}},   // an empty piece between commas is a name
+        {"p,", {"p"}},              // nothing after a trailing comma
+        {",p", {"", "p"}},
+        {"q,p,q", {"p", "q"}},
+    };
+    for (const auto& c : cases) {
+        NameSet set;
+        parse_name_list(c.value, set);
+        EXPECT_EQ(names_of(set), c.expected) << c.value;
+    }
+}
+
+TEST(OptionValues, CostboundLists)
+{
+    const unsigned none = NO_COST_BOUND;
+    struct {
+        const char* text;
+        std::vector<unsigned> expected;
+    } cases[] = {
+        {"1,_,3", {1, none, 3}},
+        {"1,", {1}},
+        {"", {}},
+        {"2;3", {2}},
+        {"_,x", {none}},
+        {"4294967", {4294967}},
+        {"4294968", {none}},        // too large to scale by 1000: no bound
+    };
+    for (const auto& c : cases) {
+        std::vector<unsigned> list;
+        testing::internal::CaptureStderr();
+        parse_costbound_list(c.text, list);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(list, c.expected) << c.text;
+    }
+}
+
+TEST(OptionValues, HeuristicListsAccumulate)
+{
+    std::vector<unsigned> list;
+    testing::internal::CaptureStderr();
+    parse_heuristic_list("--heuristic=1,,2", 12, list);
+    parse_heuristic_list("--heuristic=3,", 12, list);
+    parse_heuristic_list("--heuristic=4x5", 12, list);
+    std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(list, (std::vector<unsigned>{1, 3, 4}));
+    // An empty option after earlier entries does not warn about emptiness.
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(parse_heuristic_list("--heuristic=", 12, list));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    std::vector<unsigned> defaults;
+    EXPECT_TRUE(parse_heuristic_list("0,2,4,15,37,7,8,9,10,11", 0, defaults));
+    EXPECT_EQ(defaults, (std::vector<unsigned>{0, 2, 4, 15, 37, 7, 8, 9, 10, 11}));
+}
+
+OptionPassResult pass(std::vector<const char*> args, RunSwitches& run)
+{
+    args.insert(args.begin(), "ostrel");
+    return parse_command_line(static_cast<int>(args.size()), const_cast<char**>(args.data()), run);
+}
+
+TEST(OptionPass, DisablingEveryOptimisation)
+{
+    RunSwitches run;
+    EXPECT_EQ(pass({"-OMS", "-O0", "-ORdr-"}, run), OptionPassResult::Continue);
+    for (bool flag : {ODMS, ODMSplus, OODMS, OS, ORb, ORp, ORdr, OGp, OGs, OH, OPf})
+        EXPECT_FALSE(flag);
+    EXPECT_EQ(OGo, 0);
+    EXPECT_TRUE(magicSetsRequested);   // "-O0" leaves an explicit request alone
+}
+
+TEST(OptionPass, RunSwitchesAndInputs)
+{
+    RunSwitches run;
+    EXPECT_EQ(pass({"a.lp", "-n=3", "--", "-det", "-n=x", "b.lp", "--print-idb", "--print-gidb",
+                    "--well-founded", "-OM-", "-costbound=2,_", "-costbound=5"},
+                   run),
+              OptionPassResult::Continue);
+    EXPECT_EQ(run.inputCount, 2);
+    EXPECT_EQ(run.modelLimit, 0);   // a non-number means all
+    EXPECT_TRUE(run.readStdin && run.deterministic && run.wellFounded && run.noModelCheck);
+    EXPECT_EQ(run.dumpOptions, unsigned(DUMP_IDB | DUMP_GROUND_IDB));
+    EXPECT_EQ(run.costboundList, (std::vector<unsigned>{2, NO_COST_BOUND, 5}));
+    EXPECT_TRUE(costboundGiven);
+
+    RunSwitches second;
+    pass({"-n=7"}, second);
+    EXPECT_EQ(second.modelLimit, 7);
+}
+
+TEST(OptionPass, FrontEndsAndTheirKinds)
+{
+    struct {
+        const char* option;
+        int frontend, diagnosisKind, planMode;
+    } cases[] = {
+        {"-FDmincost", 3, 3, 0}, {"-FDmin", 3, 1, 0},    {"-FDsingle", 3, 2, 0},
+        {"-FRsingle", 4, 2, 0},  {"-FP", 7, 0, 4},       {"-FPopt", 7, 0, 2},
+        {"-FPc", 6, 0, 0},       {"-FPcheck=2", 7, 0, 1}, {"-FS", 5, 0, 0},
+        {"-FB", 1, 0, 0},        {"-cautious", 2, 0, 0},
+    };
+    for (const auto& c : cases) {
+        diagnosisKind = 0;
+        planMode = 0;
+        RunSwitches run;
+        pass({c.option}, run);
+        EXPECT_EQ(frontend, c.frontend) << c.option;
+        EXPECT_EQ(diagnosisKind, c.diagnosisKind) << c.option;
+        EXPECT_EQ(planMode, c.planMode) << c.option;
+    }
+    EXPECT_EQ(FPcheck, 1);
+}
+
+TEST(OptionPass, PassEndsAtHelpOrUnknownOption)
+{
+    RunSwitches run;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(pass({"-silent", "-h", "-v"}, run), OptionPassResult::EndSuccess);
+    EXPECT_EQ(verbose, 0);
+    EXPECT_EQ(pass({"-Ox", "-help"}, run), OptionPassResult::EndBadOption);
+    EXPECT_EQ(pass({"-n"}, run), OptionPassResult::EndBadOption);   // "-n=" needs its "="
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+}
+
+} // namespace
