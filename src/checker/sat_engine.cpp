@@ -714,6 +714,23 @@ void satEndClause() {
   clauseIsTautology = false;
 }
 
+bool satCheck(const std::vector<GRULE>& rules, const std::vector<GCONSTRAINT>& constraints,
+              const unsigned char* checkSet, unsigned char* output) {
+  satBeginClauses(checkSet, groundAtomCount);
+  for (const GRULE& rule : rules) {
+    if (rule.head)
+      for (GATOM atom : *rule.head) satAddLiteral(atom.getIndex(), true);
+    if (rule.body)
+      for (const GLITERAL& literal : *rule.body) satAddLiteral(literal.getAtom().getIndex(), false);
+    satEndClause();
+  }
+  for (const GCONSTRAINT& constraint : constraints) {
+    for (const GLITERAL& literal : constraint) satAddLiteral(literal.getAtom().getIndex(), false);
+    satEndClause();
+  }
+  return satSolve(output);
+}
+
 bool satSolve(unsigned char* output) {
   bool satisfiable = false;
   if (satBuildClauses()) {

@@ -6,24 +6,32 @@
 // Every rule is one clause (its head atoms positive, then its body atoms
 // negative), every constraint one clause of negative literals.
 //
-// The clauses are passed in one at a time, so that the caller converts its
-// own rule types without building an intermediate copy:
-//
-//     satBeginClauses(checkSet, groundAtomCount);
-//     for each rule:        satAddLiteral(a, true) per head atom,
-//                           satAddLiteral(b, false) per body atom,
-//                           satEndClause();
-//     for each constraint:  satAddLiteral(b, false) per body atom,
-//                           satEndClause();
-//     bool satisfiable = satSolve(output);
+// satCheck takes the check program as the checker builds it.  Underneath,
+// clauses can also be passed in one literal at a time (satBeginClauses,
+// satAddLiteral, satEndClause, satSolve), which is what satCheck does.
 //
 // The engine keeps all of its state in file-level tables that are allocated
 // at the first check of the process and reused by every later one (they grow
 // when a check needs more room), so it runs one check at a time and is not
 // re-entrant.
-#pragma once
+#ifndef OSTREL_CHECKER_SAT_ENGINE_H
+#define OSTREL_CHECKER_SAT_ENGINE_H
 
 #include <cstdint>
+#include <vector>
+
+#include "representation/rule.h"
+
+// Decides whether the check program (its rules, then its constraints) can
+// be satisfied.  checkSet holds one byte per ground atom (groundAtomCount
+// bytes, 1 = member).  When the answer is true and `output` is not null,
+// output[a] is set, for every ground atom a, to 1 when a is a member of the
+// check set whose variable is true in the satisfying assignment found, and to
+// 0 otherwise; nothing is written when the answer is false.  The atoms of
+// body literals count as negated whatever the literal's own sign (the check
+// program has positive bodies only).
+bool satCheck(const std::vector<GRULE>& rules, const std::vector<GCONSTRAINT>& constraints,
+              const unsigned char* checkSet, unsigned char* output);
 
 // Starts a new clause set.  checkSet holds one byte per ground atom
 // (atomCount bytes, 1 = member); the members, in ascending atom order, are
@@ -46,3 +54,5 @@ void satEndClause();
 // whose variable is true in the satisfying assignment found, and to 0
 // otherwise.  Nothing is written when the answer is false.
 bool satSolve(unsigned char* output);
+
+#endif

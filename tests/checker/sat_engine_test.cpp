@@ -4,6 +4,9 @@
 
 #include "checker/sat_engine.h"
 
+#include "representation/gatom.h"
+#include "representation/rule.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -243,6 +246,44 @@ TEST(SatEngine, AtomsOutsideTheCheckSetStillConstrain) {
   Answer answer = solve(3, {{2}, {-2, 1}, {-1, 3}}, checkSet);
   ASSERT_TRUE(answer.satisfiable);
   EXPECT_EQ(answer.output, (std::vector<unsigned char>{1, 0, 1}));
+}
+
+// The check program as the checker passes it: a rule is its head atoms
+// positive and its body atoms negative, a constraint its body atoms negative.
+TEST(SatEngine, CheckProgramOfRulesAndConstraints) {
+  const uint32_t savedCount = groundAtomCount;
+  groundAtomCount = 4;
+  auto rule = [](std::vector<uint32_t> head, std::vector<uint32_t> body) {
+    GDISJUNCTION h;
+    for (uint32_t atom : head) h.push_back(GATOM(atom));
+    GCONJUNCTION b;
+    for (uint32_t atom : body) b.add(GLITERAL(GATOM(atom), false));
+    return GRULE(&h, body.empty() ? nullptr : &b);
+  };
+  auto constraint = [](std::vector<uint32_t> body) {
+    GCONSTRAINT c;
+    for (uint32_t atom : body) c.add(GLITERAL(GATOM(atom), false));
+    return c;
+  };
+  // Atoms 1 and 2 are the members; atom 3 is outside the check set.
+  std::vector<unsigned char> checkSet = {0, 1, 1, 0};
+  std::vector<GRULE> rules;
+  rules.push_back(rule({1, 2}, {}));   // 1 v 2.
+  rules.push_back(rule({1}, {2}));     // 1 :- 2.
+  rules.push_back(rule({2}, {1}));     // 2 :- 1.
+  std::vector<unsigned char> output(4, 7);
+  EXPECT_TRUE(satCheck(rules, {}, checkSet.data(), output.data()));
+  EXPECT_EQ(output, (std::vector<unsigned char>{0, 1, 1, 0}));
+
+  std::vector<GCONSTRAINT> constraints;
+  constraints.push_back(constraint({1, 2}));  // :- 1, 2.
+  output.assign(4, 7);
+  EXPECT_FALSE(satCheck(rules, constraints, checkSet.data(), output.data()));
+  EXPECT_EQ(output, std::vector<unsigned char>(4, 7));
+
+  // A rule with an empty head and no body is a clause without literals.
+  EXPECT_FALSE(satCheck({rule({}, {})}, {}, checkSet.data(), nullptr));
+  groundAtomCount = savedCount;
 }
 
 TEST(SatEngine, Pigeonhole) {
