@@ -1,0 +1,240 @@
+// Components of the positive dependency graph over ground atoms (an edge
+// from each positive body atom of a rule to each of its head atoms), with
+// the two properties the search needs: a component is cyclic when it has
+// more than one atom or a rule that depends on its own head, and it has a
+// head cycle when, besides, two head atoms of one rule lie inside it.
+//
+// For  a v b. a :- b. b :- a.  the atoms a and b form one cyclic component
+// with a head cycle; for  a :- b. b :- a. c v d.  the component {a, b} is
+// cyclic but head-cycle-free.
+#include <algorithm>
+
+#include "generator/model_generator.h"
+
+void MODEL_GENERATOR::ComputeComponents()
+{
+    const std::uint32_t n = prog.atomCount;
+    const auto& R = prog.rules;
+    // Successors of a: the head atoms of the rules in which a is a positive
+    // body atom (iterative Tarjan over the occurrence lists).
+    std::vector<std::uint32_t> index(n, UINT32_MAX), low(n, 0), stack;
+    std::vector<unsigned char> onStack(n, 0);
+    atomComponent.assign(n, UINT32_MAX);
+    std::uint32_t counter = 0, components = 0;
+    struct Frame {
+        std::uint32_t atom;
+        const std::uint32_t* rule;      // position in positiveBodyOccurrences
+        std::uint32_t head;             // position in the current rule's head
+    };
+    std::vector<Frame> frames;
+    for (std::uint32_t root = 0; root < n; ++root) {
+        if (index[root] != UINT32_MAX)
+            continue;
+        frames.push_back({root, positiveBodyOccurrences.begin(root), 0});
+        index[root] = low[root] = counter++;
+        stack.push_back(root);
+        onStack[root] = 1;
+        while (!frames.empty()) {
+            Frame& f = frames.back();
+            bool descended = false;
+            while (f.rule != positiveBodyOccurrences.end(f.atom)) {
+                std::uint32_t r = *f.rule;
+                std::uint32_t headSize = R.pos[r] - R.start[r];
+                if (f.head >= headSize) {
+                    ++f.rule;
+                    f.head = 0;
+                    continue;
+                }
+                std::uint32_t w = R.lits[R.start[r] + f.head++];
+                if (index[w] == UINT32_MAX) {
+                    index[w] = low[w] = counter++;
+                    stack.push_back(w);
+                    onStack[w] = 1;
+                    frames.push_back({w, positiveBodyOccurrences.begin(w), 0});
+                    descended = true;
+                    break;
+                }
+                if (onStack[w])
+                    low[f.atom] = std::min(low[f.atom], index[w]);
+            }
+            if (descended)
+                continue;
+            std::uint32_t v = f.atom;
+            frames.pop_back();
+            if (!frames.empty())
+                low[frames.back().atom] = std::min(low[frames.back().atom], low[v]);
+            if (low[v] == index[v]) {
+                std::uint32_t w;
+                do {
+                    w = stack.back();
+                    stack.pop_back();
+                    onStack[w] = 0;
+                    atomComponent[w] = components;
+                } while (w != v);
+                ++components;
+            }
+        }
+    }
+    std::vector<std::uint32_t> size(components, 0);
+    for (std::uint32_t a = 0; a < n; ++a)
+        ++size[atomComponent[a]];
+    componentCyclic.assign(components, 0);
+    componentHeadCycle.assign(components, 0);
+    for (std::uint32_t c = 0; c < components; ++c)
+        componentCyclic[c] = size[c] > 1;
+    for (std::uint32_t r = 0; r < R.size(); ++r) {
+        for (std::uint32_t i = R.pos[r]; i < R.neg[r]; ++i)
+            for (std::uint32_t h = R.start[r]; h < R.pos[r]; ++h)
+                if (R.lits[i] == R.lits[h])
+                    componentCyclic[atomComponent[R.lits[h]]] = 1;
+    }
+    for (std::uint32_t r = 0; r < R.size(); ++r)
+        for (std::uint32_t h1 = R.start[r]; h1 < R.pos[r]; ++h1)
+            for (std::uint32_t h2 = h1 + 1; h2 < R.pos[r]; ++h2) {
+                std::uint32_t c = atomComponent[R.lits[h1]];
+                if (c == atomComponent[R.lits[h2]] && componentCyclic[c])
+                    componentHeadCycle[c] = 1;
+            }
+    hasCyclicComponent = std::find(componentCyclic.begin(), componentCyclic.end(), 1) != componentCyclic.end();
+    hasHeadCycle = std::find(componentHeadCycle.begin(), componentHeadCycle.end(), 1) != componentHeadCycle.end();
+    atomInHeadCycle.assign(n, 0);
+    for (std::uint32_t a = 0; a < n; ++a)
+        atomInHeadCycle[a] = componentHeadCycle[atomComponent[a]] && !prog.isAggregate(a);
+}
+
+// Rules with a head atom in a component with a head cycle take part in it.
+void MODEL_GENERATOR::ResetHeadCycleFreeFlags()
+{
+    const auto& R = prog.rules;
+    std::fill(headCycleFree.begin(), headCycleFree.end(), 1);
+    for (std::uint32_t r = 0; r < R.size(); ++r)
+        for (std::uint32_t h = R.start[r]; h < R.pos[r]; ++h)
+            if (componentHeadCycle[atomComponent[R.lits[h]]])
+                headCycleFree[r] = 0;
+}
+
+// Foundedness of a total candidate without head cycles: every true atom
+// must be derivable from the rules whose body is true and whose other head
+// atoms are false, starting from the rules without true positive body atoms
+// to found.  This is exact for head-cycle-free programs; it stands in until
+// the support check and the minimality check are installed.
+bool MODEL_GENERATOR::CandidateIsFounded(const GINTERPRET& I) const
+{
+    const auto& R = prog.rules;
+    std::vector<unsigned char> founded(prog.atomCount, 0);
+    std::vector<std::uint32_t> pending(R.size(), 0), queue;
+    auto tryRule = [&](std::uint32_t r) {
+        std::int64_t target = -1;
+        for (std::uint32_t h = R.start[r]; h < R.pos[r]; ++h) {
+            std::uint32_t a = R.lits[h];
+            if (I.truth[a] > 3) {
+                if (target >= 0)
+                    return;  // two true head atoms: the rule supports neither
+                target = a;
+            }
+        }
+        if (target >= 0 && !founded[static_cast<std::uint32_t>(target)]) {
+            founded[static_cast<std::uint32_t>(target)] = 1;
+            queue.push_back(static_cast<std::uint32_t>(target));
+        }
+    };
+    for (std::uint32_t r = 0; r < R.size(); ++r) {
+        bool body = true;
+        std::uint32_t open = 0;
+        for (std::uint32_t i = R.pos[r]; i < R.neg[r] && body; ++i) {
+            std::uint32_t b = R.lits[i];
+            body = I.truth[b] > 3;
+            if (!prog.isAggregate(b))
+                ++open;
+        }
+        for (std::uint32_t i = R.neg[r]; i < R.start[r + 1] && body; ++i)
+            body = I.truth[R.lits[i]] <= 3 && I.truth[R.lits[i]] != TV_MUST_BE_TRUE;
+        pending[r] = body ? open : UINT32_MAX;
+        if (body && open == 0)
+            tryRule(r);
+    }
+    for (std::size_t q = 0; q < queue.size(); ++q) {
+        std::uint32_t a = queue[q];
+        for (const std::uint32_t* it = positiveBodyOccurrences.begin(a); it != positiveBodyOccurrences.end(a); ++it)
+            if (pending[*it] != UINT32_MAX && --pending[*it] == 0)
+                tryRule(*it);
+    }
+    for (std::uint32_t a = 0; a < prog.atomCount; ++a)
+        if (I.truth[a] > 3 && !founded[a] && !prog.isAggregate(a))
+            return false;
+    return true;
+}
+
+// At a point where no rule offers a candidate: computes which atoms can
+// still be founded (derived from rules with no false body literal, whose
+// positive ordinary body atoms are founded, and, without head cycles, with
+// no other head atom true or must-be-true), and makes every other undefined
+// atom false.  Returns -1 when a true or must-be-true atom cannot be
+// founded, otherwise the number of atoms made false (queued, not yet
+// propagated).  Aggregate atoms that are not false count as founded.
+int MODEL_GENERATOR::FalsifyUnfounded(GINTERPRET& I)
+{
+    const auto& R = prog.rules;
+    std::vector<unsigned char> founded(prog.atomCount, 0);
+    std::vector<std::uint32_t> pending(R.size(), 0), queue;
+    auto tryRule = [&](std::uint32_t r) {
+        if (!hasHeadCycle) {
+            int trueHeads = 0;
+            for (std::uint32_t h = R.start[r]; h < R.pos[r]; ++h)
+                if (I.isTrueOrMBT(R.lits[h]))
+                    ++trueHeads;
+            if (trueHeads > 1)
+                return;
+            if (trueHeads == 1) {
+                for (std::uint32_t h = R.start[r]; h < R.pos[r]; ++h) {
+                    std::uint32_t a = R.lits[h];
+                    if (I.isTrueOrMBT(a) && !founded[a]) {
+                        founded[a] = 1;
+                        queue.push_back(a);
+                    }
+                }
+                return;
+            }
+        }
+        for (std::uint32_t h = R.start[r]; h < R.pos[r]; ++h) {
+            std::uint32_t a = R.lits[h];
+            if (I.truth[a] != TV_FALSE && !founded[a]) {
+                founded[a] = 1;
+                queue.push_back(a);
+            }
+        }
+    };
+    for (std::uint32_t r = 0; r < R.size(); ++r) {
+        bool possible = true;
+        std::uint32_t open = 0;
+        for (std::uint32_t i = R.pos[r]; i < R.neg[r] && possible; ++i) {
+            std::uint32_t b = R.lits[i];
+            possible = I.truth[b] != TV_FALSE;
+            if (!prog.isAggregate(b))
+                ++open;
+        }
+        for (std::uint32_t i = R.neg[r]; i < R.start[r + 1] && possible; ++i)
+            possible = !I.isTrueOrMBT(R.lits[i]);
+        pending[r] = possible ? open : UINT32_MAX;
+        if (possible && open == 0)
+            tryRule(r);
+    }
+    for (std::size_t q = 0; q < queue.size(); ++q) {
+        std::uint32_t a = queue[q];
+        for (const std::uint32_t* it = positiveBodyOccurrences.begin(a); it != positiveBodyOccurrences.end(a); ++it)
+            if (pending[*it] != UINT32_MAX && --pending[*it] == 0)
+                tryRule(*it);
+    }
+    int falsified = 0;
+    for (std::uint32_t a = 0; a < prog.atomCount; ++a) {
+        if (founded[a] || prog.isAggregate(a))
+            continue;
+        if (I.isTrueOrMBT(a))
+            return -1;
+        if (I.truth[a] == TV_UNDEFINED) {
+            Propagate_Derive_False(a, I);
+            ++falsified;
+        }
+    }
+    return falsified;
+}

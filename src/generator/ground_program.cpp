@@ -1,0 +1,129 @@
+// Builders of the flat ground program.  Repeated head atoms are dropped so
+// that every head position counts once in the support bookkeeping (a rule
+// "a v a :- b." supports a once, not twice).
+#include "generator/ground_program.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace ostrel::generator {
+
+namespace {
+void appendUnique(std::vector<std::uint32_t>& lits, std::size_t from, const std::vector<std::uint32_t>& atoms)
+{
+    for (std::uint32_t a : atoms) {
+        if (std::find(lits.begin() + static_cast<std::ptrdiff_t>(from), lits.end(), a) == lits.end())
+            lits.push_back(a);
+    }
+}
+}  // namespace
+
+void GroundProgram::addRule(const std::vector<std::uint32_t>& head, const std::vector<std::uint32_t>& positive,
+                            const std::vector<std::uint32_t>& negative)
+{
+    std::size_t headStart = rules.lits.size();
+    appendUnique(rules.lits, headStart, head);
+    rules.pos.push_back(static_cast<std::uint32_t>(rules.lits.size()));
+    appendUnique(rules.lits, rules.lits.size(), positive);
+    rules.neg.push_back(static_cast<std::uint32_t>(rules.lits.size()));
+    appendUnique(rules.lits, rules.lits.size(), negative);
+    rules.start.push_back(static_cast<std::uint32_t>(rules.lits.size()));
+}
+
+namespace {
+void addClause(GroundProgram::Clauses& clauses, const std::vector<std::uint32_t>& positive,
+               const std::vector<std::uint32_t>& negative)
+{
+    appendUnique(clauses.lits, clauses.lits.size(), positive);
+    clauses.neg.push_back(static_cast<std::uint32_t>(clauses.lits.size()));
+    appendUnique(clauses.lits, clauses.lits.size(), negative);
+    clauses.start.push_back(static_cast<std::uint32_t>(clauses.lits.size()));
+}
+}  // namespace
+
+void GroundProgram::addConstraint(const std::vector<std::uint32_t>& positive, const std::vector<std::uint32_t>& negative)
+{
+    addClause(constraints, positive, negative);
+}
+
+void GroundProgram::addWeakConstraint(const std::vector<std::uint32_t>& positive,
+                                      const std::vector<std::uint32_t>& negative, std::uint32_t weight,
+                                      std::uint32_t level)
+{
+    addClause(weakConstraints, positive, negative);
+    weakWeight.push_back(weight);
+    weakLevel.push_back(level);
+}
+
+std::uint32_t GroundProgram::addFunction(std::uint8_t kind,
+                                         const std::vector<std::pair<std::int32_t, std::uint32_t>>& elements)
+{
+    Function f;
+    f.kind = kind;
+    f.firstElement = static_cast<std::uint32_t>(elementValue.size());
+    for (auto [value, atom] : elements) {
+        elementValue.push_back(value);
+        elementAtom.push_back(atom);
+    }
+    f.endElement = static_cast<std::uint32_t>(elementValue.size());
+    switch (kind) {
+    case AGG_COUNT:
+        f.upper = static_cast<std::int32_t>(elements.size());
+        break;
+    case AGG_SUM:
+        for (auto& e : elements)
+            f.upper = static_cast<std::int32_t>(static_cast<std::int64_t>(f.upper) + e.first);
+        break;
+    case AGG_TIMES: {
+        f.lower = 0;
+        f.upper = 1;
+        f.extraTrue = 1;
+        f.extraUndef = 0;  // open elements of value 0
+        for (auto& e : elements) {
+            if (e.first > 0)
+                f.upper = static_cast<std::int32_t>(static_cast<std::int64_t>(f.upper) * e.first);
+            else if (e.first == 0)
+                ++f.extraUndef;
+        }
+        if (f.extraUndef == 0)
+            f.lower = f.extraTrue;
+        if (f.extraTrue == 0)
+            f.upper = 0;
+        break;
+    }
+    case AGG_MIN:
+        f.lower = f.upper = f.extraUndef = INT_MIN;
+        f.extraTrue = INT_MAX;
+        for (auto& e : elements) {
+            if (f.extraUndef == INT_MIN || e.first < f.extraUndef)
+                f.extraUndef = e.first;
+            f.lower = std::min(f.extraUndef, f.extraTrue);
+            f.upper = f.extraTrue;
+        }
+        break;
+    case AGG_MAX:
+        f.lower = f.upper = f.extraUndef = f.extraTrue = INT_MIN;
+        for (auto& e : elements) {
+            if (e.first > f.extraUndef)
+                f.extraUndef = e.first;
+            f.lower = f.extraTrue;
+            f.upper = std::max(f.extraUndef, f.extraTrue);
+        }
+        break;
+    default:
+        break;
+    }
+    functions.push_back(f);
+    return static_cast<std::uint32_t>(functions.size() - 1);
+}
+
+void GroundProgram::addAggregateAtom(std::uint32_t atom, std::uint32_t function, std::int32_t lower,
+                                     std::int32_t upper)
+{
+    if (aggregateOf.size() < atomCount)
+        aggregateOf.resize(atomCount, -1);
+    aggregateOf[atom] = static_cast<std::int32_t>(aggregateAtoms.size());
+    aggregateAtoms.push_back({function, lower, upper, false, false});
+}
+
+}  // namespace ostrel::generator

@@ -1,0 +1,85 @@
+// The ground program as the model generator searches it: rules, constraints,
+// weak constraints and aggregates flattened into contiguous arrays of 32-bit
+// atom indices.  It is built once per generator from the representation's
+// ground containers (or directly by tests) and never changes afterwards; all
+// search state lives beside it in the generator.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace ostrel::generator {
+
+// Kinds of aggregate functions (same numbering as the representation).
+enum AggregateKind : std::uint8_t {
+    AGG_ANY = 0, AGG_AVG = 1, AGG_COUNT = 2, AGG_MAX = 3, AGG_MIN = 4, AGG_SUM = 5, AGG_TIMES = 6,
+};
+
+struct GroundProgram {
+    std::uint32_t atomCount = 0;
+
+    // Rule r: head = lits[start[r], pos[r]), positive body = [pos[r], neg[r]),
+    // negative body = [neg[r], start[r+1]).  Head atoms are unique.
+    struct Rules {
+        std::vector<std::uint32_t> start{0}, pos, neg, lits;
+        std::uint32_t size() const { return static_cast<std::uint32_t>(pos.size()); }
+    };
+    // Clause c (constraint or weak constraint): positive literals =
+    // lits[start[c], neg[c]), negative literals = [neg[c], start[c+1]).
+    struct Clauses {
+        std::vector<std::uint32_t> start{0}, neg, lits;
+        std::uint32_t size() const { return static_cast<std::uint32_t>(neg.size()); }
+    };
+
+    Rules rules;
+    Clauses constraints;
+    Clauses weakConstraints;
+    std::vector<std::uint32_t> weakWeight;  // weight times 1000
+    std::vector<std::uint32_t> weakLevel;   // from 1
+
+    // Aggregate functions, one per function index.  Elements are in the
+    // order of the ground set (ascending by value, then by atom); lower,
+    // upper, extraUndef and extraTrue are the bounds the grounder left
+    // (extraUndef/extraTrue: minUndef/minTrue, maxUndef/maxTrue; for #times
+    // extraTrue is the running product and extraUndef the number of
+    // elements of value 0 that are still open).
+    struct Function {
+        std::uint8_t kind = AGG_COUNT;
+        std::int32_t lower = 0, upper = 0, extraUndef = 0, extraTrue = 0;
+        std::uint32_t firstElement = 0, endElement = 0;
+    };
+    std::vector<Function> functions;
+    std::vector<std::int32_t> elementValue;
+    std::vector<std::uint32_t> elementAtom;
+
+    // Aggregate atoms: aggregateOf[atom] is an index into aggregateAtoms or
+    // -1 for an ordinary atom (empty vector: no aggregates at all).
+    struct AggregateAtom {
+        std::uint32_t function = 0;
+        std::int32_t lowerGuard = 0, upperGuard = 0;  // Lg and Ug
+        bool lowerStrict = false, upperStrict = false;
+    };
+    std::vector<std::int32_t> aggregateOf;
+    std::vector<AggregateAtom> aggregateAtoms;
+
+    bool isAggregate(std::uint32_t atom) const
+    {
+        return !aggregateOf.empty() && aggregateOf[atom] >= 0;
+    }
+
+    // Builders, used by the conversion from the representation and by tests.
+    // addRule drops repeated head atoms and repeated body literals.
+    void addRule(const std::vector<std::uint32_t>& head, const std::vector<std::uint32_t>& positive,
+                 const std::vector<std::uint32_t>& negative);
+    void addConstraint(const std::vector<std::uint32_t>& positive, const std::vector<std::uint32_t>& negative);
+    void addWeakConstraint(const std::vector<std::uint32_t>& positive, const std::vector<std::uint32_t>& negative,
+                           std::uint32_t weight, std::uint32_t level);
+    // Adds a function with its elements (value, atom) in set order; the
+    // bounds are computed as the grounder leaves them when every element is
+    // undefined.  Returns the function index.
+    std::uint32_t addFunction(std::uint8_t kind, const std::vector<std::pair<std::int32_t, std::uint32_t>>& elements);
+    // Marks atom as an aggregate atom over function f with inclusive guards.
+    void addAggregateAtom(std::uint32_t atom, std::uint32_t function, std::int32_t lower, std::int32_t upper);
+};
+
+}  // namespace ostrel::generator

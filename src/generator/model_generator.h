@@ -1,0 +1,308 @@
+// The model generator: the answer-set search over the ground program.
+//
+// It keeps a truth code per ground atom (GINTERPRET), counters per rule and
+// constraint that say how many of their literals are still open, and per
+// atom the number of rules that can still support it.  Propagation walks the
+// occurrence lists of each atom whose code changed, so its work is bounded by
+// the occurrences of the changed atoms; every counter write is saved on a
+// level-stamped undo stack and every code change on the interpretation's
+// trail, so a search level is undone exactly without copying anything.
+//
+// For a :- not b. b :- not a. the search chooses "not b" (b false), which
+// makes the rule of a unit and a true: the answer set {a}; then it asserts
+// the complement, b must-be-true, which makes the rule of b the only support
+// of b: a false, then b true: the answer set {b}.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "generator/ground_program.h"
+#include "representation/search_interpretation.h"
+
+class MODEL_GENERATOR;
+class VATOMSET;
+
+using AnswerSetCallback = bool (*)(MODEL_GENERATOR*, VATOMSET*, GINTERPRET*);
+using CheckCallback = bool (*)(MODEL_GENERATOR*, VATOMSET*, GINTERPRET*);
+
+// Minimality check of a candidate (total or partial interpretation).  The
+// model checker installs it; while none is installed every candidate passes,
+// which is exact for programs without head cycles.  Arguments: the generator,
+// the interpretation, the chosen-atom marks, the unfounded-set bytes and
+// flag to fill on failure (either may be null).  Returns true when minimal.
+using ModelCheckFunction = bool (*)(MODEL_GENERATOR&, const GINTERPRET&, const unsigned char* chosenAtoms,
+                                    unsigned char* unfoundedSet, bool* unfoundedSetValid);
+extern ModelCheckFunction modelCheckHook;
+
+// What propagation did during one lookahead (filled here, read by the
+// lookahead heuristic).
+struct HeuristicCounters {
+    int k[12] = {};
+    std::unique_ptr<COST> lookaheadCost;
+    std::unique_ptr<COST> satisfiedWeight;
+
+    HeuristicCounters() = default;
+    explicit HeuristicCounters(unsigned costLevels);
+    HeuristicCounters(const HeuristicCounters& o);
+    HeuristicCounters& operator=(const HeuristicCounters& o);
+    void reset();
+};
+
+// Undo stack of 32-bit cells: (address, old value).  Level marks are the
+// stack heights at the entry into each search level.
+class UndoStack {
+public:
+    void save(std::uint32_t* cell) { cells_.push_back({cell, *cell}); }
+    void enterLevel() { marks_.push_back(cells_.size()); }
+    // Writes back every cell saved since the matching enterLevel.
+    void leaveLevel()
+    {
+        std::size_t to = marks_.back();
+        marks_.pop_back();
+        restoreTo(to);
+    }
+    // Writes back everything (end of a run).
+    void restoreAll()
+    {
+        restoreTo(0);
+        marks_.clear();
+    }
+    std::size_t size() const { return cells_.size(); }
+
+private:
+    struct Cell {
+        std::uint32_t* address;
+        std::uint32_t old;
+    };
+    void restoreTo(std::size_t to)
+    {
+        while (cells_.size() > to) {
+            Cell c = cells_.back();
+            cells_.pop_back();
+            *c.address = c.old;
+        }
+    }
+    std::vector<Cell> cells_;
+    std::vector<std::size_t> marks_;
+};
+
+// Options of one generator, as the driver passes them.
+struct GeneratorOptions {
+    int modelLimit = 0;                 // -n= (0 = all)
+    COST costBound;                     // one entry per level, 4294967295 = no bound
+    COST initialCost;                   // weights of the weak constraints the facts violate
+    unsigned flags = 6;                 // 1 head-cycle-free, 2 model checking, 4 support check
+    AnswerSetCallback answerSetCallback = nullptr;
+    CheckCallback checkCallback = nullptr;
+    bool aggregatesPresent = false;
+    bool hasWeakConstraints = false;
+    bool inputHasWeakConstraints = false;
+    bool traceCosts = false;            // -wctrace
+    bool costBoundGiven = false;        // -costbound=
+    unsigned costLevels = 0;
+    std::vector<int> criteria, combinations;
+    // Option globals the search reads.
+    bool OH = true, OPf = true, negPTs = true, complPT = true, canChooseComplPT = true;
+    int statsLevel = 0;
+};
+
+class MODEL_GENERATOR {
+public:
+    using GATOM_INDEX = std::uint32_t;
+
+    MODEL_GENERATOR(ostrel::generator::GroundProgram program, GeneratorOptions options);
+    ~MODEL_GENERATOR();
+    MODEL_GENERATOR(const MODEL_GENERATOR&) = delete;
+    MODEL_GENERATOR& operator=(const MODEL_GENERATOR&) = delete;
+
+    // Computes the answer sets; they reach the caller through the callback.
+    void Run();
+    // Runs only the initial propagation, with the well-founded inferences
+    // alone (wf) or all deterministic ones; leaves the result in *result.
+    bool ComputeWellFounded(bool wf, GINTERPRET& result);
+
+    const ostrel::generator::GroundProgram& program() const { return prog; }
+
+    // Fields the driver and the answer-set callbacks read or write.
+    unsigned answerSetsComputed = 0;
+    unsigned answerSetsPrinted = 0;
+    int modelLimit = 0;
+    int stopCode = 0;
+    bool hasWeakConstraints = false;
+    bool inputHasWeakConstraints = false;
+    bool traceCosts = false;
+    bool optimumKnown = false;
+    bool costBoundGiven = false;
+    std::unique_ptr<GINTERPRET> bestModel;
+    std::unique_ptr<COST> initialCost;
+    std::unique_ptr<COST> costBound;
+    std::unique_ptr<COST> bestCost;
+    AnswerSetCallback answerSetCallback = nullptr;
+    CheckCallback checkCallback = nullptr;
+    VATOMSET* groundInterpretationTrue = nullptr;  // true part of the grounder's interpretation
+    unsigned flags = 0;
+    unsigned costLevels = 0;
+    bool initiallyInconsistent = false;
+    bool wellFoundedOnly = false;
+
+    // Statistics counters.
+    unsigned inconsistentChoices = 0, choicePoints = 0, internalChoicePoints = 0, candidates = 0,
+             modelChecks = 0, forwardChecks = 0, forwardChecksFailed = 0, backtrackingChecks = 0,
+             quickChecks = 0, lookaheads = 0, inconsistentLookaheads = 0, pruningLookaheads = 0;
+    unsigned maxRecursionLevel = 0;
+    std::vector<unsigned> levelVisits;
+
+    // What propagation did since the last reset (the lookahead reads it).
+    HeuristicCounters counters;
+
+    // --- internals shared by the generator's source files ---------------
+    using GroundProgram = ostrel::generator::GroundProgram;
+
+    struct RuleState {
+        std::uint32_t satisfied, undefinedHead, undefinedPositive, undefinedNegative, mustBeTrueHead,
+            mustBeTruePositive, supportedHead;
+        bool operator==(const RuleState&) const = default;
+    };
+    struct ClauseState {
+        std::uint32_t satisfied, undefinedPositive, undefinedNegative;
+        bool operator==(const ClauseState&) const = default;
+    };
+    // Occurrence lists of every atom in one flat array.
+    struct Occurrences {
+        std::vector<std::uint32_t> start, items;
+        const std::uint32_t* begin(std::uint32_t a) const { return items.data() + start[a]; }
+        const std::uint32_t* end(std::uint32_t a) const { return items.data() + start[a + 1]; }
+        bool empty(std::uint32_t a) const { return start[a] == start[a + 1]; }
+    };
+    struct AggregateState {
+        std::int32_t lower, upper, extraUndef, extraTrue;
+        bool operator==(const AggregateState&) const = default;
+    };
+
+    bool InitDataStructures(GINTERPRET& I);
+    bool InitialPropagation(GINTERPRET& I);
+    bool Propagate(GINTERPRET& I);
+    bool PropagateFalse(std::uint32_t a, GINTERPRET& I);
+    bool PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I);
+    bool PropagateTrueFromMustBeTrue(std::uint32_t a, GINTERPRET& I);
+    bool PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I);
+    bool PropagateForced(GINTERPRET& I);
+    void Propagate_Derive_False(std::uint32_t a, GINTERPRET& I);
+    void Propagate_Derive_MustBeTrue(std::uint32_t a, GINTERPRET& I);
+    void Promote(std::uint32_t a, GINTERPRET& I);
+    void MakeTrue(std::uint32_t a, GINTERPRET& I);
+    bool Propagate_DeriveFromRule(std::uint32_t r, GINTERPRET& I);
+    bool Propagate_DeriveFromConstraint(std::uint32_t c, GINTERPRET& I);
+    bool Propagate_OnePotentiallySupportingRule(std::uint32_t a, GINTERPRET& I);
+    bool Propagate_RuleSatisfaction_AdjustPotentialSupport(std::uint32_t r, std::uint32_t t, GINTERPRET& I);
+    bool Propagate_RuleBecomesSatisfiedByBody(std::uint32_t r, GINTERPRET& I);
+    bool HeadAtomBecameTrue(std::uint32_t r, std::uint32_t t, GINTERPRET& I);
+    bool WithdrawSupport(std::uint32_t h, GINTERPRET& I);
+    bool LoseSupportedAtom(std::uint32_t r, GINTERPRET& I);
+    bool RuleUnitOrPromote(std::uint32_t r, GINTERPRET& I, bool promoteOtherwise);
+    bool MustBeTruePromotion(std::uint32_t r, GINTERPRET& I);
+    bool ConstraintUnitStep(std::uint32_t c, GINTERPRET& I);
+    bool WeakConstraintStep(std::uint32_t w, GINTERPRET& I);
+    void WeakConstraintPass(GINTERPRET& I);
+    void WeakConstraintSatisfied(std::uint32_t w);
+    bool possibleInferenceFromWeakConstraint(std::uint32_t w, const COST& c) const;
+    bool costAcceptable(const COST& c) const;
+    bool costAcceptableWith(const COST& c, std::uint32_t w) const;
+    void DeriveRemainingWeakLiteral(std::uint32_t w, GINTERPRET& I);
+
+    bool PropagateInAggregate(std::uint32_t e, GINTERPRET& I, bool becameTrue);
+    void PropagateFalseAggregate(std::uint32_t A, GINTERPRET& I);
+    void PropagateFalseMax(std::uint32_t A, GINTERPRET& I);
+    void PropagateMustBeTrueAggregate(std::uint32_t A, GINTERPRET& I);
+    void RecomputeMinUndef(std::uint32_t f, GINTERPRET& I);
+    void RecomputeMaxUndef(std::uint32_t f, GINTERPRET& I);
+    void UpdateBounds(std::uint32_t f, std::int32_t v, bool becameTrue);
+
+    void Search(GINTERPRET& I);
+    void SearchBranch(bool& consistentBranch, bool literalFirst, std::uint32_t atom, bool complement,
+                      GINTERPRET& I);
+    void HandleCandidate(GINTERPRET& I);
+    bool CallModelChecker(GINTERPRET& I);
+    void ModelFound(GINTERPRET& I);
+    bool FindPlainCandidate(std::uint32_t& cursor, std::uint32_t& atom, bool& complement, const GINTERPRET& I) const;
+    bool FindCandidate(std::uint32_t& cursor, std::uint32_t& atom, bool& complement, const GINTERPRET& I) const;
+    int NextCandidate(std::uint32_t& cursor, std::uint32_t& atom, bool& complement, GINTERPRET& I);
+    // Until the support check of cyclic components is built, unfounded atoms
+    // are made false wherever the search runs out of candidates.
+    bool supportFallback = true;
+    void UndoLevel(GINTERPRET& I);
+    bool inHeadCycle(std::uint32_t a) const;
+    void ComputeComponents();
+    void ResetHeadCycleFreeFlags();
+    bool CandidateIsFounded(const GINTERPRET& I) const;
+    int FalsifyUnfounded(GINTERPRET& I);
+
+    // Components of the positive dependency graph over ground atoms.
+    std::vector<std::uint32_t> atomComponent;
+    std::vector<unsigned char> componentCyclic, componentHeadCycle;
+    bool hasCyclicComponent = false, hasHeadCycle = false;
+
+    // Hooks of the support check of cyclic head-cycle-free components; they
+    // stay empty until that check is built.
+    void QueueComponentForSupportCheck(std::uint32_t atom) {}
+    bool RunQueuedSupportChecks(GINTERPRET& I) { return true; }
+    void ClearSupportCheckQueue() {}
+
+    // Checked builds: recount every counter from the interpretation and
+    // compare with the incremental values.
+    void VerifyCounters(const GINTERPRET& I) const;
+    [[noreturn]] void VerifyUndoFailure() const;
+
+    GroundProgram prog;
+    GeneratorOptions opts;
+
+    std::vector<RuleState> ruleState;
+    std::vector<ClauseState> constraintState, weakState;
+    std::vector<std::int32_t> potentialSupport;
+    std::vector<AggregateState> aggregateState;
+    std::vector<unsigned char> headCycleFree;  // per rule
+    std::vector<unsigned char> atomInHeadCycle;  // per atom; empty until the ground graph is known
+
+    Occurrences headOccurrences, positiveBodyOccurrences, negativeBodyOccurrences;
+    Occurrences positiveConstraintOccurrences, negativeConstraintOccurrences;
+    Occurrences positiveWeakOccurrences, negativeWeakOccurrences;
+    Occurrences aggregateOccurrences;  // element indices
+    Occurrences aggregateAtomsOf;      // per function: its aggregate atoms (ground atom indices)
+    std::vector<std::uint32_t> elementFunction;  // per element: its function
+    std::vector<std::uint32_t> usedAggregateAtoms;  // aggregate atoms met in bodies, in order
+    std::vector<unsigned char> inSomeBody;       // per atom: occurs in a body, constraint or weak constraint
+
+    UndoStack undo;
+    std::vector<std::pair<int, std::uint32_t>> propagationQueue;
+    std::size_t queueHead = 0;
+    std::vector<std::pair<int, std::uint32_t>> forcedQueue;
+
+    std::vector<unsigned char> chosenAtoms;
+    std::vector<std::uint32_t> chosenList;
+    std::vector<unsigned char> unfoundedSet;
+    bool unfoundedSetValid = false;
+    unsigned unfoundedWitness = 0;
+    unsigned lastCheckLevel = 0, lastCandidateLevel = 0;
+    bool weakInferencePending = false;
+    unsigned level = 0;
+    COST runStartCost;  // the cost a run starts from (checked builds compare against it)
+    bool supportCheckActive = false;
+    bool prepared = false;
+
+private:
+    void BuildOccurrences();
+    void ResetState(GINTERPRET& I);
+    void WriteCell(std::uint32_t& cell, std::uint32_t value)
+    {
+        undo.save(&cell);
+        cell = value;
+    }
+    void WriteCell(std::int32_t& cell, std::int32_t value)
+    {
+        undo.save(reinterpret_cast<std::uint32_t*>(&cell));
+        cell = value;
+    }
+    friend struct GeneratorTestAccess;
+};

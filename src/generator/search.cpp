@@ -1,0 +1,455 @@
+// The backtracking search.
+//
+// After the initial propagation, each level of the recursion chooses a
+// literal, tries it in a nested level (assign, propagate, recurse, undo),
+// then asserts its complement at its own level and chooses again, until no
+// candidate is left: the interpretation is then total and is a candidate
+// model.  Each branch point splits the remaining interpretations in two
+// disjoint halves, so no interpretation is visited twice.
+//
+// The candidates come from the rules: an unsatisfied rule whose positive
+// body is true offers the first open atom of its negative body (to be made
+// false), or, when its whole body is true, the first open head atom (to be
+// made true).  An atom is thus only chosen true where a rule supports it.
+//
+// With weak constraints the search is branch and bound: every model found
+// lowers the best cost, and propagation prunes interpretations that cannot
+// beat it; a model whose cost equals the cost of the deterministic part is
+// optimal, and from then on the models of that cost are enumerated.
+#include <algorithm>
+#include <tuple>
+
+#include "generator/model_generator.h"
+
+namespace {
+void undoTrails(GINTERPRET& I)
+{
+    while (!I.trail.empty()) {
+        auto [atom, old] = I.trail.back();
+        I.trail.pop_back();
+        if (atom < 0)
+            break;
+        if (I.truth[atom] == TV_MUST_BE_TRUE)
+            --I.mustBeTrueCount;
+        else if (old == TV_MUST_BE_TRUE)
+            ++I.mustBeTrueCount;
+        I.truth[atom] = old;
+    }
+    while (!I.costTrail.empty()) {
+        auto [lvl, old] = I.costTrail.back();
+        I.costTrail.pop_back();
+        if (lvl < 0)
+            break;
+        I.currentCost[static_cast<std::size_t>(lvl - 1)] = static_cast<unsigned>(old);
+    }
+}
+}  // namespace
+
+void MODEL_GENERATOR::UndoLevel(GINTERPRET& I)
+{
+    undoTrails(I);
+    undo.leaveLevel();
+}
+
+void MODEL_GENERATOR::Run()
+{
+    lastCandidateLevel = lastCheckLevel = 0;
+    stopCode = 0;
+    GINTERPRET I(prog.atomCount, TV_UNDEFINED, costLevels);
+    if (initialCost->levels() == costLevels)
+        I.currentCost = *initialCost;
+    runStartCost = I.currentCost;
+    level = 0;
+    std::fill(chosenAtoms.begin(), chosenAtoms.end(), 0);
+    chosenList.clear();
+    InitDataStructures(I);
+    ResetHeadCycleFreeFlags();
+    initiallyInconsistent = !InitialPropagation(I);
+    *initialCost = I.currentCost;
+    if (!initiallyInconsistent) {
+        level = 1;
+        I.logging = true;
+        Search(I);
+        I.logging = false;
+    }
+    undo.restoreAll();
+    propagationQueue.clear();
+    queueHead = 0;
+    forcedQueue.clear();
+    std::fill(chosenAtoms.begin(), chosenAtoms.end(), 0);
+    chosenList.clear();
+    ClearSupportCheckQueue();
+    unfoundedSetValid = false;
+}
+
+bool MODEL_GENERATOR::InitialPropagation(GINTERPRET& I)
+{
+    if (!optimumKnown) {
+        bestCost = std::make_unique<COST>(*costBound);
+        if (costBoundGiven)
+            optimumKnown = true;
+    }
+    for (std::uint32_t a = 0; a < prog.atomCount; ++a) {
+        if (potentialSupport[a] != 0 || prog.isAggregate(a) || I.truth[a] != TV_UNDEFINED)
+            continue;
+        if (!inSomeBody[a]) {
+            I.setTruthValue(a, TV_FALSE);
+        } else {
+            ++counters.k[9];
+            I.setTruthValue(a, TV_FALSE);
+            propagationQueue.emplace_back(TV_FALSE, a);
+        }
+    }
+    for (std::uint32_t r = 0; r < prog.rules.size(); ++r) {
+        const RuleState& s = ruleState[r];
+        if (s.undefinedHead + s.undefinedPositive + s.undefinedNegative - s.mustBeTruePositive <= 1 &&
+            !Propagate_DeriveFromRule(r, I))
+            return false;
+    }
+    if (!wellFoundedOnly) {
+        const auto& K = prog.constraints;
+        for (std::uint32_t c = 0; c < K.size(); ++c) {
+            const ClauseState& s = constraintState[c];
+            std::uint32_t open = s.undefinedPositive + s.undefinedNegative;
+            if (open >= 2)
+                continue;
+            if (open == 0)
+                return false;
+            if (s.undefinedPositive == 1) {
+                for (std::uint32_t i = K.start[c]; i < K.neg[c]; ++i)
+                    if (I.truth[K.lits[i]] == TV_UNDEFINED) {
+                        Propagate_Derive_False(K.lits[i], I);
+                        break;
+                    }
+            } else {
+                for (std::uint32_t i = K.neg[c]; i < K.start[c + 1]; ++i)
+                    if (I.truth[K.lits[i]] == TV_UNDEFINED) {
+                        Propagate_Derive_MustBeTrue(K.lits[i], I);
+                        break;
+                    }
+            }
+        }
+        for (std::uint32_t w = 0; w < prog.weakConstraints.size(); ++w) {
+            const ClauseState& s = weakState[w];
+            if (s.undefinedPositive + s.undefinedNegative == 1 && !costAcceptableWith(I.currentCost, w))
+                DeriveRemainingWeakLiteral(w, I);
+        }
+    }
+    return Propagate(I);
+}
+
+// The plain candidate search: scans the rules from the cursor, wrapping
+// around once, for an unsatisfied rule whose positive body is true.
+bool MODEL_GENERATOR::FindPlainCandidate(std::uint32_t& cursor, std::uint32_t& atom, bool& complement,
+                                         const GINTERPRET& I) const
+{
+    const auto& R = prog.rules;
+    const std::uint32_t n = R.size();
+    for (std::uint32_t k = 0; k < n; ++k) {
+        std::uint32_t r = cursor + k < n ? cursor + k : cursor + k - n;
+        const RuleState& s = ruleState[r];
+        if (s.satisfied != 0 || s.undefinedPositive != 0)
+            continue;
+        if (opts.negPTs && s.undefinedNegative != 0) {
+            for (std::uint32_t i = R.neg[r]; i < R.start[r + 1]; ++i)
+                if (I.truth[R.lits[i]] == TV_UNDEFINED) {
+                    cursor = r;
+                    atom = R.lits[i];
+                    complement = true;
+                    return true;
+                }
+            continue;
+        }
+        for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i)
+            if (I.truth[R.lits[i]] == TV_UNDEFINED) {
+                cursor = r;
+                atom = R.lits[i];
+                complement = false;
+                return true;
+            }
+    }
+    return false;
+}
+
+// The plain candidates, and when no rule offers one, an aggregate atom that
+// is still open: its elements may have no candidate of their own (atoms
+// that only support themselves), and settling every open atom false before
+// the aggregate is decided would lose the answer sets that need it true.
+bool MODEL_GENERATOR::FindCandidate(std::uint32_t& cursor, std::uint32_t& atom, bool& complement,
+                                    const GINTERPRET& I) const
+{
+    if (FindPlainCandidate(cursor, atom, complement, I))
+        return true;
+    for (std::uint32_t a : usedAggregateAtoms)
+        if (I.truth[a] == TV_UNDEFINED) {
+            atom = a;
+            complement = true;
+            return true;
+        }
+    return false;
+}
+
+// 1: a candidate was found; 0: none is left (the interpretation is ready to
+// be completed); -1: the level is inconsistent.  Where no candidate is left
+// the unfounded atoms are made false first, which may open new candidates
+// (through aggregates that become decided).
+int MODEL_GENERATOR::NextCandidate(std::uint32_t& cursor, std::uint32_t& atom, bool& complement, GINTERPRET& I)
+{
+    for (;;) {
+        if (FindCandidate(cursor, atom, complement, I))
+            return 1;
+        if (modelCheckHook && !supportFallback)
+            return 0;
+        int falsified = FalsifyUnfounded(I);
+        if (falsified < 0) {
+            propagationQueue.clear();
+            queueHead = 0;
+            return -1;
+        }
+        if (falsified == 0)
+            return 0;
+        if (!Propagate(I))
+            return -1;
+    }
+}
+
+void MODEL_GENERATOR::Search(GINTERPRET& I)
+{
+    if (level > maxRecursionLevel) {
+        maxRecursionLevel = level;
+        if (opts.statsLevel > 1)
+            levelVisits.push_back(1);
+    } else if (opts.statsLevel > 1 && level >= 1 && level - 1 < levelVisits.size()) {
+        ++levelVisits[level - 1];
+    }
+
+    std::uint32_t cursor = 0, atom = 0;
+    bool complement = false;
+    int found = NextCandidate(cursor, atom, complement, I);
+    if (found < 0)
+        return;
+    if (found == 0) {
+        HandleCandidate(I);
+        return;
+    }
+    ++choicePoints;
+
+    bool consistentBranch = false;
+    COST before;
+    for (;;) {
+        const bool literalFirst = true;
+        if (!optimumKnown)
+            before = I.currentCost;
+        SearchBranch(consistentBranch, literalFirst, atom, complement, I);
+        if (stopCode == 1)
+            return;
+        if (stopCode == 2) {
+            // Backtracking check of a rejected candidate: without a model
+            // checker there is nothing to re-check here.
+            stopCode = 0;
+        }
+        if (!optimumKnown && bestCost) {
+            if (I.currentCost == *bestCost)
+                return;
+            if (COST::compare(before, *bestCost) > 0) {
+                const auto& K = prog.weakConstraints;
+                for (std::uint32_t w = 0; w < K.size(); ++w) {
+                    if (weakState[w].satisfied == 0 && possibleInferenceFromWeakConstraint(w, I.currentCost))
+                        DeriveRemainingWeakLiteral(w, I);
+                }
+            }
+        }
+        // The other side, at this level: false after a positive literal,
+        // must-be-true after a negative one (mirrored when the complement
+        // went first).
+        const bool otherIsFalse = (literalFirst != complement);
+        const int code = I.truth[atom];
+        if (code != TV_UNDEFINED) {
+            bool agrees = otherIsFalse ? code == TV_FALSE : (code > 3 || code == TV_MUST_BE_TRUE);
+            if (!agrees)
+                return;
+        } else if (otherIsFalse) {
+            Propagate_Derive_False(atom, I);
+        } else {
+            Propagate_Derive_MustBeTrue(atom, I);
+        }
+        if (!Propagate(I))
+            return;
+        found = NextCandidate(cursor, atom, complement, I);
+        if (found < 0)
+            return;
+        if (found == 0) {
+            HandleCandidate(I);
+            return;
+        }
+    }
+}
+
+void MODEL_GENERATOR::SearchBranch(bool& consistentBranch, bool literalFirst, std::uint32_t atom, bool complement,
+                                   GINTERPRET& I)
+{
+    I.trail.emplace_back(-1, 0);
+    I.costTrail.emplace_back(-1, 0);
+    const std::size_t chosenLength = chosenList.size();
+    ++level;
+    undo.enterLevel();
+#ifdef OSTREL_CHECKED
+    auto snapshot = std::make_tuple(ruleState, constraintState, weakState, potentialSupport, aggregateState);
+    std::vector<int> truthBefore(I.truth);
+    unsigned mbtBefore = I.mustBeTrueCount;
+    COST costBefore = I.currentCost;
+#endif
+
+    ++counters.k[9];
+    if (literalFirst && !complement) {
+        I.setTruthValue(atom, TV_TRUE);
+        propagationQueue.emplace_back(TV_TRUE, atom);
+        chosenAtoms[atom] = 1;
+        chosenList.push_back(atom);
+        if (inHeadCycle(atom))
+            ++counters.k[11];
+    } else if (literalFirst == complement) {
+        // negative literal itself, or the complement of a positive literal
+        I.setTruthValue(atom, TV_FALSE);
+        propagationQueue.emplace_back(TV_FALSE, atom);
+    } else {
+        ++counters.k[3];
+        if (potentialSupport[atom] == 2)
+            ++counters.k[4];
+        else if (potentialSupport[atom] == 3)
+            ++counters.k[5];
+        I.setTruthValue(atom, TV_MUST_BE_TRUE);
+        ++I.mustBeTrueCount;
+        propagationQueue.emplace_back(TV_MUST_BE_TRUE, atom);
+    }
+
+    if (Propagate(I)) {
+        if (!consistentBranch) {
+            consistentBranch = true;
+            ++internalChoicePoints;
+        }
+        Search(I);
+        if (stopCode == 1)
+            return;
+    } else {
+        ++inconsistentChoices;
+    }
+
+    --level;
+    UndoLevel(I);
+#ifdef OSTREL_CHECKED
+    if (snapshot != std::make_tuple(ruleState, constraintState, weakState, potentialSupport, aggregateState) ||
+        truthBefore != I.truth || mbtBefore != I.mustBeTrueCount || !(costBefore == I.currentCost))
+        VerifyUndoFailure();
+#endif
+    while (chosenList.size() > chosenLength) {
+        chosenAtoms[chosenList.back()] = 0;
+        chosenList.pop_back();
+    }
+}
+
+void MODEL_GENERATOR::HandleCandidate(GINTERPRET& I)
+{
+    ++candidates;
+    lastCandidateLevel = level;
+    // Every atom still undefined is false.  Must-be-true atoms are passed
+    // over rather than ending the candidate at once: a must-be-true
+    // aggregate atom can still become true when its open elements turn
+    // false.  An ordinary one cannot, so any left at the end mean no model.
+    for (std::uint32_t a = 0; a < prog.atomCount; ++a) {
+        if (I.truth[a] != TV_UNDEFINED)
+            continue;
+        Propagate_Derive_False(a, I);
+        if (!Propagate(I)) {
+            unfoundedSetValid = false;
+            return;
+        }
+    }
+    if (I.mustBeTrueCount != 0) {
+        unfoundedSetValid = false;
+        return;
+    }
+    // Until the support check and the minimality check are installed, a
+    // candidate of a program with positive loops is checked for foundedness
+    // here (exact without head cycles).
+    if (!modelCheckHook && hasCyclicComponent && !hasHeadCycle && !chosenList.empty() && !CandidateIsFounded(I)) {
+        unfoundedSetValid = false;
+        return;
+    }
+    bool modelCheckFailed = false;
+    if ((flags & 2) && !chosenList.empty() && !((flags & 4) && (flags & 1))) {
+        ++modelChecks;
+        if (!CallModelChecker(I)) {
+            modelCheckFailed = true;
+            stopCode = 2;
+        }
+    }
+    if (checkCallback && stopCode != 2) {
+        if (!checkCallback(this, groundInterpretationTrue, &I)) {
+            stopCode = 2;
+            unfoundedSetValid = false;
+        }
+    }
+    if (stopCode != 2)
+        ModelFound(I);
+    if (!modelCheckFailed)
+        unfoundedSetValid = false;
+}
+
+bool MODEL_GENERATOR::CallModelChecker(GINTERPRET& I)
+{
+    if (!modelCheckHook)
+        return true;
+    I.logging = false;
+    bool minimal = modelCheckHook(*this, I, chosenAtoms.data(), unfoundedSet.data(), &unfoundedSetValid);
+    I.logging = true;
+    return minimal;
+}
+
+void MODEL_GENERATOR::ModelFound(GINTERPRET& I)
+{
+    if (!optimumKnown && bestCost)
+        *bestCost = I.currentCost;
+    if (costLevels != 0 || hasWeakConstraints) {
+        if (!bestModel)
+            bestModel = std::make_unique<GINTERPRET>();
+        bestModel->truth = I.truth;
+        bestModel->mustBeTrueCount = I.mustBeTrueCount;
+        bestModel->currentCost = I.currentCost;
+    }
+    if (optimumKnown) {
+        ++answerSetsComputed;
+    } else if (costLevels == 0 || I.currentCost == *initialCost) {
+        optimumKnown = true;
+        ++answerSetsComputed;
+    }
+    if (!answerSetCallback)
+        return;
+    bool goOn = true;
+    if (!hasWeakConstraints)
+        goOn = answerSetCallback(this, groundInterpretationTrue, &I);
+    else if (optimumKnown || traceCosts || costBoundGiven)
+        goOn = answerSetCallback(this, groundInterpretationTrue, bestModel.get());
+    if (!goOn)
+        stopCode = 1;
+}
+
+bool MODEL_GENERATOR::ComputeWellFounded(bool wf, GINTERPRET& result)
+{
+    wellFoundedOnly = wf;
+    GINTERPRET I(prog.atomCount, TV_UNDEFINED, costLevels);
+    runStartCost = I.currentCost;
+    level = 0;
+    std::fill(chosenAtoms.begin(), chosenAtoms.end(), 0);
+    chosenList.clear();
+    InitDataStructures(I);
+    initiallyInconsistent = !InitialPropagation(I);
+    undo.restoreAll();
+    propagationQueue.clear();
+    queueHead = 0;
+    std::fill(chosenAtoms.begin(), chosenAtoms.end(), 0);
+    chosenList.clear();
+    ClearSupportCheckQueue();
+    result = std::move(I);
+    return !initiallyInconsistent;
+}

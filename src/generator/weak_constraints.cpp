@@ -1,0 +1,103 @@
+// Weak constraints during propagation: the cost of the violated weak
+// constraints is kept up to date, an interpretation whose cost can no longer
+// lead to an acceptable model is pruned, and a weak constraint with one open
+// literal whose violation would make the cost unacceptable has that literal
+// derived so that it is satisfied (branch and bound).
+//
+// Costs compare level by level from the highest level down.  While a better
+// model is sought a cost must be strictly below the best cost; once the
+// optimum is known, models of equal cost are enumerated.
+#include "generator/model_generator.h"
+
+bool MODEL_GENERATOR::costAcceptable(const COST& c) const
+{
+    if (!bestCost || bestCost->levels() == 0)
+        return true;
+    int cmp = COST::compare(c, *bestCost);
+    return optimumKnown ? cmp <= 0 : cmp < 0;
+}
+
+// Whether c with weak constraint w's weight added is acceptable.
+bool MODEL_GENERATOR::costAcceptableWith(const COST& c, std::uint32_t w) const
+{
+    std::uint32_t lvl = prog.weakLevel[w];
+    if (lvl == 0 || lvl > c.levels())
+        return costAcceptable(c);
+    COST with = c;
+    with[lvl - 1] += prog.weakWeight[w];
+    return costAcceptable(with);
+}
+
+bool MODEL_GENERATOR::possibleInferenceFromWeakConstraint(std::uint32_t w, const COST& c) const
+{
+    if (wellFoundedOnly)
+        return false;
+    const ClauseState& s = weakState[w];
+    if (s.undefinedPositive + s.undefinedNegative != 1)
+        return false;
+    return !costAcceptableWith(c, w);
+}
+
+void MODEL_GENERATOR::WeakConstraintSatisfied(std::uint32_t w)
+{
+    ClauseState& s = weakState[w];
+    if (s.satisfied != 0)
+        return;
+    WriteCell(s.satisfied, 1);
+    std::uint32_t lvl = prog.weakLevel[w];
+    if (counters.satisfiedWeight && lvl >= 1 && lvl <= counters.satisfiedWeight->levels())
+        (*counters.satisfiedWeight)[lvl - 1] += prog.weakWeight[w];
+}
+
+// Derives the one open literal of weak constraint w so that w is satisfied.
+void MODEL_GENERATOR::DeriveRemainingWeakLiteral(std::uint32_t w, GINTERPRET& I)
+{
+    const auto& K = prog.weakConstraints;
+    if (weakState[w].undefinedPositive == 1) {
+        for (std::uint32_t i = K.start[w]; i < K.neg[w]; ++i)
+            if (I.truth[K.lits[i]] == TV_UNDEFINED) {
+                Propagate_Derive_False(K.lits[i], I);
+                return;
+            }
+    } else {
+        for (std::uint32_t i = K.neg[w]; i < K.start[w + 1]; ++i)
+            if (I.truth[K.lits[i]] == TV_UNDEFINED) {
+                Propagate_Derive_MustBeTrue(K.lits[i], I);
+                return;
+            }
+    }
+}
+
+// A literal of unsatisfied weak constraint w became true.
+bool MODEL_GENERATOR::WeakConstraintStep(std::uint32_t w, GINTERPRET& I)
+{
+    const ClauseState& s = weakState[w];
+    std::uint32_t open = s.undefinedPositive + s.undefinedNegative;
+    if (!wellFoundedOnly && open == 1) {
+        if (!costAcceptableWith(I.currentCost, w))
+            DeriveRemainingWeakLiteral(w, I);
+        return true;
+    }
+    if (open != 0)
+        return true;
+    std::uint32_t lvl = prog.weakLevel[w];
+    if (lvl >= 1 && lvl <= I.currentCost.levels()) {
+        if (I.logging)
+            I.costTrail.emplace_back(static_cast<int>(lvl), static_cast<int>(I.currentCost[lvl - 1]));
+        I.currentCost[lvl - 1] += prog.weakWeight[w];
+    }
+    if (!costAcceptable(I.currentCost))
+        return false;
+    weakInferencePending = true;
+    return true;
+}
+
+void MODEL_GENERATOR::WeakConstraintPass(GINTERPRET& I)
+{
+    for (std::uint32_t w = 0; w < prog.weakConstraints.size(); ++w) {
+        const ClauseState& s = weakState[w];
+        if (s.satisfied == 0 && s.undefinedPositive + s.undefinedNegative == 1 &&
+            !costAcceptableWith(I.currentCost, w))
+            DeriveRemainingWeakLiteral(w, I);
+    }
+}

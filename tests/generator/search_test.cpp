@@ -1,0 +1,583 @@
+// Answer sets of hand-built ground programs, and of random tiny programs
+// compared with a brute-force oracle (minimal models of the reduct).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <random>
+#include <set>
+#include <string>
+
+#include "generator/model_generator.h"
+
+using ostrel::generator::GroundProgram;
+using Model = std::set<std::uint32_t>;
+
+namespace {
+
+struct Collected {
+    std::vector<Model> models;
+    std::vector<COST> costs;
+    const GroundProgram* program = nullptr;
+};
+Collected* current = nullptr;
+
+bool collect(MODEL_GENERATOR* g, VATOMSET*, GINTERPRET* I)
+{
+    Model m;
+    for (std::uint32_t a = 0; a < I->truth.size(); ++a)
+        if (I->truth[a] > 3 && !current->program->isAggregate(a))
+            m.insert(a);
+    current->models.push_back(m);
+    current->costs.push_back(I->currentCost);
+    if (g->optimumKnown) {
+        ++g->answerSetsPrinted;
+        if (g->modelLimit != 0 && g->answerSetsPrinted == static_cast<unsigned>(g->modelLimit))
+            g->stopCode = 1;
+    }
+    return true;
+}
+
+unsigned maxLevelOf(const GroundProgram& p)
+{
+    unsigned m = 0;
+    for (auto l : p.weakLevel)
+        m = std::max(m, l);
+    return m;
+}
+
+// Runs the generator the way the driver does, including the second run that
+// enumerates the optimal models.
+Collected solve(const GroundProgram& p, int limit = 0, std::vector<unsigned> bound = {})
+{
+    Collected c;
+    c.program = &p;
+    current = &c;
+    GeneratorOptions o;
+    o.modelLimit = limit;
+    o.answerSetCallback = collect;
+    o.costLevels = maxLevelOf(p);
+    o.hasWeakConstraints = p.weakConstraints.size() != 0;
+    o.inputHasWeakConstraints = o.hasWeakConstraints;
+    o.costBound = COST(o.costLevels, 4294967295u);
+    o.costBoundGiven = !bound.empty();
+    for (std::size_t i = 0; i < bound.size() && i < o.costLevels; ++i)
+        o.costBound[i] = bound[i];
+    o.initialCost = COST(o.costLevels);
+    o.aggregatesPresent = !p.aggregateAtoms.empty();
+    MODEL_GENERATOR g(p, o);
+    g.Run();
+    if (!g.optimumKnown && g.bestModel) {
+        g.optimumKnown = true;
+        if (limit == 1) {
+            collect(&g, nullptr, g.bestModel.get());
+        } else {
+            *g.initialCost = COST(o.costLevels);
+            g.Run();
+        }
+    }
+    current = nullptr;
+    return c;
+}
+
+std::set<Model> asSet(const std::vector<Model>& v)
+{
+    return {v.begin(), v.end()};
+}
+
+GroundProgram program(std::uint32_t atoms)
+{
+    GroundProgram p;
+    p.atomCount = atoms;
+    return p;
+}
+
+// --- the oracle ---------------------------------------------------------
+
+bool aggregateHolds(const GroundProgram& p, std::uint32_t atom, const std::vector<char>& in)
+{
+    const auto& A = p.aggregateAtoms[static_cast<std::uint32_t>(p.aggregateOf[atom])];
+    const auto& F = p.functions[A.function];
+    std::int64_t value = 0;
+    bool any = false;
+    std::int64_t mn = INT_MAX, mx = INT_MIN, prod = 1;
+    for (std::uint32_t e = F.firstElement; e < F.endElement; ++e) {
+        if (!in[p.elementAtom[e]])
+            continue;
+        std::int64_t v = p.elementValue[e];
+        any = true;
+        value += (F.kind == ostrel::generator::AGG_COUNT) ? 1 : v;
+        mn = std::min(mn, v);
+        mx = std::max(mx, v);
+        prod *= v;
+    }
+    if (F.kind == ostrel::generator::AGG_MIN)
+        value = mn;
+    else if (F.kind == ostrel::generator::AGG_MAX)
+        value = any ? mx : INT_MIN;
+    else if (F.kind == ostrel::generator::AGG_TIMES)
+        value = prod;
+    return A.lowerGuard <= value && value <= A.upperGuard;
+}
+
+bool holds(const GroundProgram& p, std::uint32_t a, const std::vector<char>& in)
+{
+    return p.isAggregate(a) ? aggregateHolds(p, a, in) : in[a] != 0;
+}
+
+// Whether `in` satisfies every rule (of the reduct by `reductBy`, when given)
+// and, unless reductBy is given, every constraint.
+bool isModel(const GroundProgram& p, const std::vector<char>& in, const std::vector<char>* reductBy)
+{
+    const auto& R = p.rules;
+    for (std::uint32_t r = 0; r < R.size(); ++r) {
+        const std::vector<char>& bodyIn = reductBy ? *reductBy : in;
+        bool body = true;
+        for (std::uint32_t i = R.pos[r]; i < R.neg[r] && body; ++i)
+            body = holds(p, R.lits[i], bodyIn) && holds(p, R.lits[i], in);
+        for (std::uint32_t i = R.neg[r]; i < R.start[r + 1] && body; ++i)
+            body = !holds(p, R.lits[i], bodyIn);
+        if (!body)
+            continue;
+        bool head = false;
+        for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i)
+            head = head || in[R.lits[i]];
+        if (!head)
+            return false;
+    }
+    if (reductBy)
+        return true;
+    const auto& K = p.constraints;
+    for (std::uint32_t c = 0; c < K.size(); ++c) {
+        bool body = true;
+        for (std::uint32_t i = K.start[c]; i < K.neg[c] && body; ++i)
+            body = holds(p, K.lits[i], in);
+        for (std::uint32_t i = K.neg[c]; i < K.start[c + 1] && body; ++i)
+            body = !holds(p, K.lits[i], in);
+        if (body)
+            return false;
+    }
+    return true;
+}
+
+COST costOf(const GroundProgram& p, const std::vector<char>& in)
+{
+    COST c(maxLevelOf(p));
+    const auto& K = p.weakConstraints;
+    for (std::uint32_t w = 0; w < K.size(); ++w) {
+        bool body = true;
+        for (std::uint32_t i = K.start[w]; i < K.neg[w] && body; ++i)
+            body = holds(p, K.lits[i], in);
+        for (std::uint32_t i = K.neg[w]; i < K.start[w + 1] && body; ++i)
+            body = !holds(p, K.lits[i], in);
+        if (body)
+            c[p.weakLevel[w] - 1] += p.weakWeight[w];
+    }
+    return c;
+}
+
+// Answer sets by enumeration: models M (over the ordinary atoms) such that
+// no proper subset of M is a model of the reduct by M.  Aggregates are
+// evaluated in the interpretation at hand.  With weak constraints, only the
+// answer sets of least cost.
+std::set<Model> bruteForce(const GroundProgram& p)
+{
+    std::vector<std::uint32_t> ordinary;
+    for (std::uint32_t a = 0; a < p.atomCount; ++a)
+        if (!p.isAggregate(a))
+            ordinary.push_back(a);
+    const std::uint32_t n = static_cast<std::uint32_t>(ordinary.size());
+    std::vector<std::pair<Model, COST>> found;
+    std::vector<char> in(p.atomCount), sub(p.atomCount);
+    for (std::uint32_t mask = 0; mask < (1u << n); ++mask) {
+        for (std::uint32_t i = 0; i < n; ++i)
+            in[ordinary[i]] = (mask >> i) & 1;
+        if (!isModel(p, in, nullptr))
+            continue;
+        bool minimal = true;
+        for (std::uint32_t smaller = (mask - 1) & mask; minimal && smaller != mask; smaller = (smaller - 1) & mask) {
+            for (std::uint32_t i = 0; i < n; ++i)
+                sub[ordinary[i]] = (smaller >> i) & 1;
+            if (isModel(p, sub, &in))
+                minimal = false;
+            if (smaller == 0)
+                break;
+        }
+        if (!minimal)
+            continue;
+        Model m;
+        for (std::uint32_t i = 0; i < n; ++i)
+            if (in[ordinary[i]])
+                m.insert(ordinary[i]);
+        found.emplace_back(m, costOf(p, in));
+    }
+    std::set<Model> result;
+    if (p.weakConstraints.size() == 0) {
+        for (auto& f : found)
+            result.insert(f.first);
+        return result;
+    }
+    for (auto& f : found) {
+        bool best = std::all_of(found.begin(), found.end(),
+                                [&](auto& o) { return COST::compare(f.second, o.second) <= 0; });
+        if (best)
+            result.insert(f.first);
+    }
+    return result;
+}
+
+std::string show(const std::set<Model>& s)
+{
+    std::string out;
+    for (auto& m : s) {
+        out += "{";
+        for (auto a : m)
+            out += std::to_string(a) + " ";
+        out += "} ";
+    }
+    return out;
+}
+
+std::string show(const GroundProgram& p)
+{
+    std::string out;
+    const auto& R = p.rules;
+    for (std::uint32_t r = 0; r < R.size(); ++r) {
+        for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i)
+            out += (i > R.start[r] ? " v " : "") + std::to_string(R.lits[i]);
+        out += " :- ";
+        for (std::uint32_t i = R.pos[r]; i < R.neg[r]; ++i)
+            out += std::to_string(R.lits[i]) + ",";
+        for (std::uint32_t i = R.neg[r]; i < R.start[r + 1]; ++i)
+            out += "not " + std::to_string(R.lits[i]) + ",";
+        out += ".\n";
+    }
+    const auto& K = p.constraints;
+    for (std::uint32_t c = 0; c < K.size(); ++c) {
+        out += ":- ";
+        for (std::uint32_t i = K.start[c]; i < K.neg[c]; ++i)
+            out += std::to_string(K.lits[i]) + ",";
+        for (std::uint32_t i = K.neg[c]; i < K.start[c + 1]; ++i)
+            out += "not " + std::to_string(K.lits[i]) + ",";
+        out += ".\n";
+    }
+    const auto& W = p.weakConstraints;
+    for (std::uint32_t w = 0; w < W.size(); ++w) {
+        out += ":~ ";
+        for (std::uint32_t i = W.start[w]; i < W.neg[w]; ++i)
+            out += std::to_string(W.lits[i]) + ",";
+        for (std::uint32_t i = W.neg[w]; i < W.start[w + 1]; ++i)
+            out += "not " + std::to_string(W.lits[i]) + ",";
+        out += ". [" + std::to_string(p.weakWeight[w]) + ":" + std::to_string(p.weakLevel[w]) + "]\n";
+    }
+    for (std::uint32_t a = 0; a < p.atomCount; ++a)
+        if (p.isAggregate(a)) {
+            const auto& A = p.aggregateAtoms[static_cast<std::uint32_t>(p.aggregateOf[a])];
+            const auto& F = p.functions[A.function];
+            out += std::to_string(a) + " = " + std::to_string(A.lowerGuard) + " <= kind" +
+                   std::to_string(F.kind) + "{";
+            for (std::uint32_t e = F.firstElement; e < F.endElement; ++e)
+                out += std::to_string(p.elementValue[e]) + ":" + std::to_string(p.elementAtom[e]) + " ";
+            out += "} <= " + std::to_string(A.upperGuard) + "\n";
+        }
+    return out;
+}
+
+// Positive dependencies between heads of one rule inside a cycle make a
+// program not head-cycle-free; the random generator rejects those.
+bool headCycleFree(const GroundProgram& p)
+{
+    const std::uint32_t n = p.atomCount;
+    std::vector<std::vector<char>> reach(n, std::vector<char>(n, 0));
+    const auto& R = p.rules;
+    for (std::uint32_t r = 0; r < R.size(); ++r)
+        for (std::uint32_t i = R.pos[r]; i < R.neg[r]; ++i)
+            for (std::uint32_t h = R.start[r]; h < R.pos[r]; ++h)
+                reach[R.lits[i]][R.lits[h]] = 1;
+    for (std::uint32_t k = 0; k < n; ++k)
+        for (std::uint32_t i = 0; i < n; ++i)
+            if (reach[i][k])
+                for (std::uint32_t j = 0; j < n; ++j)
+                    if (reach[k][j])
+                        reach[i][j] = 1;
+    for (std::uint32_t r = 0; r < R.size(); ++r)
+        for (std::uint32_t h1 = R.start[r]; h1 < R.pos[r]; ++h1)
+            for (std::uint32_t h2 = R.start[r]; h2 < R.pos[r]; ++h2)
+                if (h1 != h2 && reach[R.lits[h1]][R.lits[h2]] && reach[R.lits[h2]][R.lits[h1]])
+                    return false;
+    return true;
+}
+
+struct RandomShape {
+    std::uint32_t atoms, rules, constraints, weak, aggregates;
+    unsigned maxHead;
+};
+
+// Aggregate atoms are the last `aggregates` atoms; their elements lie among
+// the first half of the ordinary atoms, whose rules never mention an
+// aggregate, so no recursion runs through an aggregate.
+GroundProgram randomProgram(std::mt19937& rng, const RandomShape& shape)
+{
+    GroundProgram p = program(shape.atoms + shape.aggregates);
+    const std::uint32_t ordinary = shape.atoms, lowerHalf = (shape.atoms + 1) / 2;
+    auto pick = [&](std::uint32_t from, std::uint32_t to) {
+        return std::uniform_int_distribution<std::uint32_t>(from, to - 1)(rng);
+    };
+    auto chance = [&](unsigned percent) { return pick(0, 100) < percent; };
+    for (std::uint32_t k = 0; k < shape.aggregates; ++k) {
+        static const std::uint8_t kinds[] = {ostrel::generator::AGG_COUNT, ostrel::generator::AGG_SUM,
+                                             ostrel::generator::AGG_MIN, ostrel::generator::AGG_MAX,
+                                             ostrel::generator::AGG_TIMES};
+        std::uint8_t kind = kinds[pick(0, 5)];
+        // The grounder leaves out aggregate literals whose truth the facts
+        // already decide, so draw until the atom is open.
+        std::vector<std::pair<std::int32_t, std::uint32_t>> elements;
+        std::int32_t lo = 0, hi = 0;
+        for (;;) {
+            elements.clear();
+            std::uint32_t count = 1 + pick(0, 4);
+            for (std::uint32_t e = 0; e < count; ++e)
+                elements.emplace_back(static_cast<std::int32_t>(pick(0, 4)), pick(0, lowerHalf));
+            std::sort(elements.begin(), elements.end());
+            elements.erase(std::unique(elements.begin(), elements.end()), elements.end());
+            lo = static_cast<std::int32_t>(pick(0, 5));
+            hi = lo + static_cast<std::int32_t>(pick(0, 6));
+            GroundProgram probe;
+            std::uint32_t pf = probe.addFunction(kind, elements);
+            const auto& F = probe.functions[pf];
+            bool surelyFalse = lo > F.upper || hi < F.lower;
+            bool surelyTrue = lo <= F.lower && F.upper <= hi;
+            if (!surelyFalse && !surelyTrue)
+                break;
+        }
+        std::uint32_t f = p.addFunction(kind, elements);
+        p.addAggregateAtom(ordinary + k, f, lo, hi);
+    }
+    // Rules of the lower half (the element atoms) only use lower atoms, so
+    // no atom an aggregate counts depends on an aggregate.
+    auto bodyAtom = [&](bool upperRule) {
+        if (upperRule && shape.aggregates && chance(30))
+            return ordinary + pick(0, shape.aggregates);
+        return (upperRule || !shape.aggregates) ? pick(0, ordinary) : pick(0, lowerHalf);
+    };
+    for (std::uint32_t r = 0; r < shape.rules; ++r) {
+        std::vector<std::uint32_t> head, pos, neg;
+        std::uint32_t h = 1 + pick(0, shape.maxHead);
+        std::uint32_t first = pick(0, ordinary);
+        bool upper = first >= lowerHalf;
+        for (std::uint32_t i = 0; i < h; ++i)
+            head.push_back(i == 0 ? first : (upper ? pick(lowerHalf, ordinary) : pick(0, lowerHalf)));
+        std::uint32_t b = pick(0, 4);
+        for (std::uint32_t i = 0; i < b; ++i)
+            (chance(50) ? pos : neg).push_back(bodyAtom(upper));
+        p.addRule(head, pos, neg);
+    }
+    for (std::uint32_t c = 0; c < shape.constraints; ++c) {
+        std::vector<std::uint32_t> pos, neg;
+        std::uint32_t b = 1 + pick(0, 3);
+        for (std::uint32_t i = 0; i < b; ++i)
+            (chance(50) ? pos : neg).push_back(bodyAtom(true));
+        p.addConstraint(pos, neg);
+    }
+    for (std::uint32_t w = 0; w < shape.weak; ++w) {
+        std::vector<std::uint32_t> pos, neg;
+        std::uint32_t b = 1 + pick(0, 2);
+        for (std::uint32_t i = 0; i < b; ++i)
+            (chance(50) ? pos : neg).push_back(bodyAtom(true));
+        p.addWeakConstraint(pos, neg, 1000 * (1 + pick(0, 3)) + (chance(20) ? 500 : 0), 1 + pick(0, 2));
+    }
+    return p;
+}
+
+void compareWithOracle(const RandomShape& shape, unsigned seeds, bool requireHCF)
+{
+    std::mt19937 rng(12345);
+    unsigned checked = 0;
+    for (unsigned seed = 0; checked < seeds; ++seed) {
+        rng.seed(seed);
+        GroundProgram p = randomProgram(rng, shape);
+        if (requireHCF && !headCycleFree(p))
+            continue;
+        ++checked;
+        std::set<Model> expected = bruteForce(p);
+        Collected got = solve(p);
+        std::set<Model> gotSet = asSet(got.models);
+        ASSERT_EQ(got.models.size(), gotSet.size()) << "an answer set was reported twice, seed " << seed << "\n"
+                                                   << show(p);
+        ASSERT_EQ(gotSet, expected) << "seed " << seed << "\n"
+                                    << show(p) << "got " << show(gotSet) << "\nexpected " << show(expected);
+    }
+}
+
+}  // namespace
+
+TEST(Search, SmallProgramsHaveTheirAnswerSets)
+{
+    struct Case {
+        const char* name;
+        GroundProgram program;
+        std::set<Model> expected;
+    };
+    std::vector<Case> cases;
+    {  // a :- not b. b :- not a.
+        GroundProgram p = program(2);
+        p.addRule({0}, {}, {1});
+        p.addRule({1}, {}, {0});
+        cases.push_back({"even loop", p, {{0}, {1}}});
+    }
+    {  // a :- not a.
+        GroundProgram p = program(1);
+        p.addRule({0}, {}, {0});
+        cases.push_back({"odd loop", p, {}});
+    }
+    {  // a :- not b. b :- not a. c :- a. :- not c.
+        GroundProgram p = program(3);
+        p.addRule({0}, {}, {1});
+        p.addRule({1}, {}, {0});
+        p.addRule({2}, {0}, {});
+        p.addConstraint({}, {2});
+        cases.push_back({"constraint selects", p, {{0, 2}}});
+    }
+    {  // a v b. a :- b. b :- a.  (head cycle; the one answer set is {a, b})
+        GroundProgram p = program(2);
+        p.addRule({0, 1}, {}, {});
+        p.addRule({0}, {1}, {});
+        p.addRule({1}, {0}, {});
+        cases.push_back({"head cycle", p, {{0, 1}}});
+    }
+    {  // a v b v c. :- a.
+        GroundProgram p = program(3);
+        p.addRule({0, 1, 2}, {}, {});
+        p.addConstraint({0}, {});
+        cases.push_back({"disjunction", p, {{1}, {2}}});
+    }
+    {  // a :- b. b :- a. c :- not a.  (the loop is unfounded)
+        GroundProgram p = program(3);
+        p.addRule({0}, {1}, {});
+        p.addRule({1}, {0}, {});
+        p.addRule({2}, {}, {0});
+        cases.push_back({"positive loop", p, {{2}}});
+    }
+    {  // a v a :- not b. b :- not a.  (repeated head atom)
+        GroundProgram p = program(2);
+        p.addRule({0, 0}, {}, {1});
+        p.addRule({1}, {}, {0});
+        cases.push_back({"repeated head atom", p, {{0}, {1}}});
+    }
+    for (auto& c : cases) {
+        Collected got = solve(c.program);
+        EXPECT_EQ(asSet(got.models), c.expected) << c.name;
+        EXPECT_EQ(got.models.size(), c.expected.size()) << c.name;
+    }
+}
+
+TEST(Search, ModelLimitStopsTheSearch)
+{
+    // Three independent even loops: eight answer sets.
+    GroundProgram p = program(6);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        p.addRule({2 * i}, {}, {2 * i + 1});
+        p.addRule({2 * i + 1}, {}, {2 * i});
+    }
+    EXPECT_EQ(solve(p).models.size(), 8u);
+    EXPECT_EQ(solve(p, 3).models.size(), 3u);
+}
+
+TEST(Search, WeakConstraintsGiveTheOptimalModels)
+{
+    // a :- not b. b :- not a. c :- not d. d :- not c.
+    // :~ a. [1:2]   :~ c. [2:1]   :~ d. [1.5:1]
+    GroundProgram p = program(4);
+    p.addRule({0}, {}, {1});
+    p.addRule({1}, {}, {0});
+    p.addRule({2}, {}, {3});
+    p.addRule({3}, {}, {2});
+    p.addWeakConstraint({0}, {}, 1000, 2);
+    p.addWeakConstraint({2}, {}, 2000, 1);
+    p.addWeakConstraint({3}, {}, 1500, 1);
+    Collected all = solve(p);
+    ASSERT_EQ(asSet(all.models), (std::set<Model>{{1, 3}}));
+    EXPECT_EQ(all.costs.back().weights, (std::vector<unsigned>{1500, 0}));
+
+    // Two optimal models when c and d cost the same.
+    GroundProgram q = program(4);
+    q.addRule({0}, {}, {1});
+    q.addRule({1}, {}, {0});
+    q.addRule({2}, {}, {3});
+    q.addRule({3}, {}, {2});
+    q.addWeakConstraint({0}, {}, 1000, 1);
+    EXPECT_EQ(asSet(solve(q).models), (std::set<Model>{{1, 2}, {1, 3}}));
+    EXPECT_EQ(solve(q, 1).models.size(), 1u);
+    EXPECT_EQ(solve(q, 2).models.size(), 2u);
+
+    // With a cost bound every model within it is reported in one run;
+    // a bound below the optimum leaves none.
+    EXPECT_EQ(solve(q, 0, {1000}).models.size(), 4u);
+    EXPECT_EQ(solve(q, 0, {0}).models.size(), 2u);
+}
+
+TEST(Search, AggregatesDecideTheirAtoms)
+{
+    // p0..p3 choices; a = 2 <= #count{p0..p3} <= 3; :- not a.
+    GroundProgram p = program(9);
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        p.addRule({i}, {}, {4 + i});
+        p.addRule({4 + i}, {}, {i});
+    }
+    std::uint32_t f = p.addFunction(ostrel::generator::AGG_COUNT, {{0, 0}, {0, 1}, {0, 2}, {0, 3}});
+    p.addAggregateAtom(8, f, 2, 3);
+    p.addConstraint({}, {8});
+    Collected got = solve(p);
+    EXPECT_EQ(got.models.size(), 10u);  // C(4,2) + C(4,3)
+    for (auto& m : got.models) {
+        std::size_t chosen = std::count_if(m.begin(), m.end(), [](std::uint32_t a) { return a < 4; });
+        EXPECT_TRUE(chosen == 2 || chosen == 3);
+    }
+}
+
+TEST(Search, NormalProgramsAgreeWithBruteForce)
+{
+    compareWithOracle({6, 8, 2, 0, 0, 1}, 1500, false);
+}
+
+TEST(Search, HeadCycleFreeProgramsAgreeWithBruteForce)
+{
+    compareWithOracle({6, 8, 2, 0, 0, 3}, 1500, true);
+}
+
+TEST(Search, WeakConstraintsAgreeWithBruteForce)
+{
+    compareWithOracle({6, 7, 1, 4, 0, 2}, 1000, true);
+}
+
+TEST(Search, AggregatesAgreeWithBruteForce)
+{
+    compareWithOracle({6, 8, 2, 1, 2, 2}, 1500, true);
+}
+
+TEST(WellFounded, UndefinedLoopsStayUndefined)
+{
+    // a :- not b. b :- not a. c :- d. d.  e :- not c.  :- a.
+    GroundProgram p = program(5);
+    p.addRule({0}, {}, {1});
+    p.addRule({1}, {}, {0});
+    p.addRule({2}, {3}, {});
+    p.addRule({3}, {}, {});
+    p.addRule({4}, {}, {2});
+    p.addConstraint({0}, {});
+    GeneratorOptions o;
+    {
+        MODEL_GENERATOR g(p, o);
+        GINTERPRET wf;
+        ASSERT_TRUE(g.ComputeWellFounded(true, wf));
+        EXPECT_EQ(wf.truth, (std::vector<int>{TV_UNDEFINED, TV_UNDEFINED, TV_TRUE, TV_TRUE, TV_FALSE}));
+    }
+    {
+        // Deterministic consequences also use the constraint: a false, so b.
+        MODEL_GENERATOR g(p, o);
+        GINTERPRET det;
+        ASSERT_TRUE(g.ComputeWellFounded(false, det));
+        EXPECT_EQ(det.truth[0], TV_FALSE);
+        EXPECT_GT(det.truth[1], 3);
+    }
+}
