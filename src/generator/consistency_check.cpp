@@ -116,7 +116,7 @@ void MODEL_GENERATOR::VerifyCounters(const GINTERPRET& I) const
                     fail("violated constraint", c);
                 if (weak && uP + uN == 0 && cost) {
                     std::uint32_t lvl = prog.weakLevel[c];
-                    if (lvl >= 1 && lvl <= cost->levels())
+                    if (lvl >= 1 && lvl <= cost->levelCount())
                         (*cost)[lvl - 1] -= prog.weakWeight[c];
                 }
             }
@@ -125,7 +125,7 @@ void MODEL_GENERATOR::VerifyCounters(const GINTERPRET& I) const
     checkClauses(prog.constraints, constraintState, false, nullptr);
     COST rest = I.currentCost;
     checkClauses(prog.weakConstraints, weakState, true, &rest);
-    if (runStartCost.levels() == rest.levels() && !(rest == runStartCost))
+    if (runStartCost.levelCount() == rest.levelCount() && !(rest == runStartCost))
         fail("cost of the violated weak constraints at level", level);
 
     // #count and #sum bounds follow from the element codes alone.

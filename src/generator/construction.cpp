@@ -5,6 +5,7 @@
 // support each atom, computed from the run's fresh interpretation.
 #include <algorithm>
 
+#include "driver/options.h"
 #include "generator/model_generator.h"
 
 ModelCheckFunction modelCheckHook = nullptr;
@@ -57,10 +58,73 @@ MODEL_GENERATOR::MODEL_GENERATOR(ostrel::generator::GroundProgram program, Gener
     costBound = std::make_unique<COST>(opts.costBound);
     initialCost = std::make_unique<COST>(opts.initialCost);
     unfoundedSet.assign(prog.atomCount, 0);
+    timers[4].start();
     if (!prog.aggregateOf.empty() && prog.aggregateOf.size() < prog.atomCount)
         prog.aggregateOf.resize(prog.atomCount, -1);
     BuildOccurrences();
     ComputeComponents();
+    timers[4].stop();
+}
+
+namespace {
+GeneratorOptions optionsFromDriver(int* modelLimit, COST* costBound, unsigned flags,
+                                   AnswerSetCallback answerSetCallback, CheckCallback checkCallback,
+                                   bool aggregatesPresent, COST* initialCost, bool hasWeakConstraints,
+                                   bool inputHasWeakConstraints, bool traceCosts, bool costBoundGiven,
+                                   unsigned costLevels, const std::vector<unsigned>* criteria,
+                                   const std::vector<unsigned>* combinations)
+{
+    GeneratorOptions o;
+    o.modelLimit = modelLimit ? *modelLimit : 0;
+    if (costBound)
+        o.costBound = *costBound;
+    if (initialCost)
+        o.initialCost = *initialCost;
+    o.flags = flags;
+    o.answerSetCallback = answerSetCallback;
+    o.checkCallback = checkCallback;
+    o.aggregatesPresent = aggregatesPresent;
+    o.hasWeakConstraints = hasWeakConstraints;
+    o.inputHasWeakConstraints = inputHasWeakConstraints;
+    o.traceCosts = traceCosts;
+    o.costBoundGiven = costBoundGiven;
+    o.costLevels = costLevels;
+    if (criteria)
+        o.criteria = *criteria;
+    if (combinations)
+        o.combinations = *combinations;
+    o.OH = OH;
+    o.OPf = OPf;
+    o.negPTs = negPTs;
+    o.complPT = complPT;
+    o.canChooseComplPT = canChooseComplPT;
+    o.statsLevel = statsLevel;
+    return o;
+}
+}  // namespace
+
+MODEL_GENERATOR::MODEL_GENERATOR(GRULES* rules, GCONSTRAINTS* constraints, GWEAKCONSTRAINTS* weakConstraints,
+                                 CONJUNCTION* query, VATOMSET* edbFacts, INTERPRET* groundInterpretation,
+                                 int* modelLimit, COST* costBound, unsigned flags,
+                                 AnswerSetCallback answerSetCallback, CheckCallback checkCallback,
+                                 bool aggregatesPresent, COST* initialCost, bool hasWeakConstraints,
+                                 bool inputHasWeakConstraints, bool traceCosts, bool costBoundGiven,
+                                 unsigned costLevels, unsigned aggregateFunctionCount,
+                                 const std::vector<unsigned>* criteria, const std::vector<unsigned>* combinations)
+    : MODEL_GENERATOR(convertGroundProgram(*rules, *constraints, *weakConstraints),
+                      optionsFromDriver(modelLimit, costBound, flags, answerSetCallback, checkCallback,
+                                        aggregatesPresent, initialCost, hasWeakConstraints,
+                                        inputHasWeakConstraints, traceCosts, costBoundGiven, costLevels, criteria,
+                                        combinations))
+{
+    (void)aggregateFunctionCount;  // the functions are counted while converting
+    this->rules = rules;
+    this->constraints = constraints;
+    this->weakConstraints = weakConstraints;
+    this->query = query;
+    this->edbFacts = edbFacts;
+    this->groundInterpretation = groundInterpretation;
+    groundInterpretationTrue = groundInterpretation ? &groundInterpretation->trueAtoms : nullptr;
 }
 
 MODEL_GENERATOR::~MODEL_GENERATOR() = default;
@@ -281,7 +345,7 @@ bool MODEL_GENERATOR::InitDataStructures(GINTERPRET& I)
     for (std::uint32_t w = 0; w < prog.weakConstraints.size(); ++w) {
         if (initClause(prog.weakConstraints, w, weakState[w])) {
             std::uint32_t lvl = prog.weakLevel[w];
-            if (lvl >= 1 && lvl <= I.currentCost.levels()) {
+            if (lvl >= 1 && lvl <= I.currentCost.levelCount()) {
                 if (I.logging)
                     I.costTrail.emplace_back(static_cast<int>(lvl), static_cast<int>(I.currentCost[lvl - 1]));
                 I.currentCost[lvl - 1] += prog.weakWeight[w];

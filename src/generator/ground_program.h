@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "representation/rule.h"
+
 namespace ostrel::generator {
 
 // Kinds of aggregate functions (same numbering as the representation).
@@ -83,3 +85,10 @@ struct GroundProgram {
 };
 
 }  // namespace ostrel::generator
+
+// The flat form of the ground program the grounder left: rules (repeated
+// head atoms dropped), constraints, weak constraints, and every aggregate
+// atom met in a body with its function; atoms that share a function index
+// share one function.
+ostrel::generator::GroundProgram convertGroundProgram(const GRULES& rules, const GCONSTRAINTS& constraints,
+                                                      const GWEAKCONSTRAINTS& weakConstraints);

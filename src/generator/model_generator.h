@@ -19,10 +19,12 @@
 #include <vector>
 
 #include "generator/ground_program.h"
+#include "representation/atomset.h"
+#include "representation/rule.h"
 #include "representation/search_interpretation.h"
+#include "representation/timer.h"
 
 class MODEL_GENERATOR;
-class VATOMSET;
 
 using AnswerSetCallback = bool (*)(MODEL_GENERATOR*, VATOMSET*, GINTERPRET*);
 using CheckCallback = bool (*)(MODEL_GENERATOR*, VATOMSET*, GINTERPRET*);
@@ -102,7 +104,7 @@ struct GeneratorOptions {
     bool traceCosts = false;            // -wctrace
     bool costBoundGiven = false;        // -costbound=
     unsigned costLevels = 0;
-    std::vector<int> criteria, combinations;
+    std::vector<unsigned> criteria, combinations;
     // Option globals the search reads.
     bool OH = true, OPf = true, negPTs = true, complPT = true, canChooseComplPT = true;
     int statsLevel = 0;
@@ -112,6 +114,18 @@ class MODEL_GENERATOR {
 public:
     using GATOM_INDEX = std::uint32_t;
 
+    // Over the ground program the grounder handed over; the arguments in the
+    // order the driver passes them.  The cost records and the lists are
+    // copied; null cost records give records without levels.
+    MODEL_GENERATOR(GRULES* rules, GCONSTRAINTS* constraints, GWEAKCONSTRAINTS* weakConstraints,
+                    CONJUNCTION* query, VATOMSET* edbFacts, INTERPRET* groundInterpretation, int* modelLimit,
+                    COST* costBound, unsigned flags, AnswerSetCallback answerSetCallback,
+                    CheckCallback checkCallback, bool aggregatesPresent, COST* initialCost,
+                    bool hasWeakConstraints, bool inputHasWeakConstraints, bool traceCosts, bool costBoundGiven,
+                    unsigned costLevels, unsigned aggregateFunctionCount, const std::vector<unsigned>* criteria,
+                    const std::vector<unsigned>* combinations);
+    // Over a program in the generator's own flat form (tests, and the
+    // constructor above once it has converted the ground program).
     MODEL_GENERATOR(ostrel::generator::GroundProgram program, GeneratorOptions options);
     ~MODEL_GENERATOR();
     MODEL_GENERATOR(const MODEL_GENERATOR&) = delete;
@@ -122,6 +136,12 @@ public:
     // Runs only the initial propagation, with the well-founded inferences
     // alone (wf) or all deterministic ones; leaves the result in *result.
     bool ComputeWellFounded(bool wf, GINTERPRET& result);
+    // -wf (true) and -det (false): prints the well-founded model or the
+    // deterministic consequences on standard output.
+    void PrintWellFounded(bool wf);
+    // The -stats report of the search and its timings.
+    void PrintStatistics(std::ostream& out) const;
+    void PrintTimings(std::ostream& out) const;
 
     const ostrel::generator::GroundProgram& program() const { return prog; }
 
@@ -153,6 +173,20 @@ public:
              quickChecks = 0, lookaheads = 0, inconsistentLookaheads = 0, pruningLookaheads = 0;
     unsigned maxRecursionLevel = 0;
     std::vector<unsigned> levelVisits;
+
+    // Timers: 0 generator total, 1 first answer set, 2 DS initialisation,
+    // 3 well-founded computation, 4 depgraph, 5 total model check, 6 partial
+    // model check, 7 quick partial check, 8 PT computation, 9 front-end
+    // callbacks.
+    TIMER timers[10];
+
+    // The ground program as handed over (null for the flat constructor).
+    GRULES* rules = nullptr;
+    GCONSTRAINTS* constraints = nullptr;
+    GWEAKCONSTRAINTS* weakConstraints = nullptr;
+    CONJUNCTION* query = nullptr;
+    VATOMSET* edbFacts = nullptr;
+    INTERPRET* groundInterpretation = nullptr;
 
     // What propagation did since the last reset (the lookahead reads it).
     HeuristicCounters counters;

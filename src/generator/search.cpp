@@ -54,9 +54,11 @@ void MODEL_GENERATOR::UndoLevel(GINTERPRET& I)
 void MODEL_GENERATOR::Run()
 {
     lastCandidateLevel = lastCheckLevel = 0;
+    timers[0].start();
+    timers[1].start();
     stopCode = 0;
     GINTERPRET I(prog.atomCount, TV_UNDEFINED, costLevels);
-    if (initialCost->levels() == costLevels)
+    if (initialCost->levelCount() == costLevels)
         I.currentCost = *initialCost;
     runStartCost = I.currentCost;
     level = 0;
@@ -72,6 +74,9 @@ void MODEL_GENERATOR::Run()
         Search(I);
         I.logging = false;
     }
+    if (answerSetsPrinted == 0)
+        timers[1].stop();
+    timers[0].stop();
     undo.restoreAll();
     propagationQueue.clear();
     queueHead = 0;
@@ -251,7 +256,7 @@ void MODEL_GENERATOR::Search(GINTERPRET& I)
         if (!optimumKnown && bestCost) {
             if (I.currentCost == *bestCost)
                 return;
-            if (COST::compare(before, *bestCost) > 0) {
+            if (compareCost(before, *bestCost) > 0) {
                 const auto& K = prog.weakConstraints;
                 for (std::uint32_t w = 0; w < K.size(); ++w) {
                     if (weakState[w].satisfied == 0 && possibleInferenceFromWeakConstraint(w, I.currentCost))
@@ -379,13 +384,19 @@ void MODEL_GENERATOR::HandleCandidate(GINTERPRET& I)
     bool modelCheckFailed = false;
     if ((flags & 2) && !chosenList.empty() && !((flags & 4) && (flags & 1))) {
         ++modelChecks;
-        if (!CallModelChecker(I)) {
+        timers[5].start();
+        bool minimal = CallModelChecker(I);
+        timers[5].stop();
+        if (!minimal) {
             modelCheckFailed = true;
             stopCode = 2;
         }
     }
     if (checkCallback && stopCode != 2) {
-        if (!checkCallback(this, groundInterpretationTrue, &I)) {
+        timers[9].start();
+        bool accepted = checkCallback(this, groundInterpretationTrue, &I);
+        timers[9].stop();
+        if (!accepted) {
             stopCode = 2;
             unfoundedSetValid = false;
         }
@@ -426,10 +437,12 @@ void MODEL_GENERATOR::ModelFound(GINTERPRET& I)
     if (!answerSetCallback)
         return;
     bool goOn = true;
+    timers[9].start();
     if (!hasWeakConstraints)
         goOn = answerSetCallback(this, groundInterpretationTrue, &I);
     else if (optimumKnown || traceCosts || costBoundGiven)
         goOn = answerSetCallback(this, groundInterpretationTrue, bestModel.get());
+    timers[9].stop();
     if (!goOn)
         stopCode = 1;
 }

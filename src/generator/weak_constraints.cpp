@@ -11,9 +11,9 @@
 
 bool MODEL_GENERATOR::costAcceptable(const COST& c) const
 {
-    if (!bestCost || bestCost->levels() == 0)
+    if (!bestCost || bestCost->levelCount() == 0)
         return true;
-    int cmp = COST::compare(c, *bestCost);
+    int cmp = compareCost(c, *bestCost);
     return optimumKnown ? cmp <= 0 : cmp < 0;
 }
 
@@ -21,7 +21,7 @@ bool MODEL_GENERATOR::costAcceptable(const COST& c) const
 bool MODEL_GENERATOR::costAcceptableWith(const COST& c, std::uint32_t w) const
 {
     std::uint32_t lvl = prog.weakLevel[w];
-    if (lvl == 0 || lvl > c.levels())
+    if (lvl == 0 || lvl > c.levelCount())
         return costAcceptable(c);
     COST with = c;
     with[lvl - 1] += prog.weakWeight[w];
@@ -45,7 +45,7 @@ void MODEL_GENERATOR::WeakConstraintSatisfied(std::uint32_t w)
         return;
     WriteCell(s.satisfied, 1);
     std::uint32_t lvl = prog.weakLevel[w];
-    if (counters.satisfiedWeight && lvl >= 1 && lvl <= counters.satisfiedWeight->levels())
+    if (counters.satisfiedWeight && lvl >= 1 && lvl <= counters.satisfiedWeight->levelCount())
         (*counters.satisfiedWeight)[lvl - 1] += prog.weakWeight[w];
 }
 
@@ -81,7 +81,7 @@ bool MODEL_GENERATOR::WeakConstraintStep(std::uint32_t w, GINTERPRET& I)
     if (open != 0)
         return true;
     std::uint32_t lvl = prog.weakLevel[w];
-    if (lvl >= 1 && lvl <= I.currentCost.levels()) {
+    if (lvl >= 1 && lvl <= I.currentCost.levelCount()) {
         if (I.logging)
             I.costTrail.emplace_back(static_cast<int>(lvl), static_cast<int>(I.currentCost[lvl - 1]));
         I.currentCost[lvl - 1] += prog.weakWeight[w];

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "representation/cost.h"
+
 // Truth code of a ground atom.  Codes above 3 are true.
 using TruthValue = int;
 enum : int {
@@ -19,32 +21,18 @@ enum : int {
     TV_TRUE = 8,           // true, reached directly (chosen or derived)
 };
 
-// One unsigned weight sum per level (index = level - 1, weights scaled by
-// 1000).  A record without levels is empty.
-struct COST {
-    std::vector<unsigned> weights;
-
-    COST() = default;
-    explicit COST(unsigned levels, unsigned value = 0) : weights(levels, value) {}
-
-    unsigned levels() const { return static_cast<unsigned>(weights.size()); }
-    unsigned& operator[](std::size_t i) { return weights[i]; }
-    unsigned operator[](std::size_t i) const { return weights[i]; }
-
-    // Compares level by level from the highest level down; the first level
-    // whose sums differ decides.  Records of different length compare over
-    // the levels both have.
-    static int compare(const COST& a, const COST& b)
-    {
-        std::size_t n = a.weights.size() < b.weights.size() ? a.weights.size() : b.weights.size();
-        for (std::size_t i = n; i-- > 0;) {
-            if (a.weights[i] != b.weights[i])
-                return a.weights[i] > b.weights[i] ? 1 : -1;
-        }
-        return 0;
+// Compares two costs level by level from the highest level down; the first
+// level whose sums differ decides.  Records of different length compare over
+// the levels both have.
+inline int compareCost(const COST& a, const COST& b)
+{
+    std::size_t n = a.weights.size() < b.weights.size() ? a.weights.size() : b.weights.size();
+    for (std::size_t i = n; i-- > 0;) {
+        if (a.weights[i] != b.weights[i])
+            return a.weights[i] > b.weights[i] ? 1 : -1;
     }
-    bool operator==(const COST& o) const { return weights == o.weights; }
-};
+    return 0;
+}
 
 // The search interpretation: one truth code per ground atom, the number of
 // must-be-true atoms, and the two undo trails of a search level.

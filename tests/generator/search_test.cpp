@@ -219,7 +219,7 @@ std::set<Model> bruteForce(const GroundProgram& p)
     }
     for (auto& f : found) {
         bool best = std::all_of(found.begin(), found.end(),
-                                [&](auto& o) { return COST::compare(f.second, o.second) <= 0; });
+                                [&](auto& o) { return compareCost(f.second, o.second) <= 0; });
         if (best)
             result.insert(f.first);
     }

@@ -1,0 +1,150 @@
+// Conversion of the grounder's ground program into the generator's flat
+// form: atom indices in contiguous arrays, one function record per ground
+// aggregate function with the bounds the grounder left, and the element
+// values as plain integers.
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <unordered_map>
+
+#include "generator/ground_program.h"
+#include "representation/aggregate.h"
+#include "representation/gatom.h"
+
+using ostrel::generator::GroundProgram;
+
+namespace {
+
+std::int32_t clamp32(std::int64_t v)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+}
+
+class Converter {
+public:
+    explicit Converter(GroundProgram& p) : p(p) {}
+
+    std::vector<std::uint32_t> head, positive, negative;
+
+    void body(const GCONJUNCTION* b)
+    {
+        positive.clear();
+        negative.clear();
+        if (!b)
+            return;
+        for (const GLITERAL& l : *b) {
+            std::uint32_t a = l.getAtom().getIndex();
+            noteAggregate(a);
+            (l.isNegative() ? negative : positive).push_back(a);
+        }
+    }
+
+private:
+    // Registers a ground aggregate atom and its function (once per function
+    // index, or per owned function object).
+    void noteAggregate(std::uint32_t a)
+    {
+        const ATOM& atom = groundAtomByIndex[a];
+        if (!atom.isAggregate())
+            return;
+        if (p.aggregateOf.empty())
+            p.aggregateOf.assign(p.atomCount, -1);
+        if (p.aggregateOf[a] >= 0)
+            return;
+        const AGGREGATEATOM* aggregate = atom.getAggregate();
+        const AGGREGATEFUNCTION* function = aggregate->getFunction();
+        std::uint32_t f = functionFor(function);
+        std::int32_t lower = aggregate->lowerGuard.isInteger() ? aggregate->lowerGuard.getInteger() : INT_MIN;
+        std::int32_t upper = aggregate->upperGuard.isInteger() ? aggregate->upperGuard.getInteger() : INT_MAX;
+        p.aggregateOf[a] = static_cast<std::int32_t>(p.aggregateAtoms.size());
+        p.aggregateAtoms.push_back({f, lower, upper, !aggregate->lowerInclusive, !aggregate->upperInclusive});
+    }
+
+    std::uint32_t functionFor(const AGGREGATEFUNCTION* function)
+    {
+        auto found = functions.find(function);
+        if (found != functions.end())
+            return found->second;
+        GroundProgram::Function F;
+        F.kind = function ? static_cast<std::uint8_t>(function->kind) : ostrel::generator::AGG_COUNT;
+        F.firstElement = static_cast<std::uint32_t>(p.elementValue.size());
+        std::uint32_t zeros = 0;
+        if (const AGGREGATESET* set = function ? function->getGroundSet() : nullptr) {
+            for (const auto& [term, atom] : *set) {
+                std::int32_t value = 0;
+                if (F.kind != ostrel::generator::AGG_COUNT) {
+                    if (!term.isInteger()) {
+                        std::fprintf(stderr,
+                                     "Error: free variables inside the %s aggregate must only be instantiated "
+                                     "with integer values.\n",
+                                     aggregateKeyword(F.kind));
+                        std::exit(1);
+                    }
+                    value = term.getInteger();
+                }
+                if (value == 0)
+                    ++zeros;
+                p.elementValue.push_back(value);
+                p.elementAtom.push_back(atom.getIndex());
+            }
+        }
+        F.endElement = static_cast<std::uint32_t>(p.elementValue.size());
+        if (function) {
+            F.lower = clamp32(function->lowerBound);
+            F.upper = clamp32(function->upperBound);
+            switch (F.kind) {
+            case ostrel::generator::AGG_MIN:
+                F.extraUndef = function->getMinUndef();
+                F.extraTrue = function->getMinTrue();
+                break;
+            case ostrel::generator::AGG_MAX:
+                F.extraUndef = function->getMaxUndef();
+                F.extraTrue = function->getMaxTrue();
+                break;
+            case ostrel::generator::AGG_TIMES:
+                if (auto* times = dynamic_cast<const TIMESFUNCTION*>(function))
+                    F.extraTrue = clamp32(times->product);
+                F.extraUndef = static_cast<std::int32_t>(zeros);
+                break;
+            default:
+                break;
+            }
+        }
+        p.functions.push_back(F);
+        std::uint32_t index = static_cast<std::uint32_t>(p.functions.size() - 1);
+        functions.emplace(function, index);
+        return index;
+    }
+
+    GroundProgram& p;
+    std::unordered_map<const AGGREGATEFUNCTION*, std::uint32_t> functions;
+};
+
+}  // namespace
+
+GroundProgram convertGroundProgram(const GRULES& rules, const GCONSTRAINTS& constraints,
+                                   const GWEAKCONSTRAINTS& weakConstraints)
+{
+    GroundProgram p;
+    p.atomCount = groundAtomCount;
+    Converter c(p);
+    for (const GRULE& r : rules) {
+        c.head.clear();
+        if (r.head)
+            for (GATOM h : *r.head)
+                c.head.push_back(h.getIndex());
+        c.body(r.getBody());
+        p.addRule(c.head, c.positive, c.negative);
+    }
+    for (const GCONSTRAINT& k : constraints) {
+        c.body(&k.getBody());
+        p.addConstraint(c.positive, c.negative);
+    }
+    for (const GWEAKCONSTRAINT& w : weakConstraints) {
+        c.body(&w.getBody());
+        std::uint32_t weight = w.getWeight().isInteger() ? static_cast<std::uint32_t>(w.getWeight().getInteger()) : 0;
+        std::uint32_t level = w.getLevel().isInteger() ? static_cast<std::uint32_t>(w.getLevel().getInteger()) : 1;
+        p.addWeakConstraint(c.positive, c.negative, weight, level);
+    }
+    return p;
+}

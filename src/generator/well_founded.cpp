@@ -1,0 +1,77 @@
+// -wf and -det: only the initial propagation runs, on a fresh
+// interpretation.  Under -wf it draws the inferences of the well-founded
+// semantics alone (no inference from constraints, from a rule whose head is
+// false back to its body, or from aggregates); under -det every
+// deterministic inference.
+//
+// For  a :- not b. b :- not a. c.  -wf prints "True: {c}" and
+// "Undefined: {a, b}"; -det prints "{c}".
+#include <iostream>
+
+#include "driver/options.h"
+#include "generator/model_generator.h"
+#include "representation/text.h"
+
+namespace {
+bool passesFilter(std::uint32_t a)
+{
+    const ATOM& atom = groundAtomByIndex[a];
+    if (atom.isInternal())
+        return false;
+    if (filterPredicates.empty() && pfilterPredicates.empty())
+        return true;
+    std::string_view name = atom.getPredicateName();
+    bool negated = !name.empty() && name[0] == '-';
+    std::string_view positive = negated ? name.substr(1) : name;
+    return filterPredicates.count(positive) != 0 || (!negated && pfilterPredicates.count(name) != 0);
+}
+
+void printAtom(std::ostream& out, std::uint32_t a)
+{
+    if (satlike && !groundAtomByIndex[a].isAggregate())
+        out << a;
+    else
+        out << groundAtomByIndex[a];
+}
+}  // namespace
+
+void MODEL_GENERATOR::PrintWellFounded(bool wf)
+{
+    timers[0].start();
+    timers[1].start();
+    GINTERPRET I;
+    bool consistent = ComputeWellFounded(wf, I);
+    if (consistent) {
+        std::ostream& out = std::cout;
+        out << (wf ? "True: {" : "{");
+        bool printed = false;
+        if (printFacts && edbFacts)
+            printed = edbFacts->printCensored(out, printed);
+        if (groundInterpretation)
+            printed = groundInterpretation->trueAtoms.printCensored(out, printed);
+        for (std::uint32_t a = 0; a < prog.atomCount; ++a) {
+            if (I.truth[a] <= 3 || !passesFilter(a))
+                continue;
+            if (printed)
+                out << ", ";
+            printAtom(out, a);
+            printed = true;
+        }
+        out << "}\n";
+        if (wf) {
+            out << "Undefined: {";
+            printed = false;
+            for (std::uint32_t a = 0; a < prog.atomCount; ++a) {
+                if (I.truth[a] != TV_UNDEFINED || headOccurrences.empty(a) || !passesFilter(a))
+                    continue;
+                if (printed)
+                    out << ", ";
+                printAtom(out, a);
+                printed = true;
+            }
+            out << "}\n";
+        }
+    }
+    timers[1].stop();
+    timers[0].stop();
+}

@@ -1,0 +1,90 @@
+// The generator over ground rules in the representation's form: repeated
+// head atoms, weak-constraint weights and levels, and the -wf and -det
+// output.
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <sstream>
+
+#include "generator/model_generator.h"
+
+namespace {
+
+GATOM atom(const char* name)
+{
+    return GATOM(ATOM(name, nullptr, PREDICATE_NAMES::IDB));
+}
+
+GRULE rule(std::vector<GATOM> head, std::vector<GATOM> positive, std::vector<GATOM> negative)
+{
+    GDISJUNCTION h;
+    for (GATOM a : head)
+        h.push_back(a);
+    GCONJUNCTION b;
+    for (GATOM a : positive)
+        b.add(GLITERAL(a, false));
+    for (GATOM a : negative)
+        b.add(GLITERAL(a, true));
+    return GRULE(&h, positive.empty() && negative.empty() ? nullptr : &b);
+}
+
+std::string capture(MODEL_GENERATOR& g, bool wf)
+{
+    std::ostringstream out;
+    std::streambuf* old = std::cout.rdbuf(out.rdbuf());
+    g.PrintWellFounded(wf);
+    std::cout.rdbuf(old);
+    return out.str();
+}
+
+}  // namespace
+
+TEST(Conversion, RulesAndWeakConstraintsReachTheFlatForm)
+{
+    GATOM a = atom("cv_a"), b = atom("cv_b");
+    GRULES rules;
+    rules.push_back(rule({a, a}, {}, {b}));  // cv_a v cv_a :- not cv_b.
+    rules.push_back(rule({b}, {}, {a}));
+    GCONSTRAINTS constraints;
+    GWEAKCONSTRAINTS weak;
+    GCONJUNCTION body;
+    body.add(GLITERAL(a, false));
+    weak.emplace_back(body, TERM::integer(1500), TERM::integer(2));
+    groundAtomCount = groundAtomTable.size();
+
+    auto p = convertGroundProgram(rules, constraints, weak);
+    ASSERT_EQ(p.rules.size(), 2u);
+    EXPECT_EQ(p.rules.pos[0] - p.rules.start[0], 1u) << "the repeated head atom counts once";
+    ASSERT_EQ(p.weakConstraints.size(), 1u);
+    EXPECT_EQ(p.weakWeight[0], 1500u);
+    EXPECT_EQ(p.weakLevel[0], 2u);
+}
+
+TEST(Conversion, WellFoundedAndDeterministicOutput)
+{
+    // wf_a :- not wf_b. wf_b :- not wf_a. wf_c :- not wf_d. wf_e :- wf_f.
+    // (wf_d and wf_f have no rule; wf_f only occurs in a body)
+    GATOM a = atom("wf_a"), b = atom("wf_b"), c = atom("wf_c"), d = atom("wf_d"), e = atom("wf_e"),
+          f = atom("wf_f");
+    (void)e;
+    GRULES rules;
+    rules.push_back(rule({a}, {}, {b}));
+    rules.push_back(rule({b}, {}, {a}));
+    rules.push_back(rule({c}, {}, {d}));
+    rules.push_back(rule({e}, {f}, {}));
+    GCONSTRAINTS constraints;
+    GWEAKCONSTRAINTS weak;
+    VATOMSET edb;
+    INTERPRET grounder;
+    groundAtomCount = groundAtomTable.size();
+    int limit = 0;
+    auto build = [&] {
+        return std::make_unique<MODEL_GENERATOR>(&rules, &constraints, &weak, nullptr, &edb, &grounder, &limit,
+                                                 nullptr, 6u, nullptr, nullptr, false, nullptr, false, false, false,
+                                                 false, 0u, 0u, nullptr, nullptr);
+    };
+    auto g = build();
+    EXPECT_EQ(capture(*g, true), "True: {wf_c}\nUndefined: {wf_a, wf_b}\n");
+    g = build();
+    EXPECT_EQ(capture(*g, false), "{wf_c}\n");
+}
