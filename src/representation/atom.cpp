@@ -21,7 +21,7 @@ bool PREDICATE_NAMES::isInternalName(std::string_view name, TYPE type)
 
 std::pair<uint32_t, bool> PREDICATE_NAMES::add(std::string_view name, uint32_t arity, TYPE type)
 {
-    auto [index, inserted] = names.add(name);
+    auto [index, inserted] = intern(name);
     if (inserted) {
         types.push_back(type);
         arities.push_back(arity);
@@ -48,7 +48,7 @@ namespace {
 uint32_t internPredicate(std::string_view name, uint32_t arity, PREDICATE_NAMES::TYPE type)
 {
     PREDICATE_NAMES& table = predicateNames;
-    auto [index, inserted] = table.names.add(name);
+    auto [index, inserted] = table.intern(name);
     if (inserted) {
         table.types.push_back(type);
         table.arities.push_back(arity);

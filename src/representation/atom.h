@@ -24,7 +24,9 @@
 #include <cstdint>
 #include <iosfwd>
 #include <span>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -43,8 +45,39 @@ public:
         QUERY = 5       // "#query", exempt from the arity and type checks
     };
 
-    // (index, true) for a known name, (0, false) otherwise.
-    std::pair<uint32_t, bool> find(std::string_view name) const { return names.find(name); }
+    // (index, true) for a known name, (0, false) otherwise.  A name given by
+    // `rename` is known too.
+    std::pair<uint32_t, bool> find(std::string_view name) const
+    {
+        auto found = names.find(name);
+        if (found.second || aliases.empty())
+            return found;
+        auto alias = aliases.find(std::string(name));
+        if (alias == aliases.end())
+            return {0, false};
+        return {alias->second, true};
+    }
+
+    // Interns a name without recording anything about it: (index, true) for
+    // a new name, (index, false) for a known one (a renamed one included).
+    std::pair<uint32_t, bool> intern(std::string_view name)
+    {
+        if (!aliases.empty()) {
+            auto alias = aliases.find(std::string(name));
+            if (alias != aliases.end())
+                return {alias->second, false};
+        }
+        return names.add(name);
+    }
+
+    // Gives predicate i a further name, which from now on is the name it
+    // prints with; its earlier name keeps leading to it.  Arity, type and
+    // the internal flag stay.  The new name must not be known yet.
+    void rename(uint32_t i, std::string_view newName)
+    {
+        aliases.emplace(std::string(newName), i);
+        shownNames[i] = std::string(newName);
+    }
 
     // Interns a name.  A new name records arity, type and the internal flag
     // and gives (index, true).  A known name gives (index, ok): ok when the
@@ -54,8 +87,16 @@ public:
     std::pair<uint32_t, bool> add(std::string_view name, uint32_t arity, TYPE type);
 
     uint32_t size() const { return names.size(); }
-    const char* getName(uint32_t i) const { return names[i].c_str(); }
-    std::string_view getNameView(uint32_t i) const { return names[i].view(); }
+    const char* getName(uint32_t i) const
+    {
+        if (!shownNames.empty()) {
+            auto shown = shownNames.find(i);
+            if (shown != shownNames.end())
+                return shown->second.c_str();
+        }
+        return names[i].c_str();
+    }
+    std::string_view getNameView(uint32_t i) const { return getName(i); }
     uint32_t getArity(uint32_t i) const { return arities[i]; }
     TYPE getType(uint32_t i) const { return types[i]; }
     void setType(uint32_t i, TYPE type) { types[i] = type; }
@@ -71,6 +112,8 @@ public:
     std::vector<TYPE> types;
     std::vector<uint32_t> arities;
     std::vector<bool> internal;
+    std::unordered_map<std::string, uint32_t> aliases;   // names given by rename
+    std::unordered_map<uint32_t, std::string> shownNames;  // per renamed predicate
 };
 
 extern PREDICATE_NAMES predicateNames;
