@@ -12,12 +12,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <sstream>
 
 #include "driver/dumps.h"
 #include "driver/exit.h"
 #include "driver/options.h"
 #include "driver/state.h"
 #include "driver/usage.h"
+#include "rewriting/basic_rewriting.h"
+#include "rewriting/dependency_graph.h"
+#include "rewriting/finite_domain_check.h"
+#include "rewriting/projection.h"
+#include "rewriting/subsumption.h"
 
 namespace {
 
@@ -185,6 +191,59 @@ void add_consistency_constraints()
         finish_and_exit(1);
 }
 
+// What basic rewriting found out about the program.
+struct ProgramFacts {
+    bool builtinsUsed = false;
+    bool aggregatesUsed = false;
+    bool negationUsed = false;
+};
+
+// Basic rewriting, projection and subsumption, each under its phase timer.
+ProgramFacts rewrite_program(const RunSwitches& run)
+{
+    ProgramFacts facts;
+    phaseTimers[TIMER_REWRITING_BASIC].start();
+    basicRewriting(inputRules, inputConstraints, inputWeakConstraints, facts.builtinsUsed,
+                   facts.aggregatesUsed, facts.negationUsed, run.wellFounded);
+    phaseTimers[TIMER_REWRITING_BASIC].stop();
+
+    if (ORp) {
+        phaseTimers[TIMER_REWRITING_PROJECTION].start();
+        if (!rulesGround)
+            projectRules(inputRules);
+        if (!constraintsGround)
+            projectConstraints(inputConstraints, inputRules);
+        renumberInternalPredicates();
+        phaseTimers[TIMER_REWRITING_PROJECTION].stop();
+    }
+    if (OS) {
+        phaseTimers[TIMER_SUBSUMPTION].start();
+        if (!removeSubsumedRules(inputRules, 0))
+            finish_and_exit(1);
+        phaseTimers[TIMER_SUBSUMPTION].stop();
+    }
+    return facts;
+}
+
+// The dependency graph the grounder walks, and the finite-domain check over
+// it.  The caller deletes the graph.
+DEPGRAPH<ATOM>* build_grounding_graph()
+{
+    phaseTimers[TIMER_DEPGRAPH].start();
+    std::vector<CONSTRAINT> noConstraints;
+    auto* graph = new DEPGRAPH<ATOM>(inputRules, noConstraints, DG_PREDICATE_LEVEL | DG_SPECIAL_ORDERING);
+    phaseTimers[TIMER_DEPGRAPH].stop();
+    if (finiteCheck) {
+        std::ostringstream refusal;
+        if (!finiteDomainCheck(*graph, refusal)) {
+            std::cerr << refusal.str();
+            delete graph;
+            finish_and_exit(1);
+        }
+    }
+    return graph;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -217,6 +276,18 @@ int main(int argc, char** argv)
     read_inputs(argc, argv, run);
     check_objects();
     add_consistency_constraints();
+    phaseTimers[TIMER_PARSING].stop();
 
+    const ProgramFacts facts = rewrite_program(run);
+    print_program_dumps(std::cout, run.dumpOptions);
+
+    phaseTimers[TIMER_INSTANTIATION].start();
+    if (OGo < 2 && facts.builtinsUsed) {
+        std::cerr << "Options -OGo0 and -OGo1 are not applicable if builtins"
+                  << " are used." << std::endl;
+        finish_and_exit(1);
+    }
+    DEPGRAPH<ATOM>* graph = build_grounding_graph();
+    delete graph;
     subsystem_unavailable("Grounding");
 }
