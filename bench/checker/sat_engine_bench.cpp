@@ -1,7 +1,7 @@
 // Times the satisfiability engine on random 3-SAT near the satisfiability
 // threshold (4.26 clauses per atom) and on pigeonhole formulas.
 //
-//   bench_checker [atoms...]     default: 100 150 200, five seeds each
+//   bench_sat_engine [atoms...]     default: 100 150 200, five seeds each
 
 #include "checker/sat_engine.h"
 

@@ -14,8 +14,8 @@
 //
 // Layout: the atoms live in chunked storage (24 bytes each, never moving);
 // argument lists longer than two live in a shared arena; a flat open-
-// addressing index of 32-bit atom numbers finds an atom by content in one
-// hash probe.  Ten million atoms of arity two take about 350 MB.
+// addressing index of atom numbers with hash fingerprints finds an atom by
+// content in one probe.  Ten million atoms of arity two take about 370 MB.
 #ifndef OSTREL_REPRESENTATION_GATOM_H
 #define OSTREL_REPRESENTATION_GATOM_H
 

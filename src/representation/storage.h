@@ -110,28 +110,34 @@ private:
 
 // Open-addressing index from content hashes to entry numbers 0, 1, 2, ...
 // The caller owns the entries; it passes the hash of an entry and a predicate
-// that tests whether entry i equals what it looks for.  Only the low 32 bits
-// of a hash are kept (as the entry's fingerprint); the slot of an entry is
-// derived from its fingerprint, so growing never needs the entries themselves.
+// that tests whether entry i equals what it looks for.  A slot holds an entry
+// number and the low 32 bits of the entry's hash (its fingerprint), so a
+// probe reads one slot and looks at an entry only when the fingerprints
+// match; the slot of an entry follows from its fingerprint, so growing never
+// touches the entries.  Linear probing, at most three quarters full.
 class HASH_INDEX {
 public:
     static constexpr uint32_t notFound = UINT32_MAX;
+
+    HASH_INDEX() = default;
+    HASH_INDEX(const HASH_INDEX&) = delete;
+    HASH_INDEX& operator=(const HASH_INDEX&) = delete;
+    ~HASH_INDEX() { releaseSlots(slots, capacity); }
 
     // Entry number of an entry with this hash for which equal(i) holds, or notFound.
     template <class Equal>
     uint32_t find(uint64_t hash, Equal&& equal) const
     {
-        if (slots.empty())
+        if (capacity == 0)
             return notFound;
         const uint32_t fingerprint = uint32_t(hash);
-        const size_t mask = slots.size() - 1;
-        for (size_t pos = position(fingerprint); ; pos = (pos + 1) & mask) {
-            uint32_t slot = slots[pos];
+        const size_t mask = capacity - 1;
+        for (size_t pos = position(fingerprint);; pos = (pos + 1) & mask) {
+            const uint64_t slot = slots[pos];
             if (slot == 0)
                 return notFound;
-            uint32_t entry = slot - 1;
-            if (fingerprints[entry] == fingerprint && equal(entry))
-                return entry;
+            if (uint32_t(slot) == fingerprint && equal(uint32_t(slot >> 32) - 1))
+                return uint32_t(slot >> 32) - 1;
         }
     }
 
@@ -139,47 +145,54 @@ public:
     // hash and returns it; the caller has checked that no equal entry exists.
     uint32_t insert(uint64_t hash)
     {
-        uint32_t entry = uint32_t(fingerprints.size());
-        if ((fingerprints.size() + 1) * 4 > slots.size() * 3)
+        if ((count + 1) * 4 > capacity * 3)
             grow();
-        fingerprints.push_back(uint32_t(hash));
-        place(entry);
+        const uint32_t entry = uint32_t(count++);
+        place(uint64_t(entry + 1) << 32 | uint32_t(hash));
         return entry;
     }
 
-    size_t size() const { return fingerprints.size(); }
-
-    size_t memoryUsage() const
-    {
-        return slots.capacity() * sizeof(uint32_t) + fingerprints.capacity() * sizeof(uint32_t);
-    }
+    size_t size() const { return count; }
+    size_t memoryUsage() const { return capacity * sizeof(uint64_t); }
 
 private:
-    // Fibonacci hashing of the fingerprint onto the 2^shiftBits slots.
+    // Fibonacci hashing of the fingerprint onto the 2^slotBits slots.
     size_t position(uint32_t fingerprint) const
     {
         return size_t((uint64_t(fingerprint) * 0x9e3779b97f4a7c15ULL) >> (64 - slotBits));
     }
 
-    void place(uint32_t entry)
+    void place(uint64_t slot)
     {
-        const size_t mask = slots.size() - 1;
-        size_t pos = position(fingerprints[entry]);
+        const size_t mask = capacity - 1;
+        size_t pos = position(uint32_t(slot));
         while (slots[pos] != 0)
             pos = (pos + 1) & mask;
-        slots[pos] = entry + 1;
+        slots[pos] = slot;
     }
 
     void grow()
     {
-        slotBits = slots.empty() ? 4 : slotBits + 1;
-        slots.assign(size_t(1) << slotBits, 0);
-        for (uint32_t entry = 0; entry < fingerprints.size(); ++entry)
-            place(entry);
+        uint64_t* old = slots;
+        const size_t oldCapacity = capacity;
+        slotBits = capacity == 0 ? 4 : slotBits + 1;
+        capacity = size_t(1) << slotBits;
+        slots = allocateSlots(capacity);
+        for (size_t i = 0; i < oldCapacity; ++i)
+            if (old[i] != 0)
+                place(old[i]);
+        releaseSlots(old, oldCapacity);
     }
 
-    std::vector<uint32_t> slots;         // 0 empty, else entry number + 1
-    std::vector<uint32_t> fingerprints;  // per entry: low 32 bits of its hash
+    // Zeroed slot arrays; large ones are aligned for huge pages and the
+    // kernel is asked to back them so, which saves most TLB misses of the
+    // random probes.
+    static uint64_t* allocateSlots(size_t n);
+    static void releaseSlots(uint64_t* p, size_t n);
+
+    uint64_t* slots = nullptr;  // 0 empty, else (entry + 1) << 32 | fingerprint
+    size_t capacity = 0;
+    size_t count = 0;
     unsigned slotBits = 0;
 };
 
