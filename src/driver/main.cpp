@@ -14,11 +14,13 @@
 #include <iostream>
 #include <sstream>
 
+#include "driver/answer_output.h"
 #include "driver/dumps.h"
 #include "driver/exit.h"
 #include "driver/options.h"
 #include "driver/state.h"
 #include "driver/usage.h"
+#include "generator/model_generator.h"
 #include "rewriting/basic_rewriting.h"
 #include "rewriting/dependency_graph.h"
 #include "rewriting/finite_domain_check.h"
@@ -26,6 +28,21 @@
 #include "rewriting/subsumption.h"
 
 namespace {
+
+// What one phase hands to the next, besides the program-wide state.
+struct RunState {
+    AnswerSetCallback answerSetCallback = nullptr;
+    CheckCallback checkCallback = nullptr;
+    bool builtinsUsed = false;      // from basic rewriting
+    bool aggregatesUsed = false;
+    bool negationUsed = false;
+    int queryConstraintCount = 0;   // constraints added by query preparation
+    bool groundingFailed = false;   // no answer set, or a grounding error
+    int groundingError = 0;
+    COST costBound;                 // per level; NO_COST_BOUND = none
+    COST initialCost;               // weights of the weak constraints the facts violate
+    bool hcfHint = false;           // the ground program is head-cycle-free
+};
 
 // A phase whose subsystem is not part of this build ends the run with an
 // error rather than with an answer that may be wrong.
@@ -191,20 +208,37 @@ void add_consistency_constraints()
         finish_and_exit(1);
 }
 
-// What basic rewriting found out about the program.
-struct ProgramFacts {
-    bool builtinsUsed = false;
-    bool aggregatesUsed = false;
-    bool negationUsed = false;
-};
-
-// Basic rewriting, projection and subsumption, each under its phase timer.
-ProgramFacts rewrite_program(const RunSwitches& run)
+// Magic Sets run for a query when the program has no negation, or with
+// negation when they were asked for explicitly.  "--print-magic" prints the
+// program as it stands afterwards and ends the run.
+void apply_magic_sets_step(RunState& state)
 {
-    ProgramFacts facts;
+    const bool run = !state.negationUsed || magicSetsRequested;
+    if (run && state.negationUsed)
+        std::cerr << "Warning: The program contains negative literals." << std::endl
+                  << "The correctness of Magic Sets is only guaranteed for "
+                  << "super-coherent programs." << std::endl;
+    // The rewriting itself is an optimisation that this build does not have
+    // yet; answers are the same without it, but its result cannot be shown.
+    if (run && printMagic)
+        subsystem_unavailable("The Magic Sets rewriting");
+    if (printMagic) {
+        if (ORb)
+            std::cerr << "Warning: predicates without definitions are simplified by "
+                      << "basic rewriting. This behavior of Ostrel can be disabled by "
+                      << "using the command-line option -ORb-." << std::endl;
+        print_magic_program(std::cout);
+        finish_and_exit(1);
+    }
+}
+
+// The rewritings of the parsed program, in place: basic simplification,
+// projection of auxiliary predicates, subsumption, Magic Sets.
+void rewrite_program(const RunSwitches& run, RunState& state)
+{
     phaseTimers[TIMER_REWRITING_BASIC].start();
-    basicRewriting(inputRules, inputConstraints, inputWeakConstraints, facts.builtinsUsed,
-                   facts.aggregatesUsed, facts.negationUsed, run.wellFounded);
+    basicRewriting(inputRules, inputConstraints, inputWeakConstraints, state.builtinsUsed,
+                   state.aggregatesUsed, state.negationUsed, run.wellFounded);
     phaseTimers[TIMER_REWRITING_BASIC].stop();
 
     if (ORp) {
@@ -216,13 +250,16 @@ ProgramFacts rewrite_program(const RunSwitches& run)
         renumberInternalPredicates();
         phaseTimers[TIMER_REWRITING_PROJECTION].stop();
     }
+
     if (OS) {
         phaseTimers[TIMER_SUBSUMPTION].start();
         if (!removeSubsumedRules(inputRules, 0))
             finish_and_exit(1);
         phaseTimers[TIMER_SUBSUMPTION].stop();
     }
-    return facts;
+
+    if (ODMS || OODMS)
+        apply_magic_sets_step(state);
 }
 
 // The dependency graph the grounder walks, and the finite-domain check over
@@ -230,8 +267,8 @@ ProgramFacts rewrite_program(const RunSwitches& run)
 DEPGRAPH<ATOM>* build_grounding_graph()
 {
     phaseTimers[TIMER_DEPGRAPH].start();
-    std::vector<CONSTRAINT> noConstraints;
-    auto* graph = new DEPGRAPH<ATOM>(inputRules, noConstraints, DG_PREDICATE_LEVEL | DG_SPECIAL_ORDERING);
+    auto* graph = new DEPGRAPH<ATOM>(inputRules, std::vector<CONSTRAINT>(),
+                                     DG_PREDICATE_LEVEL | DG_SPECIAL_ORDERING);
     phaseTimers[TIMER_DEPGRAPH].stop();
     if (finiteCheck) {
         std::ostringstream refusal;
@@ -242,6 +279,142 @@ DEPGRAPH<ATOM>* build_grounding_graph()
         }
     }
     return graph;
+}
+
+// Whether the ground program is head-cycle-free, by a test on the
+// predicate graph made only when grounding multiplied the rules.
+void pretest_head_cycle_freeness(RunState& state)
+{
+    state.hcfHint = false;
+    if (groundRules.size() > 3 * inputRules.size()) {
+        DEPGRAPH<ATOM> graph(inputRules, std::vector<CONSTRAINT>(), DG_PREDICATE_LEVEL);
+        state.hcfHint = graph.isHCF();
+    }
+}
+
+// The bounds of "-costbound=" scaled by 1000, one per weak-constraint level,
+// and the cost of the weak constraints the facts already violate.  A run
+// whose facts exceed the bound has no answer set.
+void set_up_costs(const RunSwitches& run, RunState& state)
+{
+    state.costBound = COST(maxLevel, NO_COST_BOUND);
+    for (std::size_t i = 0; i < run.costboundList.size() && i < maxLevel; ++i)
+        if (run.costboundList[i] != NO_COST_BOUND)
+            state.costBound[i] = run.costboundList[i] * 1000;
+    state.initialCost = COST(maxLevel, 0);
+    for (const GWEAKCONSTRAINT& violated : violatedWeakConstraints) {
+        const uint32_t level = static_cast<uint32_t>(violated.getLevel().getInteger());
+        state.initialCost.atLevel(level) += static_cast<uint32_t>(violated.getWeight().getInteger());
+        for (uint32_t i = maxLevel; i-- > 0;) {
+            if (state.initialCost[i] == state.costBound[i])
+                continue;
+            if (state.initialCost[i] > state.costBound[i])
+                finish_and_exit(1);
+            break;
+        }
+    }
+}
+
+void freeze_ground_atoms()
+{
+    freezeGroundAtoms();
+    groundAtomTotal = groundAtomCount;
+}
+
+// With no ground rule left, the grounder's interpretation is the only
+// candidate: it is an answer set unless a residual constraint without
+// positive literals is violated by it.
+[[noreturn]] void answer_without_generator(RunState& state)
+{
+    for (const GCONSTRAINT& constraint : groundConstraints)
+        if (constraint.positiveCount() == 0)
+            finish_and_exit(0);
+    phaseTimers[TIMER_BEFORE_GENERATION].stop();
+    if (frontend == FRONTEND_SQL)
+        subsystem_unavailable("The SQL front-end");
+    else if (frontend != FRONTEND_PLAIN && state.answerSetCallback != nullptr)
+        state.answerSetCallback(nullptr, &interpretation.trueAtoms, nullptr);
+    if (frontend == FRONTEND_PLAIN) {
+        const bool weak = !inputWeakConstraints.empty();
+        if (weak)
+            std::cout << "Best model: ";
+        print_model(std::cout, &interpretation.trueAtoms, nullptr);
+        std::cout << '\n';
+        if (weak) {
+            std::cout << "Cost ([Weight:Level]): ";
+            if (violatedWeakConstraints.empty())
+                std::cout << "<0>";
+            else
+                print_cost(std::cout, state.initialCost);
+            std::cout << '\n';
+        }
+    }
+    // Statistics report ("-stats"): not part of this build yet.
+    finish_and_exit(0);
+}
+
+// The criteria of the model generator's heuristic: the defaults when none
+// were given, and one combination per criterion.
+void complete_heuristic_lists()
+{
+    if (heuristicList.empty())
+        parse_heuristic_list("0,2,4,15,37,7,8,9,10,11", 0, heuristicList);
+    if (complPT) {
+        if (!combineHeuristicList.empty() && combineHeuristicList.size() != heuristicList.size()) {
+            std::cerr << "Length of --heuristic does not match length of --combineheuristic."
+                      << std::endl;
+            finish_and_exit(1);
+        }
+        if (combineHeuristicList.empty())
+            combineHeuristicList.assign(heuristicList.size(), static_cast<unsigned>(combineComplPT));
+    }
+    if (checkHeuristicList.empty())
+        parse_heuristic_list("6", 0, checkHeuristicList);
+}
+
+// The search.  With weak constraints, a first run finds the optimal cost;
+// then either the best model kept is printed ("-n=1") or a second run
+// enumerates the answer sets of optimal cost.
+[[noreturn]] void generate_answer_sets(RunSwitches& run, RunState& state)
+{
+    complete_heuristic_lists();
+    phaseTimers[TIMER_BEFORE_GENERATION].stop();
+    unsigned flags = (GUS ? 4u : 0u) | (state.hcfHint ? 1u : 0u) | (run.noModelCheck ? 0u : 2u);
+    const bool weakConstraintsPresent =
+        !groundWeakConstraints.empty() || !violatedWeakConstraints.empty();
+    MODEL_GENERATOR generator(&groundRules, &groundConstraints, &groundWeakConstraints, query, &EDB,
+                              &interpretation, &run.modelLimit, &state.costBound, flags,
+                              state.answerSetCallback, state.checkCallback, state.aggregatesUsed,
+                              &state.initialCost, weakConstraintsPresent,
+                              !inputWeakConstraints.empty(), wctrace, costboundGiven, maxLevel,
+                              groundAggregateCount, &heuristicList, &combineHeuristicList);
+    if (run.deterministic || run.wellFounded) {
+        generator.PrintWellFounded(run.wellFounded);
+    } else {
+        generator.Run();
+        if (!generator.optimumKnown && generator.bestModel)
+            generator.optimumKnown = true;
+        if (run.modelLimit == 1) {
+            if (generator.answerSetCallback != nullptr && generator.bestModel) {
+                const bool noneYet = generator.answerSetsPrinted == 0;
+                generator.timers[0].start();
+                if (noneYet)
+                    generator.timers[1].start();
+                generator.timers[9].start();
+                generator.answerSetCallback(&generator, &interpretation.trueAtoms,
+                                            generator.bestModel.get());
+                generator.timers[9].stop();
+                if (noneYet && generator.answerSetsPrinted == 0)
+                    generator.timers[1].stop();
+                generator.timers[0].stop();
+            }
+        } else {
+            *generator.initialCost = state.initialCost;
+            generator.Run();
+        }
+    }
+    // Statistics report ("-stats"): not part of this build yet.
+    finish_and_exit(0);
 }
 
 } // namespace
@@ -278,11 +451,12 @@ int main(int argc, char** argv)
     add_consistency_constraints();
     phaseTimers[TIMER_PARSING].stop();
 
-    const ProgramFacts facts = rewrite_program(run);
+    RunState state;
+    rewrite_program(run, state);
     print_program_dumps(std::cout, run.dumpOptions);
 
     phaseTimers[TIMER_INSTANTIATION].start();
-    if (OGo < 2 && facts.builtinsUsed) {
+    if (OGo < 2 && state.builtinsUsed) {
         std::cerr << "Options -OGo0 and -OGo1 are not applicable if builtins"
                   << " are used." << std::endl;
         finish_and_exit(1);

@@ -154,6 +154,54 @@ TEST(DependencyGraph, SelfRecursionByAtomOrByPredicate)
     EXPECT_TRUE(graph.isCyclicComponent(s));
 }
 
+TEST(DependencyGraph, AggregateStandsForItsConjunction)
+{
+    // The aggregate links a7q to the head, so {a7p, a7q} is one cyclic
+    // component, but an aggregate never makes a rule recursive.
+    auto program = rules("a7p :- #count{X : a7q(X)}.  a7q(X) :- a7p, a7r(X).  a7r(1).");
+    DEPGRAPH<ATOM> graph(program, noConstraints, DG_PREDICATE_LEVEL | DG_SPECIAL_ORDERING);
+    uint32_t const c = componentOfName(graph, "a7p");
+    EXPECT_EQ(componentOfName(graph, "a7q"), c);
+    EXPECT_EQ(programText(graph, c), (std::vector<std::string>{"a7p :- 0 <= #count{_0 : a7q(_0)} <= 1000.",
+                                                                 "| a7q(_0) :- a7p, a7r(_0)."}));
+    expectDependencyOrder(graph);
+}
+
+TEST(DependencyGraph, GroundAggregateElementsAreNodes)
+{
+    // g7h :- <count over {g7e1, g7e2}>: the elements link to the aggregate
+    // atom, which links to the head.
+    auto program = rules("g7h :- #count{X : g7e(X)}.");
+    ATOM& aggregateAtom = (*program[0].body)[0].getAtom();
+    GATOM const e1(ATOM("g7e", {TERM::integer(1)}, PREDICATE_NAMES::IDB));
+    GATOM const e2(ATOM("g7e", {TERM::integer(2)}, PREDICATE_NAMES::IDB));
+    AGGREGATEFUNCTION* function = aggregateAtom.getAggregate()->getFunction();
+    if (!function->groundSet)
+        function->groundSet = std::make_unique<AGGREGATESET>();
+    function->groundSet->insert({TERM::integer(1), e1});
+    function->groundSet->insert({TERM::integer(2), e2});
+    GATOM const aggregate(aggregateAtom);
+    GATOM const head(ATOM("g7h", nullptr, PREDICATE_NAMES::IDB));
+
+    std::vector<TRULE<GATOM, TLITERAL<GATOM>>> ground;
+    TDISJUNCTION<GATOM> h;
+    h.push_back(head);
+    TCONJUNCTION<TLITERAL<GATOM>> body;
+    body.add(TLITERAL<GATOM>(aggregate, false));
+    ground.emplace_back(&h, &body);
+    DEPGRAPH<GATOM> graph(ground, noGroundConstraints, 0);
+
+    for (GATOM const element : {e1, e2}) {
+        ASSERT_NE(graph.getComponent(element), DEPGRAPH<GATOM>::NO_COMPONENT);
+        auto const links = graph.adjacency[element.getIndex()];
+        ASSERT_EQ(links.size(), 1u);
+        EXPECT_EQ(links[0], aggregate.getIndex());
+        EXPECT_LT(graph.getComponent(element), graph.getComponent(aggregate));
+    }
+    EXPECT_LT(graph.getComponent(aggregate), graph.getComponent(head));
+    EXPECT_EQ(graph.programs[graph.getComponent(head)].exitCount(), 1u);
+}
+
 TEST(DependencyGraph, ConstraintsGoToTheLatestComponentOfTheirLiterals)
 {
     auto program = rules("o5p(X) :- o5q(X).  o5q(a).");

@@ -4,9 +4,10 @@
 // first appearance.  Head atoms get TYPE IDB, body atoms keep the TYPE they
 // have (UNKNOWN for a predicate nothing defines), as after parsing.  Built-ins
 // are written in prefix form with their own names: #succ(X,Y), <(X,Y).
-// No aggregates, no lists.
+// An aggregate is written #count{X : q(X)} (guards 0 and 1000); no lists.
 #pragma once
 
+#include "representation/aggregate.h"
 #include "representation/builtin.h"
 #include "representation/rule.h"
 
@@ -122,9 +123,31 @@ private:
         }
         return TERM::constant(text);
     }
+    ATOM aggregate(std::string const& keyword)
+    {
+        AGGREGATEPRED record;
+        record.kind = keyword == "#count" ? 2 : keyword == "#max" ? 3 : keyword == "#min" ? 4
+                    : keyword == "#sum" ? 5 : 6;
+        do
+            record.variables.push_back(term());
+        while (accept(","));
+        expect(":");
+        record.conjunction.add(TLITERAL<ATOM>(atom(PREDICATE_NAMES::UNKNOWN), false));
+        expect("}");
+        AGGREGATEATOM payload;
+        payload.function.reset(newAggregateFunction(record));
+        payload.lowerGuard = TERM::integer(0);
+        payload.upperGuard = TERM::integer(1000);
+        ATOM result(keyword, nullptr, PREDICATE_NAMES::AGGREGATE);
+        result.setAggregate(&payload);
+        return result;
+    }
+
     ATOM atom(PREDICATE_NAMES::TYPE type)
     {
         std::string const predicate = name();
+        if (accept("{"))
+            return aggregate(predicate);
         std::vector<TERM> arguments;
         if (accept("(")) {
             do

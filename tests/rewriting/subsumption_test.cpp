@@ -32,6 +32,10 @@ TEST(Subsumption, PairsOfRules)
         // Variables of the second rule act as constants.
         {"sp(a) :- sq(a).", "sp(X) :- sq(X).", false},
         {"sp(X) :- sq2(X,Y).", "sp(Z) :- sq2(Z,Z).", true},
+        // Aggregate literals match nothing, so a rule with one subsumes
+        // nothing; it can still be subsumed.
+        {"sa :- #count{X : sq(X)}.", "sa :- #count{X : sq(X)}.", false},
+        {"sa :- sb.", "sa :- #count{X : sq(X)}, sb.", true},
         // A bodyless rule subsumes every rule with its head.
         {"sp(X).", "sp(a) :- sq(a).", true},
         {"sp(a) :- sq(a).", "sp(a).", false},
