@@ -23,6 +23,7 @@
 #include "representation/rule.h"
 #include "representation/search_interpretation.h"
 #include "representation/timer.h"
+#include "rewriting/dependency_graph.h"
 
 class MODEL_GENERATOR;
 
@@ -187,6 +188,10 @@ public:
     CONJUNCTION* query = nullptr;
     VATOMSET* edbFacts = nullptr;
     INTERPRET* groundInterpretation = nullptr;
+    // The dependency graph over the ground atoms of the rules (no
+    // constraints, no flags), built by the constructor over the ground
+    // program; the minimality check reads it.  Null for the flat constructor.
+    std::unique_ptr<DEPGRAPH<GATOM>> depgraph;
 
     // What propagation did since the last reset (the lookahead reads it).
     HeuristicCounters counters;
@@ -269,6 +274,7 @@ public:
     void UndoLevel(GINTERPRET& I);
     bool inHeadCycle(std::uint32_t a) const;
     void ComputeComponents();
+    void ComponentsFromGraph();
     void ResetHeadCycleFreeFlags();
     bool CandidateIsFounded(const GINTERPRET& I) const;
     int FalsifyUnfounded(GINTERPRET& I);
@@ -326,6 +332,8 @@ public:
     bool prepared = false;
 
 private:
+    // ownComponents: compute the components here (no ground graph is built).
+    MODEL_GENERATOR(ostrel::generator::GroundProgram program, GeneratorOptions options, bool ownComponents);
     void BuildOccurrences();
     void ResetState(GINTERPRET& I);
     void WriteCell(std::uint32_t& cell, std::uint32_t value)
