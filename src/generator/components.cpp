@@ -102,6 +102,32 @@ void MODEL_GENERATOR::ComputeComponents()
         atomInHeadCycle[a] = componentHeadCycle[atomComponent[a]] && !prog.isAggregate(a);
 }
 
+// The same properties read from the ground dependency graph, which also
+// links the elements of an aggregate to the aggregate atom.  Atoms that are
+// no node of the graph (they occur in constraints only) belong to no
+// component.
+void MODEL_GENERATOR::ComponentsFromGraph()
+{
+    DEPGRAPH<GATOM>& g = *depgraph;
+    const std::uint32_t components = static_cast<std::uint32_t>(g.componentCount());
+    atomComponent.assign(prog.atomCount, UINT32_MAX);
+    for (std::uint32_t a = 0; a < prog.atomCount && a < g.componentOf.size(); ++a)
+        if (g.componentOf[a] != DEPGRAPH<GATOM>::NO_COMPONENT)
+            atomComponent[a] = g.componentOf[a];
+    componentCyclic.assign(components, 0);
+    componentHeadCycle.assign(components, 0);
+    for (std::uint32_t c = 0; c < components; ++c) {
+        componentCyclic[c] = g.isCyclicComponent(c);
+        componentHeadCycle[c] = componentCyclic[c] && g.disjunctiveEdgeInside(c);
+    }
+    hasCyclicComponent = std::find(componentCyclic.begin(), componentCyclic.end(), 1) != componentCyclic.end();
+    hasHeadCycle = std::find(componentHeadCycle.begin(), componentHeadCycle.end(), 1) != componentHeadCycle.end();
+    atomInHeadCycle.assign(prog.atomCount, 0);
+    for (std::uint32_t a = 0; a < prog.atomCount; ++a)
+        atomInHeadCycle[a] = atomComponent[a] != UINT32_MAX && componentHeadCycle[atomComponent[a]] &&
+                             !prog.isAggregate(a);
+}
+
 // Rules with a head atom in a component with a head cycle take part in it.
 void MODEL_GENERATOR::ResetHeadCycleFreeFlags()
 {
@@ -109,7 +135,7 @@ void MODEL_GENERATOR::ResetHeadCycleFreeFlags()
     std::fill(headCycleFree.begin(), headCycleFree.end(), 1);
     for (std::uint32_t r = 0; r < R.size(); ++r)
         for (std::uint32_t h = R.start[r]; h < R.pos[r]; ++h)
-            if (componentHeadCycle[atomComponent[R.lits[h]]])
+            if (atomComponent[R.lits[h]] != UINT32_MAX && componentHeadCycle[atomComponent[R.lits[h]]])
                 headCycleFree[r] = 0;
 }
 

@@ -8,7 +8,7 @@
 #include "driver/options.h"
 #include "generator/model_generator.h"
 
-ModelCheckFunction modelCheckHook = nullptr;
+ModelCheckerHooks modelCheckerHooks;
 
 HeuristicCounters::HeuristicCounters(unsigned costLevels)
 {
@@ -43,6 +43,12 @@ void HeuristicCounters::reset()
 }
 
 MODEL_GENERATOR::MODEL_GENERATOR(ostrel::generator::GroundProgram program, GeneratorOptions options)
+    : MODEL_GENERATOR(std::move(program), std::move(options), true)
+{
+}
+
+MODEL_GENERATOR::MODEL_GENERATOR(ostrel::generator::GroundProgram program, GeneratorOptions options,
+                                 bool ownComponents)
     : counters(options.costLevels), prog(std::move(program)), opts(std::move(options))
 {
     modelLimit = opts.modelLimit;
@@ -58,12 +64,14 @@ MODEL_GENERATOR::MODEL_GENERATOR(ostrel::generator::GroundProgram program, Gener
     costBound = std::make_unique<COST>(opts.costBound);
     initialCost = std::make_unique<COST>(opts.initialCost);
     unfoundedSet.assign(prog.atomCount, 0);
-    timers[4].start();
     if (!prog.aggregateOf.empty() && prog.aggregateOf.size() < prog.atomCount)
         prog.aggregateOf.resize(prog.atomCount, -1);
     BuildOccurrences();
-    ComputeComponents();
-    timers[4].stop();
+    if (ownComponents) {
+        timers[4].start();
+        ComputeComponents();
+        timers[4].stop();
+    }
 }
 
 namespace {
@@ -115,7 +123,8 @@ MODEL_GENERATOR::MODEL_GENERATOR(GRULES* rules, GCONSTRAINTS* constraints, GWEAK
                       optionsFromDriver(modelLimit, costBound, flags, answerSetCallback, checkCallback,
                                         aggregatesPresent, initialCost, hasWeakConstraints,
                                         inputHasWeakConstraints, traceCosts, costBoundGiven, costLevels, criteria,
-                                        combinations))
+                                        combinations),
+                      false)
 {
     (void)aggregateFunctionCount;  // the functions are counted while converting
     this->rules = rules;
@@ -125,6 +134,10 @@ MODEL_GENERATOR::MODEL_GENERATOR(GRULES* rules, GCONSTRAINTS* constraints, GWEAK
     this->edbFacts = edbFacts;
     this->groundInterpretation = groundInterpretation;
     groundInterpretationTrue = groundInterpretation ? &groundInterpretation->trueAtoms : nullptr;
+    timers[4].start();
+    depgraph = std::make_unique<DEPGRAPH<GATOM>>(*rules, GCONSTRAINTS{}, 0);
+    timers[4].stop();
+    ComponentsFromGraph();
 }
 
 MODEL_GENERATOR::~MODEL_GENERATOR() = default;

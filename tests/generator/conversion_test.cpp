@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <set>
 #include <sstream>
 
 #include "generator/model_generator.h"
@@ -87,4 +88,47 @@ TEST(Conversion, WellFoundedAndDeterministicOutput)
     EXPECT_EQ(capture(*g, true), "True: {wf_c}\nUndefined: {wf_a, wf_b}\n");
     g = build();
     EXPECT_EQ(capture(*g, false), "{wf_c}\n");
+}
+
+namespace {
+std::vector<std::set<std::uint32_t>> collected;
+bool collectModel(MODEL_GENERATOR*, VATOMSET*, GINTERPRET* I)
+{
+    std::set<std::uint32_t> m;
+    for (std::uint32_t a = 0; a < I->truth.size(); ++a)
+        if (I->truth[a] > 3)
+            m.insert(a);
+    collected.push_back(m);
+    return true;
+}
+}  // namespace
+
+TEST(Conversion, PositiveLoopsOverTheGroundGraph)
+{
+    // lp_p :- lp_q. lp_q :- lp_p. lp_r :- not lp_p. lp_s v lp_t. lp_p :- lp_s, not lp_r.
+    GATOM p = atom("lp_p"), q = atom("lp_q"), r = atom("lp_r"), s = atom("lp_s"), t = atom("lp_t");
+    GRULES rules;
+    rules.push_back(rule({p}, {q}, {}));
+    rules.push_back(rule({q}, {p}, {}));
+    rules.push_back(rule({r}, {}, {p}));
+    rules.push_back(rule({s, t}, {}, {}));
+    rules.push_back(rule({p}, {s}, {r}));
+    GCONSTRAINTS constraints;
+    GWEAKCONSTRAINTS weak;
+    VATOMSET edb;
+    INTERPRET grounder;
+    groundAtomCount = groundAtomTable.size();
+    int limit = 0;
+    MODEL_GENERATOR g(&rules, &constraints, &weak, nullptr, &edb, &grounder, &limit, nullptr, 6u, collectModel,
+                      nullptr, false, nullptr, false, false, false, false, 0u, 0u, nullptr, nullptr);
+    ASSERT_TRUE(g.depgraph);
+    EXPECT_TRUE(g.hasCyclicComponent);
+    EXPECT_FALSE(g.hasHeadCycle);
+    collected.clear();
+    g.Run();
+    auto id = [](GATOM a) { return a.getIndex(); };
+    std::set<std::set<std::uint32_t>> expected{
+        {id(r), id(t)}, {id(r), id(s)}, {id(p), id(q), id(s)}};
+    EXPECT_EQ(std::set<std::set<std::uint32_t>>(collected.begin(), collected.end()), expected);
+    EXPECT_EQ(collected.size(), 3u);
 }
