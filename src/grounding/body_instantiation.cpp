@@ -161,6 +161,12 @@ void GROUNDING::InstantiateBody(OrderedBody& body, int clauseKind, bool singlePa
   };
 
   passSetup();
+  joinCells = cells.data();
+  joinBody = &body;
+  struct Detach {
+    GROUNDING* g;
+    ~Detach() { g->joinCells = nullptr; g->joinBody = nullptr; }
+  } detach{this};
   uint32_t cur = 0;
   int32_t limit = -1;
   bool fresh = true;

@@ -14,6 +14,7 @@
 #include <iostream>
 
 #include "grounding/grounding.h"
+#include "grounding/join_state.h"
 
 using namespace grounding;
 
@@ -77,10 +78,16 @@ void GROUNDING::addBodyLiteral(uint32_t groundAtom, bool negated) {
 void GROUNDING::BuildGroundBody(Clause& clause, bool withDelta) {
   groundBody.clear();
   groundPositiveCount = 0;
-  for (const Literal& l : clause.body) {
+  for (uint32_t t = 0; t < clause.body.size(); ++t) {
+    const Literal& l = clause.body[t];
     if (l.predicateType == TYPE_IDB || l.predicateType == TYPE_QUERY) {
-      bool isNew;
-      uint32_t a = internAtom(clause, l, isNew);
+      // A positive literal's atom is the candidate the join matched.
+      uint32_t a = NO_ATOM;
+      if (!l.negated && joinCells) a = joinCells[joinBody->positionOf(t)].matched;
+      if (a == NO_ATOM) {
+        bool isNew;
+        a = internAtom(clause, l, isNew);
+      }
       uint8_t s = store.state(a);
       if (!l.negated) {
         if ((s & IN_I_TRUE) || (withDelta && (s & IN_DELTA_TRUE))) continue;
@@ -104,16 +111,17 @@ void GROUNDING::BuildGroundBody(Clause& clause, bool withDelta) {
 
 void GROUNDING::AddGroundRule(Clause& clause, bool& newAtoms) {
   if (HeadExceedsTermLimits(clause)) return;
-  if (HeadAlreadyTrue(clause)) return;
-  groundBody.clear();
-  groundPositiveCount = 0;
-  if (clause.hasBody) BuildGroundBody(clause, true);
+  // The head atoms, each once; an instance with a true head atom is satisfied.
   headAtoms.clear();
   for (const Literal& h : clause.head) {
     bool isNew;
     uint32_t a = internAtom(clause, h, isNew);
+    if (store.state(a) & (IN_I_TRUE | IN_DELTA_TRUE | IN_NEW_TRUE)) return;
     if (std::find(headAtoms.begin(), headAtoms.end(), a) == headAtoms.end()) headAtoms.push_back(a);
   }
+  groundBody.clear();
+  groundPositiveCount = 0;
+  if (clause.hasBody) BuildGroundBody(clause, true);
   const bool single = clause.head.size() == 1;
   if (!single)
     for (uint32_t a : headAtoms) groundAtomIndex(a);
@@ -222,8 +230,6 @@ void GROUNDING::swapDeltas() {
     for (uint32_t a : parts.deltaTrue) store.state(a) = uint8_t((store.state(a) & ~IN_NEW_TRUE) | IN_DELTA_TRUE);
     for (uint32_t a : parts.deltaUndefined)
       store.state(a) = uint8_t((store.state(a) & ~IN_NEW_UNDEFINED) | IN_DELTA_UNDEFINED);
-    store.sortAtoms(parts.deltaTrue);
-    store.sortAtoms(parts.deltaUndefined);
     if (statistics.tracked(p)) {
       for (uint32_t a : parts.deltaTrue) statistics.noteAtom(p, store, a);
       for (uint32_t a : parts.deltaUndefined) statistics.noteAtom(p, store, a);

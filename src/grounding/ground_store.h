@@ -111,6 +111,13 @@ class GroundStore {
 
  private:
   uint64_t hashOf(uint32_t predicate, const TermCode* args) const;
+  bool sameAtom(uint32_t atom, uint32_t predicate, const TermCode* args, uint32_t n) const {
+    if (predicate_[atom] != predicate) return false;
+    const TermCode* x = args_.data() + argStart_[atom];
+    for (uint32_t i = 0; i < n; ++i)
+      if (x[i] != args[i]) return false;
+    return true;
+  }
   void grow();
 
   std::vector<uint32_t> arity_;
@@ -120,6 +127,7 @@ class GroundStore {
   std::vector<uint8_t> state_;
   std::vector<uint32_t> groundIndex_;
   std::vector<uint32_t> slots_;  // open addressing: atom number + 1, 0 = free
+  std::vector<uint32_t> fingerprint_;  // per slot: high bits of the hash
   std::vector<PredicateParts> parts_;
 };
 

@@ -162,6 +162,10 @@ class GROUNDING {
   std::vector<uint32_t> storeAtomOfGround;  // ground-atom number -> stored atom
   uint32_t groundPositiveCount = 0;
   uint32_t matchedByMembership = grounding::NO_ATOM;
+  // The cursors of the join in progress, whose last matches are the atoms of
+  // the positive literals of the instance being emitted.
+  const Cell* joinCells = nullptr;
+  const OrderedBody* joinBody = nullptr;
   std::vector<uint32_t> groundHead;
 
   friend struct grounding::BackjumpState;
