@@ -48,9 +48,11 @@
 
 namespace {
 
-// Capacities the tables are first allocated with; they grow on demand.
-constexpr uint32_t initialVariableCapacity = 100000;
-constexpr uint32_t initialClauseCapacity = 400000;
+// The tables are allocated at the first check, sized for it (at least these
+// capacities), and grow by doubling when a later check needs more; they are
+// never shrunk, so checks of similar size allocate nothing.
+constexpr uint32_t initialVariableCapacity = 1024;
+constexpr uint32_t initialClauseCapacity = 4096;
 
 // A stack of 32-bit entries whose storage is kept between checks.
 struct Stack {
@@ -58,7 +60,7 @@ struct Stack {
   uint32_t height = 0;
 
   void reserve(size_t capacity) {
-    if (entries.size() < capacity) entries.resize(capacity);
+    if (entries.size() < capacity) entries.resize(std::max(capacity, entries.size() * 2));
   }
   void push(uint32_t entry) {
     if (height == entries.size()) entries.resize(entries.size() * 2 + 16);

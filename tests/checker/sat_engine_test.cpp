@@ -370,11 +370,10 @@ TEST(SatEngine, RandomMixedSetsAgreeWithBruteForce) {
   }
 }
 
-// More variables and clauses than the tables are first made for (100,000 and
-// 400,000): a long implication chain with extra three-literal clauses, which
+// More than 100,000 variables and 400,000 clauses: a long implication chain with extra three-literal clauses, which
 // propagation settles, and a small core placed at the highest atom and
 // clause numbers that needs the search.
-TEST(SatEngine, ClauseSetBeyondInitialCapacity) {
+TEST(SatEngine, LargeClauseSet) {
   const int chainAtoms = 150000;
   const int extraClauses = 380000;
   std::mt19937 random(7);
