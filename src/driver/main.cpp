@@ -173,6 +173,33 @@ void check_objects()
         rulesGround = constraintsGround = weakConstraintsGround = false;
 }
 
+// The callbacks of the reasoning mode; the front-ends also rewrite the
+// program or translate their problem here.
+void hook_up_front_end(RunState& state)
+{
+    switch (frontend) {
+    case FRONTEND_PLAIN:
+        state.answerSetCallback = plain_model_callback;
+        break;
+    case FRONTEND_BRAVE:
+        state.answerSetCallback = brave_callback;
+        break;
+    case FRONTEND_CAUTIOUS:
+        state.answerSetCallback = cautious_callback;
+        break;
+    case FRONTEND_ABDUCTIVE_DIAGNOSIS:
+    case FRONTEND_REITER_DIAGNOSIS:
+        subsystem_unavailable("The diagnosis front-end");
+    case FRONTEND_SQL:
+        break;   // the result table is printed without a callback
+    case FRONTEND_PLANNING_C:
+    case FRONTEND_PLANNING_K:
+        subsystem_unavailable("The planning front-end");
+    }
+    if (preGroundingHook != nullptr)
+        preGroundingHook();
+}
+
 // For every strongly negated predicate -p that is known together with p,
 // the constraint  :- p(X0,...), -p(X0,...).  keeps the two apart.  All arity
 // clashes between p and -p are reported before the run ends.
@@ -448,10 +475,13 @@ int main(int argc, char** argv)
     add_default_object();
     read_inputs(argc, argv, run);
     check_objects();
+    RunState state;
+    hook_up_front_end(state);
     add_consistency_constraints();
+    if (objectsUsed)
+        subsystem_unavailable("Objects and inheritance");
     phaseTimers[TIMER_PARSING].stop();
 
-    RunState state;
     rewrite_program(run, state);
     print_program_dumps(std::cout, run.dumpOptions);
 
