@@ -419,25 +419,29 @@ void complete_heuristic_lists()
         generator.PrintWellFounded(run.wellFounded);
     } else {
         generator.Run();
-        if (!generator.optimumKnown && generator.bestModel)
+        // Only when the first run found a model but could not prove it
+        // optimal does a second step follow; a program without weak
+        // constraints is searched once.
+        if (!generator.optimumKnown && generator.bestModel) {
             generator.optimumKnown = true;
-        if (run.modelLimit == 1) {
-            if (generator.answerSetCallback != nullptr && generator.bestModel) {
-                const bool noneYet = generator.answerSetsPrinted == 0;
-                generator.timers[0].start();
-                if (noneYet)
-                    generator.timers[1].start();
-                generator.timers[9].start();
-                generator.answerSetCallback(&generator, &interpretation.trueAtoms,
-                                            generator.bestModel.get());
-                generator.timers[9].stop();
-                if (noneYet && generator.answerSetsPrinted == 0)
-                    generator.timers[1].stop();
-                generator.timers[0].stop();
+            if (run.modelLimit == 1) {
+                if (generator.answerSetCallback != nullptr) {
+                    const bool noneYet = generator.answerSetsPrinted == 0;
+                    generator.timers[0].start();
+                    if (noneYet)
+                        generator.timers[1].start();
+                    generator.timers[9].start();
+                    generator.answerSetCallback(&generator, &interpretation.trueAtoms,
+                                                generator.bestModel.get());
+                    generator.timers[9].stop();
+                    if (noneYet && generator.answerSetsPrinted == 0)
+                        generator.timers[1].stop();
+                    generator.timers[0].stop();
+                }
+            } else {
+                *generator.initialCost = state.initialCost;
+                generator.Run();
             }
-        } else {
-            *generator.initialCost = state.initialCost;
-            generator.Run();
         }
     }
     // Statistics report ("-stats"): not part of this build yet.

@@ -8,7 +8,7 @@
 #include "driver/options.h"
 #include "generator/model_generator.h"
 
-ModelCheckFunction modelCheckHook = nullptr;
+ModelCheckerHooks modelCheckerHooks;
 
 HeuristicCounters::HeuristicCounters(unsigned costLevels)
 {

@@ -30,14 +30,29 @@ class MODEL_GENERATOR;
 using AnswerSetCallback = bool (*)(MODEL_GENERATOR*, VATOMSET*, GINTERPRET*);
 using CheckCallback = bool (*)(MODEL_GENERATOR*, VATOMSET*, GINTERPRET*);
 
-// Minimality check of a candidate (total or partial interpretation).  The
-// model checker installs it; while none is installed every candidate passes,
-// which is exact for programs without head cycles.  Arguments: the generator,
-// the interpretation, the chosen-atom marks, the unfounded-set bytes and
-// flag to fill on failure (either may be null).  Returns true when minimal.
-using ModelCheckFunction = bool (*)(MODEL_GENERATOR&, const GINTERPRET&, const unsigned char* chosenAtoms,
-                                    unsigned char* unfoundedSet, bool* unfoundedSetValid);
-extern ModelCheckFunction modelCheckHook;
+// The minimality check of candidates and its quick re-checks, provided by
+// the model checker.  While none is installed every candidate passes; that
+// is exact for programs without head cycles, whose candidates the generator
+// checks for foundedness itself.
+//   modelCheck: the interpretation (total, or partial for the checks during
+//     the search), the ground rules, whether the program is head-cycle-free,
+//     the ground dependency graph, the chosen-atom marks, and the
+//     unfounded-set bytes and flag it fills when it finds a set (either may
+//     be null); true when minimal.
+//   checkUnfoundedSet: whether the set U is still unfounded in the
+//     interpretation; collects into the vector (when given) the rules that
+//     may later support U.
+//   recheckUnfoundedSet: the same over the rules collected before.
+struct ModelCheckerHooks {
+    bool (*modelCheck)(const GINTERPRET&, const GRULES*, bool headCycleFree, DEPGRAPH<GATOM>*,
+                       const unsigned char* chosenAtoms, unsigned char* unfoundedSet,
+                       bool* unfoundedSetValid) = nullptr;
+    bool (*checkUnfoundedSet)(const unsigned char* U, const GINTERPRET&, const GRULES*,
+                              std::vector<const GRULE*>* rulesOut) = nullptr;
+    bool (*recheckUnfoundedSet)(const unsigned char* U, const GINTERPRET&,
+                                const std::vector<const GRULE*>& rules) = nullptr;
+};
+extern ModelCheckerHooks modelCheckerHooks;
 
 // What propagation did during one lookahead (filled here, read by the
 // lookahead heuristic).
@@ -264,6 +279,9 @@ public:
                       GINTERPRET& I);
     void HandleCandidate(GINTERPRET& I);
     bool CallModelChecker(GINTERPRET& I);
+    bool ForwardPartialCheck(GINTERPRET& I);
+    bool BacktrackingCheck(GINTERPRET& I);
+    void SetUnfoundedWitness(const GINTERPRET& I);
     void ModelFound(GINTERPRET& I);
     bool FindPlainCandidate(std::uint32_t& cursor, std::uint32_t& atom, bool& complement, const GINTERPRET& I) const;
     bool FindCandidate(std::uint32_t& cursor, std::uint32_t& atom, bool& complement, const GINTERPRET& I) const;
@@ -324,6 +342,7 @@ public:
     std::vector<unsigned char> unfoundedSet;
     bool unfoundedSetValid = false;
     unsigned unfoundedWitness = 0;
+    std::vector<const GRULE*> unfoundedSetRules;
     unsigned lastCheckLevel = 0, lastCandidateLevel = 0;
     bool weakInferencePending = false;
     unsigned level = 0;

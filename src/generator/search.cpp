@@ -85,6 +85,7 @@ void MODEL_GENERATOR::Run()
     chosenList.clear();
     ClearSupportCheckQueue();
     unfoundedSetValid = false;
+    unfoundedSetRules.clear();
 }
 
 bool MODEL_GENERATOR::InitialPropagation(GINTERPRET& I)
@@ -203,7 +204,7 @@ int MODEL_GENERATOR::NextCandidate(std::uint32_t& cursor, std::uint32_t& atom, b
     for (;;) {
         if (FindCandidate(cursor, atom, complement, I))
             return 1;
-        if (modelCheckHook && !supportFallback)
+        if (modelCheckerHooks.modelCheck && !supportFallback)
             return 0;
         int falsified = FalsifyUnfounded(I);
         if (falsified < 0) {
@@ -228,6 +229,9 @@ void MODEL_GENERATOR::Search(GINTERPRET& I)
         ++levelVisits[level - 1];
     }
 
+    if (!ForwardPartialCheck(I))
+        return;
+
     std::uint32_t cursor = 0, atom = 0;
     bool complement = false;
     int found = NextCandidate(cursor, atom, complement, I);
@@ -249,9 +253,12 @@ void MODEL_GENERATOR::Search(GINTERPRET& I)
         if (stopCode == 1)
             return;
         if (stopCode == 2) {
-            // Backtracking check of a rejected candidate: without a model
-            // checker there is nothing to re-check here.
-            stopCode = 0;
+            if ((flags & 2) && !chosenList.empty()) {
+                if (BacktrackingCheck(I))
+                    return;
+            } else {
+                stopCode = 0;
+            }
         }
         if (!optimumKnown && bestCost) {
             if (I.currentCost == *bestCost)
@@ -377,7 +384,7 @@ void MODEL_GENERATOR::HandleCandidate(GINTERPRET& I)
     // Until the support check and the minimality check are installed, a
     // candidate of a program with positive loops is checked for foundedness
     // here (exact without head cycles).
-    if (!modelCheckHook && hasCyclicComponent && !hasHeadCycle && !chosenList.empty() && !CandidateIsFounded(I)) {
+    if (!modelCheckerHooks.modelCheck && hasCyclicComponent && !hasHeadCycle && !chosenList.empty() && !CandidateIsFounded(I)) {
         unfoundedSetValid = false;
         return;
     }
@@ -389,7 +396,10 @@ void MODEL_GENERATOR::HandleCandidate(GINTERPRET& I)
         timers[5].stop();
         if (!minimal) {
             modelCheckFailed = true;
+            if (unfoundedSetValid)
+                SetUnfoundedWitness(I);
             stopCode = 2;
+            unfoundedSetRules.clear();
         }
     }
     if (checkCallback && stopCode != 2) {
@@ -409,12 +419,90 @@ void MODEL_GENERATOR::HandleCandidate(GINTERPRET& I)
 
 bool MODEL_GENERATOR::CallModelChecker(GINTERPRET& I)
 {
-    if (!modelCheckHook)
+    if (!modelCheckerHooks.modelCheck)
         return true;
     I.logging = false;
-    bool minimal = modelCheckHook(*this, I, chosenAtoms.data(), unfoundedSet.data(), &unfoundedSetValid);
+    bool minimal = modelCheckerHooks.modelCheck(I, rules, (flags & 1) != 0, depgraph.get(), chosenAtoms.data(),
+                                                unfoundedSet.data(), &unfoundedSetValid);
     I.logging = true;
     return minimal;
+}
+
+// The first atom of the last unfounded set that is true or must-be-true.
+void MODEL_GENERATOR::SetUnfoundedWitness(const GINTERPRET& I)
+{
+    for (std::uint32_t a = 0; a < prog.atomCount; ++a)
+        if (unfoundedSet[a] && I.isTrueOrMBT(a)) {
+            unfoundedWitness = a;
+            return;
+        }
+}
+
+// Forward partial check: once a candidate was rejected and a level on the
+// way back passed its check, the partial interpretation is checked again a
+// third of the way from that level down to the level of the last candidate.
+// False when it is not minimal (stopCode is then 2).
+bool MODEL_GENERATOR::ForwardPartialCheck(GINTERPRET& I)
+{
+    if (!(flags & 2) || !opts.OPf || chosenList.empty() || !hasHeadCycle)
+        return true;
+    const unsigned b = lastCheckLevel, c = lastCandidateLevel;
+    if (b == 0)
+        return true;
+    const unsigned t = b + (c - b) / 3;
+    if (t <= b || level != t)
+        return true;
+    ++forwardChecks;
+    timers[6].start();
+    bool minimal = CallModelChecker(I);
+    timers[6].stop();
+    if (minimal)
+        return true;
+    ++forwardChecksFailed;
+    stopCode = 2;
+    unfoundedSetRules.clear();
+    SetUnfoundedWitness(I);
+    return false;
+}
+
+// After a rejected candidate, on the way back: the level stays rejected
+// (true) while the last unfounded set is still unfounded here, or while its
+// partial interpretation fails the check; otherwise the search goes on at
+// this level (false, stopCode cleared).
+bool MODEL_GENERATOR::BacktrackingCheck(GINTERPRET& I)
+{
+    timers[6].start();
+    ++backtrackingChecks;
+    if (unfoundedSetValid && modelCheckerHooks.checkUnfoundedSet && modelCheckerHooks.recheckUnfoundedSet) {
+        std::int64_t witness = -1;
+        if (unfoundedWitness < prog.atomCount && unfoundedSet[unfoundedWitness] && I.isTrueOrMBT(unfoundedWitness))
+            witness = unfoundedWitness;
+        for (std::uint32_t a = unfoundedWitness + 1; witness < 0 && a < prog.atomCount; ++a)
+            if (unfoundedSet[a] && I.isTrueOrMBT(a))
+                witness = a;
+        if (witness >= 0) {
+            unfoundedWitness = static_cast<unsigned>(witness);
+            timers[7].start();
+            bool stillUnfounded =
+                unfoundedSetRules.empty()
+                    ? modelCheckerHooks.checkUnfoundedSet(unfoundedSet.data(), I, rules, &unfoundedSetRules)
+                    : modelCheckerHooks.recheckUnfoundedSet(unfoundedSet.data(), I, unfoundedSetRules);
+            timers[7].stop();
+            if (stillUnfounded) {
+                ++quickChecks;
+                timers[6].stop();
+                return true;
+            }
+        }
+    }
+    bool minimal = CallModelChecker(I);
+    unfoundedSetRules.clear();
+    timers[6].stop();
+    if (!minimal)
+        return true;
+    lastCheckLevel = level;
+    stopCode = 0;
+    return false;
 }
 
 void MODEL_GENERATOR::ModelFound(GINTERPRET& I)

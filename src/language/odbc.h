@@ -1,0 +1,39 @@
+// ODBC "#import" and "#export" directives.  This build has no database
+// access: the parser collects the directives here, the driver tells the user
+// once that they are ignored, and the export step does nothing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// One "#import" directive: data source, user, password, query text,
+// predicate name, type definition ("" when the directive has none).
+struct ODBC_IMPORT {
+    std::string texts[6];
+};
+
+// One "#export" or "#exportQueryResult" directive: data source, user,
+// password, the directive's fifth and fourth arguments ("" as the fifth for
+// "#exportQueryResult"), delete condition ("" when absent).
+struct ODBC_EXPORT {
+    std::string texts[6];
+
+    void setVariables(const char* source, const char* user, const char* password,
+                      const char* fourth, const char* fifth, const char* condition);
+};
+
+extern std::vector<ODBC_EXPORT> odbcExports;
+extern std::vector<ODBC_IMPORT> odbcImports;
+extern bool odbcExportPending;   // the export step has not run yet
+
+// Registers an "#import" directive: it goes before the first one over the
+// same data source, else at the end.
+void addODBCImport(const char* source, const char* user, const char* password,
+                   const char* select, const char* predicate, const char* types);
+
+// The export step, run once with the first printed answer set: it has
+// nothing to do in this build and only marks itself done.
+void processODBCExports();
+
+// The notices printed after parsing when directives were read.
+void print_odbc_notices();

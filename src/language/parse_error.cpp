@@ -1,0 +1,40 @@
+#include "language/parse_error.h"
+
+#include <cstdio>
+
+#include "driver/options.h"
+#include "driver/state.h"
+
+int weightFormat = 0;
+
+void parse_error(const std::string& message)
+{
+    if (internalParserInvocation) {
+        std::fputs("Internal parser invocation: ", stderr);
+    } else {
+        if (verbose)
+            std::fprintf(stderr, "%s (", programPath ? programPath : "");
+        if (inputFileName && *inputFileName)
+            std::fprintf(stderr, "%s: ", inputFileName);
+        std::fprintf(stderr, "line %u", inputLineNumber);
+        if (verbose)
+            std::fputs(")", stderr);
+        std::fputs(": ", stderr);
+    }
+    std::fputs(message.c_str(), stderr);
+    std::fputs(".\n", stderr);
+    std::fflush(stderr);
+}
+
+bool check_weight_format(int format)
+{
+    if (weightFormat == 0) {
+        weightFormat = format;
+        return true;
+    }
+    if (weightFormat == format)
+        return true;
+    parse_error("Weak constraint has different weight-format than others");
+    ++parseErrors;
+    return false;
+}

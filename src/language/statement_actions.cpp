@@ -1,0 +1,441 @@
+// Statement actions of the parser: constraints, weak constraints and their
+// weights, queries, "#maxint", named constants, terms, the argument forms of
+// built-in atoms, aggregate literals, objects and ODBC directives.
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "driver/options.h"
+#include "driver/state.h"
+#include "language/actions.h"
+#include "language/aggregate_atoms.h"
+#include "language/odbc.h"
+#include "language/parse_error.h"
+#include "language/safety.h"
+#include "language/term_helpers.h"
+
+namespace {
+
+void report(const std::string& message)
+{
+    parse_error(message);
+    ++parseErrors;
+}
+
+void end_statement_variables()
+{
+    ruleVariableCount = 0;
+    variableIndexByName.clear();
+}
+
+bool term_is_ground(const TERM& term)
+{
+    return term.isGround();
+}
+
+void print_literals(std::ostream& out, const CONJUNCTION& conjunction)
+{
+    bool first = true;
+    for (const LITERAL& literal : conjunction) {
+        if (!first)
+            out << ", ";
+        first = false;
+        if (literal.isNegative())
+            out << "not ";
+        out << literal.getAtom();
+    }
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ statements
+
+std::vector<RULE>* make_rule_list(std::vector<ATOM>* head, CONJUNCTION* body)
+{
+    auto* rules = new std::vector<RULE>;
+    rules->push_back(make_rule(*head, body));
+    delete head;
+    delete body;
+    return rules;
+}
+
+void store_rules(std::vector<RULE>* rules, bool strict)
+{
+    for (RULE& rule : *rules) {
+        if (strict) {
+            const unsigned object = currentObject;
+            currentObject = 0;
+            add_rule(rule);
+            currentObject = object;
+        } else {
+            add_rule(rule);
+        }
+    }
+    if (strict)
+        strictRulesUsed = true;
+    free_rule_list(rules);
+}
+
+void store_constraint(CONJUNCTION* body)
+{
+    check_rule_aggregates(*body);
+    preprocess_builtins(nullptr, *body);
+    if (!isBodySafe(*body)) {
+        report("Constraint is not safe");
+    } else {
+        if (ruleVariableCount != 0)
+            constraintsGround = false;
+        inputConstraints.emplace_back(*body);
+    }
+    end_statement_variables();
+    delete body;
+}
+
+void store_weak_constraint(CONJUNCTION* body, WEIGHT_LEVEL* weightAndLevel)
+{
+    check_rule_aggregates(*body);
+    if (weightAndLevel)
+        preprocess_builtins(nullptr, *body, {&weightAndLevel->weight, &weightAndLevel->level});
+    else
+        preprocess_builtins(nullptr, *body);
+    if (weightAndLevel) {
+        const TERM& weight = weightAndLevel->weight;
+        const TERM& level = weightAndLevel->level;
+        if (!isBodySafe(*body) || !isWeightLevelSafe(weight, level, *body)) {
+            report("Weak constraint is not safe");
+        } else {
+            if (ruleVariableCount != 0)
+                weakConstraintsGround = false;
+            // A null weight stands for a number too large to be scaled.
+            if (!weight.isVariable() && !weight.isInteger() && !weight.isNull())
+                report("A weight should be a number or a variable");
+            else if (!level.isVariable() && !level.isInteger())
+                report("A level should be a number or a variable");
+            else if (weight.isNull() || (weight.isInteger() && weight.getInteger() < 0))
+                report("Weight must be a non-negative integer.");
+            else if (level.isInteger() && level.getInteger() < 1)
+                report("Level must be a positive integer.");
+            else
+                inputWeakConstraints.emplace_back(*body, weight, level);
+        }
+    }
+    end_statement_variables();
+    delete body;
+    delete weightAndLevel;
+}
+
+void store_query(CONJUNCTION* body)
+{
+    if (query) {
+        std::cout << "Query ";
+        print_literals(std::cout, *body);
+        std::cout << " replaces ";
+        print_literals(std::cout, *query);
+        std::cout << "." << std::endl;
+        delete query;
+    }
+    if (!isBodySafe(*body))
+        report("Query is not safe");
+    for (const LITERAL& literal : *body) {
+        if (literal.getAtom().isAggregate()) {
+            report("Aggregates are not allowed in queries");
+            break;
+        }
+    }
+    query = body;
+    end_statement_variables();
+}
+
+WEIGHT_LEVEL* make_weight_level(int format, TERM* weight, TERM* level)
+{
+    if (!check_weight_format(format)) {
+        delete weight;
+        delete level;
+        return nullptr;
+    }
+    auto* record = new WEIGHT_LEVEL{weight ? *weight : TERM::integer(1000),
+                                    level ? *level : TERM::integer(1)};
+    delete weight;
+    delete level;
+    return record;
+}
+
+void free_weight_level(WEIGHT_LEVEL* weightAndLevel)
+{
+    delete weightAndLevel;
+}
+
+TERM* weight_term(std::int64_t scaledWeight)
+{
+    if (scaledWeight > INT_MAX)
+        return new TERM(TERM::nullTerm());
+    return new TERM(TERM::integer(int(scaledWeight)));
+}
+
+std::int64_t weight_fraction(const char* digits)
+{
+    std::string thousandths(digits);
+    if (thousandths.size() > 3) {
+        parse_error("Number has more precision than supported. Truncated");
+        thousandths.resize(3);
+    }
+    thousandths.resize(3, '0');
+    return std::strtoll(thousandths.c_str(), nullptr, 10);
+}
+
+void maxint_statement(const TERM* value)
+{
+    if (maxInt != -1) {
+        parse_error("Cannot redefine #maxint. Ignoring this definition");
+        return;
+    }
+    if (!(*value).isInteger()) {
+        report("syntax error in #maxint statement");
+        return;
+    }
+    maxInt = (*value).getInteger();
+    if (maxInt < maxIntInInput)
+        report("#maxint must not be less than the maximum integer (" + std::to_string(maxIntInInput)
+               + ") occurring in input");
+}
+
+void define_numeric_constant(const char* name, int value)
+{
+    check_constant_name(name);
+    const TERM term = number_term(value);
+    if (!namedConstants.try_emplace(name, term).second)
+        report_constant_redefinition(name);
+}
+
+void define_symbolic_constant(const char* name, const char* value)
+{
+    check_constant_name(name);
+    if (value[0] >= 'A' && value[0] <= 'Z')
+        report("a variable cannot be assigned to a named constant");
+    const TERM term = TERM::constant(value);
+    if (!namedConstants.try_emplace(name, term).second)
+        report_constant_redefinition(name);
+}
+
+void open_object(const char* name, std::vector<unsigned>* parents)
+{
+    OID object;
+    object.identifier = TERM::constant(name);
+    object.parents = parents;
+    object.facts = new VATOMSET;
+    object.rules = new RULES;
+    object.overridden = new ATOMSET;
+    objects.push_back(object);
+    currentObject = unsigned(objects.size() - 1);
+}
+
+// ----------------------------------------------------------------------- terms
+
+TERM named_or_identifier_term(const char* text)
+{
+    auto constant = namedConstants.find(text);
+    if (constant != namedConstants.end())
+        return constant->second;
+    return identifier_term(text);
+}
+
+TERM anonymous_variable()
+{
+    return TERM::variable(ruleVariableCount++);
+}
+
+TERM number_term(int value)
+{
+    if (maxInt != -1 && value > maxInt)
+        report("number outside of given integer range");
+    if (value > maxIntInInput)
+        maxIntInInput = value;
+    return TERM::integer(value);
+}
+
+TERM integer_term(int value)
+{
+    return TERM::integer(value);
+}
+
+TERM maxint_term()
+{
+    if (maxInt == -1) {
+        report("#maxint used but no upper integer bound (option -N) given");
+        maxInt = 0;
+    }
+    return TERM::integer(maxInt);
+}
+
+void report_negated_term()
+{
+    report("Cannot use true negation for terms");
+}
+
+TERM function_term(const char* name, const std::vector<TERM>& arguments)
+{
+    if (name[0] >= 'A' && name[0] <= 'Z')
+        report("Functional terms must begin with a lowercase letter");
+    return TERM::function(name, arguments);
+}
+
+TERM list_of_elements(const std::vector<TERM>& elements)
+{
+    bool ground = true;
+    for (const TERM& element : elements)
+        if (!term_is_ground(element))
+            ground = false;
+    return make_list_term(elements, ground, false);
+}
+
+TERM list_with_tail(const TERM& head, const TERM& tail)
+{
+    return make_list_term({head, tail}, term_is_ground(head) && term_is_ground(tail), true);
+}
+
+TERM list_with_variable_tail(const TERM& head, const char* tailName)
+{
+    if (!(tailName[0] >= 'A' && tailName[0] <= 'Z')) {
+        report("Syntax for Lists require a variable or a list after the vertical bar '|'");
+        return make_list_term({head}, term_is_ground(head), false);
+    }
+    return make_list_term({head, identifier_term(tailName)}, false, true);
+}
+
+// ------------------------------------------------------- atoms and literals
+
+LITERAL* make_literal(ATOM* atom, bool negated)
+{
+    auto* literal = new LITERAL(*atom, negated);
+    delete atom;
+    return literal;
+}
+
+void add_literal_once(CONJUNCTION& body, const LITERAL& literal)
+{
+    for (const LITERAL& present : body)
+        if (present.isNegative() == literal.isNegative()
+            && compare(present.getAtom(), literal.getAtom()) == 0)
+            return;
+    body.add(literal);
+}
+
+ATOM* make_builtin_atom(BUILTIN_TYPE* builtin, const TERM& first, const TERM& second)
+{
+    std::vector<TERM> arguments{first, second};
+    return make_builtin_atom(builtin, &arguments);
+}
+
+ATOM* make_builtin_atom(BUILTIN_TYPE* builtin, const TERM& first, const TERM& second,
+                        const TERM& third)
+{
+    std::vector<TERM> arguments{first, second, third};
+    return make_builtin_atom(builtin, &arguments);
+}
+
+ATOM* make_int_atom(const std::vector<TERM>* argument)
+{
+    const TERM& t = (*argument)[0];
+    std::vector<TERM> arguments;
+    if (t.isVariable()) {
+        if (maxInt == -1)
+            report("arithmetics is only supported if #maxint has been set");
+        arguments = {TERM::integer(0), TERM::integer(maxInt), t};
+    } else if (t.isInteger()) {
+        arguments = {TERM::integer(0), t, t};
+    } else {
+        arguments = {TERM::integer(0), TERM::integer(0), t};
+    }
+    return make_builtin_atom(new INT_BUILTIN, &arguments);
+}
+
+ATOM* make_rand_atom(const std::vector<TERM>* argument)
+{
+    std::vector<TERM> arguments{TERM::integer(0), TERM::integer(maxInt == -1 ? INT_MAX : maxInt),
+                                (*argument)[0]};
+    return make_builtin_atom(new RAND_BUILTIN, &arguments);
+}
+
+ATOM* make_maxint_arithmetic_atom(BUILTIN_TYPE* builtin, const TERM& first, const TERM& second)
+{
+    if (maxInt == -1)
+        report("#maxint used but no upper integer bound (option -N) given");
+    return make_builtin_atom(builtin, first, second, TERM::integer(maxInt));
+}
+
+AGGREGATEPRED* make_aggregate_pred(unsigned kind, const std::vector<TERM>* terms,
+                                   const CONJUNCTION* body)
+{
+    // The checks and the grounding of aggregates read the arguments of the
+    // literals of a condition; an aggregate inside a condition has none.
+    for (const LITERAL& literal : *body) {
+        if (literal.getAtom().isAggregate()) {
+            report("Aggregate atoms cannot be nested");
+            break;
+        }
+    }
+    auto* pred = new AGGREGATEPRED;
+    pred->kind = kind;
+    pred->variables = *terms;
+    pred->conjunction = *body;
+    return pred;
+}
+
+ATOM* make_aggregate_literal(TERM* lower, bool lowerInclusive, TERM* upper, bool upperInclusive,
+                             AGGREGATEPRED* pred)
+{
+    const AGGREGATE_GUARD upperGuard = upper ? check_aggregate_guards(*upper, upperInclusive, false)
+                                             : AGGREGATE_GUARD{TERM::integer(INT_MAX), true};
+    const AGGREGATE_GUARD lowerGuard = lower ? check_aggregate_guards(*lower, lowerInclusive, true)
+                                             : AGGREGATE_GUARD{TERM::integer(0), true};
+    delete lower;
+    delete upper;
+    return make_aggregate_atom(lowerGuard, upperGuard, pred);
+}
+
+// ------------------------------------------------------------------------ ODBC
+
+char* unquote_odbc_text(char* text, const char* message)
+{
+    const size_t length = std::strlen(text);
+    if (length < 2 || text[0] != '"' || text[length - 1] != '"') {
+        report(message);
+        return text;
+    }
+    char* inner = strndup(text + 1, length - 2);
+    std::free(text);
+    return inner;
+}
+
+void check_odbc_type_keyword(const char* word)
+{
+    if (std::strcmp(word, "type") != 0)
+        report("type definition must be start with keyword 'type'");
+}
+
+char* join_type_names(char* list, char* name)
+{
+    std::string joined = std::string(list) + ", " + name;
+    std::free(list);
+    std::free(name);
+    return strdup(joined.c_str());
+}
+
+void store_odbc_import(char* source, char* user, char* password, char* select, char* predicate,
+                       char* types)
+{
+    addODBCImport(source, user, password, select, predicate, types);
+    for (char* text : {source, user, password, select, predicate, types})
+        std::free(text);
+}
+
+void store_odbc_export(char* source, char* user, char* password, char* fourth, char* fifth,
+                       char* condition)
+{
+    odbcExports.emplace_back();
+    odbcExports.back().setVariables(source, user, password, fourth, fifth, condition);
+    for (char* text : {source, user, password, fourth, fifth, condition})
+        std::free(text);
+}

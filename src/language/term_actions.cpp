@@ -1,0 +1,172 @@
+#include "language/term_actions.h"
+
+#include <cstring>
+#include <string>
+
+#include "driver/state.h"
+#include "language/parse_error.h"
+#include "language/term_helpers.h"
+
+namespace {
+
+void report(const std::string& message)
+{
+    parse_error(message);
+    ++parseErrors;
+}
+
+}  // namespace
+
+TERM identifier_term(const char* text)
+{
+    if (text[0] >= 'A' && text[0] <= 'Z') {
+        auto [position, inserted] = variableIndexByName.try_emplace(text, ruleVariableCount);
+        if (inserted)
+            ++ruleVariableCount;
+        return TERM::variable(position->second);
+    }
+    return TERM::constant(text);
+}
+
+std::vector<TERM>* make_term_list(const TERM* first, const TERM* second, const TERM* third,
+                                  const TERM* fourth)
+{
+    auto* list = new std::vector<TERM>;
+    for (const TERM* term : {first, second, third, fourth})
+        if (term)
+            list->push_back(*term);
+    return list;
+}
+
+ATOM* make_negated_atom(const char* name, const std::vector<TERM>* arguments)
+{
+    std::string negatedName = name[0] == '-' ? std::string(name) : "-" + std::string(name);
+    ATOM* atom = new ATOM(negatedName.c_str(), arguments, PREDICATE_NAMES::UNKNOWN);
+    stronglyNegatedPredicates.insert(atom->getPredicate());
+    return atom;
+}
+
+ATOM* make_builtin_atom(BUILTIN_TYPE* builtin, const std::vector<TERM>* arguments)
+{
+    ATOM* atom = new ATOM(builtin->getName(), arguments, PREDICATE_NAMES::BUILTIN);
+    auto [position, inserted] = builtinByPredicate.try_emplace(atom->getPredicate(), builtin);
+    if (!inserted)
+        delete builtin;
+    return atom;
+}
+
+AGGREGATE_GUARD check_aggregate_guards(const TERM& guard, bool inclusive, bool lower)
+{
+    const char* failure = nullptr;
+    if (!guard.isVariable() && !guard.isInteger()) {
+        failure = "A guard should be a number or a variable";
+    } else if (guard.isInteger()) {
+        int value = guard.getInteger();
+        if (lower) {
+            if (value < 0)
+                failure = "Lower guard should be greater-or-equal than 0";
+            else if (!inclusive && value == 2147483647)
+                failure = "Lower guard should be less than MAXINT";
+        } else {
+            if (value < 0)
+                failure = "Upper guard should be greater-or-equal than 0";
+            else if (!inclusive && value == 0)
+                failure = "Upper guard should be greater than 0";
+        }
+    }
+    if (failure) {
+        report(failure);
+        return {TERM::constant("#invalid_guard#"), true};
+    }
+    if (guard.isVariable() || inclusive)
+        return {guard, inclusive};
+    int value = guard.getInteger();
+    return {TERM::integer(lower ? value + 1 : value - 1), true};
+}
+
+void check_list_builtin_argument(const TERM& last, const char* builtinName)
+{
+    if (last.isComplex() && !last.isGround())
+        report(std::string("The last argument of ") + builtinName
+               + " must be either a constant or a variable");
+}
+
+void check_constant_name(const char* name)
+{
+    size_t length = std::strlen(name);
+    if (name[0] >= 'A' && name[0] <= 'Z')
+        report("a constant name cannot start with a capital letter");
+    if (length >= 2 && name[0] == '"' && name[length - 1] == '"')
+        report("a constant name cannot be a quoted string");
+    if (constantNames.find(name).second)
+        report(std::string("constant term '") + name + "' already used");
+}
+
+void report_constant_redefinition(const char* name)
+{
+    report(std::string("cannot redefine named constant '") + name + "'");
+}
+
+std::vector<unsigned>& resolve_object_ids(std::vector<unsigned>& list, const char* name)
+{
+    if (constantNames.find(name).second) {
+        for (size_t i = 0; i < objects.size(); ++i) {
+            if (std::strcmp(objects[i].identifier.getConstantName(), name) == 0) {
+                list.push_back(unsigned(i));
+                return list;
+            }
+        }
+    }
+    report("Undefined object identifier");
+    return list;
+}
+
+void record_overridden_atom(const ATOM& atom, const std::vector<unsigned>* list)
+{
+    if (!list)
+        return;
+    for (unsigned index : *list) {
+        OID& object = objects[index];
+        if (!object.overridden)  // the default object is no one's parent
+            continue;
+        if (object.overridden->count(atom))
+            return;
+        bool found = false;
+        if (object.facts && object.facts->contains(atom))
+            found = true;
+        for (size_t r = 0; !found && r < object.rules->size(); ++r) {
+            const RULE& rule = (*object.rules)[r];
+            if (!rule.head)
+                continue;
+            for (const ATOM& headAtom : rule.getHead())
+                if (compare(headAtom, atom) == 0) {
+                    found = true;
+                    break;
+                }
+        }
+        if (found)
+            object.overridden->insert(atom);
+        record_overridden_atom(atom, object.parents);
+    }
+}
+
+void aux_variable_name(const TERM& term, std::string& buffer, AUX_RENUMBERING& record)
+{
+    if (term.isVariable()) {
+        auto [position, inserted] =
+            record.numberOf.try_emplace(std::to_string(term.getVariable()), record.next);
+        if (inserted)
+            ++record.next;
+        buffer += '_';
+        buffer += std::to_string(position->second);
+    } else if (term.isConstant()) {
+        buffer += '$';
+        buffer += std::to_string(term.getIndex());
+    } else if (term.isInteger()) {
+        buffer += '#';
+        buffer += std::to_string(term.getInteger());
+    } else if (term.isComplex()) {
+        buffer += '&';
+        buffer += std::to_string(term.getIndex());
+    }
+}

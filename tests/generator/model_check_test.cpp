@@ -1,0 +1,101 @@
+// The search around a minimality check: rejected candidates, the checks on
+// the way back and the quick re-checks, with a stand-in checker that calls
+// an interpretation minimal unless a given atom is true or must-be-true.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "generator/model_generator.h"
+
+using ostrel::generator::GroundProgram;
+
+namespace {
+
+std::uint32_t rejectedAtom = 0;
+bool reportUnfoundedSet = false;
+unsigned fullChecks = 0;
+std::vector<std::set<std::uint32_t>> models;
+
+bool fakeModelCheck(const GINTERPRET& I, const GRULES*, bool, DEPGRAPH<GATOM>*, const unsigned char*,
+                    unsigned char* unfoundedSet, bool* valid)
+{
+    ++fullChecks;
+    if (!I.isTrueOrMBT(rejectedAtom))
+        return true;
+    if (reportUnfoundedSet && unfoundedSet && valid) {
+        std::fill(unfoundedSet, unfoundedSet + I.truth.size(), 0);
+        unfoundedSet[rejectedAtom] = 1;
+        *valid = true;
+    }
+    return false;
+}
+
+bool fakeCheckUnfounded(const unsigned char* U, const GINTERPRET& I, const GRULES*, std::vector<const GRULE*>* out)
+{
+    if (out)
+        out->push_back(nullptr);  // something to re-check against next time
+    for (std::uint32_t a = 0; a < I.truth.size(); ++a)
+        if (U[a] && I.isTrueOrMBT(a))
+            return true;
+    return false;
+}
+
+bool fakeRecheckUnfounded(const unsigned char* U, const GINTERPRET& I, const std::vector<const GRULE*>&)
+{
+    return fakeCheckUnfounded(U, I, nullptr, nullptr);
+}
+
+bool collect(MODEL_GENERATOR*, VATOMSET*, GINTERPRET* I)
+{
+    std::set<std::uint32_t> m;
+    for (std::uint32_t a = 0; a < I->truth.size(); ++a)
+        if (I->truth[a] > 3)
+            m.insert(a);
+    models.push_back(m);
+    return true;
+}
+
+// The head cycle h1 v h2. h1 :- h2. h2 :- h1. (atoms 6, 7), which puts both
+// h atoms into every answer set and, chosen first, keeps the chosen-atom list
+// non-empty below; then three even loops over atoms 0..5.
+GroundProgram program()
+{
+    GroundProgram p;
+    p.atomCount = 8;
+    p.addRule({6, 7}, {}, {});
+    p.addRule({6}, {7}, {});
+    p.addRule({7}, {6}, {});
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        p.addRule({2 * i}, {}, {2 * i + 1});
+        p.addRule({2 * i + 1}, {}, {2 * i});
+    }
+    return p;
+}
+
+}  // namespace
+
+TEST(ModelCheck, RejectedCandidatesAreLeftOutAndTheSearchGoesOn)
+{
+    for (bool withSet : {false, true}) {
+        modelCheckerHooks = {fakeModelCheck, fakeCheckUnfounded, fakeRecheckUnfounded};
+        rejectedAtom = 0;
+        reportUnfoundedSet = withSet;
+        fullChecks = 0;
+        models.clear();
+        GeneratorOptions o;
+        o.answerSetCallback = collect;
+        MODEL_GENERATOR g(program(), o);
+        g.Run();
+        modelCheckerHooks = {};
+        std::set<std::set<std::uint32_t>> got(models.begin(), models.end());
+        EXPECT_EQ(models.size(), 4u) << withSet;
+        for (auto& m : got) {
+            EXPECT_FALSE(m.count(0)) << withSet;
+            EXPECT_TRUE(m.count(6) && m.count(7)) << withSet;
+        }
+        EXPECT_EQ(got.size(), 4u) << withSet;
+        EXPECT_GT(g.backtrackingChecks, 0u) << withSet;
+        if (withSet)
+            EXPECT_GT(g.quickChecks, 0u);
+    }
+}

@@ -1,0 +1,28 @@
+// Shared set-up of the rule-language tests: reading a text as user input or
+// as generated text, with the program-wide containers emptied first, and a
+// printed form of everything the parser stored.
+#pragma once
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+class LanguageTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    // Reads the text like the input file FILE ("" for standard input) and
+    // returns what was written on standard error.
+    std::string parse(const std::string& text, const char* file = "t.lp");
+
+    // Reads the text through parse_text, as generated text; the result of
+    // parse_text goes to *accepted when given.  Returns standard error.
+    std::string parseGenerated(const std::string& text, bool* accepted = nullptr);
+
+    // The stored program: "edb:" and the facts, then one line per rule,
+    // constraint and weak constraint, then the query.
+    static std::string program();
+
+    // What the last parse wrote on standard output.
+    std::string output;
+};
