@@ -206,7 +206,9 @@ int MODEL_GENERATOR::NextCandidate(std::uint32_t& cursor, std::uint32_t& atom, b
     for (;;) {
         if (FindCandidate(cursor, atom, complement, I))
             return 1;
-        if (modelCheckerHooks.modelCheck && !supportFallback)
+        // Without positive loops and aggregates an open atom without a
+        // candidate cannot be derived any more: nothing to settle first.
+        if (!supportFallback || (!hasCyclicComponent && usedAggregateAtoms.empty()))
             return 0;
         int falsified = FalsifyUnfounded(I);
         if (falsified < 0) {
