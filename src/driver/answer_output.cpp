@@ -16,6 +16,7 @@
 #include "driver/exit.h"
 #include "driver/options.h"
 #include "driver/state.h"
+#include "language/odbc.h"
 
 namespace {
 
@@ -103,6 +104,10 @@ void print_model(std::ostream& out, const VATOMSET* facts, const GINTERPRET* sea
         }
     }
     out << '}';
+    if (odbcExportPending) {
+        processODBCExports();
+        odbcExportPending = false;
+    }
 }
 
 void print_cost(std::ostream& out, const COST& cost)

@@ -22,6 +22,11 @@
 #include "driver/state.h"
 #include "driver/usage.h"
 #include "generator/model_generator.h"
+#include "language/odbc.h"
+#include "language/parse_error.h"
+#include "language/parser.h"
+#include "language/query.h"
+#include "language/variable_count.h"
 #include "rewriting/basic_rewriting.h"
 #include "rewriting/dependency_graph.h"
 #include "rewriting/finite_domain_check.h"
@@ -119,9 +124,9 @@ void read_input_file(const char* name, FILE* file)
         }
         subsystem_unavailable("The planning front-end");
     } else {
-        subsystem_unavailable("The rule-language parser");
+        yyin = file;
+        yyparse();
     }
-    (void)file;
 }
 
 // Reads every input file in command-line order, then standard input with
@@ -138,7 +143,9 @@ void read_inputs(int argc, char** argv, const RunSwitches& run)
         inputLineNumber = 0;
         FILE* file = std::fopen(name, "r");
         if (file == nullptr) {
-            std::cerr << name << ": line 0: can't open input." << std::endl;
+            // Counted, so that the run ends after reading instead of
+            // answering for the other files as if this one were empty.
+            parse_error("can't open input");
             ++parseErrors;
             continue;
         }
@@ -154,7 +161,8 @@ void read_inputs(int argc, char** argv, const RunSwitches& run)
         inputFileName = "";
         inputLineNumber = 1;
         std::cout.flush();
-        subsystem_unavailable("The rule-language parser");
+        yyin = stdin;
+        yyparse();
     }
     internalParserInvocation = true;
     if (parseErrors != 0) {
@@ -172,6 +180,33 @@ void check_objects()
     }
     if (frontend > FRONTEND_CAUTIOUS || objectsUsed)
         rulesGround = constraintsGround = weakConstraintsGround = false;
+}
+
+// The callbacks of the reasoning mode; the front-ends also rewrite the
+// program or translate their problem here.
+void hook_up_front_end(RunState& state)
+{
+    switch (frontend) {
+    case FRONTEND_PLAIN:
+        state.answerSetCallback = plain_model_callback;
+        break;
+    case FRONTEND_BRAVE:
+        state.answerSetCallback = brave_callback;
+        break;
+    case FRONTEND_CAUTIOUS:
+        state.answerSetCallback = cautious_callback;
+        break;
+    case FRONTEND_ABDUCTIVE_DIAGNOSIS:
+    case FRONTEND_REITER_DIAGNOSIS:
+        subsystem_unavailable("The diagnosis front-end");
+    case FRONTEND_SQL:
+        break;   // the result table is printed without a callback
+    case FRONTEND_PLANNING_C:
+    case FRONTEND_PLANNING_K:
+        subsystem_unavailable("The planning front-end");
+    }
+    if (preGroundingHook != nullptr)
+        preGroundingHook();
 }
 
 // For every strongly negated predicate -p that is known together with p,
@@ -233,6 +268,14 @@ void apply_magic_sets_step(RunState& state)
     }
 }
 
+// The size of the grounder's substitution: one more than the largest
+// variable number of the program.
+void count_variables()
+{
+    unsigned largest = 0;
+    variableCount = max_variable_index(largest) ? largest + 1 : 0;
+}
+
 // The rewritings of the parsed program, in place: basic simplification,
 // projection of auxiliary predicates, subsumption, Magic Sets.
 void rewrite_program(const RunSwitches& run, RunState& state)
@@ -241,6 +284,7 @@ void rewrite_program(const RunSwitches& run, RunState& state)
     basicRewriting(inputRules, inputConstraints, inputWeakConstraints, state.builtinsUsed,
                    state.aggregatesUsed, state.negationUsed, run.wellFounded);
     phaseTimers[TIMER_REWRITING_BASIC].stop();
+    count_variables();
 
     if (ORp) {
         phaseTimers[TIMER_REWRITING_PROJECTION].start();
@@ -456,13 +500,20 @@ int main(int argc, char** argv)
     add_default_object();
     read_inputs(argc, argv, run);
     check_objects();
-    add_consistency_constraints();
-    phaseTimers[TIMER_PARSING].stop();
-
     RunState state;
+    hook_up_front_end(state);
+    add_consistency_constraints();
+    if (!prepare_query(&state.queryConstraintCount))
+        finish_and_exit(1);
+    if (objectsUsed)
+        subsystem_unavailable("Objects and inheritance");
+    phaseTimers[TIMER_PARSING].stop();
+    print_odbc_notices();
+
     rewrite_program(run, state);
     print_program_dumps(std::cout, run.dumpOptions);
 
+    count_variables();
     phaseTimers[TIMER_INSTANTIATION].start();
     if (OGo < 2 && state.builtinsUsed) {
         std::cerr << "Options -OGo0 and -OGo1 are not applicable if builtins"

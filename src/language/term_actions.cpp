@@ -127,6 +127,8 @@ void record_overridden_atom(const ATOM& atom, const std::vector<unsigned>* list)
         return;
     for (unsigned index : *list) {
         OID& object = objects[index];
+        if (!object.overridden)  // the default object is no one's parent
+            continue;
         if (object.overridden->count(atom))
             return;
         bool found = false;

@@ -1,0 +1,59 @@
+// Parsing speed of the rule language: a generated program of N facts over
+// a few predicates, numbers and symbolic constants, followed by N/10 rules
+// with bodies, read as one input.  Parsing must stay linear in the input.
+#include <cstdio>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "driver/state.h"
+#include "language/parser.h"
+
+namespace {
+
+std::string generated_program(long facts)
+{
+    std::string text;
+    text.reserve(size_t(facts) * 24);
+    for (long i = 0; i < facts; ++i) {
+        text += "edge(" + std::to_string(i % 100000) + ",n" + std::to_string((i * 7919) % 100003)
+                + ").\n";
+    }
+    for (long i = 0; i < facts / 10; ++i) {
+        text += "path" + std::to_string(i % 100) + "(X, Y) :- edge(X, Z), path" + std::to_string(i % 100)
+                + "(Z, Y), not blocked(Z), Y != n" + std::to_string(i) + ".\n";
+    }
+    return text;
+}
+
+void parse_once(const std::string& text)
+{
+    inputRules.clear();
+    EDB.clear();
+    if (objects.empty())
+        objects.push_back(OID{TERM::constant("#defaultobject"), nullptr, &EDB, &inputRules, nullptr});
+    FILE* input = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+    internalParserInvocation = false;
+    inputFileName = "bench.lp";
+    inputLineNumber = 1;
+    yyin = input;
+    yyparse();
+    std::fclose(input);
+}
+
+void BM_ParseProgram(benchmark::State& state)
+{
+    const std::string text = generated_program(state.range(0));
+    for (auto _ : state)
+        parse_once(text);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetBytesProcessed(state.iterations() * int64_t(text.size()));
+    if (parseErrors != 0)
+        state.SkipWithError("parse errors");
+}
+
+}  // namespace
+
+BENCHMARK(BM_ParseProgram)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+BENCHMARK_MAIN();
