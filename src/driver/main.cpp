@@ -14,6 +14,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "checker/model_checker.h"
 #include "driver/answer_output.h"
 #include "driver/dumps.h"
 #include "driver/exit.h"
@@ -423,6 +424,9 @@ void complete_heuristic_lists()
 {
     complete_heuristic_lists();
     phaseTimers[TIMER_BEFORE_GENERATION].stop();
+    // The generator reaches the minimality check of the model checker, which
+    // sits below it, through these hooks (also in nested generators).
+    modelCheckerHooks = {ModelCheck, checkUnfoundedSet, recheckUnfoundedSet};
     unsigned flags = (GUS ? 4u : 0u) | (state.hcfHint ? 1u : 0u) | (run.noModelCheck ? 0u : 2u);
     const bool weakConstraintsPresent =
         !groundWeakConstraints.empty() || !violatedWeakConstraints.empty();

@@ -196,7 +196,9 @@ bool MODEL_GENERATOR::FindCandidate(std::uint32_t& cursor, std::uint32_t& atom, 
 }
 
 // 1: a candidate was found; 0: none is left (the interpretation is ready to
-// be completed); -1: the level is inconsistent.  Where no candidate is left
+// be completed); -1: the level is inconsistent.  The lookahead heuristic
+// (option OH) is to take the plain scan's place here, with its candidate
+// cache per level; until it exists the plain scan serves under OH as well.  Where no candidate is left
 // the unfounded atoms are made false first, which may open new candidates
 // (through aggregates that become decided).
 int MODEL_GENERATOR::NextCandidate(std::uint32_t& cursor, std::uint32_t& atom, bool& complement, GINTERPRET& I)
@@ -204,7 +206,9 @@ int MODEL_GENERATOR::NextCandidate(std::uint32_t& cursor, std::uint32_t& atom, b
     for (;;) {
         if (FindCandidate(cursor, atom, complement, I))
             return 1;
-        if (modelCheckerHooks.modelCheck && !supportFallback)
+        // Without positive loops and aggregates an open atom without a
+        // candidate cannot be derived any more: nothing to settle first.
+        if (!supportFallback || (!hasCyclicComponent && usedAggregateAtoms.empty()))
             return 0;
         int falsified = FalsifyUnfounded(I);
         if (falsified < 0) {
@@ -246,6 +250,8 @@ void MODEL_GENERATOR::Search(GINTERPRET& I)
     bool consistentBranch = false;
     COST before;
     for (;;) {
+        // With the lookahead's complement counters, the complement may go
+        // first (canChooseComplPT); the plain scan always tries the literal.
         const bool literalFirst = true;
         if (!optimumKnown)
             before = I.currentCost;

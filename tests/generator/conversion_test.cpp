@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "driver/options.h"
 #include "generator/model_generator.h"
 
 namespace {
@@ -88,6 +89,17 @@ TEST(Conversion, WellFoundedAndDeterministicOutput)
     EXPECT_EQ(capture(*g, true), "True: {wf_c}\nUndefined: {wf_a, wf_b}\n");
     g = build();
     EXPECT_EQ(capture(*g, false), "{wf_c}\n");
+
+    // The input facts come first, unless -nofacts; the atoms that grounding
+    // derived are printed either way.
+    edb.add(ATOM("wf_fact", nullptr, PREDICATE_NAMES::EDB));
+    grounder.trueAtoms.add(ATOM("wf_derived", nullptr, PREDICATE_NAMES::IDB));
+    g = build();
+    EXPECT_EQ(capture(*g, false), "{wf_fact, wf_derived, wf_c}\n");
+    printFacts = false;
+    g = build();
+    EXPECT_EQ(capture(*g, true), "True: {wf_derived, wf_c}\nUndefined: {wf_a, wf_b}\n");
+    printFacts = true;
 }
 
 namespace {

@@ -1,0 +1,635 @@
+// The minimality check of candidate models.
+//
+// For  a v b v c.  a :- b.  b :- a.  c :- a.  the search may reach the
+// candidate {a, b, c}.  It satisfies every rule, but it is no answer set:
+// {a, b} is unfounded, since the disjunction has another true head atom (c)
+// and a :- b, b :- a found each of a and b only through the other.  The
+// answer set is {c}.  For  a v b.  a :- b.  b :- a.  the candidate {a, b}
+// is minimal, and it is the answer set.  The check tells the two apart.
+//
+// Two tools do the work:
+// - Reduction.  A true atom is founded when some rule has it as its only
+//   true head atom, a body that is true without the atoms still under
+//   suspicion, and no true "not" literal.  Founded atoms leave the check set
+//   X, which can found further atoms; what is left at the fixpoint has no
+//   such rule.  In a program (or component) without head cycles that rest is
+//   unfounded, so reduction alone decides it.  The fixpoint is computed with
+//   a counter per rule of the body atoms still in X and a watch list per
+//   atom, so each rule is looked at a bounded number of times.
+// - The check program.  Where head cycles remain, every rule that can found
+//   members of X becomes one clause "if all its true head atoms (H) are
+//   unfounded, one of its body atoms in X (B) is unfounded too", plus one
+//   clause saying that some chosen or must-be-true member is unfounded; the
+//   clauses are satisfiable exactly when an unfounded set exists, and the
+//   satisfying assignment names one.  In the second program,
+//   a :- b (H = {a}, B = {b}) gives "b or not a", likewise "a or not b",
+//   the disjunction (H = {a, b}, B empty) gives "not a or not b", and the
+//   first clause is "a or b": no assignment satisfies all four, so {a, b}
+//   is minimal.  In the first program the disjunction gives "not a or not b or not c" and c :- a
+//   gives "a or not c": a, b true and c false satisfy everything, naming
+//   the unfounded set {a, b}.
+//
+// Atoms of aggregate predicates never belong to a check set: they count as
+// founded, as do atoms of other components in the component-wise methods.
+#include "checker/model_checker.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <iostream>
+#include <memory>
+#include <span>
+
+#include "checker/sat_engine.h"
+#include "driver/options.h"
+#include "representation/errors.h"
+#include "representation/gatom.h"
+#include "representation/timer.h"
+
+namespace {
+
+constexpr uint32_t NONE = UINT32_MAX;
+
+// Where the current ModelCheck call reports an unfounded set (either may be
+// null); the inner checks write them.
+unsigned char* unfoundedAtomsOut = nullptr;
+bool* unfoundedFoundOut = nullptr;
+
+// Worst cases over every check of the process.
+unsigned maxInnerCheckAtoms = 0;
+double worstInnerCheckTime = 0;
+double worstCheckTime = 0;
+
+double elapsedSeconds(const TIMER& timer)
+{
+    return static_cast<double>(timer.seconds) + static_cast<double>(timer.microseconds) / 1000000.0;
+}
+
+// The interpretation under check.  Undefined atoms (partial checks) are
+// neither true nor false.
+struct Candidate {
+    const int* truth;
+    uint32_t atomCount;
+    const unsigned char* chosen;  // may be null
+
+    bool trueOrMustBeTrue(uint32_t a) const { return truth[a] > 3 || truth[a] == TV_MUST_BE_TRUE; }
+    bool isFalse(uint32_t a) const { return truth[a] == TV_FALSE; }
+    // A member that the first clause of the check program lists.
+    bool chosenOrMustBeTrue(uint32_t a) const
+    {
+        return (chosen != nullptr && chosen[a] != 0) || truth[a] == TV_MUST_BE_TRUE;
+    }
+};
+
+bool isAggregateAtom(uint32_t a)
+{
+    return a < groundAtomByIndex.size() && groundAtomByIndex[a].isAggregate();
+}
+
+// One byte per ground atom and the number of members.
+struct CheckSet {
+    std::vector<unsigned char> member;
+    uint32_t count = 0;
+
+    explicit CheckSet(uint32_t atoms) : member(atoms, 0) {}
+    void add(uint32_t a)
+    {
+        if (!member[a]) {
+            member[a] = 1;
+            ++count;
+        }
+    }
+    void remove(uint32_t a)
+    {
+        member[a] = 0;
+        --count;
+    }
+    // Clears the given atoms (a superset of the members).
+    void clear(std::span<const uint32_t> atoms)
+    {
+        for (uint32_t a : atoms)
+            if (a < member.size())
+                member[a] = 0;
+        count = 0;
+    }
+};
+
+// The check set of a candidate: its true and must-be-true atoms.
+CheckSet candidateSet(const Candidate& c)
+{
+    CheckSet X(c.atomCount);
+    for (uint32_t a = 0; a < c.atomCount; ++a)
+        if (c.trueOrMustBeTrue(a) && !isAggregateAtom(a))
+            X.add(a);
+    return X;
+}
+
+// The parts of a ground rule.
+std::span<const GATOM> headOf(const GRULE& r)
+{
+    return r.head ? std::span<const GATOM>(*r.head) : std::span<const GATOM>();
+}
+std::span<const GLITERAL> positiveBodyOf(const GRULE& r)
+{
+    if (!r.body)
+        return {};
+    return {r.body->getLiterals().data(), r.body->positiveCount()};
+}
+std::span<const GLITERAL> negativeBodyOf(const GRULE& r)
+{
+    if (!r.body)
+        return {};
+    return {r.body->getLiterals().data() + r.body->positiveCount(), r.body->negativeCount()};
+}
+
+// The rules a step works over: a whole rule vector, or the rule pointers of
+// one component.
+class RuleList {
+public:
+    explicit RuleList(const GRULES& rules) : all_(rules.data()), size_(rules.size()) {}
+    explicit RuleList(const TPROGRAM_VIEW<GRULE>& view) : pointers_(view.begin()), size_(view.size()) {}
+    std::size_t size() const { return size_; }
+    const GRULE& operator[](std::size_t k) const { return all_ ? all_[k] : *pointers_[k]; }
+
+private:
+    const GRULE* all_ = nullptr;
+    const GRULE* const* pointers_ = nullptr;
+    std::size_t size_;
+};
+
+// ---- Reduction -------------------------------------------------------------
+
+// Scratch of the reduction, kept between calls so that the reduction of one
+// component costs in proportion to the component, not to the atom table.
+struct ReductionScratch {
+    std::vector<uint32_t> watchHead;                     // per atom: its first watch, NONE
+    std::vector<uint32_t> watched;                       // atoms whose watchHead is set
+    std::vector<std::pair<uint32_t, uint32_t>> watches;  // (rule position, next watch)
+    std::vector<uint32_t> waiting;                       // per rule: body atoms still in X
+    std::vector<uint32_t> target;                        // per rule: the atom it founds
+    std::vector<uint32_t> queue;                         // atoms removed, to follow up
+};
+ReductionScratch scratch;
+
+// Removes from X every atom that some rule founds, to the fixpoint.  An atom
+// a of X is founded by a rule r when a is r's only true or must-be-true head
+// atom, no positive body atom of r is false or in X, and no negative body
+// atom is true or must-be-true.  Removing atoms only weakens the condition,
+// so the fixpoint does not depend on the order in which atoms go.
+void reduceToFixpoint(const RuleList& rules, const Candidate& c, CheckSet& X)
+{
+    ReductionScratch& s = scratch;
+    if (s.watchHead.size() < c.atomCount)
+        s.watchHead.resize(c.atomCount, NONE);
+    s.waiting.assign(rules.size(), 0);
+    s.target.assign(rules.size(), NONE);
+    s.watches.clear();
+    s.queue.clear();
+
+    auto found = [&](uint32_t a) {
+        X.remove(a);
+        s.queue.push_back(a);
+    };
+    for (std::size_t k = 0; k < rules.size(); ++k) {
+        const GRULE& r = rules[k];
+        uint32_t h = NONE;
+        bool several = false;
+        for (GATOM atom : headOf(r)) {
+            uint32_t a = atom.getIndex();
+            if (!c.trueOrMustBeTrue(a))
+                continue;
+            if (h == NONE) {
+                h = a;
+            } else if (a != h) {
+                several = true;
+                break;
+            }
+        }
+        if (h == NONE || several || !X.member[h])
+            continue;
+        bool blocked = false;
+        for (const GLITERAL& l : negativeBodyOf(r))
+            if (c.trueOrMustBeTrue(l.getAtom().getIndex())) {
+                blocked = true;
+                break;
+            }
+        uint32_t waiting = 0;
+        for (const GLITERAL& l : positiveBodyOf(r)) {
+            uint32_t b = l.getAtom().getIndex();
+            if (c.isFalse(b)) {
+                blocked = true;
+                break;
+            }
+            waiting += X.member[b];
+        }
+        if (blocked)
+            continue;
+        if (waiting == 0) {
+            found(h);
+            continue;
+        }
+        s.waiting[k] = waiting;
+        s.target[k] = h;
+        for (const GLITERAL& l : positiveBodyOf(r)) {
+            uint32_t b = l.getAtom().getIndex();
+            if (!X.member[b])
+                continue;
+            if (s.watchHead[b] == NONE)
+                s.watched.push_back(b);
+            s.watches.emplace_back(static_cast<uint32_t>(k), s.watchHead[b]);
+            s.watchHead[b] = static_cast<uint32_t>(s.watches.size() - 1);
+        }
+    }
+    for (std::size_t next = 0; next < s.queue.size(); ++next) {
+        for (uint32_t w = s.watchHead[s.queue[next]]; w != NONE; w = s.watches[w].second) {
+            uint32_t k = s.watches[w].first;
+            if (--s.waiting[k] == 0 && X.member[s.target[k]])
+                found(s.target[k]);
+        }
+    }
+    for (uint32_t b : s.watched)
+        s.watchHead[b] = NONE;
+    s.watched.clear();
+}
+
+// ---- Check programs --------------------------------------------------------
+
+// The clause of one rule in the check program: H, its true and must-be-true
+// head atoms (all in X), and B, its positive body atoms in X, each in the
+// rule's order.  False when the rule cannot found a member of X in a way the
+// check program must express: a "not" literal or a positive body literal
+// makes the body false, a positive body atom is also a head atom (the rule
+// founds nothing beyond itself), the head is empty, a true head atom lies
+// outside X (that atom stays true for every set inside X, so the rule founds
+// no member), or no head atom is true.
+bool transformRuleForCheck(const GRULE& r, const Candidate& c, const unsigned char* X, std::vector<uint32_t>& H,
+                           std::vector<uint32_t>& B)
+{
+    std::span<const GATOM> head = headOf(r);
+    if (head.empty())
+        return false;
+    for (const GLITERAL& l : negativeBodyOf(r))
+        if (c.trueOrMustBeTrue(l.getAtom().getIndex()))
+            return false;
+    for (const GLITERAL& l : positiveBodyOf(r)) {
+        GATOM b = l.getAtom();
+        if (c.isFalse(b.getIndex()))
+            return false;
+        for (GATOM h : head)
+            if (h == b)
+                return false;
+    }
+    H.clear();
+    B.clear();
+    for (GATOM atom : head) {
+        uint32_t h = atom.getIndex();
+        if (!c.trueOrMustBeTrue(h))
+            continue;
+        if (!X[h])
+            return false;
+        H.push_back(h);
+    }
+    if (H.empty())
+        return false;
+    for (const GLITERAL& l : positiveBodyOf(r)) {
+        uint32_t b = l.getAtom().getIndex();
+        if (X[b])
+            B.push_back(b);
+    }
+    return true;
+}
+
+// Hands the check program of X over the rules to the satisfiability engine:
+// the clause over `first` (the chosen and must-be-true members, ascending),
+// then each contributing rule in dual form, "B or not H"; the dual forms
+// with an empty B are constraints and follow all the rules.  Returns the
+// number of contributing rules.
+uint32_t passCheckProgram(const RuleList& rules, const Candidate& c, const CheckSet& X,
+                          const std::vector<uint32_t>& first)
+{
+    static std::vector<uint32_t> H, B, constraintAtoms, constraintEnds;
+    constraintAtoms.clear();
+    constraintEnds.clear();
+    satBeginClauses(X.member.data(), c.atomCount);
+    for (uint32_t a : first)
+        satAddLiteral(a, true);
+    satEndClause();
+    uint32_t contributed = 0;
+    for (std::size_t k = 0; k < rules.size(); ++k) {
+        if (!transformRuleForCheck(rules[k], c, X.member.data(), H, B))
+            continue;
+        ++contributed;
+        if (B.empty()) {
+            constraintAtoms.insert(constraintAtoms.end(), H.begin(), H.end());
+            constraintEnds.push_back(static_cast<uint32_t>(constraintAtoms.size()));
+            continue;
+        }
+        for (uint32_t b : B)
+            satAddLiteral(b, true);
+        for (uint32_t h : H)
+            satAddLiteral(h, false);
+        satEndClause();
+    }
+    uint32_t from = 0;
+    for (uint32_t end : constraintEnds) {
+        for (; from < end; ++from)
+            satAddLiteral(constraintAtoms[from], false);
+        satEndClause();
+    }
+    return contributed;
+}
+
+// Reports a found unfounded set to the caller of ModelCheck.
+void reportUnfoundedSet()
+{
+    if (unfoundedFoundOut)
+        *unfoundedFoundOut = true;
+}
+
+// The solving step over a non-empty X; true when X holds no unfounded set
+// with a chosen or must-be-true member.  `ascending` lists every member of
+// X in ascending order (it may hold other atoms as well).
+bool solveForUnfoundedSet(const RuleList& rules, const Candidate& c, const CheckSet& X,
+                          std::span<const uint32_t> ascending)
+{
+    std::vector<uint32_t> first;
+    for (uint32_t a : ascending)
+        if (a < c.atomCount && X.member[a] && c.chosenOrMustBeTrue(a))
+            first.push_back(a);
+    if (passCheckProgram(rules, c, X, first) == 0) {
+        // No rule can found any member: each one alone is unfounded.
+        uint32_t reported = NONE;
+        if (!first.empty()) {
+            reported = first.front();
+        } else {
+            for (uint32_t a : ascending)
+                if (a < c.atomCount && X.member[a]) {
+                    reported = a;
+                    break;
+                }
+        }
+        if (unfoundedAtomsOut) {
+            std::fill(unfoundedAtomsOut, unfoundedAtomsOut + c.atomCount, 0);
+            if (reported != NONE)
+                unfoundedAtomsOut[reported] = 1;
+        }
+        reportUnfoundedSet();
+        return false;
+    }
+    if (satSolve(unfoundedAtomsOut)) {
+        reportUnfoundedSet();
+        return false;
+    }
+    return true;
+}
+
+// 0, 1, ..., n - 1: the ascending list of a whole atom table.
+std::span<const uint32_t> allAtoms(uint32_t n)
+{
+    static std::vector<uint32_t> atoms;
+    if (atoms.size() < n) {
+        std::size_t from = atoms.size();
+        atoms.resize(n);
+        for (std::size_t a = from; a < n; ++a)
+            atoms[a] = static_cast<uint32_t>(a);
+    }
+    return {atoms.data(), n};
+}
+
+void raiseInnerStatistics(uint32_t atoms, const TIMER& timer)
+{
+    maxInnerCheckAtoms = std::max<unsigned>(maxInnerCheckAtoms, atoms);
+    worstInnerCheckTime = std::max(worstInnerCheckTime, elapsedSeconds(timer));
+}
+
+bool componentHasHeadCycle(DEPGRAPH<GATOM>& graph, uint32_t component)
+{
+    return graph.isCyclicComponent(component) && graph.disjunctiveEdgeInside(component);
+}
+
+// ---- Methods ---------------------------------------------------------------
+
+// The whole program at once: reduction (optional), then, for what remains
+// of a program with head cycles, the check program (when `solve`).
+bool checkProgram(DEPGRAPH<GATOM>& graph, const GRULES& rules, const Candidate& c, bool reduce, bool solve)
+{
+    CheckSet X = candidateSet(c);
+    if (reduce) {
+        reduceToFixpoint(RuleList(rules), c, X);
+        if (X.count == 0)
+            return true;
+        if (graph.isHCF())
+            return false;
+    }
+    maxInnerCheckAtoms = std::max<unsigned>(maxInnerCheckAtoms, X.count);
+    TIMER inner;
+    inner.start();
+    bool minimal = true;
+    if (X.count != 0) {
+        if (!solve)
+            internal_error("model check");
+        minimal = solveForUnfoundedSet(RuleList(rules), c, X, allAtoms(c.atomCount));
+    }
+    inner.stop();
+    raiseInnerStatistics(X.count, inner);
+    return minimal;
+}
+
+// The solving step over the rules of one component; `ascending` lists the
+// component's atoms.
+bool checkAtomSet(const RuleList& rules, const Candidate& c, const CheckSet& X, std::span<const uint32_t> ascending)
+{
+    TIMER inner;
+    inner.start();
+    bool minimal = X.count == 0 || solveForUnfoundedSet(rules, c, X, ascending);
+    inner.stop();
+    raiseInnerStatistics(X.count, inner);
+    return minimal;
+}
+
+// One component of the program's graph; atoms of other components count as
+// founded.  X is empty on entry and on return.
+bool checkComponent(DEPGRAPH<GATOM>& graph, const Candidate& c, uint32_t component, CheckSet& X)
+{
+    std::span<const uint32_t> nodes = graph.components[component];
+    for (uint32_t a : nodes)
+        if (a < c.atomCount && c.trueOrMustBeTrue(a) && !isAggregateAtom(a))
+            X.add(a);
+    if (X.count == 0)
+        return true;
+    RuleList rules(graph.programs[component]);
+    reduceToFixpoint(rules, c, X);
+    bool minimal = true;
+    if (X.count != 0)
+        minimal = componentHasHeadCycle(graph, component) && checkAtomSet(rules, c, X, nodes);
+    X.clear(nodes);
+    return minimal;
+}
+
+// The check program component by component: the rules that may found the
+// atoms left by the reduction, in their plain form (head H, body B), make a
+// positive program whose graph splits the question.
+bool checkComponentsOfCheckProgram(const GRULES& rules, const Candidate& c)
+{
+    CheckSet X = candidateSet(c);
+    reduceToFixpoint(RuleList(rules), c, X);
+
+    GRULES plain;
+    std::vector<uint32_t> H, B;
+    for (const GRULE& r : rules) {
+        if (!transformRuleForCheck(r, c, X.member.data(), H, B))
+            continue;
+        GDISJUNCTION head;
+        for (uint32_t h : H)
+            head.push_back(GATOM(h));
+        GCONJUNCTION body;
+        for (uint32_t b : B)
+            body.add(GLITERAL(GATOM(b), false));
+        plain.emplace_back(&head, B.empty() ? nullptr : &body);
+    }
+    if (plain.empty())
+        return X.count == 0;
+    DEPGRAPH<GATOM> graph(plain, GCONSTRAINTS{}, 0);
+    if (graph.isHCF())
+        return false;
+    if (graph.componentCount() == 0)
+        return X.count == 0;
+
+    uint64_t nodeTotal = 0;
+    CheckSet S(c.atomCount);
+    for (uint32_t component = 0; component < graph.componentCount(); ++component) {
+        std::span<const uint32_t> nodes = graph.components[component];
+        for (uint32_t a : nodes)
+            S.add(a);
+        nodeTotal += nodes.size();
+        RuleList componentRules(graph.programs[component]);
+        bool minimal;
+        if (componentHasHeadCycle(graph, component)) {
+            minimal = checkAtomSet(componentRules, c, S, nodes);
+        } else {
+            reduceToFixpoint(componentRules, c, S);
+            minimal = S.count == 0;
+        }
+        S.clear(nodes);
+        if (!minimal)
+            return false;
+    }
+    return nodeTotal >= X.count;
+}
+
+// Whether rule r, which has a head atom in U, founds U in the interpretation.
+bool supportsSet(const GRULE& r, const unsigned char* U, const Candidate& c)
+{
+    for (GATOM atom : headOf(r)) {
+        uint32_t h = atom.getIndex();
+        if (!U[h] && c.trueOrMustBeTrue(h))
+            return false;
+    }
+    for (const GLITERAL& l : positiveBodyOf(r)) {
+        uint32_t b = l.getAtom().getIndex();
+        if (c.isFalse(b) || U[b])
+            return false;
+    }
+    for (const GLITERAL& l : negativeBodyOf(r))
+        if (c.trueOrMustBeTrue(l.getAtom().getIndex()))
+            return false;
+    return true;
+}
+
+bool hasHeadAtomIn(const GRULE& r, const unsigned char* U)
+{
+    for (GATOM atom : headOf(r))
+        if (U[atom.getIndex()])
+            return true;
+    return false;
+}
+
+Candidate candidateOf(const GINTERPRET& I, const unsigned char* chosenAtoms)
+{
+    return {I.truth.data(), static_cast<uint32_t>(I.truth.size()), chosenAtoms};
+}
+
+}  // namespace
+
+bool ModelCheck(const GINTERPRET& interpretation, const GRULES* rules, bool headCycleFree, DEPGRAPH<GATOM>* graph,
+                const unsigned char* chosenAtoms, unsigned char* unfoundedSet, bool* unfoundedSetValid)
+{
+    unfoundedAtomsOut = unfoundedSet;
+    unfoundedFoundOut = unfoundedSetValid;
+    if (unfoundedSetValid)
+        *unfoundedSetValid = false;
+    if (OMm != 0 && OMm != 1 && OMm != 5 && OMm != 9)
+        internal_error("model check");
+    if (rules == nullptr)
+        return true;
+
+    TIMER whole;
+    whole.start();
+    const Candidate c = candidateOf(interpretation, chosenAtoms);
+    std::unique_ptr<DEPGRAPH<GATOM>> ownGraph;
+    auto programGraph = [&]() -> DEPGRAPH<GATOM>& {
+        if (graph == nullptr) {
+            ownGraph = std::make_unique<DEPGRAPH<GATOM>>(*rules, GCONSTRAINTS{}, 0);
+            graph = ownGraph.get();
+        }
+        return *graph;
+    };
+    bool minimal = true;
+    switch (OMm) {
+    case 0:
+        if (headCycleFree || programGraph().isHCF())
+            minimal = checkProgram(programGraph(), *rules, c, true, false);
+        else
+            minimal = checkProgram(programGraph(), *rules, c, true, true);
+        break;
+    case 1: {
+        DEPGRAPH<GATOM>& g = programGraph();
+        CheckSet X(c.atomCount);
+        for (uint32_t component = 0; minimal && component < g.componentCount(); ++component)
+            minimal = checkComponent(g, c, component, X);
+        break;
+    }
+    case 5:
+        minimal = checkComponentsOfCheckProgram(*rules, c);
+        break;
+    default:
+        minimal = checkProgram(programGraph(), *rules, c, false, true);
+        break;
+    }
+    whole.stop();
+    worstCheckTime = std::max(worstCheckTime, elapsedSeconds(whole));
+    return minimal;
+}
+
+bool checkUnfoundedSet(const unsigned char* U, const GINTERPRET& interpretation, const GRULES* rules,
+                       std::vector<const GRULE*>* rulesOut)
+{
+    if (rules == nullptr)
+        return true;
+    const Candidate c = candidateOf(interpretation, nullptr);
+    for (const GRULE& r : *rules) {
+        if (!hasHeadAtomIn(r, U))
+            continue;
+        if (supportsSet(r, U, c))
+            return false;
+        if (rulesOut)
+            rulesOut->push_back(&r);
+    }
+    return true;
+}
+
+bool recheckUnfoundedSet(const unsigned char* U, const GINTERPRET& interpretation,
+                         const std::vector<const GRULE*>& rules)
+{
+    const Candidate c = candidateOf(interpretation, nullptr);
+    for (const GRULE* r : rules)
+        if (r != nullptr && supportsSet(*r, U, c))
+            return false;
+    return true;
+}
+
+void printModelCheckStats()
+{
+    std::cerr << "Worst single MC time      : " << worstCheckTime << "s\n"
+              << "Worst single inner MC time: " << worstInnerCheckTime << "s\n"
+              << "Max. atoms for inner MC   : " << maxInnerCheckAtoms << "\n";
+}
