@@ -7,6 +7,8 @@
 // Costs compare level by level from the highest level down.  While a better
 // model is sought a cost must be strictly below the best cost; once the
 // optimum is known, models of equal cost are enumerated.
+#include <algorithm>
+
 #include "generator/model_generator.h"
 
 bool MODEL_GENERATOR::costAcceptable(const COST& c) const
@@ -17,15 +19,25 @@ bool MODEL_GENERATOR::costAcceptable(const COST& c) const
     return optimumKnown ? cmp <= 0 : cmp < 0;
 }
 
-// Whether c with weak constraint w's weight added is acceptable.
+// Whether c with weak constraint w's weight added is acceptable; compared
+// in place, without building the sum.
 bool MODEL_GENERATOR::costAcceptableWith(const COST& c, std::uint32_t w) const
 {
-    std::uint32_t lvl = prog.weakLevel[w];
-    if (lvl == 0 || lvl > c.levelCount())
-        return costAcceptable(c);
-    COST with = c;
-    with[lvl - 1] += prog.weakWeight[w];
-    return costAcceptable(with);
+    if (!bestCost || bestCost->levelCount() == 0)
+        return true;
+    const std::uint32_t lvl = prog.weakLevel[w];
+    const std::size_t n = std::min(c.weights.size(), bestCost->weights.size());
+    int cmp = 0;
+    for (std::size_t i = n; i-- > 0;) {
+        unsigned v = c.weights[i];
+        if (i + 1 == lvl)
+            v += prog.weakWeight[w];
+        if (v != bestCost->weights[i]) {
+            cmp = v > bestCost->weights[i] ? 1 : -1;
+            break;
+        }
+    }
+    return optimumKnown ? cmp <= 0 : cmp < 0;
 }
 
 bool MODEL_GENERATOR::possibleInferenceFromWeakConstraint(std::uint32_t w, const COST& c) const

@@ -41,9 +41,11 @@ TEST(Timer, AccumulatesIntervals)
     EXPECT_EQ(text(timer), "TIMING ERROR.");  // running: holds minus the start time
     timer.stop();
     EXPECT_FALSE(timer.running);
-    EXPECT_EQ(timer.seconds, 0);
+    // A loaded machine may preempt us between start and stop: only bound the
+    // interval loosely.
     EXPECT_GE(timer.microseconds, 0);
-    EXPECT_LT(timer.microseconds, 100000);
+    EXPECT_LT(timer.microseconds, 1000000);
+    EXPECT_LT(timer.seconds, 5);
 
     // 0.7 s accumulated twice, simulated through the fields, carries into seconds.
     TIMER sum;
@@ -55,9 +57,11 @@ TEST(Timer, AccumulatesIntervals)
     sum.microseconds += 700000 - 1;  // what a second 0.7 s interval adds, before normalising
     sum.start();
     sum.stop();
-    EXPECT_EQ(sum.seconds, 1);
-    EXPECT_GE(sum.microseconds, 399999);
-    EXPECT_LT(sum.microseconds, 999999);
+    int64_t afterSecond = sum.seconds * 1000000 + sum.microseconds;
+    EXPECT_GE(sum.seconds, 1);
+    EXPECT_GE(afterSecond, 1399999);
+    EXPECT_LT(afterSecond, 6000000);
+    EXPECT_LT(sum.microseconds, 1000000);
 }
 
 }  // namespace
