@@ -362,30 +362,30 @@ void set_up_costs(const RunSwitches& run, RunState& state)
 }
 
 // Grounding: the propositional grounder for a program without variables and
-// built-ins (under -OGp), else the component grounder over the dependency
-// graph.  A program without answer set ends the run with status 0, a
-// grounding error with status 1.
-void ground_program(const RunSwitches& run, const RunState& state)
+// built-ins (under "-OGp"), else the component grounder over the predicate
+// graph.  The results are left in the ground containers; a failed grounding
+// (no answer set, or an error) is reported back, since "-instantiate" still
+// prints what was grounded.
+void ground_program(const RunSwitches& run, RunState& state)
 {
-    const bool propositional = OGp && rulesGround && constraintsGround && weakConstraintsGround &&
-                               (query == nullptr || queryGround) && !state.builtinsUsed;
-    if (propositional) {
-        if (!GroundPropositionalProgram(run.instantiate))
-            finish_and_exit(0);
+    state.groundingError = 0;
+    if (OGp && rulesGround && constraintsGround && weakConstraintsGround && queryGround &&
+        !state.builtinsUsed) {
+        state.groundingFailed = !GroundPropositionalProgram(run.instantiate);
         return;
     }
     DEPGRAPH<ATOM>* graph = build_grounding_graph();
-    bool groundingError = false;
+    bool error = false;
     bool grounded;
     {
         GROUNDING grounder(graph, run.instantiate);
         grounder.Init();
         grounder.status = 0;
-        grounded = grounder.InstantiateProgram(groundingError);
+        grounded = grounder.InstantiateProgram(error);
     }
     delete graph;
-    if (!grounded)
-        finish_and_exit(groundingError ? 1 : 0);
+    state.groundingFailed = !grounded;
+    state.groundingError = error ? 1 : 0;
 }
 
 void freeze_ground_atoms()
@@ -550,22 +550,30 @@ int main(int argc, char** argv)
     }
     ground_program(run, state);
     phaseTimers[TIMER_INSTANTIATION].stop();
-
     print_ground_dumps(std::cout, run.dumpOptions);
+
     set_up_costs(run, state);
     freeze_ground_atoms();
+    // The size report of "-stats" would come here; this build has no
+    // statistics report yet.
     if (run.depgraph) {
         testDEPGRAPH(inputRules, inputConstraints, groundRules, groundConstraints);
-        finish_and_exit(0);
+        std::cout.flush();
+        std::exit(0);
     }
     if (run.instantiate) {
         print_instantiation(std::cout);
-        finish_and_exit(0);
+        phaseTimers[TIMER_BEFORE_GENERATION].stop();
+        finish_and_exit(state.groundingError);
     }
-    if (postGroundingHook)
+    if (state.groundingFailed) {
+        phaseTimers[TIMER_BEFORE_GENERATION].stop();
+        finish_and_exit(state.groundingError);
+    }
+    if (postGroundingHook != nullptr)
         postGroundingHook();
+    pretest_head_cycle_freeness(state);
     if (groundRules.empty() && !run.wellFounded)
         answer_without_generator(state);
-    pretest_head_cycle_freeness(state);
     generate_answer_sets(run, state);
 }
