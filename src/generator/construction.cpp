@@ -10,38 +10,6 @@
 
 ModelCheckerHooks modelCheckerHooks;
 
-HeuristicCounters::HeuristicCounters(unsigned costLevels)
-{
-    if (costLevels != 0) {
-        lookaheadCost = std::make_unique<COST>(costLevels);
-        satisfiedWeight = std::make_unique<COST>(costLevels);
-    }
-}
-
-HeuristicCounters::HeuristicCounters(const HeuristicCounters& o)
-{
-    *this = o;
-}
-
-HeuristicCounters& HeuristicCounters::operator=(const HeuristicCounters& o)
-{
-    if (this == &o)
-        return *this;
-    std::copy(std::begin(o.k), std::end(o.k), std::begin(k));
-    lookaheadCost = o.lookaheadCost ? std::make_unique<COST>(*o.lookaheadCost) : nullptr;
-    satisfiedWeight = o.satisfiedWeight ? std::make_unique<COST>(*o.satisfiedWeight) : nullptr;
-    return *this;
-}
-
-void HeuristicCounters::reset()
-{
-    std::fill(std::begin(k), std::end(k), 0);
-    if (lookaheadCost)
-        std::fill(lookaheadCost->weights.begin(), lookaheadCost->weights.end(), 0u);
-    if (satisfiedWeight)
-        std::fill(satisfiedWeight->weights.begin(), satisfiedWeight->weights.end(), 0u);
-}
-
 MODEL_GENERATOR::MODEL_GENERATOR(ostrel::generator::GroundProgram program, GeneratorOptions options)
     : MODEL_GENERATOR(std::move(program), std::move(options), true)
 {
@@ -49,7 +17,11 @@ MODEL_GENERATOR::MODEL_GENERATOR(ostrel::generator::GroundProgram program, Gener
 
 MODEL_GENERATOR::MODEL_GENERATOR(ostrel::generator::GroundProgram program, GeneratorOptions options,
                                  bool ownComponents)
-    : counters(options.costLevels), prog(std::move(program)), opts(std::move(options))
+    : counters(options.costLevels),
+      literalCounters(options.costLevels),
+      complementCounters(options.costLevels),
+      prog(std::move(program)),
+      opts(std::move(options))
 {
     modelLimit = opts.modelLimit;
     flags = opts.flags;
@@ -71,6 +43,7 @@ MODEL_GENERATOR::MODEL_GENERATOR(ostrel::generator::GroundProgram program, Gener
         timers[4].start();
         ComputeComponents();
         timers[4].stop();
+        SetUpSupportCheck();
     }
 }
 
@@ -106,6 +79,7 @@ GeneratorOptions optionsFromDriver(int* modelLimit, COST* costBound, unsigned fl
     o.negPTs = negPTs;
     o.complPT = complPT;
     o.canChooseComplPT = canChooseComplPT;
+    o.ptCache = ptCache;
     o.statsLevel = statsLevel;
     return o;
 }
@@ -138,6 +112,7 @@ MODEL_GENERATOR::MODEL_GENERATOR(GRULES* rules, GCONSTRAINTS* constraints, GWEAK
     depgraph = std::make_unique<DEPGRAPH<GATOM>>(*rules, GCONSTRAINTS{}, 0);
     timers[4].stop();
     ComponentsFromGraph();
+    SetUpSupportCheck();
 }
 
 MODEL_GENERATOR::~MODEL_GENERATOR() = default;
@@ -255,6 +230,10 @@ void MODEL_GENERATOR::BuildOccurrences()
     potentialSupport.assign(n, 0);
     aggregateState.assign(prog.functions.size(), AggregateState{});
     chosenAtoms.assign(n, 0);
+    positiveTried.assign(n, 0);
+    negativeTried.assign(n, 0);
+    positiveScore.assign(n, 0);
+    negativeScore.assign(n, 0);
 }
 
 // Counters of every rule, constraint and weak constraint from I (all codes 0

@@ -139,9 +139,12 @@ bool MODEL_GENERATOR::WithdrawSupport(std::uint32_t h, GINTERPRET& I)
             return Propagate_OnePotentiallySupportingRule(h, I);
         break;
     case 0:
+        // No rule can support h any more.  A true h is no answer-set atom
+        // either: with positive candidates alone, an atom can be chosen true
+        // from a rule whose "not" literal it then falsifies itself.
         if (I.truth[h] == TV_UNDEFINED)
             Propagate_Derive_False(h, I);
-        else if (I.truth[h] == TV_MUST_BE_TRUE)
+        else if (I.isTrueOrMBT(h))
             return false;
         break;
     case 2:
@@ -176,6 +179,8 @@ bool MODEL_GENERATOR::LoseSupportedAtom(std::uint32_t r, GINTERPRET& I)
 
 bool MODEL_GENERATOR::Propagate_RuleBecomesSatisfiedByBody(std::uint32_t r, GINTERPRET& I)
 {
+    if (supportCheckActive && ruleHasCheckedHead[r])
+        SupportLost(r, UINT32_MAX);
     RuleState& s = ruleState[r];
     if (s.satisfied == 0) {
         ++counters.k[6];
@@ -212,6 +217,8 @@ bool MODEL_GENERATOR::Propagate_RuleSatisfaction_AdjustPotentialSupport(std::uin
 // Head atom t of rule r became true (code 4 or 8).
 bool MODEL_GENERATOR::HeadAtomBecameTrue(std::uint32_t r, std::uint32_t t, GINTERPRET& I)
 {
+    if (supportCheckActive && ruleHasCheckedHead[r])
+        SupportLost(r, t);
     RuleState& s = ruleState[r];
     if (s.satisfied == 1) {
         WriteCell(s.satisfied, 3);
@@ -519,6 +526,8 @@ bool MODEL_GENERATOR::PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I)
     if (potentialSupport[a] == 1 && !Propagate_OnePotentiallySupportingRule(a, I))
         return false;
     for (const std::uint32_t* it = headOccurrences.begin(a); it != headOccurrences.end(a); ++it) {
+        if (supportCheckActive && ruleHasCheckedHead[*it])
+            SupportLost(*it, a);  // the rule is used by a now
         RuleState& s = ruleState[*it];
         if (s.satisfied != 0)
             continue;
