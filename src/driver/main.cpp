@@ -20,6 +20,7 @@
 #include "driver/exit.h"
 #include "driver/options.h"
 #include "driver/state.h"
+#include "driver/statistics_report.h"
 #include "driver/usage.h"
 #include "generator/model_generator.h"
 #include "language/odbc.h"
@@ -364,6 +365,8 @@ void freeze_ground_atoms()
 {
     freezeGroundAtoms();
     groundAtomTotal = groundAtomCount;
+    if (statsLevel != 0)
+        print_size_statistics();
 }
 
 // With no ground rule left, the grounder's interpretation is the only
@@ -394,7 +397,8 @@ void freeze_ground_atoms()
             std::cout << '\n';
         }
     }
-    // Statistics report ("-stats"): not part of this build yet.
+    if (statsLevel != 0)
+        print_statistics(nullptr);
     finish_and_exit(0);
 }
 
@@ -465,7 +469,8 @@ void complete_heuristic_lists()
             }
         }
     }
-    // Statistics report ("-stats"): not part of this build yet.
+    if (statsLevel != 0)
+        print_statistics(&generator);
     finish_and_exit(0);
 }
 
