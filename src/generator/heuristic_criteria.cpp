@@ -332,6 +332,25 @@ int GreaterEqualHeuristic::compareByIndex(unsigned i, unsigned c, const Heuristi
         return compareByIndex(i, CombineHeuristics(c, x), CombineHeuristics(c, y));
     case 7:
     case 8:
+        if (c <= 4) {
+            // The joined cost records compared level by level from the top,
+            // without building them.
+            auto pick = [i](const HeuristicCounters& r) -> const COST* {
+                return (i == 7 ? r.lookaheadCost : r.satisfiedWeight).get();
+            };
+            const COST *xl = pick(x.counters), *xr = pick(xc), *yl = pick(y.counters), *yr = pick(yc);
+            if (!xl || !yl || xl->empty() || yl->empty())
+                return 0;
+            const std::size_t n = std::min(xl->weights.size(), yl->weights.size());
+            for (std::size_t l = n; l-- > 0;) {
+                const U a = U(combineField(c, int(xl->weights[l]), int(xr && l < xr->weights.size() ? xr->weights[l] : 0)));
+                const U b = U(combineField(c, int(yl->weights[l]), int(yr && l < yr->weights.size() ? yr->weights[l] : 0)));
+                if (a != b)
+                    return (i == 7) == (a < b) ? 1 : -1;
+            }
+            return 0;
+        }
+        return compareByIndex(i, CombineHeuristics(c, x), CombineHeuristics(c, y));
     case 12:
     case 13: return compareByIndex(i, CombineHeuristics(c, x), CombineHeuristics(c, y));
     default: invalidCriterion(i);

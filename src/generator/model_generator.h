@@ -251,6 +251,7 @@ public:
     bool ConstraintUnitStep(std::uint32_t c, GINTERPRET& I);
     bool WeakConstraintStep(std::uint32_t w, GINTERPRET& I);
     void WeakConstraintPass(GINTERPRET& I);
+    std::vector<std::uint32_t> maxWeightAtLevel, heaviestAtLevel;  // per level: the heaviest weak constraint
     void WeakConstraintSatisfied(std::uint32_t w);
     bool possibleInferenceFromWeakConstraint(std::uint32_t w, const COST& c) const;
     bool costAcceptable(const COST& c) const;
