@@ -130,6 +130,7 @@ void buildLists(MODEL_GENERATOR::Occurrences& occ, std::uint32_t keys, Producer 
     occ.items.resize(occ.start[keys]);
     std::vector<std::uint32_t> fill(occ.start.begin(), occ.start.end() - 1);
     produce([&](std::uint32_t key, std::uint32_t item) { occ.items[fill[key]++] = item; });
+    occ.useOwnStorage();
 }
 }  // namespace
 
@@ -222,6 +223,32 @@ void MODEL_GENERATOR::BuildOccurrences()
             for (std::uint32_t e = prog.functions[f].firstElement; e < prog.functions[f].endElement; ++e)
                 add(prog.elementAtom[e], e);
     });
+
+    // All lists of one atom side by side.
+    Occurrences* kinds[ATOM_LIST_KINDS] = {&headOccurrences,
+                                           &positiveBodyOccurrences,
+                                           &negativeBodyOccurrences,
+                                           &positiveConstraintOccurrences,
+                                           &negativeConstraintOccurrences,
+                                           &positiveWeakOccurrences,
+                                           &negativeWeakOccurrences,
+                                           &aggregateOccurrences};
+    atomListOffsets.assign(std::size_t(n) * ATOM_LIST_KINDS + 1, 0);
+    atomListItems.clear();
+    for (std::uint32_t a = 0; a < n; ++a)
+        for (std::uint32_t k = 0; k < ATOM_LIST_KINDS; ++k) {
+            atomListOffsets[std::size_t(a) * ATOM_LIST_KINDS + k] = static_cast<std::uint32_t>(atomListItems.size());
+            atomListItems.insert(atomListItems.end(), kinds[k]->begin(a), kinds[k]->end(a));
+        }
+    atomListOffsets[std::size_t(n) * ATOM_LIST_KINDS] = static_cast<std::uint32_t>(atomListItems.size());
+    for (std::uint32_t k = 0; k < ATOM_LIST_KINDS; ++k) {
+        Occurrences& o = *kinds[k];
+        o.start = {};
+        o.items = {};
+        o.offsets = atomListOffsets.data() + k;
+        o.base = atomListItems.data();
+        o.stride = ATOM_LIST_KINDS;
+    }
 
     headCycleFree.assign(R.size(), 1);
     ruleState.assign(R.size(), RuleState{});

@@ -328,9 +328,22 @@ void MODEL_GENERATOR::HeuristicPT::insertIntoCache(std::uint32_t atom, bool nega
     auto compare = [&](const HeuristicItem& y) {
         return complPT ? cmp.compareItems(x, y) : cmp.compareRecords(x.counters, y.counters);
     };
+    // Copies x into an entry, reusing the entry's cost records.
+    auto assign = [&](HeuristicItem& to) {
+        to.atom = x.atom;
+        to.complementFlag = x.complementFlag;
+        to.counters = x.counters;
+        if (!x.complement)
+            to.complement.reset();
+        else if (to.complement)
+            *to.complement = *x.complement;
+        else
+            to.complement = std::make_unique<HeuristicCounters>(*x.complement);
+    };
     if (cache.empty() || compare(cache.back()) < 0) {
         if (size < capacity) {
-            cache.push_back(std::move(x));
+            cache.emplace_back();
+            assign(cache.back());
             ++size;
         }
         return;
@@ -338,11 +351,13 @@ void MODEL_GENERATOR::HeuristicPT::insertIntoCache(std::uint32_t atom, bool nega
     std::size_t at = 0;
     while (at < cache.size() && compare(cache[at]) < 0)
         ++at;
-    cache.insert(cache.begin() + static_cast<std::ptrdiff_t>(at), std::move(x));
-    if (size == capacity)
-        cache.pop_back();
-    else
+    // A full cache drops its last entry: its slot moves to `at`.
+    if (size != capacity) {
+        cache.emplace_back();
         ++size;
+    }
+    std::rotate(cache.begin() + static_cast<std::ptrdiff_t>(at), cache.end() - 1, cache.end());
+    assign(cache[at]);
 }
 
 bool MODEL_GENERATOR::HeuristicPT::stillCandidate(const HeuristicItem& item) const

@@ -215,12 +215,28 @@ public:
         bool operator==(const ClauseState&) const = default;
     };
     // Occurrence lists of every atom in one flat array.
+    // Occurrence lists, one per key, held flat: either in the object's own
+    // arrays, or (the lists of atoms) as one kind of an interleaved store in
+    // which all lists of one atom lie side by side, so that an atom's
+    // handler reads one run of offsets and one run of items.
     struct Occurrences {
         std::vector<std::uint32_t> start, items;
-        const std::uint32_t* begin(std::uint32_t a) const { return items.data() + start[a]; }
-        const std::uint32_t* end(std::uint32_t a) const { return items.data() + start[a + 1]; }
-        bool empty(std::uint32_t a) const { return start[a] == start[a + 1]; }
+        const std::uint32_t* offsets = nullptr;
+        std::uint32_t* base = nullptr;
+        std::uint32_t stride = 1;
+        void useOwnStorage()
+        {
+            offsets = start.data();
+            base = items.data();
+            stride = 1;
+        }
+        const std::uint32_t* begin(std::uint32_t a) const { return base + offsets[a * stride]; }
+        const std::uint32_t* end(std::uint32_t a) const { return base + offsets[a * stride + 1]; }
+        std::uint32_t* mutableBegin(std::uint32_t a) { return base + offsets[a * stride]; }
+        bool empty(std::uint32_t a) const { return offsets[a * stride] == offsets[a * stride + 1]; }
     };
+    static constexpr std::uint32_t ATOM_LIST_KINDS = 8;
+    std::vector<std::uint32_t> atomListOffsets, atomListItems;
     struct AggregateState {
         std::int32_t lower, upper, extraUndef, extraTrue;
         bool operator==(const AggregateState&) const = default;

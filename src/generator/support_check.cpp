@@ -99,7 +99,7 @@ void MODEL_GENERATOR::SetUpSupportCheck()
             for (const std::uint32_t* it = occ.begin(a); it != occ.end(a); ++it)
                 (otherHeadInComponent(*it, a) ? front : back).push_back(*it);
             std::reverse(front.begin(), front.end());
-            std::uint32_t* out = occ.items.data() + occ.start[a];
+            std::uint32_t* out = occ.mutableBegin(a);
             out = std::copy(front.begin(), front.end(), out);
             std::copy(back.begin(), back.end(), out);
             firstOther[a] = static_cast<std::uint32_t>(front.size());
