@@ -130,28 +130,29 @@ void buildLists(MODEL_GENERATOR::Occurrences& occ, std::uint32_t keys, Producer 
     occ.items.resize(occ.start[keys]);
     std::vector<std::uint32_t> fill(occ.start.begin(), occ.start.end() - 1);
     produce([&](std::uint32_t key, std::uint32_t item) { occ.items[fill[key]++] = item; });
-    occ.useOwnStorage();
 }
 }  // namespace
 
 void MODEL_GENERATOR::BuildOccurrences()
 {
+    // The atom lists by kind, in the order of AtomOccurrences kinds.
+    Occurrences built[ATOM_LIST_KINDS];
     const std::uint32_t n = prog.atomCount;
     const auto& R = prog.rules;
     const auto& C = prog.constraints;
     const auto& W = prog.weakConstraints;
 
-    buildLists(headOccurrences, n, [&](auto add) {
+    buildLists(built[0], n, [&](auto add) {
         for (std::uint32_t r = 0; r < R.size(); ++r)
             for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i)
                 add(R.lits[i], r);
     });
-    buildLists(positiveBodyOccurrences, n, [&](auto add) {
+    buildLists(built[1], n, [&](auto add) {
         for (std::uint32_t r = 0; r < R.size(); ++r)
             for (std::uint32_t i = R.pos[r]; i < R.neg[r]; ++i)
                 add(R.lits[i], r);
     });
-    buildLists(negativeBodyOccurrences, n, [&](auto add) {
+    buildLists(built[2], n, [&](auto add) {
         for (std::uint32_t r = 0; r < R.size(); ++r)
             for (std::uint32_t i = R.neg[r]; i < R.start[r + 1]; ++i)
                 add(R.lits[i], r);
@@ -168,8 +169,8 @@ void MODEL_GENERATOR::BuildOccurrences()
                     add(K.lits[i], c);
         });
     };
-    clauseLists(C, positiveConstraintOccurrences, negativeConstraintOccurrences);
-    clauseLists(W, positiveWeakOccurrences, negativeWeakOccurrences);
+    clauseLists(C, built[3], built[4]);
+    clauseLists(W, built[5], built[6]);
 
     inSomeBody.assign(n, 0);
     for (std::uint32_t i = 0; i < R.size(); ++i)
@@ -218,36 +219,32 @@ void MODEL_GENERATOR::BuildOccurrences()
         for (std::uint32_t a : registeredAtoms)
             add(prog.aggregateAtoms[static_cast<std::uint32_t>(prog.aggregateOf[a])].function, a);
     });
-    buildLists(aggregateOccurrences, n, [&](auto add) {
+    buildLists(built[7], n, [&](auto add) {
         for (std::uint32_t f : registeredFunctions)
             for (std::uint32_t e = prog.functions[f].firstElement; e < prog.functions[f].endElement; ++e)
                 add(prog.elementAtom[e], e);
     });
 
     // All lists of one atom side by side.
-    Occurrences* kinds[ATOM_LIST_KINDS] = {&headOccurrences,
-                                           &positiveBodyOccurrences,
-                                           &negativeBodyOccurrences,
-                                           &positiveConstraintOccurrences,
-                                           &negativeConstraintOccurrences,
-                                           &positiveWeakOccurrences,
-                                           &negativeWeakOccurrences,
-                                           &aggregateOccurrences};
+    AtomOccurrences* kinds[ATOM_LIST_KINDS] = {&headOccurrences,
+                                               &positiveBodyOccurrences,
+                                               &negativeBodyOccurrences,
+                                               &positiveConstraintOccurrences,
+                                               &negativeConstraintOccurrences,
+                                               &positiveWeakOccurrences,
+                                               &negativeWeakOccurrences,
+                                               &aggregateOccurrences};
     atomListOffsets.assign(std::size_t(n) * ATOM_LIST_KINDS + 1, 0);
     atomListItems.clear();
     for (std::uint32_t a = 0; a < n; ++a)
         for (std::uint32_t k = 0; k < ATOM_LIST_KINDS; ++k) {
             atomListOffsets[std::size_t(a) * ATOM_LIST_KINDS + k] = static_cast<std::uint32_t>(atomListItems.size());
-            atomListItems.insert(atomListItems.end(), kinds[k]->begin(a), kinds[k]->end(a));
+            atomListItems.insert(atomListItems.end(), built[k].begin(a), built[k].end(a));
         }
     atomListOffsets[std::size_t(n) * ATOM_LIST_KINDS] = static_cast<std::uint32_t>(atomListItems.size());
     for (std::uint32_t k = 0; k < ATOM_LIST_KINDS; ++k) {
-        Occurrences& o = *kinds[k];
-        o.start = {};
-        o.items = {};
-        o.offsets = atomListOffsets.data() + k;
-        o.base = atomListItems.data();
-        o.stride = ATOM_LIST_KINDS;
+        kinds[k]->offsets = atomListOffsets.data() + k;
+        kinds[k]->base = atomListItems.data();
     }
 
     headCycleFree.assign(R.size(), 1);

@@ -49,7 +49,7 @@ bool MODEL_GENERATOR::positiveCandidateCondition(std::uint32_t a) const
 {
     if (opts.negPTs && opts.aggregatesPresent && prog.isAggregate(a))
         return !aggregateInOwnCycle.empty() && aggregateInOwnCycle[a];
-    for (const std::uint32_t* it = headOccurrences.begin(a); it != headOccurrences.end(a); ++it) {
+    for (const std::uint32_t *it = headOccurrences.begin(a), *itEnd = headOccurrences.end(a); it != itEnd; ++it) {
         const RuleState& s = ruleState[*it];
         if (s.satisfied == 0 && s.undefinedPositive == 0 && (!opts.negPTs || s.undefinedNegative == 0))
             return true;
@@ -59,7 +59,7 @@ bool MODEL_GENERATOR::positiveCandidateCondition(std::uint32_t a) const
 
 bool MODEL_GENERATOR::negativeCandidateCondition(std::uint32_t a) const
 {
-    for (const std::uint32_t* it = negativeBodyOccurrences.begin(a); it != negativeBodyOccurrences.end(a); ++it) {
+    for (const std::uint32_t *it = negativeBodyOccurrences.begin(a), *itEnd = negativeBodyOccurrences.end(a); it != itEnd; ++it) {
         const RuleState& s = ruleState[*it];
         if (s.satisfied == 0 && s.undefinedPositive == 0)
             return true;
@@ -192,10 +192,9 @@ bool MODEL_GENERATOR::HeuristicPT::createPTs()
                 continue;
             if (!g.positiveTried[i] && g.positiveCandidateCondition(i)) {
                 std::uint32_t add = 0;
-                for (const std::uint32_t* it = g.positiveBodyOccurrences.begin(i); it != g.positiveBodyOccurrences.end(i); ++it)
+                for (const std::uint32_t *it = g.positiveBodyOccurrences.begin(i), *itEnd = g.positiveBodyOccurrences.end(i); it != itEnd; ++it)
                     add += nearlyUnitRule(*it);
-                for (const std::uint32_t* it = g.positiveConstraintOccurrences.begin(i);
-                     it != g.positiveConstraintOccurrences.end(i); ++it)
+                for (const std::uint32_t *it = g.positiveConstraintOccurrences.begin(i), *itEnd = g.positiveConstraintOccurrences.end(i); it != itEnd; ++it)
                     add += nearlyUnitConstraint(*it);
                 g.positiveScore[i] += add;
                 total += g.positiveScore[i] + g.negativeScore[i];
@@ -203,12 +202,11 @@ bool MODEL_GENERATOR::HeuristicPT::createPTs()
             }
             if (negPTs && !g.negativeTried[i] && g.negativeCandidateCondition(i)) {
                 std::uint32_t add = 0;
-                for (const std::uint32_t* it = g.headOccurrences.begin(i); it != g.headOccurrences.end(i); ++it)
+                for (const std::uint32_t *it = g.headOccurrences.begin(i), *itEnd = g.headOccurrences.end(i); it != itEnd; ++it)
                     add += nearlyUnitRule(*it);
-                for (const std::uint32_t* it = g.negativeBodyOccurrences.begin(i); it != g.negativeBodyOccurrences.end(i); ++it)
+                for (const std::uint32_t *it = g.negativeBodyOccurrences.begin(i), *itEnd = g.negativeBodyOccurrences.end(i); it != itEnd; ++it)
                     add += nearlyUnitRule(*it);
-                for (const std::uint32_t* it = g.negativeConstraintOccurrences.begin(i);
-                     it != g.negativeConstraintOccurrences.end(i); ++it)
+                for (const std::uint32_t *it = g.negativeConstraintOccurrences.begin(i), *itEnd = g.negativeConstraintOccurrences.end(i); it != itEnd; ++it)
                     add += nearlyUnitConstraint(*it);
                 g.negativeScore[i] += add;
                 total += g.negativeScore[i] + g.positiveScore[i];
@@ -271,7 +269,7 @@ bool MODEL_GENERATOR::HeuristicPT::HandlePT(std::uint32_t atom, bool negative, u
         return true;
     const auto& R = g.prog.rules;
     std::int64_t found = -1;
-    for (const std::uint32_t* it = g.headOccurrences.begin(atom); it != g.headOccurrences.end(atom); ++it) {
+    for (const std::uint32_t *it = g.headOccurrences.begin(atom), *itEnd = g.headOccurrences.end(atom); it != itEnd; ++it) {
         const RuleState& s = g.ruleState[*it];
         if (s.supportedHead != 0 ? R.lits[R.start[*it] + s.supportedHead - 1] == atom : s.satisfied == 0) {
             found = *it;

@@ -215,27 +215,30 @@ public:
         bool operator==(const ClauseState&) const = default;
     };
     // Occurrence lists of every atom in one flat array.
-    // Occurrence lists, one per key, held flat: either in the object's own
-    // arrays, or (the lists of atoms) as one kind of an interleaved store in
-    // which all lists of one atom lie side by side, so that an atom's
-    // handler reads one run of offsets and one run of items.
+    // Lists of numbers, one per key, held flat.
     struct Occurrences {
         std::vector<std::uint32_t> start, items;
-        const std::uint32_t* offsets = nullptr;
-        std::uint32_t* base = nullptr;
-        std::uint32_t stride = 1;
-        void useOwnStorage()
-        {
-            offsets = start.data();
-            base = items.data();
-            stride = 1;
-        }
-        const std::uint32_t* begin(std::uint32_t a) const { return base + offsets[a * stride]; }
-        const std::uint32_t* end(std::uint32_t a) const { return base + offsets[a * stride + 1]; }
-        std::uint32_t* mutableBegin(std::uint32_t a) { return base + offsets[a * stride]; }
-        bool empty(std::uint32_t a) const { return offsets[a * stride] == offsets[a * stride + 1]; }
+        const std::uint32_t* begin(std::uint32_t a) const { return items.data() + start[a]; }
+        const std::uint32_t* end(std::uint32_t a) const { return items.data() + start[a + 1]; }
+        bool empty(std::uint32_t a) const { return start[a] == start[a + 1]; }
     };
+    // One kind of occurrence list of the atoms (the rules with the atom in
+    // the head, ...).  All lists of one atom lie side by side in one store,
+    // so that an atom's handler reads one run of offsets and one run of
+    // items.
     static constexpr std::uint32_t ATOM_LIST_KINDS = 8;
+    struct AtomOccurrences {
+        const std::uint32_t* offsets = nullptr;  // the store's offsets plus the kind
+        std::uint32_t* base = nullptr;
+        const std::uint32_t* begin(std::uint32_t a) const { return base + offsets[a * ATOM_LIST_KINDS]; }
+        const std::uint32_t* end(std::uint32_t a) const { return base + offsets[a * ATOM_LIST_KINDS + 1]; }
+        std::uint32_t* mutableBegin(std::uint32_t a) { return base + offsets[a * ATOM_LIST_KINDS]; }
+        std::uint32_t size(std::uint32_t a) const
+        {
+            return offsets[a * ATOM_LIST_KINDS + 1] - offsets[a * ATOM_LIST_KINDS];
+        }
+        bool empty(std::uint32_t a) const { return size(a) == 0; }
+    };
     std::vector<std::uint32_t> atomListOffsets, atomListItems;
     struct AggregateState {
         std::int32_t lower, upper, extraUndef, extraTrue;
@@ -399,10 +402,10 @@ public:
     std::vector<unsigned char> headCycleFree;  // per rule
     std::vector<unsigned char> atomInHeadCycle;  // per atom; empty until the ground graph is known
 
-    Occurrences headOccurrences, positiveBodyOccurrences, negativeBodyOccurrences;
-    Occurrences positiveConstraintOccurrences, negativeConstraintOccurrences;
-    Occurrences positiveWeakOccurrences, negativeWeakOccurrences;
-    Occurrences aggregateOccurrences;  // element indices
+    AtomOccurrences headOccurrences, positiveBodyOccurrences, negativeBodyOccurrences;
+    AtomOccurrences positiveConstraintOccurrences, negativeConstraintOccurrences;
+    AtomOccurrences positiveWeakOccurrences, negativeWeakOccurrences;
+    AtomOccurrences aggregateOccurrences;  // element indices
     Occurrences aggregateAtomsOf;      // per function: its aggregate atoms (ground atom indices)
     std::vector<std::uint32_t> elementFunction;  // per element: its function
     std::vector<std::uint32_t> usedAggregateAtoms;  // aggregate atoms met in bodies, in order

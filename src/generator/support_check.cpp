@@ -73,7 +73,7 @@ void MODEL_GENERATOR::SetUpSupportCheck()
     aggregateInOwnCycle.assign(prog.aggregateOf.empty() ? 0 : n, 0);
     for (std::uint32_t a = 0; a < aggregateInOwnCycle.size(); ++a)
         if (prog.isAggregate(a))
-            for (const std::uint32_t* it = positiveBodyOccurrences.begin(a); it != positiveBodyOccurrences.end(a); ++it)
+            for (const std::uint32_t *it = positiveBodyOccurrences.begin(a), *itEnd = positiveBodyOccurrences.end(a); it != itEnd; ++it)
                 if (otherHeadInComponent(*it, a))
                     aggregateInOwnCycle[a] = 1;
 
@@ -90,13 +90,13 @@ void MODEL_GENERATOR::SetUpSupportCheck()
     // Rules that can found an atom of the same component come first in the
     // head and positive-body lists (most recent first, as if each were
     // inserted at the front), the others follow in program order.
-    auto split = [&](Occurrences& occ, std::vector<std::uint32_t>& firstOther) {
+    auto split = [&](AtomOccurrences& occ, std::vector<std::uint32_t>& firstOther) {
         firstOther.assign(n, 0);
         std::vector<std::uint32_t> front, back;
         for (std::uint32_t a = 0; a < n; ++a) {
             front.clear();
             back.clear();
-            for (const std::uint32_t* it = occ.begin(a); it != occ.end(a); ++it)
+            for (const std::uint32_t *it = occ.begin(a), *itEnd = occ.end(a); it != itEnd; ++it)
                 (otherHeadInComponent(*it, a) ? front : back).push_back(*it);
             std::reverse(front.begin(), front.end());
             std::uint32_t* out = occ.mutableBegin(a);
@@ -262,7 +262,7 @@ bool MODEL_GENERATOR::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
     for (const std::uint32_t b : checkAtoms) {
         if (I.truth[b] == TV_FALSE)
             continue;
-        for (const std::uint32_t* it = headOccurrences.begin(b); it != headOccurrences.end(b); ++it) {
+        for (const std::uint32_t *it = headOccurrences.begin(b), *itEnd = headOccurrences.end(b); it != itEnd; ++it) {
             const std::uint32_t r = *it;
             if (!canFound(r))
                 continue;
@@ -333,7 +333,7 @@ void MODEL_GENERATOR::VerifySupportCheck(std::uint32_t c, const GINTERPRET& I) c
         const std::uint32_t b = componentAtoms[i];
         if (I.truth[b] == TV_FALSE || prog.isAggregate(b))
             continue;
-        for (const std::uint32_t* it = headOccurrences.begin(b); it != headOccurrences.end(b); ++it) {
+        for (const std::uint32_t *it = headOccurrences.begin(b), *itEnd = headOccurrences.end(b); it != itEnd; ++it) {
             const std::uint32_t r = *it;
             const RuleState& s = ruleState[r];
             bool can = !(s.satisfied & 1);
