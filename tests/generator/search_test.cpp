@@ -552,6 +552,12 @@ TEST(Search, HeadCycleFreeProgramsAgreeWithBruteForce)
     compareWithOracle({6, 8, 2, 0, 0, 3}, 1500, true);
 }
 
+// Larger programs, where positive loops over several atoms are common.
+TEST(Search, LargerHeadCycleFreeProgramsAgreeWithBruteForce)
+{
+    compareWithOracle({10, 16, 1, 0, 0, 2}, 300, true);
+}
+
 TEST(Search, WeakConstraintsAgreeWithBruteForce)
 {
     compareWithOracle({6, 7, 1, 4, 0, 2}, 1000, true);
