@@ -23,6 +23,7 @@
 #include "driver/statistics_report.h"
 #include "driver/usage.h"
 #include "generator/model_generator.h"
+#include "grounding/grounding.h"
 #include "language/odbc.h"
 #include "language/parse_error.h"
 #include "language/parser.h"
@@ -361,6 +362,33 @@ void set_up_costs(const RunSwitches& run, RunState& state)
     }
 }
 
+// Grounding: the propositional grounder for a program without variables and
+// built-ins (under "-OGp"), else the component grounder over the predicate
+// graph.  The results are left in the ground containers; a failed grounding
+// (no answer set, or an error) is reported back, since "-instantiate" still
+// prints what was grounded.
+void ground_program(const RunSwitches& run, RunState& state)
+{
+    state.groundingError = 0;
+    if (OGp && rulesGround && constraintsGround && weakConstraintsGround && queryGround &&
+        !state.builtinsUsed) {
+        state.groundingFailed = !GroundPropositionalProgram(run.instantiate);
+        return;
+    }
+    DEPGRAPH<ATOM>* graph = build_grounding_graph();
+    bool error = false;
+    bool grounded;
+    {
+        GROUNDING grounder(graph, run.instantiate);
+        grounder.Init();
+        grounder.status = 0;
+        grounded = grounder.InstantiateProgram(error);
+    }
+    delete graph;
+    state.groundingFailed = !grounded;
+    state.groundingError = error ? 1 : 0;
+}
+
 void freeze_ground_atoms()
 {
     freezeGroundAtoms();
@@ -525,7 +553,32 @@ int main(int argc, char** argv)
                   << " are used." << std::endl;
         finish_and_exit(1);
     }
-    DEPGRAPH<ATOM>* graph = build_grounding_graph();
-    delete graph;
-    subsystem_unavailable("Grounding");
+    ground_program(run, state);
+    phaseTimers[TIMER_INSTANTIATION].stop();
+    print_ground_dumps(std::cout, run.dumpOptions);
+
+    set_up_costs(run, state);
+    freeze_ground_atoms();
+    // The size report of "-stats" would come here; this build has no
+    // statistics report yet.
+    if (run.depgraph) {
+        testDEPGRAPH(inputRules, inputConstraints, groundRules, groundConstraints);
+        std::cout.flush();
+        std::exit(0);
+    }
+    if (run.instantiate) {
+        print_instantiation(std::cout);
+        phaseTimers[TIMER_BEFORE_GENERATION].stop();
+        finish_and_exit(state.groundingError);
+    }
+    if (state.groundingFailed) {
+        phaseTimers[TIMER_BEFORE_GENERATION].stop();
+        finish_and_exit(state.groundingError);
+    }
+    if (postGroundingHook != nullptr)
+        postGroundingHook();
+    pretest_head_cycle_freeness(state);
+    if (groundRules.empty() && !run.wellFounded)
+        answer_without_generator(state);
+    generate_answer_sets(run, state);
 }

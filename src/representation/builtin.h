@@ -125,6 +125,11 @@ OSTREL_BUILTIN_CLASS(FLATTEN_BUILTIN, LIST_TERM_BUILTIN, 28, "#flatten", 1, )
 
 constexpr int builtinCount = 29;
 
+// The integer limit that the arithmetic built-ins respect ("#maxint" or
+// "-N="), -1 when none is set.  The grounder sets it before it evaluates
+// built-ins.
+extern int builtinIntegerLimit;
+
 // A new object of the class with this id (0 to 28), or null.
 BUILTIN_TYPE* newBuiltin(int id);
 // A new object of the class with this name ("==", "#int", ...), or null.

@@ -16,7 +16,7 @@ void exit_immediately(int status)
 void internal_error(const char* tag)
 {
     std::cout.flush();
-    std::cerr << "An internal error occurred (" << tag << ").\n"
+    std::cerr << "\nAn internal error occurred (" << tag << ").\n"
               << "Please report this problem to the Ostrel developers.\n";
     exit_immediately(99);
 }

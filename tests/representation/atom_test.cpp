@@ -91,7 +91,7 @@ TEST(AtomDeathTest, TypeClashIsAnInternalError)
             ATOM edb("tc", {c("a")}, PREDICATE_NAMES::EDB);
             ATOM idb("tc", {c("a")}, PREDICATE_NAMES::IDB);
         },
-        testing::ExitedWithCode(99), "^An internal error occurred \\(ATOM constructor\\)\\.\n.+\n$");
+        testing::ExitedWithCode(99), "^\nAn internal error occurred \\(ATOM constructor\\)\\.\n.+\n$");
 }
 
 TEST(Atom, OrderIsByPredicateIndexThenArgumentsAndCopiesAreDeep)
@@ -199,7 +199,7 @@ TEST(GroundAtomsDeathTest, NewAtomAfterTheFreezeIsAnInternalError)
                 std::exit(4);
             GATOM fresh(ATOM("fz_p", {c("b")}, PREDICATE_NAMES::IDB));
         },
-        testing::ExitedWithCode(99), "^An internal error occurred \\(freeze violation\\)\\.\n");
+        testing::ExitedWithCode(99), "^\nAn internal error occurred \\(freeze violation\\)\\.\n");
 }
 
 // Builds a count aggregate atom over p(X) with the given guards and ground set.
