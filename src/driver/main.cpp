@@ -393,8 +393,6 @@ void freeze_ground_atoms()
 {
     freezeGroundAtoms();
     groundAtomTotal = groundAtomCount;
-    if (statsLevel != 0)
-        print_size_statistics();
 }
 
 // With no ground rule left, the grounder's interpretation is the only
@@ -559,8 +557,8 @@ int main(int argc, char** argv)
 
     set_up_costs(run, state);
     freeze_ground_atoms();
-    // The size report of "-stats" would come here; this build has no
-    // statistics report yet.
+    if (statsLevel != 0)
+        print_size_statistics();
     if (run.depgraph) {
         testDEPGRAPH(inputRules, inputConstraints, groundRules, groundConstraints);
         std::cout.flush();
@@ -569,10 +567,14 @@ int main(int argc, char** argv)
     if (run.instantiate) {
         print_instantiation(std::cout);
         phaseTimers[TIMER_BEFORE_GENERATION].stop();
+        if (statsLevel != 0)
+            print_statistics(nullptr);
         finish_and_exit(state.groundingError);
     }
     if (state.groundingFailed) {
         phaseTimers[TIMER_BEFORE_GENERATION].stop();
+        if (statsLevel != 0)
+            print_statistics(nullptr);
         finish_and_exit(state.groundingError);
     }
     if (postGroundingHook != nullptr)
