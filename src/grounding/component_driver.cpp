@@ -421,11 +421,15 @@ void GROUNDING::Cleanup() {
   }
   ruleData = {};
   ruleStart = {};
-  handOverInterpretation();
+  // Free what the interpretation's hand-over does not read before it builds
+  // its atom sets, so that the two do not add up at the peak.
   clauses.clear();
   indices.clear();
   deltaIndexed.clear();
   statistics.release();
+  storeAtomOfGround = {};
+  store.releaseLookup();
+  handOverInterpretation();
   store.release();
   substitution = {};
   trail = {};

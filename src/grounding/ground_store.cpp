@@ -28,6 +28,12 @@ void GroundStore::release() {
   parts_ = {};
 }
 
+void GroundStore::releaseLookup() {
+  slots_ = {};
+  fingerprint_ = {};
+  groundIndex_ = {};
+}
+
 uint64_t GroundStore::hashOf(uint32_t predicate, const TermCode* args) const {
   uint64_t h = 0x9e3779b97f4a7c15ull * (predicate + 1);
   const uint32_t n = arity_[predicate];

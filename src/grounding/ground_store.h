@@ -108,6 +108,8 @@ class GroundStore {
   void sortAtoms(std::vector<uint32_t>& atoms) const;
 
   void release();
+  // Frees the interning index; afterwards only the atoms and parts are read.
+  void releaseLookup();
 
  private:
   uint64_t hashOf(uint32_t predicate, const TermCode* args) const;
