@@ -12,22 +12,32 @@ void GroundStore::reset(size_t predicateCount, const std::vector<uint32_t>& arit
   arity_ = arities;
   arity_.resize(predicateCount, 0);
   parts_.assign(predicateCount, PredicateParts());
-  slots_.assign(1024, 0);
+  slots_.assignZeros(1024);
+}
+
+void GroundStore::reserve(size_t atoms, size_t arguments) {
+  records_.reserve(atoms);
+  args_.reserve(arguments);
+  state_.reserve(atoms);
+  groundIndex_.reserve(atoms);
+  size_t slots = slots_.size();
+  while ((atoms + 1) * 2 > slots) slots *= 2;
+  if (slots > slots_.size()) resizeSlots(slots);
 }
 
 void GroundStore::release() {
   arity_.clear();
-  records_ = {};
-  args_ = {};
-  state_ = {};
-  groundIndex_ = {};
-  slots_ = {};
+  records_.release();
+  args_.release();
+  state_.release();
+  groundIndex_.release();
+  slots_.release();
   parts_ = {};
 }
 
 void GroundStore::releaseLookup() {
-  slots_ = {};
-  groundIndex_ = {};
+  slots_.release();
+  groundIndex_.release();
 }
 
 uint32_t GroundStore::hashOf(uint32_t predicate, const TermCode* args) const {
@@ -65,10 +75,10 @@ uint32_t GroundStore::find(uint32_t predicate, const TermCode* args) const {
   }
 }
 
-void GroundStore::grow() {
-  std::vector<uint64_t> old;
+void GroundStore::resizeSlots(size_t slots) {
+  PodArray<uint64_t> old;
   old.swap(slots_);
-  slots_.assign(old.size() * 2, 0);
+  slots_.assignZeros(slots);
   const size_t mask = slots_.size() - 1;
   for (uint64_t s : old) {
     if (!s) continue;
@@ -79,7 +89,7 @@ void GroundStore::grow() {
 }
 
 uint32_t GroundStore::intern(uint32_t predicate, const TermCode* args, bool& isNew) {
-  if ((records_.size() + 1) * 2 > slots_.size()) grow();
+  if ((records_.size() + 1) * 2 > slots_.size()) resizeSlots(slots_.size() * 2);
   const uint32_t h = hashOf(predicate, args);
   const size_t mask = slots_.size() - 1;
   const uint32_t n = arity_[predicate];
@@ -94,7 +104,7 @@ uint32_t GroundStore::intern(uint32_t predicate, const TermCode* args, bool& isN
   }
   uint32_t a = uint32_t(records_.size());
   records_.push_back(AtomRecord{args_.size(), predicate});
-  args_.insert(args_.end(), args, args + n);
+  args_.append(args, n);
   state_.push_back(0);
   groundIndex_.push_back(NO_ATOM);
   slots_[i] = slotEntry(h, a);

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "grounding/pod_array.h"
 #include "grounding/representation_access.h"
 
 namespace grounding {
@@ -82,6 +83,9 @@ constexpr uint32_t NO_ATOM = 0xffffffffu;
 class GroundStore {
  public:
   void reset(size_t predicateCount, const std::vector<uint32_t>& arities);
+  // Makes room for this many atoms with this many arguments in all, so that
+  // storing them moves nothing.
+  void reserve(size_t atoms, size_t arguments);
 
   // The number of the atom, or NO_ATOM when it has never been stored.
   uint32_t find(uint32_t predicate, const TermCode* args) const;
@@ -130,16 +134,16 @@ class GroundStore {
       if (x[i] != args[i]) return false;
     return true;
   }
-  void grow();
+  void resizeSlots(size_t slots);
 
   std::vector<uint32_t> arity_;
-  std::vector<AtomRecord> records_;
-  std::vector<TermCode> args_;
-  std::vector<uint8_t> state_;
-  std::vector<uint32_t> groundIndex_;
+  PodArray<AtomRecord> records_;
+  PodArray<TermCode> args_;
+  PodArray<uint8_t> state_;
+  PodArray<uint32_t> groundIndex_;
   // Open addressing: per slot the hash bits in the high half and the atom
   // number + 1 in the low half; 0 = free.
-  std::vector<uint64_t> slots_;
+  PodArray<uint64_t> slots_;
   std::vector<PredicateParts> parts_;
 };
 
