@@ -181,9 +181,11 @@ int main(int argc, char** argv)
         g.Run();
     }
     auto t2 = std::chrono::steady_clock::now();
+    const double search = std::chrono::duration<double>(t2 - t1).count();
     std::printf("%s %u: %zu rules, %zu constraints; build %.3f s, search %.3f s; models %u, choice points %u, "
-                "failed branches %u\n",
-                family.c_str(), size, rules, constraints, std::chrono::duration<double>(t1 - t0).count(),
-                std::chrono::duration<double>(t2 - t1).count(), modelsSeen, g.choicePoints, g.inconsistentChoices);
+                "failed branches %u, lookaheads %u (failed %u), %.2f us per lookahead\n",
+                family.c_str(), size, rules, constraints, std::chrono::duration<double>(t1 - t0).count(), search,
+                modelsSeen, g.choicePoints, g.inconsistentChoices, g.lookaheads, g.inconsistentLookaheads,
+                g.lookaheads ? 1e6 * search / g.lookaheads : 0.0);
     return 0;
 }

@@ -20,6 +20,7 @@
 #include "driver/exit.h"
 #include "driver/options.h"
 #include "driver/state.h"
+#include "driver/statistics_report.h"
 #include "driver/usage.h"
 #include "generator/model_generator.h"
 #include "grounding/grounding.h"
@@ -422,7 +423,8 @@ void freeze_ground_atoms()
             std::cout << '\n';
         }
     }
-    // Statistics report ("-stats"): not part of this build yet.
+    if (statsLevel != 0)
+        print_statistics(nullptr);
     finish_and_exit(0);
 }
 
@@ -493,7 +495,8 @@ void complete_heuristic_lists()
             }
         }
     }
-    // Statistics report ("-stats"): not part of this build yet.
+    if (statsLevel != 0)
+        print_statistics(&generator);
     finish_and_exit(0);
 }
 
@@ -554,8 +557,8 @@ int main(int argc, char** argv)
 
     set_up_costs(run, state);
     freeze_ground_atoms();
-    // The size report of "-stats" would come here; this build has no
-    // statistics report yet.
+    if (statsLevel != 0)
+        print_size_statistics();
     if (run.depgraph) {
         testDEPGRAPH(inputRules, inputConstraints, groundRules, groundConstraints);
         std::cout.flush();
@@ -564,10 +567,14 @@ int main(int argc, char** argv)
     if (run.instantiate) {
         print_instantiation(std::cout);
         phaseTimers[TIMER_BEFORE_GENERATION].stop();
+        if (statsLevel != 0)
+            print_statistics(nullptr);
         finish_and_exit(state.groundingError);
     }
     if (state.groundingFailed) {
         phaseTimers[TIMER_BEFORE_GENERATION].stop();
+        if (statsLevel != 0)
+            print_statistics(nullptr);
         finish_and_exit(state.groundingError);
     }
     if (postGroundingHook != nullptr)

@@ -15,6 +15,14 @@ namespace {
 }
 }  // namespace
 
+#ifdef OSTREL_CHECKED
+void MODEL_GENERATOR::VerifySupportFailure(std::uint32_t c, std::uint32_t atom) const
+{
+    std::fprintf(stderr, "support check of component %u disagrees with a fresh computation on atom %u\n", c, atom);
+    std::abort();
+}
+#endif
+
 void MODEL_GENERATOR::VerifyUndoFailure() const
 {
     fail("undo did not restore the state of level", level);

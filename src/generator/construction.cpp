@@ -10,38 +10,6 @@
 
 ModelCheckerHooks modelCheckerHooks;
 
-HeuristicCounters::HeuristicCounters(unsigned costLevels)
-{
-    if (costLevels != 0) {
-        lookaheadCost = std::make_unique<COST>(costLevels);
-        satisfiedWeight = std::make_unique<COST>(costLevels);
-    }
-}
-
-HeuristicCounters::HeuristicCounters(const HeuristicCounters& o)
-{
-    *this = o;
-}
-
-HeuristicCounters& HeuristicCounters::operator=(const HeuristicCounters& o)
-{
-    if (this == &o)
-        return *this;
-    std::copy(std::begin(o.k), std::end(o.k), std::begin(k));
-    lookaheadCost = o.lookaheadCost ? std::make_unique<COST>(*o.lookaheadCost) : nullptr;
-    satisfiedWeight = o.satisfiedWeight ? std::make_unique<COST>(*o.satisfiedWeight) : nullptr;
-    return *this;
-}
-
-void HeuristicCounters::reset()
-{
-    std::fill(std::begin(k), std::end(k), 0);
-    if (lookaheadCost)
-        std::fill(lookaheadCost->weights.begin(), lookaheadCost->weights.end(), 0u);
-    if (satisfiedWeight)
-        std::fill(satisfiedWeight->weights.begin(), satisfiedWeight->weights.end(), 0u);
-}
-
 MODEL_GENERATOR::MODEL_GENERATOR(ostrel::generator::GroundProgram program, GeneratorOptions options)
     : MODEL_GENERATOR(std::move(program), std::move(options), true)
 {
@@ -49,7 +17,11 @@ MODEL_GENERATOR::MODEL_GENERATOR(ostrel::generator::GroundProgram program, Gener
 
 MODEL_GENERATOR::MODEL_GENERATOR(ostrel::generator::GroundProgram program, GeneratorOptions options,
                                  bool ownComponents)
-    : counters(options.costLevels), prog(std::move(program)), opts(std::move(options))
+    : counters(options.costLevels),
+      literalCounters(options.costLevels),
+      complementCounters(options.costLevels),
+      prog(std::move(program)),
+      opts(std::move(options))
 {
     modelLimit = opts.modelLimit;
     flags = opts.flags;
@@ -71,6 +43,7 @@ MODEL_GENERATOR::MODEL_GENERATOR(ostrel::generator::GroundProgram program, Gener
         timers[4].start();
         ComputeComponents();
         timers[4].stop();
+        SetUpSupportCheck();
     }
 }
 
@@ -106,6 +79,7 @@ GeneratorOptions optionsFromDriver(int* modelLimit, COST* costBound, unsigned fl
     o.negPTs = negPTs;
     o.complPT = complPT;
     o.canChooseComplPT = canChooseComplPT;
+    o.ptCache = ptCache;
     o.statsLevel = statsLevel;
     return o;
 }
@@ -138,6 +112,7 @@ MODEL_GENERATOR::MODEL_GENERATOR(GRULES* rules, GCONSTRAINTS* constraints, GWEAK
     depgraph = std::make_unique<DEPGRAPH<GATOM>>(*rules, GCONSTRAINTS{}, 0);
     timers[4].stop();
     ComponentsFromGraph();
+    SetUpSupportCheck();
 }
 
 MODEL_GENERATOR::~MODEL_GENERATOR() = default;
@@ -160,22 +135,24 @@ void buildLists(MODEL_GENERATOR::Occurrences& occ, std::uint32_t keys, Producer 
 
 void MODEL_GENERATOR::BuildOccurrences()
 {
+    // The atom lists by kind, in the order of AtomOccurrences kinds.
+    Occurrences built[ATOM_LIST_KINDS];
     const std::uint32_t n = prog.atomCount;
     const auto& R = prog.rules;
     const auto& C = prog.constraints;
     const auto& W = prog.weakConstraints;
 
-    buildLists(headOccurrences, n, [&](auto add) {
+    buildLists(built[0], n, [&](auto add) {
         for (std::uint32_t r = 0; r < R.size(); ++r)
             for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i)
                 add(R.lits[i], r);
     });
-    buildLists(positiveBodyOccurrences, n, [&](auto add) {
+    buildLists(built[1], n, [&](auto add) {
         for (std::uint32_t r = 0; r < R.size(); ++r)
             for (std::uint32_t i = R.pos[r]; i < R.neg[r]; ++i)
                 add(R.lits[i], r);
     });
-    buildLists(negativeBodyOccurrences, n, [&](auto add) {
+    buildLists(built[2], n, [&](auto add) {
         for (std::uint32_t r = 0; r < R.size(); ++r)
             for (std::uint32_t i = R.neg[r]; i < R.start[r + 1]; ++i)
                 add(R.lits[i], r);
@@ -192,8 +169,8 @@ void MODEL_GENERATOR::BuildOccurrences()
                     add(K.lits[i], c);
         });
     };
-    clauseLists(C, positiveConstraintOccurrences, negativeConstraintOccurrences);
-    clauseLists(W, positiveWeakOccurrences, negativeWeakOccurrences);
+    clauseLists(C, built[3], built[4]);
+    clauseLists(W, built[5], built[6]);
 
     inSomeBody.assign(n, 0);
     for (std::uint32_t i = 0; i < R.size(); ++i)
@@ -242,11 +219,33 @@ void MODEL_GENERATOR::BuildOccurrences()
         for (std::uint32_t a : registeredAtoms)
             add(prog.aggregateAtoms[static_cast<std::uint32_t>(prog.aggregateOf[a])].function, a);
     });
-    buildLists(aggregateOccurrences, n, [&](auto add) {
+    buildLists(built[7], n, [&](auto add) {
         for (std::uint32_t f : registeredFunctions)
             for (std::uint32_t e = prog.functions[f].firstElement; e < prog.functions[f].endElement; ++e)
                 add(prog.elementAtom[e], e);
     });
+
+    // All lists of one atom side by side.
+    AtomOccurrences* kinds[ATOM_LIST_KINDS] = {&headOccurrences,
+                                               &positiveBodyOccurrences,
+                                               &negativeBodyOccurrences,
+                                               &positiveConstraintOccurrences,
+                                               &negativeConstraintOccurrences,
+                                               &positiveWeakOccurrences,
+                                               &negativeWeakOccurrences,
+                                               &aggregateOccurrences};
+    atomListOffsets.assign(std::size_t(n) * ATOM_LIST_KINDS + 1, 0);
+    atomListItems.clear();
+    for (std::uint32_t a = 0; a < n; ++a)
+        for (std::uint32_t k = 0; k < ATOM_LIST_KINDS; ++k) {
+            atomListOffsets[std::size_t(a) * ATOM_LIST_KINDS + k] = static_cast<std::uint32_t>(atomListItems.size());
+            atomListItems.insert(atomListItems.end(), built[k].begin(a), built[k].end(a));
+        }
+    atomListOffsets[std::size_t(n) * ATOM_LIST_KINDS] = static_cast<std::uint32_t>(atomListItems.size());
+    for (std::uint32_t k = 0; k < ATOM_LIST_KINDS; ++k) {
+        kinds[k]->offsets = atomListOffsets.data() + k;
+        kinds[k]->base = atomListItems.data();
+    }
 
     headCycleFree.assign(R.size(), 1);
     ruleState.assign(R.size(), RuleState{});
@@ -255,6 +254,10 @@ void MODEL_GENERATOR::BuildOccurrences()
     potentialSupport.assign(n, 0);
     aggregateState.assign(prog.functions.size(), AggregateState{});
     chosenAtoms.assign(n, 0);
+    positiveTried.assign(n, 0);
+    negativeTried.assign(n, 0);
+    positiveScore.assign(n, 0);
+    negativeScore.assign(n, 0);
 }
 
 // Counters of every rule, constraint and weak constraint from I (all codes 0

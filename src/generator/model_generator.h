@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "generator/ground_program.h"
+#include "generator/heuristic_criteria.h"
 #include "representation/atomset.h"
 #include "representation/rule.h"
 #include "representation/search_interpretation.h"
@@ -53,20 +54,6 @@ struct ModelCheckerHooks {
                                 const std::vector<const GRULE*>& rules) = nullptr;
 };
 extern ModelCheckerHooks modelCheckerHooks;
-
-// What propagation did during one lookahead (filled here, read by the
-// lookahead heuristic).
-struct HeuristicCounters {
-    int k[12] = {};
-    std::unique_ptr<COST> lookaheadCost;
-    std::unique_ptr<COST> satisfiedWeight;
-
-    HeuristicCounters() = default;
-    explicit HeuristicCounters(unsigned costLevels);
-    HeuristicCounters(const HeuristicCounters& o);
-    HeuristicCounters& operator=(const HeuristicCounters& o);
-    void reset();
-};
 
 // Undo stack of 32-bit cells: (address, old value).  Level marks are the
 // stack heights at the entry into each search level.
@@ -120,9 +107,13 @@ struct GeneratorOptions {
     bool traceCosts = false;            // -wctrace
     bool costBoundGiven = false;        // -costbound=
     unsigned costLevels = 0;
-    std::vector<unsigned> criteria, combinations;
+    // The heuristic criteria and one combination per criterion (the
+    // driver's defaults).
+    std::vector<unsigned> criteria{0, 2, 4, 15, 37, 7, 8, 9, 10, 11};
+    std::vector<unsigned> combinations = std::vector<unsigned>(10, 0);
     // Option globals the search reads.
     bool OH = true, OPf = true, negPTs = true, complPT = true, canChooseComplPT = true;
+    int ptCache = 5;
     int statsLevel = 0;
 };
 
@@ -224,12 +215,31 @@ public:
         bool operator==(const ClauseState&) const = default;
     };
     // Occurrence lists of every atom in one flat array.
+    // Lists of numbers, one per key, held flat.
     struct Occurrences {
         std::vector<std::uint32_t> start, items;
         const std::uint32_t* begin(std::uint32_t a) const { return items.data() + start[a]; }
         const std::uint32_t* end(std::uint32_t a) const { return items.data() + start[a + 1]; }
         bool empty(std::uint32_t a) const { return start[a] == start[a + 1]; }
     };
+    // One kind of occurrence list of the atoms (the rules with the atom in
+    // the head, ...).  All lists of one atom lie side by side in one store,
+    // so that an atom's handler reads one run of offsets and one run of
+    // items.
+    static constexpr std::uint32_t ATOM_LIST_KINDS = 8;
+    struct AtomOccurrences {
+        const std::uint32_t* offsets = nullptr;  // the store's offsets plus the kind
+        std::uint32_t* base = nullptr;
+        const std::uint32_t* begin(std::uint32_t a) const { return base + offsets[a * ATOM_LIST_KINDS]; }
+        const std::uint32_t* end(std::uint32_t a) const { return base + offsets[a * ATOM_LIST_KINDS + 1]; }
+        std::uint32_t* mutableBegin(std::uint32_t a) { return base + offsets[a * ATOM_LIST_KINDS]; }
+        std::uint32_t size(std::uint32_t a) const
+        {
+            return offsets[a * ATOM_LIST_KINDS + 1] - offsets[a * ATOM_LIST_KINDS];
+        }
+        bool empty(std::uint32_t a) const { return size(a) == 0; }
+    };
+    std::vector<std::uint32_t> atomListOffsets, atomListItems;
     struct AggregateState {
         std::int32_t lower, upper, extraUndef, extraTrue;
         bool operator==(const AggregateState&) const = default;
@@ -260,6 +270,7 @@ public:
     bool ConstraintUnitStep(std::uint32_t c, GINTERPRET& I);
     bool WeakConstraintStep(std::uint32_t w, GINTERPRET& I);
     void WeakConstraintPass(GINTERPRET& I);
+    std::vector<std::uint32_t> maxWeightAtLevel, heaviestAtLevel;  // per level: the heaviest weak constraint
     void WeakConstraintSatisfied(std::uint32_t w);
     bool possibleInferenceFromWeakConstraint(std::uint32_t w, const COST& c) const;
     bool costAcceptable(const COST& c) const;
@@ -284,29 +295,97 @@ public:
     void SetUnfoundedWitness(const GINTERPRET& I);
     void ModelFound(GINTERPRET& I);
     bool FindPlainCandidate(std::uint32_t& cursor, std::uint32_t& atom, bool& complement, const GINTERPRET& I) const;
-    bool FindCandidate(std::uint32_t& cursor, std::uint32_t& atom, bool& complement, const GINTERPRET& I) const;
-    int NextCandidate(std::uint32_t& cursor, std::uint32_t& atom, bool& complement, GINTERPRET& I);
-    // Until the support check of cyclic components is built, unfounded atoms
-    // are made false wherever the search runs out of candidates.
-    bool supportFallback = true;
     void UndoLevel(GINTERPRET& I);
     bool inHeadCycle(std::uint32_t a) const;
     void ComputeComponents();
     void ComponentsFromGraph();
     void ResetHeadCycleFreeFlags();
-    bool CandidateIsFounded(const GINTERPRET& I) const;
-    int FalsifyUnfounded(GINTERPRET& I);
 
     // Components of the positive dependency graph over ground atoms.
     std::vector<std::uint32_t> atomComponent;
     std::vector<unsigned char> componentCyclic, componentHeadCycle;
     bool hasCyclicComponent = false, hasHeadCycle = false;
 
-    // Hooks of the support check of cyclic head-cycle-free components; they
-    // stay empty until that check is built.
-    void QueueComponentForSupportCheck(std::uint32_t atom) {}
-    bool RunQueuedSupportChecks(GINTERPRET& I) { return true; }
-    void ClearSupportCheckQueue() {}
+    // --- lookahead over possibly-true candidates (lookahead.cpp) ---------
+    // The candidate cache of one search level, best first.
+    class HeuristicPT {
+    public:
+        HeuristicPT(MODEL_GENERATOR& generator, GINTERPRET& interpretation);
+        // Fills the cache; false when the level is inconsistent.
+        bool createPTs();
+        bool HandlePT(std::uint32_t atom, bool negative, unsigned& consistent, unsigned& inconsistent);
+        void insertIntoCache(std::uint32_t atom, bool negative, const HeuristicCounters* literal,
+                             const HeuristicCounters* complementRecord);
+        // Drops front entries that are no longer candidates.
+        void getFirstRealPT();
+
+        MODEL_GENERATOR& generator;
+        GINTERPRET& interpretation;
+        bool exhausted = false;
+        std::vector<HeuristicItem> cache;
+        int capacity;
+        int size = 0;
+
+    private:
+        bool stillCandidate(const HeuristicItem& item) const;
+        HeuristicItem scratch;
+    };
+    // Assumes one side of the atom (false, true or must-be-true), propagates,
+    // records `counters` and undoes; true when the propagation failed (the
+    // complement is then queued in forcedQueue).
+    bool Lookahead(std::uint32_t atom, bool assumeFalse, bool assumeTrue, GINTERPRET& I);
+    bool LookaheadBothSides(std::uint32_t atom, bool negative, GINTERPRET& I, HeuristicCounters* first,
+                            HeuristicCounters* second);
+    bool isPositivePT(std::uint32_t atom, const GINTERPRET& I) const;
+    bool isNegativePT(std::uint32_t atom, const GINTERPRET& I) const;
+    bool positiveCandidateCondition(std::uint32_t atom) const;
+    bool negativeCandidateCondition(std::uint32_t atom) const;
+    void ClearCandidateArrays();
+    // The next choice of a level from its cache: refills the cache while it
+    // runs empty.  False when the level is inconsistent; otherwise `found`
+    // says whether a candidate is left.
+    bool NextFromCache(HeuristicPT& pt, bool& found);
+    // Criteria comparisons over this generator's lists.
+    GreaterEqualHeuristic comparator() const { return GreaterEqualHeuristic(opts.criteria, opts.combinations); }
+
+    HeuristicCounters literalCounters, complementCounters;
+    std::vector<unsigned char> positiveTried, negativeTried;
+    std::vector<std::uint32_t> positiveScore, negativeScore;
+    std::vector<unsigned char> aggregateInOwnCycle;  // per atom: an aggregate atom on a cycle through a rule
+
+    // --- support check of cyclic head-cycle-free components (support_check.cpp)
+    void SetUpSupportCheck();
+    void QueueComponentForSupportCheck(std::uint32_t atom);
+    bool RunQueuedSupportChecks(GINTERPRET& I);
+    void ClearSupportCheckQueue();
+    bool CheckComponentSupport(std::uint32_t c, GINTERPRET& I);
+    bool FoundAndFalsify(std::uint32_t c, GINTERPRET& I);
+#ifdef OSTREL_CHECKED
+    void VerifySupportCheck(std::uint32_t c, const GINTERPRET& I) const;
+    [[noreturn]] void VerifySupportFailure(std::uint32_t c, std::uint32_t atom) const;
+#endif
+    // Rule r can no longer found its head atom h of a checked component.
+    void SupportLost(std::uint32_t r, std::uint32_t exceptHead);
+    bool componentChecked(std::uint32_t c) const { return c < componentCheckedFlag.size() && componentCheckedFlag[c]; }
+    std::vector<unsigned char> componentCheckedFlag;     // cyclic and head-cycle-free
+    std::vector<std::uint32_t> componentAtomStart, componentAtoms;  // atoms of each component, ascending
+    std::vector<std::uint32_t> positionInComponent;      // per atom
+    std::vector<std::uint32_t> componentQueue;
+    std::size_t componentQueueHead = 0;
+    std::vector<unsigned char> componentQueued;
+    std::vector<std::uint32_t> firstOtherHead, firstOtherPositive;  // per atom: end of the front part
+    std::vector<unsigned char> ruleHasCheckedHead;       // per rule
+    // Incremental foundedness: the rule each founded atom of a checked
+    // component rests on (NO_SOURCE when none), and per component the atoms
+    // whose rule stopped founding them since its last check.
+    static constexpr std::uint32_t NO_SOURCE = UINT32_MAX;
+    std::vector<std::uint32_t> source;
+    std::vector<std::vector<std::uint32_t>> lostAtoms;
+    std::vector<std::uint32_t> lostCount, lostProcessed;  // per component, undone with the search
+    // Scratch of one check.
+    std::uint32_t checkStamp = 0;
+    std::vector<std::uint32_t> atomStamp, ruleStamp, supportPending;
+    std::vector<std::uint32_t> checkAtoms, supportQueue;
 
     // Checked builds: recount every counter from the interpretation and
     // compare with the incremental values.
@@ -323,10 +402,10 @@ public:
     std::vector<unsigned char> headCycleFree;  // per rule
     std::vector<unsigned char> atomInHeadCycle;  // per atom; empty until the ground graph is known
 
-    Occurrences headOccurrences, positiveBodyOccurrences, negativeBodyOccurrences;
-    Occurrences positiveConstraintOccurrences, negativeConstraintOccurrences;
-    Occurrences positiveWeakOccurrences, negativeWeakOccurrences;
-    Occurrences aggregateOccurrences;  // element indices
+    AtomOccurrences headOccurrences, positiveBodyOccurrences, negativeBodyOccurrences;
+    AtomOccurrences positiveConstraintOccurrences, negativeConstraintOccurrences;
+    AtomOccurrences positiveWeakOccurrences, negativeWeakOccurrences;
+    AtomOccurrences aggregateOccurrences;  // element indices
     Occurrences aggregateAtomsOf;      // per function: its aggregate atoms (ground atom indices)
     std::vector<std::uint32_t> elementFunction;  // per element: its function
     std::vector<std::uint32_t> usedAggregateAtoms;  // aggregate atoms met in bodies, in order

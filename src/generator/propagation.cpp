@@ -139,9 +139,12 @@ bool MODEL_GENERATOR::WithdrawSupport(std::uint32_t h, GINTERPRET& I)
             return Propagate_OnePotentiallySupportingRule(h, I);
         break;
     case 0:
+        // No rule can support h any more.  A true h is no answer-set atom
+        // either: with positive candidates alone, an atom can be chosen true
+        // from a rule whose "not" literal it then falsifies itself.
         if (I.truth[h] == TV_UNDEFINED)
             Propagate_Derive_False(h, I);
-        else if (I.truth[h] == TV_MUST_BE_TRUE)
+        else if (I.isTrueOrMBT(h))
             return false;
         break;
     case 2:
@@ -176,6 +179,8 @@ bool MODEL_GENERATOR::LoseSupportedAtom(std::uint32_t r, GINTERPRET& I)
 
 bool MODEL_GENERATOR::Propagate_RuleBecomesSatisfiedByBody(std::uint32_t r, GINTERPRET& I)
 {
+    if (supportCheckActive && ruleHasCheckedHead[r])
+        SupportLost(r, UINT32_MAX);
     RuleState& s = ruleState[r];
     if (s.satisfied == 0) {
         ++counters.k[6];
@@ -212,6 +217,8 @@ bool MODEL_GENERATOR::Propagate_RuleSatisfaction_AdjustPotentialSupport(std::uin
 // Head atom t of rule r became true (code 4 or 8).
 bool MODEL_GENERATOR::HeadAtomBecameTrue(std::uint32_t r, std::uint32_t t, GINTERPRET& I)
 {
+    if (supportCheckActive && ruleHasCheckedHead[r])
+        SupportLost(r, t);
     RuleState& s = ruleState[r];
     if (s.satisfied == 1) {
         WriteCell(s.satisfied, 3);
@@ -338,7 +345,7 @@ bool MODEL_GENERATOR::Propagate_OnePotentiallySupportingRule(std::uint32_t a, GI
 {
     const auto& R = prog.rules;
     std::int64_t found = -1;
-    for (const std::uint32_t* it = headOccurrences.begin(a); it != headOccurrences.end(a); ++it) {
+    for (const std::uint32_t *it = headOccurrences.begin(a), *itEnd = headOccurrences.end(a); it != itEnd; ++it) {
         const RuleState& s = ruleState[*it];
         if (s.supportedHead != 0) {
             if (R.lits[R.start[*it] + s.supportedHead - 1] == a) {
@@ -434,23 +441,22 @@ bool MODEL_GENERATOR::PropagateFalse(std::uint32_t a, GINTERPRET& I)
 {
     if (prog.isAggregate(a))
         PropagateFalseAggregate(a, I);
-    else if (!PropagateInAggregate(a, I, false))
+    else if (!aggregateOccurrences.empty(a) && !PropagateInAggregate(a, I, false))
         return false;
 
-    for (const std::uint32_t* it = positiveBodyOccurrences.begin(a); it != positiveBodyOccurrences.end(a); ++it)
+    for (const std::uint32_t *it = positiveBodyOccurrences.begin(a), *itEnd = positiveBodyOccurrences.end(a); it != itEnd; ++it)
         if (!Propagate_RuleBecomesSatisfiedByBody(*it, I))
             return false;
-    for (const std::uint32_t* it = positiveConstraintOccurrences.begin(a);
-         it != positiveConstraintOccurrences.end(a); ++it) {
+    for (const std::uint32_t *it = positiveConstraintOccurrences.begin(a), *itEnd = positiveConstraintOccurrences.end(a); it != itEnd; ++it) {
         if (constraintState[*it].satisfied == 0) {
             WriteCell(constraintState[*it].satisfied, 1);
             ++counters.k[6];
             ++counters.k[7];
         }
     }
-    for (const std::uint32_t* it = positiveWeakOccurrences.begin(a); it != positiveWeakOccurrences.end(a); ++it)
+    for (const std::uint32_t *it = positiveWeakOccurrences.begin(a), *itEnd = positiveWeakOccurrences.end(a); it != itEnd; ++it)
         WeakConstraintSatisfied(*it);
-    for (const std::uint32_t* it = negativeBodyOccurrences.begin(a); it != negativeBodyOccurrences.end(a); ++it) {
+    for (const std::uint32_t *it = negativeBodyOccurrences.begin(a), *itEnd = negativeBodyOccurrences.end(a); it != itEnd; ++it) {
         std::uint32_t r = *it;
         RuleState& s = ruleState[r];
         if (s.satisfied != 0 && s.satisfied != 2)
@@ -466,7 +472,7 @@ bool MODEL_GENERATOR::PropagateFalse(std::uint32_t a, GINTERPRET& I)
         if (s.undefinedPositive + s.undefinedNegative == s.mustBeTruePositive)
             ++counters.k[8];
     }
-    for (const std::uint32_t* it = headOccurrences.begin(a); it != headOccurrences.end(a); ++it) {
+    for (const std::uint32_t *it = headOccurrences.begin(a), *itEnd = headOccurrences.end(a); it != itEnd; ++it) {
         RuleState& s = ruleState[*it];
         if (s.satisfied != 0)
             continue;
@@ -476,8 +482,7 @@ bool MODEL_GENERATOR::PropagateFalse(std::uint32_t a, GINTERPRET& I)
         if (s.undefinedHead == 0)
             ++counters.k[8];
     }
-    for (const std::uint32_t* it = negativeConstraintOccurrences.begin(a);
-         it != negativeConstraintOccurrences.end(a); ++it) {
+    for (const std::uint32_t *it = negativeConstraintOccurrences.begin(a), *itEnd = negativeConstraintOccurrences.end(a); it != itEnd; ++it) {
         ClauseState& s = constraintState[*it];
         if (s.satisfied != 0)
             continue;
@@ -485,7 +490,7 @@ bool MODEL_GENERATOR::PropagateFalse(std::uint32_t a, GINTERPRET& I)
         if (!ConstraintUnitStep(*it, I))
             return false;
     }
-    for (const std::uint32_t* it = negativeWeakOccurrences.begin(a); it != negativeWeakOccurrences.end(a); ++it) {
+    for (const std::uint32_t *it = negativeWeakOccurrences.begin(a), *itEnd = negativeWeakOccurrences.end(a); it != itEnd; ++it) {
         ClauseState& s = weakState[*it];
         if (s.satisfied != 0)
             continue;
@@ -500,25 +505,26 @@ bool MODEL_GENERATOR::PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I)
 {
     if (prog.isAggregate(a))
         PropagateMustBeTrueAggregate(a, I);
-    else if (!PropagateInAggregate(a, I, true))
+    else if (!aggregateOccurrences.empty(a) && !PropagateInAggregate(a, I, true))
         return false;
 
-    for (const std::uint32_t* it = negativeBodyOccurrences.begin(a); it != negativeBodyOccurrences.end(a); ++it)
+    for (const std::uint32_t *it = negativeBodyOccurrences.begin(a), *itEnd = negativeBodyOccurrences.end(a); it != itEnd; ++it)
         if (!Propagate_RuleBecomesSatisfiedByBody(*it, I))
             return false;
-    for (const std::uint32_t* it = negativeConstraintOccurrences.begin(a);
-         it != negativeConstraintOccurrences.end(a); ++it) {
+    for (const std::uint32_t *it = negativeConstraintOccurrences.begin(a), *itEnd = negativeConstraintOccurrences.end(a); it != itEnd; ++it) {
         if (constraintState[*it].satisfied == 0) {
             WriteCell(constraintState[*it].satisfied, 1);
             ++counters.k[6];
             ++counters.k[7];
         }
     }
-    for (const std::uint32_t* it = negativeWeakOccurrences.begin(a); it != negativeWeakOccurrences.end(a); ++it)
+    for (const std::uint32_t *it = negativeWeakOccurrences.begin(a), *itEnd = negativeWeakOccurrences.end(a); it != itEnd; ++it)
         WeakConstraintSatisfied(*it);
     if (potentialSupport[a] == 1 && !Propagate_OnePotentiallySupportingRule(a, I))
         return false;
-    for (const std::uint32_t* it = headOccurrences.begin(a); it != headOccurrences.end(a); ++it) {
+    for (const std::uint32_t *it = headOccurrences.begin(a), *itEnd = headOccurrences.end(a); it != itEnd; ++it) {
+        if (supportCheckActive && ruleHasCheckedHead[*it])
+            SupportLost(*it, a);  // the rule is used by a now
         RuleState& s = ruleState[*it];
         if (s.satisfied != 0)
             continue;
@@ -526,7 +532,7 @@ bool MODEL_GENERATOR::PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I)
         if (!MustBeTruePromotion(*it, I))
             return false;
     }
-    for (const std::uint32_t* it = positiveBodyOccurrences.begin(a); it != positiveBodyOccurrences.end(a); ++it) {
+    for (const std::uint32_t *it = positiveBodyOccurrences.begin(a), *itEnd = positiveBodyOccurrences.end(a); it != itEnd; ++it) {
         RuleState& s = ruleState[*it];
         if (s.satisfied != 0)
             continue;
@@ -536,8 +542,7 @@ bool MODEL_GENERATOR::PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I)
         if (s.undefinedPositive + s.undefinedNegative == s.mustBeTruePositive)
             ++counters.k[8];
     }
-    for (const std::uint32_t* it = positiveConstraintOccurrences.begin(a);
-         it != positiveConstraintOccurrences.end(a); ++it) {
+    for (const std::uint32_t *it = positiveConstraintOccurrences.begin(a), *itEnd = positiveConstraintOccurrences.end(a); it != itEnd; ++it) {
         ClauseState& s = constraintState[*it];
         if (s.satisfied != 0)
             continue;
@@ -545,7 +550,7 @@ bool MODEL_GENERATOR::PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I)
         if (!ConstraintUnitStep(*it, I))
             return false;
     }
-    for (const std::uint32_t* it = positiveWeakOccurrences.begin(a); it != positiveWeakOccurrences.end(a); ++it) {
+    for (const std::uint32_t *it = positiveWeakOccurrences.begin(a), *itEnd = positiveWeakOccurrences.end(a); it != itEnd; ++it) {
         ClauseState& s = weakState[*it];
         if (s.satisfied != 0)
             continue;
@@ -558,12 +563,12 @@ bool MODEL_GENERATOR::PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I)
 
 bool MODEL_GENERATOR::PropagateTrueFromMustBeTrue(std::uint32_t a, GINTERPRET& I)
 {
-    for (const std::uint32_t* it = headOccurrences.begin(a); it != headOccurrences.end(a); ++it)
+    for (const std::uint32_t *it = headOccurrences.begin(a), *itEnd = headOccurrences.end(a); it != itEnd; ++it)
         if (!HeadAtomBecameTrue(*it, a, I))
             return false;
     if (potentialSupport[a] == 1 && !Propagate_OnePotentiallySupportingRule(a, I))
         return false;
-    for (const std::uint32_t* it = positiveBodyOccurrences.begin(a); it != positiveBodyOccurrences.end(a); ++it) {
+    for (const std::uint32_t *it = positiveBodyOccurrences.begin(a), *itEnd = positiveBodyOccurrences.end(a); it != itEnd; ++it) {
         std::uint32_t r = *it;
         RuleState& s = ruleState[r];
         if (s.satisfied != 0 && s.satisfied != 2)
@@ -583,27 +588,26 @@ bool MODEL_GENERATOR::PropagateTrueFromMustBeTrue(std::uint32_t a, GINTERPRET& I
 
 bool MODEL_GENERATOR::PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I)
 {
-    if (!PropagateInAggregate(a, I, true))
+    if (!aggregateOccurrences.empty(a) && !PropagateInAggregate(a, I, true))
         return false;
-    for (const std::uint32_t* it = negativeBodyOccurrences.begin(a); it != negativeBodyOccurrences.end(a); ++it)
+    for (const std::uint32_t *it = negativeBodyOccurrences.begin(a), *itEnd = negativeBodyOccurrences.end(a); it != itEnd; ++it)
         if (!Propagate_RuleBecomesSatisfiedByBody(*it, I))
             return false;
-    for (const std::uint32_t* it = headOccurrences.begin(a); it != headOccurrences.end(a); ++it)
+    for (const std::uint32_t *it = headOccurrences.begin(a), *itEnd = headOccurrences.end(a); it != itEnd; ++it)
         if (!HeadAtomBecameTrue(*it, a, I))
             return false;
-    for (const std::uint32_t* it = negativeConstraintOccurrences.begin(a);
-         it != negativeConstraintOccurrences.end(a); ++it) {
+    for (const std::uint32_t *it = negativeConstraintOccurrences.begin(a), *itEnd = negativeConstraintOccurrences.end(a); it != itEnd; ++it) {
         if (constraintState[*it].satisfied == 0) {
             WriteCell(constraintState[*it].satisfied, 1);
             ++counters.k[6];
             ++counters.k[7];
         }
     }
-    for (const std::uint32_t* it = negativeWeakOccurrences.begin(a); it != negativeWeakOccurrences.end(a); ++it)
+    for (const std::uint32_t *it = negativeWeakOccurrences.begin(a), *itEnd = negativeWeakOccurrences.end(a); it != itEnd; ++it)
         WeakConstraintSatisfied(*it);
     if (potentialSupport[a] == 1 && !Propagate_OnePotentiallySupportingRule(a, I))
         return false;
-    for (const std::uint32_t* it = positiveBodyOccurrences.begin(a); it != positiveBodyOccurrences.end(a); ++it) {
+    for (const std::uint32_t *it = positiveBodyOccurrences.begin(a), *itEnd = positiveBodyOccurrences.end(a); it != itEnd; ++it) {
         std::uint32_t r = *it;
         RuleState& s = ruleState[r];
         if (s.satisfied != 0 && s.satisfied != 2)
@@ -619,8 +623,7 @@ bool MODEL_GENERATOR::PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET
         if (s.undefinedPositive + s.undefinedNegative == s.mustBeTruePositive)
             ++counters.k[8];
     }
-    for (const std::uint32_t* it = positiveConstraintOccurrences.begin(a);
-         it != positiveConstraintOccurrences.end(a); ++it) {
+    for (const std::uint32_t *it = positiveConstraintOccurrences.begin(a), *itEnd = positiveConstraintOccurrences.end(a); it != itEnd; ++it) {
         ClauseState& s = constraintState[*it];
         if (s.satisfied != 0)
             continue;
@@ -628,7 +631,7 @@ bool MODEL_GENERATOR::PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET
         if (!ConstraintUnitStep(*it, I))
             return false;
     }
-    for (const std::uint32_t* it = positiveWeakOccurrences.begin(a); it != positiveWeakOccurrences.end(a); ++it) {
+    for (const std::uint32_t *it = positiveWeakOccurrences.begin(a), *itEnd = positiveWeakOccurrences.end(a); it != itEnd; ++it) {
         ClauseState& s = weakState[*it];
         if (s.satisfied != 0)
             continue;

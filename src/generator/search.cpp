@@ -177,52 +177,6 @@ bool MODEL_GENERATOR::FindPlainCandidate(std::uint32_t& cursor, std::uint32_t& a
     return false;
 }
 
-// The plain candidates, and when no rule offers one, an aggregate atom that
-// is still open: its elements may have no candidate of their own (atoms
-// that only support themselves), and settling every open atom false before
-// the aggregate is decided would lose the answer sets that need it true.
-bool MODEL_GENERATOR::FindCandidate(std::uint32_t& cursor, std::uint32_t& atom, bool& complement,
-                                    const GINTERPRET& I) const
-{
-    if (FindPlainCandidate(cursor, atom, complement, I))
-        return true;
-    for (std::uint32_t a : usedAggregateAtoms)
-        if (I.truth[a] == TV_UNDEFINED) {
-            atom = a;
-            complement = true;
-            return true;
-        }
-    return false;
-}
-
-// 1: a candidate was found; 0: none is left (the interpretation is ready to
-// be completed); -1: the level is inconsistent.  The lookahead heuristic
-// (option OH) is to take the plain scan's place here, with its candidate
-// cache per level; until it exists the plain scan serves under OH as well.  Where no candidate is left
-// the unfounded atoms are made false first, which may open new candidates
-// (through aggregates that become decided).
-int MODEL_GENERATOR::NextCandidate(std::uint32_t& cursor, std::uint32_t& atom, bool& complement, GINTERPRET& I)
-{
-    for (;;) {
-        if (FindCandidate(cursor, atom, complement, I))
-            return 1;
-        // Without positive loops and aggregates an open atom without a
-        // candidate cannot be derived any more: nothing to settle first.
-        if (!supportFallback || (!hasCyclicComponent && usedAggregateAtoms.empty()))
-            return 0;
-        int falsified = FalsifyUnfounded(I);
-        if (falsified < 0) {
-            propagationQueue.clear();
-            queueHead = 0;
-            return -1;
-        }
-        if (falsified == 0)
-            return 0;
-        if (!Propagate(I))
-            return -1;
-    }
-}
-
 void MODEL_GENERATOR::Search(GINTERPRET& I)
 {
     if (level > maxRecursionLevel) {
@@ -236,23 +190,50 @@ void MODEL_GENERATOR::Search(GINTERPRET& I)
     if (!ForwardPartialCheck(I))
         return;
 
+    // The first candidate: the front of the lookahead's cache, or the plain
+    // scan over the rules.
     std::uint32_t cursor = 0, atom = 0;
     bool complement = false;
-    int found = NextCandidate(cursor, atom, complement, I);
-    if (found < 0)
-        return;
-    if (found == 0) {
+    HeuristicPT pt(*this, I);
+    timers[8].start();
+    bool found;
+    if (opts.OH) {
+        ClearCandidateArrays();
+        if (!pt.createPTs()) {
+            ++pruningLookaheads;
+            timers[8].stop();
+            return;
+        }
+        if (pt.cache.empty()) {
+            found = false;
+        } else if (!NextFromCache(pt, found)) {
+            timers[8].stop();
+            return;
+        }
+    } else {
+        found = FindPlainCandidate(cursor, atom, complement, I);
+        if (found)
+            ++choicePoints;
+    }
+    timers[8].stop();
+    if (!found) {
         HandleCandidate(I);
         return;
     }
-    ++choicePoints;
 
     bool consistentBranch = false;
     COST before;
     for (;;) {
-        // With the lookahead's complement counters, the complement may go
-        // first (canChooseComplPT); the plain scan always tries the literal.
-        const bool literalFirst = true;
+        bool literalFirst = true;
+        if (opts.OH) {
+            const HeuristicItem& front = pt.cache.front();
+            atom = front.atom;
+            complement = front.complementFlag;
+            // The complement goes first when its lookahead looked better.
+            if (opts.canChooseComplPT && front.complement && !opts.criteria.empty() &&
+                comparator().compareRecords(front.counters, *front.complement) < 0)
+                literalFirst = false;
+        }
         if (!optimumKnown)
             before = I.currentCost;
         SearchBranch(consistentBranch, literalFirst, atom, complement, I);
@@ -293,10 +274,18 @@ void MODEL_GENERATOR::Search(GINTERPRET& I)
         }
         if (!Propagate(I))
             return;
-        found = NextCandidate(cursor, atom, complement, I);
-        if (found < 0)
+        timers[8].start();
+        bool consistent = true;
+        if (opts.OH) {
+            pt.cache.erase(pt.cache.begin());
+            consistent = NextFromCache(pt, found);
+        } else {
+            found = FindPlainCandidate(cursor, atom, complement, I);
+        }
+        timers[8].stop();
+        if (!consistent)
             return;
-        if (found == 0) {
+        if (!found) {
             HandleCandidate(I);
             return;
         }
@@ -312,7 +301,8 @@ void MODEL_GENERATOR::SearchBranch(bool& consistentBranch, bool literalFirst, st
     ++level;
     undo.enterLevel();
 #ifdef OSTREL_CHECKED
-    auto snapshot = std::make_tuple(ruleState, constraintState, weakState, potentialSupport, aggregateState);
+    auto snapshot = std::make_tuple(ruleState, constraintState, weakState, potentialSupport, aggregateState, source,
+                                    lostCount, lostProcessed);
     std::vector<int> truthBefore(I.truth);
     unsigned mbtBefore = I.mustBeTrueCount;
     COST costBefore = I.currentCost;
@@ -356,7 +346,8 @@ void MODEL_GENERATOR::SearchBranch(bool& consistentBranch, bool literalFirst, st
     --level;
     UndoLevel(I);
 #ifdef OSTREL_CHECKED
-    if (snapshot != std::make_tuple(ruleState, constraintState, weakState, potentialSupport, aggregateState) ||
+    if (snapshot != std::make_tuple(ruleState, constraintState, weakState, potentialSupport, aggregateState, source,
+                                    lostCount, lostProcessed) ||
         truthBefore != I.truth || mbtBefore != I.mustBeTrueCount || !(costBefore == I.currentCost))
         VerifyUndoFailure();
 #endif
@@ -384,13 +375,6 @@ void MODEL_GENERATOR::HandleCandidate(GINTERPRET& I)
         }
     }
     if (I.mustBeTrueCount != 0) {
-        unfoundedSetValid = false;
-        return;
-    }
-    // Until the support check and the minimality check are installed, a
-    // candidate of a program with positive loops is checked for foundedness
-    // here (exact without head cycles).
-    if (!modelCheckerHooks.modelCheck && hasCyclicComponent && !hasHeadCycle && !chosenList.empty() && !CandidateIsFounded(I)) {
         unfoundedSetValid = false;
         return;
     }

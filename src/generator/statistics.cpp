@@ -1,7 +1,98 @@
 // The -stats report of the search and its timings.  The counters are kept
-// by the search; the report itself comes with the search statistics.
+// by the search over the generator's whole life (a second run adds to
+// them); the model generator's own time leaves out the model checks and the
+// front-end callbacks, which get lines of their own.
+#include <iomanip>
+#include <ostream>
+
+#include "checker/model_checker.h"
 #include "generator/model_generator.h"
 
-void MODEL_GENERATOR::PrintStatistics(std::ostream&) const {}
+namespace {
 
-void MODEL_GENERATOR::PrintTimings(std::ostream&) const {}
+// Differences and sums of two times, normalised to 0..999999 microseconds
+// by borrowing or carrying one second.
+TIMER minus(TIMER a, const TIMER& b)
+{
+    a.seconds -= b.seconds;
+    a.microseconds -= b.microseconds;
+    if (a.microseconds < 0) {
+        a.microseconds += 1000000;
+        a.seconds -= 1;
+    }
+    return a;
+}
+
+TIMER plus(TIMER a, const TIMER& b)
+{
+    a.seconds += b.seconds;
+    a.microseconds += b.microseconds;
+    if (a.microseconds > 999999) {
+        a.microseconds -= 1000000;
+        a.seconds += 1;
+    }
+    return a;
+}
+
+}  // namespace
+
+void MODEL_GENERATOR::PrintStatistics(std::ostream& out) const
+{
+    const bool detailed = opts.statsLevel > 1;
+    out << "Maximum recursion level   : ";
+    if (initiallyInconsistent) {
+        out << "n/a (inconsistency in well-founded computation)\n";
+    } else if (maxRecursionLevel == 0) {
+        out << "n/a (initial partial model check failed)\n";
+    } else {
+        out << maxRecursionLevel - 1 << '\n';
+        if (detailed) {
+            unsigned consistent = 0;
+            for (unsigned i = 1; i < maxRecursionLevel; ++i) {
+                const unsigned visits = i < levelVisits.size() ? levelVisits[i] : 0;
+                out << "         Reached level " << std::setw(3) << i << ": " << visits << " times\n";
+                consistent += visits;
+            }
+            out << "=> Consistent choices     : " << consistent << '\n'
+                << "Inconsistent choices      : " << inconsistentChoices << '\n';
+        }
+        out << "Choice Points             : " << choicePoints << '\n';
+    }
+    if (detailed) {
+        out << "Lookaheads performed      : " << lookaheads << '\n'
+            << " Inconsistent lookaheads  : " << inconsistentLookaheads << '\n'
+            << " Pruning lookaheads       : " << pruningLookaheads << '\n'
+            << "Choice Points (internal)  : " << internalChoicePoints << '\n'
+            << "Partial checks forwards   : " << forwardChecks << '\n'
+            << "         forwards (failed): " << forwardChecksFailed << '\n'
+            << "Partial checks backtracking: " << backtrackingChecks << '\n'
+            << "      backtracking (quick): " << quickChecks << '\n'
+            << "Answer set candidates     : " << candidates << '\n'
+            << "Total model checks        : " << modelChecks << '\n'
+            << "Answer sets computed      : " << answerSetsComputed << '\n'
+            << '\n';
+    }
+    out << "Answer sets printed       : " << answerSetsPrinted << '\n';
+}
+
+void MODEL_GENERATOR::PrintTimings(std::ostream& out) const
+{
+    const bool detailed = opts.statsLevel > 1;
+    out << "Model Generator time      : " << minus(minus(minus(timers[0], timers[5]), timers[6]), timers[9]) << '\n';
+    if (detailed)
+        out << " DS Initialisation        : " << timers[2] << '\n'
+            << " Depgraph                 : " << timers[4] << '\n'
+            << " Well-founded computation : " << timers[3] << '\n'
+            << " PT computation           : " << timers[8] << '\n'
+            << " Frontend callbacks       : " << timers[9] << '\n';
+    out << "Model Checker time        : " << plus(timers[5], timers[6]) << '\n';
+    if (flags & 2) {
+        out << " Total Model Check time   : " << timers[5] << '\n'
+            << " Partial Model Check time : " << timers[6] << '\n';
+        if (detailed) {
+            out << "  Quick Partial Check time: " << timers[7] << '\n';
+            out.flush();
+            printModelCheckStats();
+        }
+    }
+}

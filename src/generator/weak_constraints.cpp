@@ -106,6 +106,25 @@ bool MODEL_GENERATOR::WeakConstraintStep(std::uint32_t w, GINTERPRET& I)
 
 void MODEL_GENERATOR::WeakConstraintPass(GINTERPRET& I)
 {
+    // Nothing to derive while even the heaviest weak constraint of each
+    // level could still be violated.
+    if (maxWeightAtLevel.empty()) {
+        maxWeightAtLevel.assign(costLevels, 0);
+        heaviestAtLevel.assign(costLevels, UINT32_MAX);
+        for (std::uint32_t w = 0; w < prog.weakConstraints.size(); ++w) {
+            const std::uint32_t lvl = prog.weakLevel[w];
+            if (lvl >= 1 && lvl <= costLevels && (heaviestAtLevel[lvl - 1] == UINT32_MAX ||
+                                                  prog.weakWeight[w] > maxWeightAtLevel[lvl - 1])) {
+                maxWeightAtLevel[lvl - 1] = prog.weakWeight[w];
+                heaviestAtLevel[lvl - 1] = w;
+            }
+        }
+    }
+    bool possible = false;
+    for (std::uint32_t l = 0; l < costLevels && !possible; ++l)
+        possible = heaviestAtLevel[l] != UINT32_MAX && !costAcceptableWith(I.currentCost, heaviestAtLevel[l]);
+    if (!possible)
+        return;
     for (std::uint32_t w = 0; w < prog.weakConstraints.size(); ++w) {
         const ClauseState& s = weakState[w];
         if (s.satisfied == 0 && s.undefinedPositive + s.undefinedNegative == 1 &&

@@ -84,6 +84,9 @@ TEST(ModelCheck, RejectedCandidatesAreLeftOutAndTheSearchGoesOn)
         models.clear();
         GeneratorOptions o;
         o.answerSetCallback = collect;
+        // The plain scan chooses atom 0 before the loops below it, so the
+        // levels on the way back still see it true (the quick re-check).
+        o.OH = false;
         MODEL_GENERATOR g(program(), o);
         g.Run();
         modelCheckerHooks = {};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -48,7 +49,9 @@ unsigned maxLevelOf(const GroundProgram& p)
 
 // Runs the generator the way the driver does, including the second run that
 // enumerates the optimal models.
-Collected solve(const GroundProgram& p, int limit = 0, std::vector<unsigned> bound = {})
+using Tweak = std::function<void(GeneratorOptions&)>;
+
+Collected solve(const GroundProgram& p, int limit = 0, std::vector<unsigned> bound = {}, const Tweak& tweak = {})
 {
     Collected c;
     c.program = &p;
@@ -65,6 +68,8 @@ Collected solve(const GroundProgram& p, int limit = 0, std::vector<unsigned> bou
         o.costBound[i] = bound[i];
     o.initialCost = COST(o.costLevels);
     o.aggregatesPresent = !p.aggregateAtoms.empty();
+    if (tweak)
+        tweak(o);
     MODEL_GENERATOR g(p, o);
     g.Run();
     if (!g.optimumKnown && g.bestModel) {
@@ -389,7 +394,8 @@ GroundProgram randomProgram(std::mt19937& rng, const RandomShape& shape)
     return p;
 }
 
-void compareWithOracle(const RandomShape& shape, unsigned seeds, bool requireHCF)
+void compareWithOracle(const RandomShape& shape, unsigned seeds, bool requireHCF, const Tweak& tweak = {},
+                       const char* variant = "default")
 {
     std::mt19937 rng(12345);
     unsigned checked = 0;
@@ -400,11 +406,12 @@ void compareWithOracle(const RandomShape& shape, unsigned seeds, bool requireHCF
             continue;
         ++checked;
         std::set<Model> expected = bruteForce(p);
-        Collected got = solve(p);
+        Collected got = solve(p, 0, {}, tweak);
         std::set<Model> gotSet = asSet(got.models);
-        ASSERT_EQ(got.models.size(), gotSet.size()) << "an answer set was reported twice, seed " << seed << "\n"
+        ASSERT_EQ(got.models.size(), gotSet.size()) << variant << ": an answer set was reported twice, seed " << seed
+                                                   << "\n"
                                                    << show(p);
-        ASSERT_EQ(gotSet, expected) << "seed " << seed << "\n"
+        ASSERT_EQ(gotSet, expected) << variant << ": seed " << seed << "\n"
                                     << show(p) << "got " << show(gotSet) << "\nexpected " << show(expected);
     }
 }
@@ -545,6 +552,12 @@ TEST(Search, HeadCycleFreeProgramsAgreeWithBruteForce)
     compareWithOracle({6, 8, 2, 0, 0, 3}, 1500, true);
 }
 
+// Larger programs, where positive loops over several atoms are common.
+TEST(Search, LargerHeadCycleFreeProgramsAgreeWithBruteForce)
+{
+    compareWithOracle({10, 16, 1, 0, 0, 2}, 300, true);
+}
+
 TEST(Search, WeakConstraintsAgreeWithBruteForce)
 {
     compareWithOracle({6, 7, 1, 4, 0, 2}, 1000, true);
@@ -553,6 +566,24 @@ TEST(Search, WeakConstraintsAgreeWithBruteForce)
 TEST(Search, AggregatesAgreeWithBruteForce)
 {
     compareWithOracle({6, 8, 2, 1, 2, 2}, 1500, true);
+}
+
+// Every choice of heuristic and candidate options gives the same answer sets.
+TEST(Search, HeuristicOptionsKeepTheAnswerSets)
+{
+    const std::vector<std::pair<const char*, Tweak>> variants = {
+        {"plain scan", [](GeneratorOptions& o) { o.OH = false; }},
+        {"positive candidates only", [](GeneratorOptions& o) { o.negPTs = false; }},
+        {"literal side only", [](GeneratorOptions& o) { o.complPT = false; }},
+        {"complement never first", [](GeneratorOptions& o) { o.canChooseComplPT = false; }},
+        {"cache of one", [](GeneratorOptions& o) { o.ptCache = 1; }},
+        {"reversed criterion", [](GeneratorOptions& o) { o.criteria = {1000}; o.combinations = {0}; }},
+        {"combinations", [](GeneratorOptions& o) { o.criteria = {12, 1014, 37, 6}; o.combinations = {5, 7, 2, 8}; }},
+    };
+    for (const auto& [name, tweak] : variants) {
+        compareWithOracle({6, 8, 2, 0, 0, 3}, 300, true, tweak, name);
+        compareWithOracle({6, 7, 1, 3, 2, 2}, 300, true, tweak, name);
+    }
 }
 
 TEST(WellFounded, UndefinedLoopsStayUndefined)

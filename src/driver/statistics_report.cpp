@@ -1,0 +1,220 @@
+// The statistics report.  The sizes are estimates of what a grounding of
+// every rule over the whole residual Herbrand universe U would give (U to
+// the power of the number of variables of each rule), set against what the
+// grounder actually produced.
+#include "driver/statistics_report.h"
+
+#include <iostream>
+#include <set>
+
+#include "driver/options.h"
+#include "driver/state.h"
+#include "generator/model_generator.h"
+#include "representation/aggregate.h"
+
+namespace {
+
+uint32_t power(uint32_t base, std::size_t exponent)
+{
+    uint32_t r = 1;
+    for (std::size_t i = 0; i < exponent; ++i)
+        r *= base;
+    return r;
+}
+
+// Variables standing directly as arguments of an atom (aggregate atoms and
+// the insides of function terms are not looked at).
+void collectVariables(const ATOM& atom, std::set<uint32_t>& variables)
+{
+    if (atom.getType() == PREDICATE_NAMES::AGGREGATE || atom.isAggregate())
+        return;
+    for (const TERM& t : atom.getArguments())
+        if (t.isVariable())
+            variables.insert(t.getVariable());
+}
+
+template <class BODY>
+void collectBodyVariables(const BODY& body, std::set<uint32_t>& variables)
+{
+    for (const auto& literal : body)
+        collectVariables(literal.getAtom(), variables);
+}
+
+// Elements of the ground set of an aggregate literal; 0 for other literals.
+std::size_t aggregateSetSize(const GLITERAL& literal)
+{
+    const ATOM& atom = literal.getAtom().getAtom();
+    if (!atom.isAggregate() || atom.getAggregate() == nullptr)
+        return 0;
+    const AGGREGATEFUNCTION* function = atom.getAggregate()->getFunction();
+    const AGGREGATESET* set = function ? function->getGroundSet() : nullptr;
+    return set ? set->size() : 0;
+}
+
+template <class BODY>
+uint32_t literalsWithSets(const BODY& body)
+{
+    uint32_t n = 0;
+    for (const auto& literal : body)
+        n += 1 + uint32_t(aggregateSetSize(literal));
+    return n;
+}
+
+const char* yesNo(bool b)
+{
+    return b ? "yes" : "no";
+}
+
+TIMER plus(TIMER a, const TIMER& b)
+{
+    a.seconds += b.seconds;
+    a.microseconds += b.microseconds;
+    if (a.microseconds > 999999) {
+        a.microseconds -= 1000000;
+        a.seconds += 1;
+    } else if (a.microseconds < 0) {
+        a.microseconds += 1000000;
+        a.seconds -= 1;
+    }
+    return a;
+}
+
+}  // namespace
+
+uint32_t herbrandBaseSize(int type, uint32_t universe)
+{
+    uint32_t sum = 0;
+    for (uint32_t p = 0; p < predicateNames.size(); ++p)
+        if (predicateNames.getType(p) == type)
+            sum += power(universe, predicateNames.getArity(p));
+    return sum;
+}
+
+uint32_t ruleGroundingSize(const RULES& rules, uint32_t universe)
+{
+    uint32_t sum = 0;
+    for (const RULE& rule : rules) {
+        std::set<uint32_t> variables;
+        if (rule.head)
+            for (const ATOM& atom : rule.getHead())
+                collectVariables(atom, variables);
+        if (rule.getBody())
+            collectBodyVariables(*rule.getBody(), variables);
+        sum += power(universe, variables.size());
+    }
+    return sum;
+}
+
+uint32_t constraintGroundingSize(const CONSTRAINTS& constraints, uint32_t universe)
+{
+    uint32_t sum = 0;
+    for (const CONSTRAINT& constraint : constraints) {
+        std::set<uint32_t> variables;
+        collectBodyVariables(constraint.getBody(), variables);
+        sum += power(universe, variables.size());
+    }
+    return sum;
+}
+
+uint32_t structuralSize(const GRULES& rules, const GCONSTRAINTS& constraints, const GWEAKCONSTRAINTS& weak)
+{
+    uint32_t size = 0;
+    for (const GRULE& rule : rules) {
+        if (rule.head)
+            size += uint32_t(rule.getHead().size());
+        if (rule.getBody())
+            size += literalsWithSets(*rule.getBody());
+    }
+    for (const GCONSTRAINT& constraint : constraints)
+        size += literalsWithSets(constraint.getBody());
+    for (const GWEAKCONSTRAINT& w : weak)
+        size += uint32_t(w.getBody().size());
+    return size;
+}
+
+void print_size_statistics()
+{
+    std::ostream& out = std::cerr;
+    out << "\n\nOptions: "
+        << "  ORb = " << ORb << "  ORp = " << ORp << "  ORdr = " << ORdr << "  ODMS = " << ODMS
+        << "  ODMS+ = " << ODMSplus << "  OODMS = " << OODMS << "  OS = " << OS << "  OGp = " << OGp
+        << "  OGo = " << OGo << "  OGs = " << OGs << "  OH = " << OH << "  OPf = " << OPf << "\n\n";
+    if (statsLevel == 1) {
+        out << "\nResidual Instantiation\n"
+            << " Rules                    : " << groundRules.size() << '\n'
+            << " Constraints              : " << groundConstraints.size() << '\n'
+            << " Weak Constraints         : " << groundWeakConstraints.size() << '\n';
+    } else if (statsLevel >= 2) {
+        const uint32_t U = constantNames.size() + integerTable.size();
+        out << '\n'
+            << "Predicates                : " << predicateNames.size() << '\n'
+            << "|Herbrand Base|           : "
+            << herbrandBaseSize(PREDICATE_NAMES::EDB, U) + herbrandBaseSize(PREDICATE_NAMES::IDB, U) << '\n'
+            << "|Residual Herbrand Univ.| : " << U << '\n'
+            << "|Residual Herbrand Base|  : " << groundAtomTotal << '\n'
+            << "Facts (EDB)               : " << EDB.atomCount() << '\n'
+            << "Rules (IDB)               : " << inputRules.size() << '\n'
+            << " are ground?              : " << yesNo(rulesGround) << '\n'
+            << " full grounding           : " << ruleGroundingSize(inputRules, U) << '\n'
+            << " actual grounding         : " << groundRules.size() << '\n'
+            << "Constraints               : " << inputConstraints.size() << '\n'
+            << " are ground?              : " << yesNo(constraintsGround) << '\n'
+            << " full grounding           : " << constraintGroundingSize(inputConstraints, U) << '\n'
+            << " actual grounding         : " << groundConstraints.size() << '\n'
+            << "Weak Constraints          : " << inputWeakConstraints.size() << '\n'
+            << " (actual) grounding       : " << groundWeakConstraints.size() << '\n';
+    }
+    out << "Structural Size           : "
+        << uint32_t(EDB.atomCount()) + structuralSize(groundRules, groundConstraints, groundWeakConstraints) << '\n';
+}
+
+void print_statistics(MODEL_GENERATOR* generator)
+{
+    std::ostream& out = std::cerr;
+    const TIMER& before = phaseTimers[TIMER_BEFORE_GENERATION];
+    std::unique_ptr<MODEL_GENERATOR> empty;
+    if (generator) {
+        generator->PrintStatistics(out);
+        out << "Time for first answer set : ";
+        if (generator->answerSetsComputed == 0)
+            out << "n/a";
+        else
+            out << plus(before, generator->timers[1]);
+        out << "\n (including instantiation)\n";
+        out << "Time for all answer sets  : ";
+        if (generator->answerSetsComputed == 0)
+            out << "n/a";
+        else
+            out << plus(before, generator->timers[0]);
+        out << "\n (including instantiation)\n";
+    } else {
+        static GRULES noRules;
+        static GCONSTRAINTS noConstraints;
+        static GWEAKCONSTRAINTS noWeakConstraints;
+        int noLimit = 0;
+        const std::vector<unsigned> noCriteria;
+        empty = std::make_unique<MODEL_GENERATOR>(&noRules, &noConstraints, &noWeakConstraints, nullptr, nullptr,
+                                                  nullptr, &noLimit, nullptr, 2u, nullptr, nullptr, false, nullptr,
+                                                  false, false, false, false, 0u, 0u, &noCriteria, &noCriteria);
+        generator = empty.get();
+        out << "Time for first answer set : " << before << "\n (including instantiation)\n"
+            << "Time for all answer sets  : " << before << "\n (including instantiation)\n";
+    }
+    if (statsLevel >= 2)
+        out << "Parsing                   : " << phaseTimers[TIMER_PARSING] << '\n'
+            << "Rewriting-Basic           : " << phaseTimers[TIMER_REWRITING_BASIC] << '\n'
+            << "Rewriting-Projection      : " << phaseTimers[TIMER_REWRITING_PROJECTION] << '\n'
+            << "SubsumptionChecking       : " << phaseTimers[TIMER_SUBSUMPTION] << '\n';
+    out << "Instantiation time        : " << phaseTimers[TIMER_INSTANTIATION] << '\n';
+    if (statsLevel >= 2) {
+        out << " Depgraph                 : " << phaseTimers[TIMER_DEPGRAPH] << '\n'
+            << " Postprocessing           : " << phaseTimers[TIMER_POSTPROCESSING] << '\n'
+            << " Constraints              : " << phaseTimers[TIMER_CONSTRAINTS] << '\n';
+        if (frontend == FRONTEND_PLANNING_K && (planMode & 1))
+            out << "Plan sec.checks/cache hits: " << planSecureCheckCount << '/' << planCacheHitCount << '\n';
+    }
+    generator->PrintTimings(out);
+    out << "\n(Timers are informational only and must not be used for benchmarks.  See\n"
+        << " the notes on benchmarking in the Ostrel documentation.)\n";
+    out.flush();
+}

@@ -1,0 +1,376 @@
+// The comparison criteria of the lookahead heuristic.
+//
+// A lookahead assumes a literal, propagates, and counts what happened: how
+// many must-be-true atoms became true (k0) and how many atoms became
+// must-be-true (k3), with the same for atoms that only two or three rules can
+// still support (k1/k4, k2/k5), rules satisfied (k6, k7), rules left with no
+// open head or body (k8), atoms decided (k9), and the same inside head cycles
+// (k10, k11).  A criterion turns two such records into a signed preference;
+// for a candidate whose two sides were both looked ahead, a combination
+// first joins the two records (their sum by default), so that a literal
+// whose both sides do much is preferred.  The first criterion of the list
+// that separates two candidates decides.
+//
+// All arithmetic on counters is 32-bit with wrap-around, done on unsigned
+// values so that overflow is defined.
+#include "generator/heuristic_criteria.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "driver/exit.h"
+#include "representation/search_interpretation.h"
+
+HeuristicCounters::HeuristicCounters(unsigned costLevels)
+{
+    if (costLevels != 0) {
+        lookaheadCost = std::make_unique<COST>(costLevels);
+        satisfiedWeight = std::make_unique<COST>(costLevels);
+    }
+}
+
+HeuristicCounters::HeuristicCounters(const HeuristicCounters& o)
+{
+    *this = o;
+}
+
+namespace {
+void copyCost(std::unique_ptr<COST>& to, const std::unique_ptr<COST>& from)
+{
+    if (!from)
+        to.reset();
+    else if (to)
+        to->weights.assign(from->weights.begin(), from->weights.end());
+    else
+        to = std::make_unique<COST>(*from);
+}
+}  // namespace
+
+HeuristicCounters& HeuristicCounters::operator=(const HeuristicCounters& o)
+{
+    if (this == &o)
+        return *this;
+    std::copy(std::begin(o.k), std::end(o.k), std::begin(k));
+    copyCost(lookaheadCost, o.lookaheadCost);
+    copyCost(satisfiedWeight, o.satisfiedWeight);
+    return *this;
+}
+
+HeuristicCounters HeuristicCounters::operator*(int n) const
+{
+    HeuristicCounters r(*this);
+    for (int& v : r.k)
+        v = static_cast<int>(static_cast<std::uint32_t>(v) * static_cast<std::uint32_t>(n));
+    for (COST* c : {r.lookaheadCost.get(), r.satisfiedWeight.get()})
+        if (c)
+            for (auto& w : c->weights)
+                w *= static_cast<std::uint32_t>(n);
+    return r;
+}
+
+void HeuristicCounters::reset()
+{
+    std::fill(std::begin(k), std::end(k), 0);
+    if (lookaheadCost)
+        std::fill(lookaheadCost->weights.begin(), lookaheadCost->weights.end(), 0u);
+    if (satisfiedWeight)
+        std::fill(satisfiedWeight->weights.begin(), satisfiedWeight->weights.end(), 0u);
+}
+
+namespace {
+
+using U = std::uint32_t;
+
+int wrap(U v)
+{
+    return static_cast<int>(v);
+}
+int add(int a, int b)
+{
+    return wrap(U(a) + U(b));
+}
+int sub(int a, int b)
+{
+    return wrap(U(a) - U(b));
+}
+int mul(int a, int b)
+{
+    return wrap(U(a) * U(b));
+}
+int neg(int a)
+{
+    return wrap(0u - U(a));
+}
+
+int D0(const HeuristicCounters& r)
+{
+    return sub(r.k[0], r.k[3]);
+}
+int D1(const HeuristicCounters& r)
+{
+    return sub(r.k[1], r.k[4]);
+}
+int D2(const HeuristicCounters& r)
+{
+    return sub(r.k[2], r.k[5]);
+}
+int D7(const HeuristicCounters& r)
+{
+    return sub(r.k[7], r.k[8]);
+}
+// (k10 * 1000) / (k11 + 1), unsigned.
+int R(const HeuristicCounters& r)
+{
+    U divisor = U(r.k[11]) + 1u;
+    return divisor == 0 ? 0 : wrap(U(r.k[10]) * 1000u / divisor);
+}
+int weighted(int w0, int d0, int w1, int d1, int w2, int d2)
+{
+    return add(add(mul(w0, d0), mul(w1, d1)), mul(w2, d2));
+}
+
+// Cost records compared from the highest level down; 0 when either is
+// missing or empty.
+int compareCosts(const std::unique_ptr<COST>& a, const std::unique_ptr<COST>& b)
+{
+    if (!a || !b || a->empty() || b->empty())
+        return 0;
+    return compareCost(*a, *b);
+}
+
+[[noreturn]] void invalidCriterion(unsigned i)
+{
+    std::cerr << i << ": Invalid heuristic comparison index." << std::endl;
+    finish_and_exit(1);
+}
+
+const HeuristicCounters& zeroRecord()
+{
+    static const HeuristicCounters zero;
+    return zero;
+}
+
+const HeuristicCounters& complementOf(const HeuristicItem& x)
+{
+    return x.complement ? *x.complement : zeroRecord();
+}
+
+// Applies f to each counter and each cost level of a and b, giving a new
+// record; cost records exist when the first record has them.
+template <class IntF, class CostF>
+HeuristicCounters fieldwise(const HeuristicCounters& a, const HeuristicCounters& b, IntF f, CostF g)
+{
+    HeuristicCounters r;
+    for (int i = 0; i < 12; ++i)
+        r.k[i] = f(a.k[i], b.k[i]);
+    auto costs = [&](const std::unique_ptr<COST>& x, const std::unique_ptr<COST>& y, std::unique_ptr<COST>& out) {
+        if (!x)
+            return;
+        out = std::make_unique<COST>(*x);
+        for (std::size_t l = 0; l < out->weights.size(); ++l) {
+            U other = (y && l < y->weights.size()) ? y->weights[l] : 0u;
+            out->weights[l] = g(x->weights[l], other);
+        }
+    };
+    costs(a.lookaheadCost, b.lookaheadCost, r.lookaheadCost);
+    costs(a.satisfiedWeight, b.satisfiedWeight, r.satisfiedWeight);
+    return r;
+}
+
+// One counter of the record combinations 0 to 4 (which join field by field).
+int combineField(unsigned c, int a, int b)
+{
+    switch (c) {
+    case 0: return add(a, b);
+    case 1: return mul(a, b);
+    case 2: return add(add(a, b), mul(1024, mul(a, b)));
+    case 3: return mul(add(a, 1), add(b, 1));
+    default: return add(mul(2, a), b);
+    }
+}
+
+}  // namespace
+
+int GreaterEqualHeuristic::compareByIndex(unsigned i, const HeuristicCounters& a, const HeuristicCounters& b) const
+{
+    if (i >= 1000)
+        return neg(compareByIndex(i - 1000, a, b));
+    switch (i) {
+    case 0: return sub(D0(a), D0(b));
+    case 1: return ((a.k[0] == 0) != (b.k[0] == 0)) ? 0 : compareByIndex(0, a, b);
+    case 2: return sub(D1(a), D1(b));
+    case 3: return ((a.k[0] == 0) != (b.k[0] == 0)) ? 0 : compareByIndex(2, a, b);
+    case 4: return sub(D2(a), D2(b));
+    case 5: return ((a.k[0] == 0) != (b.k[0] == 0)) ? 0 : compareByIndex(4, a, b);
+    case 6: return sub(a.k[6], b.k[6]);
+    case 7: return neg(compareCosts(a.lookaheadCost, b.lookaheadCost));
+    case 8: return compareCosts(a.satisfiedWeight, b.satisfiedWeight);
+    case 9: return sub(a.k[0], b.k[0]);
+    case 10: return sub(a.k[1], b.k[1]);
+    case 11: return sub(a.k[2], b.k[2]);
+    case 12:
+        for (unsigned j : {0u, 2u, 4u, 15u, 7u, 8u, 9u, 10u, 11u})
+            if (int v = compareByIndex(j, a, b); v != 0)
+                return v;
+        return 1;
+    case 13: return (a.k[0] != 0 ? 1 : 0) - (b.k[0] != 0 ? 1 : 0);
+    case 14: return sub(weighted(1, D0(b), 2, D1(b), 1, D2(b)), weighted(1, D0(a), 2, D1(a), 1, D2(a)));
+    case 15: return sub(a.k[7], b.k[7]);
+    case 16: return sub(D7(a), D7(b));
+    case 21: return sub(a.k[9], b.k[9]);
+    case 29: return sub(weighted(1, D0(a), -24, D1(a), -4, D2(a)), weighted(1, D0(b), -24, D1(b), -4, D2(b)));
+    case 30: return sub(weighted(1, D0(a), -8, D1(a), -2, D2(a)), weighted(1, D0(b), -8, D1(b), -2, D2(b)));
+    case 31: return sub(weighted(1, D0(a), -3, D1(a), -1, D2(a)), weighted(1, D0(b), -3, D1(b), -1, D2(b)));
+    case 33: return sub(weighted(4, D0(a), -5, D1(a), -2, D2(a)), weighted(4, D0(b), -5, D1(b), -2, D2(b)));
+    case 34: return sub(weighted(9, D0(a), -7, D1(a), -3, D2(a)), weighted(9, D0(b), -7, D1(b), -3, D2(b)));
+    case 37: return sub(R(a), R(b));
+    default: invalidCriterion(i);
+    }
+}
+
+int GreaterEqualHeuristic::CombineHeuristics(unsigned c, int p, int q) const
+{
+    switch (c) {
+    case 0: return add(p, q);
+    case 1: return mul(p, q);
+    case 2:
+        if (p >= 0 && q >= 0)
+            return add(add(p, q), mul(1024, mul(p, q)));
+        if (add(p, q) >= 0)
+            return sub(add(p, q), mul(1024, mul(p, q)));
+        return add(p, q);
+    case 3: return mul(add(p, 1), add(q, 1));
+    case 4: return add(mul(2, p), q);
+    case 5: return std::min(p, q);
+    case 6: return std::max(p, q);
+    case 7: return add(mul(2, std::max(p, q)), mul(3, std::min(p, q)));
+    case 8: return add(mul(3, std::max(p, q)), mul(4, std::min(p, q)));
+    default: return 0;
+    }
+}
+
+HeuristicCounters GreaterEqualHeuristic::CombineHeuristics(unsigned c, const HeuristicItem& x) const
+{
+    const HeuristicCounters& L = x.counters;
+    const HeuristicCounters& C = complementOf(x);
+    switch (c) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+        return fieldwise(
+            L, C, [c](int a, int b) { return combineField(c, a, b); },
+            [c](U a, U b) { return U(combineField(c, int(a), int(b))); });
+    case 5: return compareRecords(C, L) < 0 ? C : L;
+    case 6: return compareRecords(C, L) >= 0 ? C : L;
+    case 7:
+    case 8: {
+        const bool complementBetter = compareRecords(C, L) >= 0;
+        const HeuristicCounters& better = complementBetter ? C : L;
+        const HeuristicCounters& worse = complementBetter ? L : C;
+        const int wb = c == 7 ? 2 : 3, ww = c == 7 ? 3 : 4;
+        return fieldwise(
+            better, worse, [&](int a, int b) { return add(mul(wb, a), mul(ww, b)); },
+            [&](U a, U b) { return U(wb) * a + U(ww) * b; });
+    }
+    default: return HeuristicCounters();
+    }
+}
+
+bool GreaterEqualHeuristic::exactlyOneHCHasNoMBTEliminated(unsigned c, const HeuristicItem& x,
+                                                            const HeuristicItem& y) const
+{
+    HeuristicCounters X = CombineHeuristics(c, x), Y = CombineHeuristics(c, y);
+    return (X.k[0] != 0) != (Y.k[0] != 0);
+}
+
+int GreaterEqualHeuristic::compareByIndex(unsigned i, unsigned c, const HeuristicItem& x,
+                                          const HeuristicItem& y) const
+{
+    if (i >= 1000)
+        return neg(compareByIndex(i - 1000, c, x, y));
+    const HeuristicCounters& xc = complementOf(x);
+    const HeuristicCounters& yc = complementOf(y);
+    auto across = [&](int (*value)(const HeuristicCounters&)) {
+        return sub(CombineHeuristics(c, value(x.counters), value(xc)), CombineHeuristics(c, value(y.counters), value(yc)));
+    };
+    auto weightedAcross = [&](int w0, int w1, int w2) {
+        auto V = [&](const HeuristicItem& z, const HeuristicCounters& zc) {
+            return weighted(w0, CombineHeuristics(c, D0(z.counters), D0(zc)), w1,
+                            CombineHeuristics(c, D1(z.counters), D1(zc)), w2,
+                            CombineHeuristics(c, D2(z.counters), D2(zc)));
+        };
+        return sub(V(x, xc), V(y, yc));
+    };
+    switch (i) {
+    case 0: return across(D0);
+    case 2: return across(D1);
+    case 4: return across(D2);
+    case 1:
+    case 3:
+    case 5: return exactlyOneHCHasNoMBTEliminated(c, x, y) ? 0 : compareByIndex(i - 1, c, x, y);
+    case 16: return across(D7);
+    case 37: return across(R);
+    case 14: return weightedAcross(1, 2, 1);
+    case 29: return weightedAcross(1, 24, 4);
+    case 30: return weightedAcross(1, 8, 2);
+    case 31: return weightedAcross(1, 3, 1);
+    case 33: return weightedAcross(4, 5, 2);
+    case 34: return weightedAcross(9, 7, 3);
+    case 6:
+    case 9:
+    case 10:
+    case 11:
+    case 15:
+    case 21:
+        if (c <= 4) {
+            // One counter of each joined record, without building the records.
+            const int j = i == 9 ? 0 : i == 10 ? 1 : i == 11 ? 2 : i == 15 ? 7 : i == 21 ? 9 : 6;
+            return sub(combineField(c, x.counters.k[j], xc.k[j]), combineField(c, y.counters.k[j], yc.k[j]));
+        }
+        return compareByIndex(i, CombineHeuristics(c, x), CombineHeuristics(c, y));
+    case 7:
+    case 8:
+        if (c <= 4) {
+            // The joined cost records compared level by level from the top,
+            // without building them.
+            auto pick = [i](const HeuristicCounters& r) -> const COST* {
+                return (i == 7 ? r.lookaheadCost : r.satisfiedWeight).get();
+            };
+            const COST *xl = pick(x.counters), *xr = pick(xc), *yl = pick(y.counters), *yr = pick(yc);
+            if (!xl || !yl || xl->empty() || yl->empty())
+                return 0;
+            const std::size_t n = std::min(xl->weights.size(), yl->weights.size());
+            for (std::size_t l = n; l-- > 0;) {
+                const U a = U(combineField(c, int(xl->weights[l]), int(xr && l < xr->weights.size() ? xr->weights[l] : 0)));
+                const U b = U(combineField(c, int(yl->weights[l]), int(yr && l < yr->weights.size() ? yr->weights[l] : 0)));
+                if (a != b)
+                    return (i == 7) == (a < b) ? 1 : -1;
+            }
+            return 0;
+        }
+        return compareByIndex(i, CombineHeuristics(c, x), CombineHeuristics(c, y));
+    case 12:
+    case 13: return compareByIndex(i, CombineHeuristics(c, x), CombineHeuristics(c, y));
+    default: invalidCriterion(i);
+    }
+}
+
+int GreaterEqualHeuristic::compareRecords(const HeuristicCounters& a, const HeuristicCounters& b) const
+{
+    for (unsigned i : criteria)
+        if (int v = compareByIndex(i, a, b); v != 0)
+            return v;
+    return 0;
+}
+
+int GreaterEqualHeuristic::compareItems(const HeuristicItem& x, const HeuristicItem& y) const
+{
+    for (std::size_t j = 0; j < criteria.size(); ++j) {
+        unsigned c = j < combinations.size() ? combinations[j] : 0;
+        if (int v = compareByIndex(criteria[j], c, x, y); v != 0)
+            return v;
+    }
+    return 0;
+}

@@ -1,0 +1,392 @@
+// Lookahead over possibly-true candidates: how each search level chooses
+// its literal.
+//
+// A candidate is an open atom that a rule could still make true (a rule
+// whose body is true and whose head holds the atom and some other open atom)
+// or an open atom whose falsity a rule could use (it occurs under "not" in a
+// rule whose positive body is true).  Each level scores the candidates by
+// the nearly-unit rules and constraints they occur in, and looks ahead on
+// those that score at least the average: it assumes the literal (and, by
+// default, its complement), propagates, counts what propagation did, and
+// undoes everything through the trails and the undo stack.  The best
+// candidates by the comparison criteria stay in a small cache, best first,
+// from which the level takes its choices.
+//
+// A lookahead that fails proves its complement at this level: the
+// complement is asserted and propagated at once, which may make further
+// lookaheads fail, or the whole level inconsistent.
+#include <algorithm>
+
+#include "generator/model_generator.h"
+
+namespace {
+void undoTrails(GINTERPRET& I)
+{
+    while (!I.trail.empty()) {
+        auto [atom, old] = I.trail.back();
+        I.trail.pop_back();
+        if (atom < 0)
+            break;
+        if (I.truth[atom] == TV_MUST_BE_TRUE)
+            --I.mustBeTrueCount;
+        else if (old == TV_MUST_BE_TRUE)
+            ++I.mustBeTrueCount;
+        I.truth[atom] = old;
+    }
+    while (!I.costTrail.empty()) {
+        auto [lvl, old] = I.costTrail.back();
+        I.costTrail.pop_back();
+        if (lvl < 0)
+            break;
+        I.currentCost[static_cast<std::size_t>(lvl - 1)] = static_cast<unsigned>(old);
+    }
+}
+}  // namespace
+
+// --- candidate tests ----------------------------------------------------------
+
+bool MODEL_GENERATOR::positiveCandidateCondition(std::uint32_t a) const
+{
+    if (opts.negPTs && opts.aggregatesPresent && prog.isAggregate(a))
+        return !aggregateInOwnCycle.empty() && aggregateInOwnCycle[a];
+    for (const std::uint32_t *it = headOccurrences.begin(a), *itEnd = headOccurrences.end(a); it != itEnd; ++it) {
+        const RuleState& s = ruleState[*it];
+        if (s.satisfied == 0 && s.undefinedPositive == 0 && (!opts.negPTs || s.undefinedNegative == 0))
+            return true;
+    }
+    return false;
+}
+
+bool MODEL_GENERATOR::negativeCandidateCondition(std::uint32_t a) const
+{
+    for (const std::uint32_t *it = negativeBodyOccurrences.begin(a), *itEnd = negativeBodyOccurrences.end(a); it != itEnd; ++it) {
+        const RuleState& s = ruleState[*it];
+        if (s.satisfied == 0 && s.undefinedPositive == 0)
+            return true;
+    }
+    return false;
+}
+
+bool MODEL_GENERATOR::isPositivePT(std::uint32_t a, const GINTERPRET& I) const
+{
+    return I.truth[a] == TV_UNDEFINED && positiveCandidateCondition(a);
+}
+
+bool MODEL_GENERATOR::isNegativePT(std::uint32_t a, const GINTERPRET& I) const
+{
+    return opts.negPTs && I.truth[a] == TV_UNDEFINED && negativeCandidateCondition(a);
+}
+
+void MODEL_GENERATOR::ClearCandidateArrays()
+{
+    std::fill(positiveTried.begin(), positiveTried.end(), 0);
+    std::fill(negativeTried.begin(), negativeTried.end(), 0);
+    std::fill(positiveScore.begin(), positiveScore.end(), 0u);
+    std::fill(negativeScore.begin(), negativeScore.end(), 0u);
+}
+
+// --- one lookahead ------------------------------------------------------------
+
+bool MODEL_GENERATOR::Lookahead(std::uint32_t atom, bool assumeFalse, bool assumeTrue, GINTERPRET& I)
+{
+    I.trail.emplace_back(-1, 0);
+    I.costTrail.emplace_back(-1, 0);
+    ++level;
+    undo.enterLevel();
+    counters.reset();
+
+    ++counters.k[9];
+    int code;
+    if (assumeFalse) {
+        code = TV_FALSE;
+    } else if (assumeTrue) {
+        code = TV_TRUE;
+        if (inHeadCycle(atom))
+            ++counters.k[11];
+    } else {
+        code = TV_MUST_BE_TRUE;
+        ++counters.k[3];
+        if (potentialSupport[atom] == 2)
+            ++counters.k[4];
+        else if (potentialSupport[atom] == 3)
+            ++counters.k[5];
+        ++I.mustBeTrueCount;
+    }
+    I.setTruthValue(atom, code);
+    propagationQueue.emplace_back(code, atom);
+
+    const bool consistent = Propagate(I);
+    if (counters.lookaheadCost)
+        counters.lookaheadCost->weights.assign(I.currentCost.weights.begin(), I.currentCost.weights.end());
+
+    --level;
+    undoTrails(I);
+    undo.leaveLevel();
+    if (consistent)
+        return false;
+    forcedQueue.emplace_back(assumeFalse ? TV_MUST_BE_TRUE : TV_FALSE, atom);
+    return true;
+}
+
+bool MODEL_GENERATOR::LookaheadBothSides(std::uint32_t atom, bool negative, GINTERPRET& I, HeuristicCounters* first,
+                                         HeuristicCounters* second)
+{
+    const std::size_t chosenLength = chosenList.size();
+    bool ok = true;
+    if (first) {
+        ++lookaheads;
+        if (Lookahead(atom, negative, !negative, I)) {
+            ++inconsistentLookaheads;
+            ok = false;
+        } else if (first != &counters) {
+            *first = counters;
+        }
+    }
+    if (second && ok) {
+        ++lookaheads;
+        if (Lookahead(atom, !negative, false, I)) {
+            ++inconsistentLookaheads;
+            ok = false;
+        } else if (second != &counters) {
+            *second = counters;
+        }
+    }
+    while (chosenList.size() > chosenLength) {
+        chosenAtoms[chosenList.back()] = 0;
+        chosenList.pop_back();
+    }
+    return ok;
+}
+
+// --- the candidate cache of one level -------------------------------------------
+
+MODEL_GENERATOR::HeuristicPT::HeuristicPT(MODEL_GENERATOR& generator, GINTERPRET& interpretation)
+    : generator(generator), interpretation(interpretation), capacity(generator.opts.ptCache)
+{
+}
+
+bool MODEL_GENERATOR::HeuristicPT::createPTs()
+{
+    MODEL_GENERATOR& g = generator;
+    GINTERPRET& I = interpretation;
+    const bool negPTs = g.opts.negPTs;
+    const std::uint32_t n = g.prog.atomCount;
+    size = 0;
+    bool choicePointPending = true;
+    auto nearlyUnitRule = [&](std::uint32_t r) {
+        const RuleState& s = g.ruleState[r];
+        return s.satisfied == 0 && s.undefinedHead + s.undefinedPositive + s.undefinedNegative - s.mustBeTruePositive == 2;
+    };
+    auto nearlyUnitConstraint = [&](std::uint32_t c) {
+        const ClauseState& s = g.constraintState[c];
+        return s.satisfied == 0 && s.undefinedPositive + s.undefinedNegative == 2;
+    };
+    unsigned consistent, inconsistent;
+    do {
+        consistent = inconsistent = 0;
+        // Scores: how many rules and constraints each candidate would bring
+        // down to one open literal.
+        std::uint32_t scored = 0, total = 0;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            if (I.truth[i] != TV_UNDEFINED)
+                continue;
+            if (!g.positiveTried[i] && g.positiveCandidateCondition(i)) {
+                std::uint32_t add = 0;
+                for (const std::uint32_t *it = g.positiveBodyOccurrences.begin(i), *itEnd = g.positiveBodyOccurrences.end(i); it != itEnd; ++it)
+                    add += nearlyUnitRule(*it);
+                for (const std::uint32_t *it = g.positiveConstraintOccurrences.begin(i), *itEnd = g.positiveConstraintOccurrences.end(i); it != itEnd; ++it)
+                    add += nearlyUnitConstraint(*it);
+                g.positiveScore[i] += add;
+                total += g.positiveScore[i] + g.negativeScore[i];
+                ++scored;
+            }
+            if (negPTs && !g.negativeTried[i] && g.negativeCandidateCondition(i)) {
+                std::uint32_t add = 0;
+                for (const std::uint32_t *it = g.headOccurrences.begin(i), *itEnd = g.headOccurrences.end(i); it != itEnd; ++it)
+                    add += nearlyUnitRule(*it);
+                for (const std::uint32_t *it = g.negativeBodyOccurrences.begin(i), *itEnd = g.negativeBodyOccurrences.end(i); it != itEnd; ++it)
+                    add += nearlyUnitRule(*it);
+                for (const std::uint32_t *it = g.negativeConstraintOccurrences.begin(i), *itEnd = g.negativeConstraintOccurrences.end(i); it != itEnd; ++it)
+                    add += nearlyUnitConstraint(*it);
+                g.negativeScore[i] += add;
+                total += g.negativeScore[i] + g.positiveScore[i];
+                ++scored;
+            }
+        }
+        std::uint32_t threshold;
+        if (scored == 0 || g.level == 1)
+            threshold = 0;
+        else if (total > 0 && total < scored)
+            threshold = 1;
+        else
+            threshold = total / scored;
+
+        for (std::uint32_t k = 0; k < n; ++k) {
+            if (I.truth[k] != TV_UNDEFINED)
+                continue;
+            if (!g.positiveTried[k] && g.positiveScore[k] + g.negativeScore[k] >= threshold &&
+                g.positiveCandidateCondition(k)) {
+                if (choicePointPending) {
+                    choicePointPending = false;
+                    ++g.choicePoints;
+                }
+                if (!HandlePT(k, false, consistent, inconsistent))
+                    return false;
+            }
+            if (negPTs && !g.negativeTried[k] && g.positiveScore[k] + g.negativeScore[k] >= threshold &&
+                g.isNegativePT(k, I)) {
+                if (choicePointPending) {
+                    choicePointPending = false;
+                    ++g.choicePoints;
+                }
+                if (!HandlePT(k, true, consistent, inconsistent))
+                    return false;
+            }
+        }
+    } while (consistent == 0 && inconsistent > 0);
+    exhausted = cache.empty();
+    return true;
+}
+
+bool MODEL_GENERATOR::HeuristicPT::HandlePT(std::uint32_t atom, bool negative, unsigned& consistent,
+                                            unsigned& inconsistent)
+{
+    MODEL_GENERATOR& g = generator;
+    GINTERPRET& I = interpretation;
+    const bool complPT = g.opts.complPT;
+    (negative ? g.negativeTried : g.positiveTried)[atom] = 1;
+    if (!g.LookaheadBothSides(atom, negative, I, &g.literalCounters, complPT ? &g.complementCounters : nullptr)) {
+        ++inconsistent;
+        return g.PropagateForced(I);
+    }
+    ++consistent;
+    insertIntoCache(atom, negative, &g.literalCounters, complPT ? &g.complementCounters : nullptr);
+
+    // The one rule that can still support a positive candidate, with a true
+    // body and one other open head atom c: assuming the candidate false
+    // makes c true, so c joins the cache with that lookahead as its record.
+    if (!complPT || negative || g.potentialSupport[atom] != 1)
+        return true;
+    const auto& R = g.prog.rules;
+    std::int64_t found = -1;
+    for (const std::uint32_t *it = g.headOccurrences.begin(atom), *itEnd = g.headOccurrences.end(atom); it != itEnd; ++it) {
+        const RuleState& s = g.ruleState[*it];
+        if (s.supportedHead != 0 ? R.lits[R.start[*it] + s.supportedHead - 1] == atom : s.satisfied == 0) {
+            found = *it;
+            break;
+        }
+    }
+    if (found < 0)
+        return true;
+    const std::uint32_t r = static_cast<std::uint32_t>(found);
+    const RuleState& s = g.ruleState[r];
+    if (s.undefinedHead != 2 || s.undefinedPositive != 0 || s.undefinedNegative != 0)
+        return true;
+    std::int64_t other = -1;
+    for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i)
+        if (R.lits[i] != atom && I.truth[R.lits[i]] == TV_UNDEFINED) {
+            other = R.lits[i];
+            break;
+        }
+    if (other < 0 || g.positiveTried[static_cast<std::uint32_t>(other)])
+        return true;
+    const std::uint32_t c = static_cast<std::uint32_t>(other);
+    g.positiveTried[c] = 1;
+    if (g.potentialSupport[c] != 1) {
+        if (g.LookaheadBothSides(c, false, I, nullptr, &g.literalCounters)) {
+            ++consistent;
+        } else {
+            ++inconsistent;
+            if (!g.PropagateForced(I))
+                return false;
+        }
+    }
+    insertIntoCache(c, false, &g.complementCounters, &g.literalCounters);
+    return true;
+}
+
+void MODEL_GENERATOR::HeuristicPT::insertIntoCache(std::uint32_t atom, bool negative, const HeuristicCounters* literal,
+                                                   const HeuristicCounters* complementRecord)
+{
+    MODEL_GENERATOR& g = generator;
+    const bool complPT = g.opts.complPT;
+    HeuristicItem& x = scratch;
+    x.atom = atom;
+    x.complementFlag = negative;
+    x.counters = *literal;
+    if (complementRecord) {
+        if (!x.complement)
+            x.complement = std::make_unique<HeuristicCounters>(*complementRecord);
+        else
+            *x.complement = *complementRecord;
+    } else {
+        x.complement.reset();
+    }
+    const GreaterEqualHeuristic cmp = g.comparator();
+    auto compare = [&](const HeuristicItem& y) {
+        return complPT ? cmp.compareItems(x, y) : cmp.compareRecords(x.counters, y.counters);
+    };
+    // Copies x into an entry, reusing the entry's cost records.
+    auto assign = [&](HeuristicItem& to) {
+        to.atom = x.atom;
+        to.complementFlag = x.complementFlag;
+        to.counters = x.counters;
+        if (!x.complement)
+            to.complement.reset();
+        else if (to.complement)
+            *to.complement = *x.complement;
+        else
+            to.complement = std::make_unique<HeuristicCounters>(*x.complement);
+    };
+    if (cache.empty() || compare(cache.back()) < 0) {
+        if (size < capacity) {
+            cache.emplace_back();
+            assign(cache.back());
+            ++size;
+        }
+        return;
+    }
+    std::size_t at = 0;
+    while (at < cache.size() && compare(cache[at]) < 0)
+        ++at;
+    // A full cache drops its last entry: its slot moves to `at`.
+    if (size != capacity) {
+        cache.emplace_back();
+        ++size;
+    }
+    std::rotate(cache.begin() + static_cast<std::ptrdiff_t>(at), cache.end() - 1, cache.end());
+    assign(cache[at]);
+}
+
+bool MODEL_GENERATOR::HeuristicPT::stillCandidate(const HeuristicItem& item) const
+{
+    return item.complementFlag ? generator.isNegativePT(item.atom, interpretation)
+                               : generator.isPositivePT(item.atom, interpretation);
+}
+
+void MODEL_GENERATOR::HeuristicPT::getFirstRealPT()
+{
+    std::size_t drop = 0;
+    while (drop < cache.size() && !stillCandidate(cache[drop]))
+        ++drop;
+    cache.erase(cache.begin(), cache.begin() + static_cast<std::ptrdiff_t>(drop));
+}
+
+bool MODEL_GENERATOR::NextFromCache(HeuristicPT& pt, bool& found)
+{
+    pt.getFirstRealPT();
+    while (pt.cache.empty()) {
+        ClearCandidateArrays();
+        if (!pt.createPTs()) {
+            ++pruningLookaheads;
+            return false;
+        }
+        if (pt.cache.empty()) {
+            found = false;
+            return true;
+        }
+        pt.getFirstRealPT();
+    }
+    found = true;
+    return true;
+}

@@ -1,0 +1,385 @@
+// Support check of cyclic head-cycle-free components.
+//
+// In a component where atoms depend positively on each other, the count of
+// rules that can still support an atom does not prove that the atom can
+// still be derived: in  a :- b. b :- a.  each rule supports the other atom
+// and neither can ever fire.  An atom of such a component is founded when a
+// rule can still derive it from outside: a rule without a false body
+// literal, with no other head atom true or must-be-true, whose positive body
+// atoms inside the component are founded themselves.  Every atom that is not
+// founded is unfounded: an undefined one is made false, a true or
+// must-be-true one makes the interpretation inconsistent.
+//
+// The check is incremental.  Each founded atom remembers the rule it rests
+// on (its source).  When that rule stops being able to found it (a body
+// literal became false, or another head atom true or must-be-true), the atom
+// is noted as lost for its component.  When propagation has run dry and the
+// component is due for a check, the lost atoms and every atom whose source
+// rests on them lose their source; only these are founded again, from the
+// atoms that kept theirs, with a counter per waiting rule of the body atoms
+// still to be founded.  What is left is exactly the set of unfounded atoms
+// that a fresh computation over the whole component finds, at a cost
+// proportional to the rules of the atoms that lost their source.  Sources,
+// and the lists of lost atoms, are undone with the search level.
+//
+// The first check of each component in a run finds all its atoms lost,
+// which is the fresh computation.
+#include <algorithm>
+
+#include "generator/model_generator.h"
+
+namespace {
+constexpr std::uint32_t NONE = UINT32_MAX;
+}
+
+// Component lists, the split of the occurrence lists, and the components
+// queued for their first check.
+void MODEL_GENERATOR::SetUpSupportCheck()
+{
+    const std::uint32_t n = prog.atomCount;
+    const auto& R = prog.rules;
+    const std::uint32_t components = static_cast<std::uint32_t>(componentCyclic.size());
+
+    // Atoms of each component, ascending.
+    componentAtomStart.assign(components + 1, 0);
+    for (std::uint32_t a = 0; a < n; ++a)
+        if (atomComponent[a] != NONE)
+            ++componentAtomStart[atomComponent[a] + 1];
+    for (std::uint32_t c = 0; c < components; ++c)
+        componentAtomStart[c + 1] += componentAtomStart[c];
+    componentAtoms.assign(componentAtomStart[components], 0);
+    positionInComponent.assign(n, 0);
+    {
+        std::vector<std::uint32_t> fill(componentAtomStart.begin(), componentAtomStart.end() - 1);
+        for (std::uint32_t a = 0; a < n; ++a)
+            if (atomComponent[a] != NONE) {
+                positionInComponent[a] = fill[atomComponent[a]] - componentAtomStart[atomComponent[a]];
+                componentAtoms[fill[atomComponent[a]]++] = a;
+            }
+    }
+    auto sameComponent = [&](std::uint32_t x, std::uint32_t y) {
+        return atomComponent[x] != NONE && atomComponent[x] == atomComponent[y];
+    };
+    // Whether rule r has a head atom other than a in a's component.
+    auto otherHeadInComponent = [&](std::uint32_t r, std::uint32_t a) {
+        for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i)
+            if (R.lits[i] != a && sameComponent(R.lits[i], a))
+                return true;
+        return false;
+    };
+
+    // An aggregate atom is a candidate to be made true only where a rule
+    // depends on it inside its own component.
+    aggregateInOwnCycle.assign(prog.aggregateOf.empty() ? 0 : n, 0);
+    for (std::uint32_t a = 0; a < aggregateInOwnCycle.size(); ++a)
+        if (prog.isAggregate(a))
+            for (const std::uint32_t *it = positiveBodyOccurrences.begin(a), *itEnd = positiveBodyOccurrences.end(a); it != itEnd; ++it)
+                if (otherHeadInComponent(*it, a))
+                    aggregateInOwnCycle[a] = 1;
+
+    supportCheckActive = false;
+    componentCheckedFlag.assign(components, 0);
+    if (!(flags & 4) || !hasCyclicComponent)
+        return;
+    for (std::uint32_t c = 0; c < components; ++c)
+        componentCheckedFlag[c] = componentCyclic[c] && !componentHeadCycle[c];
+    if (std::find(componentCheckedFlag.begin(), componentCheckedFlag.end(), 1) == componentCheckedFlag.end())
+        return;
+    supportCheckActive = true;
+
+    // Rules that can found an atom of the same component come first in the
+    // head and positive-body lists (most recent first, as if each were
+    // inserted at the front), the others follow in program order.
+    auto split = [&](AtomOccurrences& occ, std::vector<std::uint32_t>& firstOther) {
+        firstOther.assign(n, 0);
+        std::vector<std::uint32_t> front, back;
+        for (std::uint32_t a = 0; a < n; ++a) {
+            front.clear();
+            back.clear();
+            for (const std::uint32_t *it = occ.begin(a), *itEnd = occ.end(a); it != itEnd; ++it)
+                (otherHeadInComponent(*it, a) ? front : back).push_back(*it);
+            std::reverse(front.begin(), front.end());
+            std::uint32_t* out = occ.mutableBegin(a);
+            out = std::copy(front.begin(), front.end(), out);
+            std::copy(back.begin(), back.end(), out);
+            firstOther[a] = static_cast<std::uint32_t>(front.size());
+        }
+    };
+    split(headOccurrences, firstOtherHead);
+    split(positiveBodyOccurrences, firstOtherPositive);
+
+    ruleHasCheckedHead.assign(R.size(), 0);
+    for (std::uint32_t r = 0; r < R.size(); ++r)
+        for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i)
+            if (atomComponent[R.lits[i]] != NONE && componentCheckedFlag[atomComponent[R.lits[i]]])
+                ruleHasCheckedHead[r] = 1;
+
+    // Every atom starts without a source, lost for its component's first
+    // check; the end of a run restores these values.
+    source.assign(n, NO_SOURCE);
+    lostAtoms.assign(components, {});
+    lostCount.assign(components, 0);
+    lostProcessed.assign(components, 0);
+    for (std::uint32_t c = 0; c < components; ++c) {
+        if (!componentCheckedFlag[c])
+            continue;
+        for (std::uint32_t i = componentAtomStart[c]; i < componentAtomStart[c + 1]; ++i)
+            if (!prog.isAggregate(componentAtoms[i]))
+                lostAtoms[c].push_back(componentAtoms[i]);
+        lostCount[c] = static_cast<std::uint32_t>(lostAtoms[c].size());
+    }
+    atomStamp.assign(n, 0);
+    ruleStamp.assign(R.size(), 0);
+    supportPending.assign(R.size(), 0);
+
+    componentQueued.assign(components, 0);
+    componentQueue.clear();
+    componentQueueHead = 0;
+    for (std::uint32_t c = 0; c < components; ++c)
+        if (componentCheckedFlag[c]) {
+            componentQueued[c] = 1;
+            componentQueue.push_back(c);
+        }
+}
+
+void MODEL_GENERATOR::QueueComponentForSupportCheck(std::uint32_t atom)
+{
+    const std::uint32_t c = atomComponent[atom];
+    if (c == NONE || !componentCheckedFlag[c] || componentQueued[c])
+        return;
+    componentQueued[c] = 1;
+    componentQueue.push_back(c);
+}
+
+void MODEL_GENERATOR::ClearSupportCheckQueue()
+{
+    for (std::size_t i = componentQueueHead; i < componentQueue.size(); ++i)
+        componentQueued[componentQueue[i]] = 0;
+    componentQueue.clear();
+    componentQueueHead = 0;
+}
+
+bool MODEL_GENERATOR::RunQueuedSupportChecks(GINTERPRET& I)
+{
+    while (componentQueueHead < componentQueue.size()) {
+        const std::uint32_t c = componentQueue[componentQueueHead++];
+        const bool ok = CheckComponentSupport(c, I);
+        componentQueued[c] = 0;
+        if (!ok)
+            return false;
+    }
+    componentQueue.clear();
+    componentQueueHead = 0;
+    return true;
+}
+
+// Rule r can no longer found the atoms of its head in checked components,
+// except `exceptHead` (the head atom that just became true, NONE for all).
+void MODEL_GENERATOR::SupportLost(std::uint32_t r, std::uint32_t exceptHead)
+{
+    const auto& R = prog.rules;
+    for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i) {
+        const std::uint32_t h = R.lits[i];
+        if (h == exceptHead || source[h] != r)
+            continue;
+        const std::uint32_t c = atomComponent[h];
+        WriteCell(source[h], NO_SOURCE);
+        std::vector<std::uint32_t>& list = lostAtoms[c];
+        const std::uint32_t k = lostCount[c];
+        if (list.size() <= k)
+            list.resize(k + 1);
+        list[k] = h;
+        WriteCell(lostCount[c], k + 1);
+    }
+}
+
+bool MODEL_GENERATOR::CheckComponentSupport(std::uint32_t c, GINTERPRET& I)
+{
+    const auto& R = prog.rules;
+    if (++checkStamp == 0) {
+        std::fill(atomStamp.begin(), atomStamp.end(), 0);
+        std::fill(ruleStamp.begin(), ruleStamp.end(), 0);
+        checkStamp = 1;
+    }
+    const std::uint32_t stamp = checkStamp;
+    auto headIn = [&](std::uint32_t r) {
+        for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i)
+            if (atomComponent[R.lits[i]] == c)
+                return R.lits[i];
+        return NONE;
+    };
+
+    // The atoms lost since the last check, and every atom whose source rests
+    // on one of them.
+    checkAtoms.clear();
+    for (std::uint32_t i = lostProcessed[c]; i < lostCount[c]; ++i) {
+        const std::uint32_t h = lostAtoms[c][i];
+        if (atomStamp[h] != stamp) {
+            atomStamp[h] = stamp;
+            checkAtoms.push_back(h);
+        }
+    }
+    if (lostProcessed[c] != lostCount[c])
+        WriteCell(lostProcessed[c], lostCount[c]);
+    if (checkAtoms.empty())
+        return true;
+    for (std::size_t k = 0; k < checkAtoms.size(); ++k) {
+        const std::uint32_t b = checkAtoms[k];
+        const std::uint32_t* front = positiveBodyOccurrences.begin(b);
+        for (const std::uint32_t* it = front; it != front + firstOtherPositive[b]; ++it) {
+            const std::uint32_t h = headIn(*it);
+            if (h != NONE && source[h] == *it) {
+                WriteCell(source[h], NO_SOURCE);
+                atomStamp[h] = stamp;
+                checkAtoms.push_back(h);
+            }
+        }
+    }
+    return FoundAndFalsify(c, I);
+}
+
+// Founds what can be founded among the atoms of this check, then makes the
+// rest false (or fails on a true or must-be-true one).
+bool MODEL_GENERATOR::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
+{
+    const auto& R = prog.rules;
+    const std::uint32_t stamp = checkStamp;
+    auto inC = [&](std::uint32_t a) { return atomComponent[a] == c; };
+    // A rule can found b unless a body literal is false or a head atom
+    // outside the component is true or must-be-true (it is used there).
+    auto canFound = [&](std::uint32_t r) {
+        const RuleState& s = ruleState[r];
+        if (s.satisfied & 1)
+            return false;
+        if ((s.satisfied & 2) || s.mustBeTrueHead != 0)
+            for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i)
+                if (!inC(R.lits[i]) && I.isTrueOrMBT(R.lits[i]))
+                    return false;
+        return true;
+    };
+
+    supportQueue.clear();
+    for (const std::uint32_t b : checkAtoms) {
+        if (I.truth[b] == TV_FALSE)
+            continue;
+        for (const std::uint32_t *it = headOccurrences.begin(b), *itEnd = headOccurrences.end(b); it != itEnd; ++it) {
+            const std::uint32_t r = *it;
+            if (!canFound(r))
+                continue;
+            std::uint32_t pending = 0;
+            for (std::uint32_t i = R.pos[r]; i < R.neg[r]; ++i) {
+                const std::uint32_t x = R.lits[i];
+                if (atomStamp[x] == stamp && inC(x) && !prog.isAggregate(x))
+                    ++pending;
+            }
+            if (pending == 0) {
+                WriteCell(source[b], r);
+                supportQueue.push_back(b);
+                break;
+            }
+            ruleStamp[r] = stamp;
+            supportPending[r] = pending;
+        }
+    }
+    for (std::size_t q = 0; q < supportQueue.size(); ++q) {
+        const std::uint32_t a = supportQueue[q];
+        const std::uint32_t* front = positiveBodyOccurrences.begin(a);
+        for (const std::uint32_t* it = front; it != front + firstOtherPositive[a]; ++it) {
+            const std::uint32_t r = *it;
+            if (ruleStamp[r] != stamp || --supportPending[r] != 0)
+                continue;
+            for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i) {
+                const std::uint32_t h = R.lits[i];
+                if (!inC(h))
+                    continue;
+                if (source[h] == NO_SOURCE && atomStamp[h] == stamp) {
+                    WriteCell(source[h], r);
+                    supportQueue.push_back(h);
+                }
+                break;
+            }
+        }
+    }
+
+    // The rest is unfounded; falsified in the component's order.
+    std::vector<std::uint32_t>& unfounded = supportQueue;
+    unfounded.clear();
+    for (const std::uint32_t b : checkAtoms)
+        if (source[b] == NO_SOURCE && I.truth[b] != TV_FALSE)
+            unfounded.push_back(b);
+#ifdef OSTREL_CHECKED
+    VerifySupportCheck(c, I);
+#endif
+    std::sort(unfounded.begin(), unfounded.end(),
+              [&](std::uint32_t x, std::uint32_t y) { return positionInComponent[x] < positionInComponent[y]; });
+    for (const std::uint32_t b : unfounded) {
+        if (I.isTrueOrMBT(b))
+            return false;
+        Propagate_Derive_False(b, I);
+    }
+    return true;
+}
+
+#ifdef OSTREL_CHECKED
+// The founded atoms of component c computed afresh over all its rules must
+// be exactly the atoms that have a source.
+void MODEL_GENERATOR::VerifySupportCheck(std::uint32_t c, const GINTERPRET& I) const
+{
+    const auto& R = prog.rules;
+    auto inC = [&](std::uint32_t a) { return atomComponent[a] == c; };
+    std::vector<unsigned char> founded(prog.atomCount, 0);
+    std::vector<std::uint32_t> pending(R.size(), NONE), queue;
+    for (std::uint32_t i = componentAtomStart[c]; i < componentAtomStart[c + 1]; ++i) {
+        const std::uint32_t b = componentAtoms[i];
+        if (I.truth[b] == TV_FALSE || prog.isAggregate(b))
+            continue;
+        for (const std::uint32_t *it = headOccurrences.begin(b), *itEnd = headOccurrences.end(b); it != itEnd; ++it) {
+            const std::uint32_t r = *it;
+            const RuleState& s = ruleState[r];
+            bool can = !(s.satisfied & 1);
+            if (can && ((s.satisfied & 2) || s.mustBeTrueHead != 0))
+                for (std::uint32_t k = R.start[r]; k < R.pos[r]; ++k)
+                    if (!inC(R.lits[k]) && I.isTrueOrMBT(R.lits[k]))
+                        can = false;
+            if (!can)
+                continue;
+            std::uint32_t p = 0;
+            for (std::uint32_t k = R.pos[r]; k < R.neg[r]; ++k)
+                if (inC(R.lits[k]) && !prog.isAggregate(R.lits[k]))
+                    ++p;
+            if (p == 0) {
+                if (!founded[b]) {
+                    founded[b] = 1;
+                    queue.push_back(b);
+                }
+            } else {
+                pending[r] = p;
+            }
+        }
+    }
+    for (std::size_t q = 0; q < queue.size(); ++q) {
+        const std::uint32_t a = queue[q];
+        const std::uint32_t* front = positiveBodyOccurrences.begin(a);
+        for (const std::uint32_t* it = front; it != front + firstOtherPositive[a]; ++it) {
+            const std::uint32_t r = *it;
+            if (pending[r] == NONE || --pending[r] != 0)
+                continue;
+            for (std::uint32_t k = R.start[r]; k < R.pos[r]; ++k)
+                if (inC(R.lits[k])) {
+                    if (!founded[R.lits[k]] && I.truth[R.lits[k]] != TV_FALSE) {
+                        founded[R.lits[k]] = 1;
+                        queue.push_back(R.lits[k]);
+                    }
+                    break;
+                }
+        }
+    }
+    for (std::uint32_t i = componentAtomStart[c]; i < componentAtomStart[c + 1]; ++i) {
+        const std::uint32_t b = componentAtoms[i];
+        if (I.truth[b] == TV_FALSE || prog.isAggregate(b))
+            continue;
+        if ((founded[b] != 0) != (source[b] != NO_SOURCE))
+            VerifySupportFailure(c, b);
+    }
+}
+#endif

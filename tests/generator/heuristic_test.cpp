@@ -1,0 +1,160 @@
+// The comparison criteria and combinations of the lookahead heuristic.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "generator/heuristic_criteria.h"
+
+namespace {
+
+HeuristicCounters record(std::initializer_list<std::pair<int, int>> counters)
+{
+    HeuristicCounters r;
+    for (auto [index, value] : counters)
+        r.k[index] = value;
+    return r;
+}
+
+HeuristicCounters withCosts(HeuristicCounters r, std::vector<unsigned> lookahead, std::vector<unsigned> satisfied)
+{
+    r.lookaheadCost = std::make_unique<COST>();
+    r.lookaheadCost->weights = std::move(lookahead);
+    r.satisfiedWeight = std::make_unique<COST>();
+    r.satisfiedWeight->weights = std::move(satisfied);
+    return r;
+}
+
+HeuristicItem item(const HeuristicCounters& literal, const HeuristicCounters& complement)
+{
+    HeuristicItem x;
+    x.counters = literal;
+    x.complement = std::make_unique<HeuristicCounters>(complement);
+    return x;
+}
+
+const std::vector<unsigned> noList;
+
+}  // namespace
+
+TEST(HeuristicCriteria, RecordCriteria)
+{
+    GreaterEqualHeuristic h(noList, noList);
+    const HeuristicCounters cheap = withCosts(record({}), {1000, 0}, {0, 2000});
+    const HeuristicCounters dear = withCosts(record({}), {0, 3000}, {5000, 0});
+    struct Case {
+        unsigned criterion;
+        HeuristicCounters a, b;
+        int expected;
+    };
+    const Case cases[] = {
+        {0, record({{0, 5}, {3, 1}}), record({{0, 1}, {3, 0}}), 3},  // (5-1) - (1-0)
+        {2, record({{1, 2}, {4, 5}}), record({}), -3},
+        {4, record({{2, 4}}), record({{5, 1}}), 5},
+        {1, record({{0, 2}}), record({{3, 2}}), 0},                  // exactly one k0 is 0
+        {1, record({{0, 2}}), record({{0, 1}}), 1},
+        {7, cheap, dear, 1},                                         // lower cost at the top level
+        {1007, cheap, dear, -1},
+        {2007, cheap, dear, 1},
+        {8, cheap, dear, 1},                                         // higher satisfied weight at the top
+        {7, record({}), record({}), 0},                              // no cost levels
+        {8, record({}), record({}), 0},
+        {12, record({{7, 3}}), record({{7, 3}}), 1},                 // identical records: the first wins
+        {12, record({{7, 2}}), record({{7, 3}}), -1},
+        {13, record({{0, 5}}), record({}), 1},
+        {13, record({}), record({}), 0},
+        {14, record({{0, 1}}), record({{1, 1}}), 1},                 // W(b) - W(a) = 2 - 1
+        {29, record({{1, 1}}), record({}), -24},
+        {34, record({{0, 1}, {2, 1}}), record({}), 6},
+        {37, record({{10, 3}, {11, 1}}), record({{10, 1}}), 500},   // 1500 - 1000
+        {21, record({{9, 7}}), record({{9, 2}}), 5},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(h.compareByIndex(c.criterion, c.a, c.b), c.expected) << "criterion " << c.criterion;
+}
+
+TEST(HeuristicCriteria, CombinationsOfTwoInts)
+{
+    GreaterEqualHeuristic h(noList, noList);
+    EXPECT_EQ(h.CombineHeuristics(2, -1, 3), 3074);
+    EXPECT_EQ(h.CombineHeuristics(2, -3, 1), -2);
+    EXPECT_EQ(h.CombineHeuristics(2, 2, 3), 5 + 6144);
+    EXPECT_EQ(h.CombineHeuristics(3, 2, 3), 12);
+    EXPECT_EQ(h.CombineHeuristics(4, 2, 3), 7);
+    EXPECT_EQ(h.CombineHeuristics(7, 2, 5), 16);
+    EXPECT_EQ(h.CombineHeuristics(8, 2, 5), 23);
+    EXPECT_EQ(h.CombineHeuristics(9, 2, 5), 0);
+}
+
+TEST(HeuristicCriteria, WholeRecordCombinationsPickByTheCriteria)
+{
+    const std::vector<unsigned> criteria{9};
+    GreaterEqualHeuristic h(criteria, noList);
+    const HeuristicItem x = item(record({{0, 1}, {6, 10}}), record({{0, 4}, {6, 20}}));
+    EXPECT_EQ(h.CombineHeuristics(5, x).k[6], 10);  // the worse record (lower k0)
+    EXPECT_EQ(h.CombineHeuristics(6, x).k[6], 20);
+    EXPECT_EQ(h.CombineHeuristics(7, x).k[6], 2 * 20 + 3 * 10);
+    EXPECT_EQ(h.CombineHeuristics(8, x).k[6], 3 * 20 + 4 * 10);
+    EXPECT_EQ(h.CombineHeuristics(11, x).k[6], 0);
+    // Equal under every criterion: the complement counts as the better one.
+    const HeuristicItem tie = item(record({{6, 1}}), record({{6, 2}}));
+    EXPECT_EQ(h.CombineHeuristics(5, tie).k[6], 1);
+    EXPECT_EQ(h.CombineHeuristics(6, tie).k[6], 2);
+}
+
+// The candidate criteria join the two records of a candidate; for the
+// field-by-field combinations they read the joined counters directly, which
+// must agree with building the joined records.
+TEST(HeuristicCriteria, CandidateCriteriaAgreeWithJoinedRecords)
+{
+    GreaterEqualHeuristic h(noList, noList);
+    std::mt19937 rng(7);
+    auto randomRecord = [&] {
+        HeuristicCounters r;
+        for (int& v : r.k)
+            v = static_cast<int>(rng() % 7) - 2;
+        return withCosts(r, {rng() % 3, rng() % 3}, {rng() % 3, rng() % 3});
+    };
+    for (int round = 0; round < 300; ++round) {
+        const HeuristicItem x = item(randomRecord(), randomRecord());
+        const HeuristicItem y = item(randomRecord(), randomRecord());
+        for (unsigned c = 0; c <= 8; ++c)
+            for (unsigned i : {6u, 7u, 8u, 9u, 10u, 11u, 12u, 13u, 15u, 21u}) {
+                const int joined = h.compareByIndex(i, h.CombineHeuristics(c, x), h.CombineHeuristics(c, y));
+                ASSERT_EQ(h.compareByIndex(i, c, x, y), joined) << "criterion " << i << " combination " << c;
+            }
+    }
+}
+
+TEST(HeuristicCriteria, CandidateCriteriaOnDeltas)
+{
+    GreaterEqualHeuristic h(noList, noList);
+    const HeuristicItem x = item(record({{0, 2}}), record({{0, 3}, {3, 1}}));  // D0: 2 and 2
+    const HeuristicItem y = item(record({{0, 1}}), record({}));               // D0: 1 and 0
+    EXPECT_EQ(h.compareByIndex(0, 0, x, y), 4 - 1);
+    EXPECT_EQ(h.compareByIndex(0, 1, x, y), 4 - 0);
+    EXPECT_EQ(h.compareByIndex(1000, 0, x, y), -3);
+    // Both joined records have k0 set: criterion 1 is as criterion 0.
+    EXPECT_EQ(h.compareByIndex(1, 0, x, y), 3);
+    // 14 weighs D0 + 2 D1 + D2 of the joined deltas, first minus second.
+    const HeuristicItem z = item(record({{1, 1}}), record({}));
+    EXPECT_EQ(h.compareByIndex(14, 0, z, y), 2 - 1);
+}
+
+TEST(HeuristicCriteria, InvalidCriterionEndsTheRun)
+{
+    GreaterEqualHeuristic h(noList, noList);
+    const HeuristicCounters r;
+    EXPECT_EXIT(h.compareByIndex(17, r, r), testing::ExitedWithCode(1), "17: Invalid heuristic comparison index.");
+    EXPECT_EXIT(h.compareByIndex(1032, 0, item(r, r), item(r, r)), testing::ExitedWithCode(1),
+                "32: Invalid heuristic comparison index.");
+}
+
+TEST(HeuristicCriteria, ScalingARecord)
+{
+    const HeuristicCounters r = withCosts(record({{0, 2}, {11, -1}}), {3}, {4});
+    const HeuristicCounters s = r * 3;
+    EXPECT_EQ(s.k[0], 6);
+    EXPECT_EQ(s.k[11], -3);
+    EXPECT_EQ(s.lookaheadCost->weights, std::vector<unsigned>{9});
+    EXPECT_EQ(s.satisfiedWeight->weights, std::vector<unsigned>{12});
+}
