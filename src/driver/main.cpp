@@ -537,7 +537,7 @@ int main(int argc, char** argv)
     if (!prepare_query(&state.queryConstraintCount))
         finish_and_exit(1);
     if (objectsUsed)
-        subsystem_unavailable("Objects and inheritance");
+        subsystem_unavailable("The object system (objects and inheritance)");
     phaseTimers[TIMER_PARSING].stop();
     print_odbc_notices();
 
