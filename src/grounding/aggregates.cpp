@@ -44,19 +44,20 @@ bool GROUNDING::MatchAggregate(Clause& clause, const Literal& l, int indexPositi
   Aggregate& g = clause.aggregates[l.aggregate];
   AGGREGATEFUNCTION& f = *g.function;
   const Literal& q = g.inner;
-  if (q.kind != LIT_REGULAR || atomCount[q.predicate] == 0) {
-    aggregateFinish(f);
-    return true;
-  }
   if (g.lowerIsVariable && !isNull(substitution[g.lowerVariable])) {
     // The variable is bound by an earlier literal: from now on the aggregate
-    // is a comparison in this clause.
+    // is a comparison in this clause (also over an empty set, which must not
+    // bind the variable anew).
     g.assignment = false;
     if (g.source) setAggregateAssignment(*g.source, false);  // the working copy of the atom
   }
   if (!g.assignment) {
     if (g.lowerIsVariable && termKind(substitution[g.lowerVariable]) != 2) return false;
     if (g.upperIsVariable && termKind(substitution[g.upperVariable]) != 2) return false;
+  }
+  if (q.kind != LIT_REGULAR || atomCount[q.predicate] == 0) {
+    aggregateFinish(f);
+    return true;
   }
   Cell cell;
   openCell(cell, clause, q, 0, indexPosition);

@@ -49,6 +49,9 @@ void GROUNDING::Init() {
     if (type == TYPE_BUILTIN || type == TYPE_AGGREGATE) complete[p] = 0;
     else complete[p] = plan.component(p) == ComponentPlan::NO_COMPONENT ? 1 : 0;
   }
+  size_t factAtoms, factArguments;
+  countFacts(factAtoms, factArguments);
+  store.reserve(factAtoms, factArguments);
   forEachFact([this](const ATOM& fact) {
     uint32_t p = atomPredicate(fact);
     if (p >= predicates) return;

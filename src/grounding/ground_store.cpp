@@ -12,29 +12,35 @@ void GroundStore::reset(size_t predicateCount, const std::vector<uint32_t>& arit
   arity_ = arities;
   arity_.resize(predicateCount, 0);
   parts_.assign(predicateCount, PredicateParts());
-  slots_.assign(1024, 0);
-  fingerprint_.assign(1024, 0);
+  slots_.assignZeros(1024);
+}
+
+void GroundStore::reserve(size_t atoms, size_t arguments) {
+  records_.reserve(atoms);
+  args_.reserve(arguments);
+  state_.reserve(atoms);
+  groundIndex_.reserve(atoms);
+  size_t slots = slots_.size();
+  while ((atoms + 1) * 2 > slots) slots *= 2;
+  if (slots > slots_.size()) resizeSlots(slots);
 }
 
 void GroundStore::release() {
   arity_.clear();
-  predicate_ = {};
-  argStart_ = {};
-  args_ = {};
-  state_ = {};
-  groundIndex_ = {};
-  slots_ = {};
-  fingerprint_ = {};
+  records_.release();
+  args_.release();
+  state_.release();
+  groundIndex_.release();
+  slots_.release();
   parts_ = {};
 }
 
 void GroundStore::releaseLookup() {
-  slots_ = {};
-  fingerprint_ = {};
-  groundIndex_ = {};
+  slots_.release();
+  groundIndex_.release();
 }
 
-uint64_t GroundStore::hashOf(uint32_t predicate, const TermCode* args) const {
+uint32_t GroundStore::hashOf(uint32_t predicate, const TermCode* args) const {
   uint64_t h = 0x9e3779b97f4a7c15ull * (predicate + 1);
   const uint32_t n = arity_[predicate];
   for (uint32_t i = 0; i < n; ++i) {
@@ -45,68 +51,63 @@ uint64_t GroundStore::hashOf(uint32_t predicate, const TermCode* args) const {
   h ^= h >> 33;
   h *= 0xff51afd7ed558ccdull;
   h ^= h >> 33;
-  h *= 0xc4ceb9fe1a85ec53ull;
-  h ^= h >> 33;
-  return h;
+  return uint32_t(h >> 32);
 }
 
-// The slot of an atom is taken from the low bits of its hash, the
-// fingerprint from the high bits, so that most probes that miss are rejected
-// without looking at the atom.
+// A slot holds the atom's hash bits beside its number: a probe that meets
+// another atom is mostly rejected by them without looking at the atom, and
+// the slot of an atom is the low bits of the same hash, so growing the table
+// reads only the table.
+namespace {
+inline uint64_t slotEntry(uint32_t hash, uint32_t atom) { return (uint64_t(hash) << 32) | (uint64_t(atom) + 1); }
+inline uint32_t slotHash(uint64_t entry) { return uint32_t(entry >> 32); }
+inline uint32_t slotAtom(uint64_t entry) { return uint32_t(entry) - 1; }
+}  // namespace
+
 uint32_t GroundStore::find(uint32_t predicate, const TermCode* args) const {
-  const uint64_t h = hashOf(predicate, args);
-  const uint32_t fp = uint32_t(h >> 32);
+  const uint32_t h = hashOf(predicate, args);
   const size_t mask = slots_.size() - 1;
   const uint32_t n = arity_[predicate];
   for (size_t i = h & mask;; i = (i + 1) & mask) {
-    uint32_t s = slots_[i];
+    const uint64_t s = slots_[i];
     if (!s) return NO_ATOM;
-    if (fingerprint_[i] == fp && sameAtom(s - 1, predicate, args, n)) return s - 1;
+    if (slotHash(s) == h && sameAtom(slotAtom(s), predicate, args, n)) return slotAtom(s);
   }
 }
 
-void GroundStore::grow() {
-  std::vector<uint32_t> old, oldFp;
+void GroundStore::resizeSlots(size_t slots) {
+  PodArray<uint64_t> old;
   old.swap(slots_);
-  oldFp.swap(fingerprint_);
-  slots_.assign(old.size() * 2, 0);
-  fingerprint_.assign(old.size() * 2, 0);
+  slots_.assignZeros(slots);
   const size_t mask = slots_.size() - 1;
-  for (size_t j = 0; j < old.size(); ++j) {
-    uint32_t s = old[j];
+  for (uint64_t s : old) {
     if (!s) continue;
-    uint32_t a = s - 1;
-    uint64_t h = hashOf(predicate_[a], args_.data() + argStart_[a]);
-    size_t i = h & mask;
+    size_t i = slotHash(s) & mask;
     while (slots_[i]) i = (i + 1) & mask;
     slots_[i] = s;
-    fingerprint_[i] = uint32_t(h >> 32);
   }
 }
 
 uint32_t GroundStore::intern(uint32_t predicate, const TermCode* args, bool& isNew) {
-  if ((predicate_.size() + 1) * 2 > slots_.size()) grow();
-  const uint64_t h = hashOf(predicate, args);
-  const uint32_t fp = uint32_t(h >> 32);
+  if ((records_.size() + 1) * 2 > slots_.size()) resizeSlots(slots_.size() * 2);
+  const uint32_t h = hashOf(predicate, args);
   const size_t mask = slots_.size() - 1;
   const uint32_t n = arity_[predicate];
   size_t i = h & mask;
   for (;; i = (i + 1) & mask) {
-    uint32_t s = slots_[i];
+    const uint64_t s = slots_[i];
     if (!s) break;
-    if (fingerprint_[i] == fp && sameAtom(s - 1, predicate, args, n)) {
+    if (slotHash(s) == h && sameAtom(slotAtom(s), predicate, args, n)) {
       isNew = false;
-      return s - 1;
+      return slotAtom(s);
     }
   }
-  uint32_t a = uint32_t(predicate_.size());
-  predicate_.push_back(predicate);
-  argStart_.push_back(args_.size());
-  for (uint32_t k = 0; k < n; ++k) args_.push_back(args[k]);
+  uint32_t a = uint32_t(records_.size());
+  records_.push_back(AtomRecord{args_.size(), predicate});
+  args_.append(args, n);
   state_.push_back(0);
   groundIndex_.push_back(NO_ATOM);
-  slots_[i] = a + 1;
-  fingerprint_[i] = fp;
+  slots_[i] = slotEntry(h, a);
   isNew = true;
   return a;
 }
@@ -136,14 +137,24 @@ void GroundStore::sortAtoms(std::vector<uint32_t>& atoms) const {
   if (atoms.size() < 2) return;
   const uint32_t n = arityOf(atoms[0]);
   if (n == 0) return;
-  // Sort by precomputed keys of the first argument, then settle ties.
-  std::vector<std::pair<uint64_t, uint32_t>> keyed(atoms.size());
-  for (size_t i = 0; i < atoms.size(); ++i) keyed[i] = {orderKey(argsOf(atoms[i])[0]), atoms[i]};
-  std::sort(keyed.begin(), keyed.end(), [this, n](const auto& x, const auto& y) {
+  // Sort by the keys of the first two arguments, computed once per atom and
+  // kept beside it, so that comparisons do not chase the atoms' arguments;
+  // ties beyond the second argument are settled argument by argument.
+  struct Keyed {
+    uint64_t first, second;
+    uint32_t atom;
+  };
+  std::vector<Keyed> keyed(atoms.size());
+  for (size_t i = 0; i < atoms.size(); ++i) {
+    const TermCode* args = argsOf(atoms[i]);
+    keyed[i] = {orderKey(args[0]), n > 1 ? orderKey(args[1]) : 0, atoms[i]};
+  }
+  std::sort(keyed.begin(), keyed.end(), [this, n](const Keyed& x, const Keyed& y) {
     if (x.first != y.first) return x.first < y.first;
-    return n > 1 && less(x.second, y.second);
+    if (x.second != y.second) return x.second < y.second;
+    return n > 2 && less(x.atom, y.atom);
   });
-  for (size_t i = 0; i < atoms.size(); ++i) atoms[i] = keyed[i].second;
+  for (size_t i = 0; i < atoms.size(); ++i) atoms[i] = keyed[i].atom;
 }
 
 }  // namespace grounding

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "grounding/pod_array.h"
 #include "grounding/representation_access.h"
 
 namespace grounding {
@@ -82,20 +83,23 @@ constexpr uint32_t NO_ATOM = 0xffffffffu;
 class GroundStore {
  public:
   void reset(size_t predicateCount, const std::vector<uint32_t>& arities);
+  // Makes room for this many atoms with this many arguments in all, so that
+  // storing them moves nothing.
+  void reserve(size_t atoms, size_t arguments);
 
   // The number of the atom, or NO_ATOM when it has never been stored.
   uint32_t find(uint32_t predicate, const TermCode* args) const;
   // The number of the atom, storing it first when needed; `isNew` tells which.
   uint32_t intern(uint32_t predicate, const TermCode* args, bool& isNew);
 
-  uint32_t predicateOf(uint32_t atom) const { return predicate_[atom]; }
-  const TermCode* argsOf(uint32_t atom) const { return args_.data() + argStart_[atom]; }
-  uint32_t arityOf(uint32_t atom) const { return arity_[predicate_[atom]]; }
+  uint32_t predicateOf(uint32_t atom) const { return records_[atom].predicate; }
+  const TermCode* argsOf(uint32_t atom) const { return args_.data() + records_[atom].argStart; }
+  uint32_t arityOf(uint32_t atom) const { return arity_[records_[atom].predicate]; }
   uint32_t arity(uint32_t predicate) const { return arity_[predicate]; }
   uint8_t& state(uint32_t atom) { return state_[atom]; }
   uint8_t state(uint32_t atom) const { return state_[atom]; }
   uint32_t& groundIndex(uint32_t atom) { return groundIndex_[atom]; }
-  size_t size() const { return predicate_.size(); }
+  size_t size() const { return records_.size(); }
 
   PredicateParts& parts(uint32_t predicate) { return parts_[predicate]; }
   const PredicateParts& parts(uint32_t predicate) const { return parts_[predicate]; }
@@ -112,24 +116,34 @@ class GroundStore {
   void releaseLookup();
 
  private:
-  uint64_t hashOf(uint32_t predicate, const TermCode* args) const;
+  // Where an atom's arguments start in args_, and its predicate: read
+  // together when a probe compares a stored atom.
+  struct AtomRecord {
+    uint64_t argStart;
+    uint32_t predicate;
+  };
+
+  // The 32 hash bits kept in a slot; they also choose the slot, so the
+  // table grows without rehashing any atom.
+  uint32_t hashOf(uint32_t predicate, const TermCode* args) const;
   bool sameAtom(uint32_t atom, uint32_t predicate, const TermCode* args, uint32_t n) const {
-    if (predicate_[atom] != predicate) return false;
-    const TermCode* x = args_.data() + argStart_[atom];
+    const AtomRecord& r = records_[atom];
+    if (r.predicate != predicate) return false;
+    const TermCode* x = args_.data() + r.argStart;
     for (uint32_t i = 0; i < n; ++i)
       if (x[i] != args[i]) return false;
     return true;
   }
-  void grow();
+  void resizeSlots(size_t slots);
 
   std::vector<uint32_t> arity_;
-  std::vector<uint32_t> predicate_;
-  std::vector<uint64_t> argStart_;
-  std::vector<TermCode> args_;
-  std::vector<uint8_t> state_;
-  std::vector<uint32_t> groundIndex_;
-  std::vector<uint32_t> slots_;  // open addressing: atom number + 1, 0 = free
-  std::vector<uint32_t> fingerprint_;  // per slot: high bits of the hash
+  PodArray<AtomRecord> records_;
+  PodArray<TermCode> args_;
+  PodArray<uint8_t> state_;
+  PodArray<uint32_t> groundIndex_;
+  // Open addressing: per slot the hash bits in the high half and the atom
+  // number + 1 in the low half; 0 = free.
+  PodArray<uint64_t> slots_;
   std::vector<PredicateParts> parts_;
 };
 

@@ -82,6 +82,16 @@ inline const std::vector<CONSTRAINT>& theInputConstraints() { return inputConstr
 inline const std::vector<WEAKCONSTRAINT>& theInputWeakConstraints() { return inputWeakConstraints; }
 inline bool isFact(const ATOM& a) { return EDB.contains(a); }
 // Every EDB fact, predicate by predicate and in set order.
+// The number of EDB facts and of their arguments, to size the grounder's store.
+inline void countFacts(size_t& atoms, size_t& arguments)
+{
+    atoms = arguments = 0;
+    for (const ATOMSET& set : EDB)
+        if (!set.empty()) {
+            atoms += set.size();
+            arguments += set.size() * set.begin()->getArity();
+        }
+}
 inline void forEachFact(const std::function<void(const ATOM&)>& visit)
 {
     for (const ATOMSET& set : EDB)
