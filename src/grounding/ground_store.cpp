@@ -19,7 +19,6 @@ void GroundStore::reserve(size_t atoms, size_t arguments) {
   records_.reserve(atoms);
   args_.reserve(arguments);
   state_.reserve(atoms);
-  groundIndex_.reserve(atoms);
   size_t slots = slots_.size();
   while ((atoms + 1) * 2 > slots) slots *= 2;
   if (slots > slots_.size()) resizeSlots(slots);
@@ -30,14 +29,12 @@ void GroundStore::release() {
   records_.release();
   args_.release();
   state_.release();
-  groundIndex_.release();
   slots_.release();
   parts_ = {};
 }
 
 void GroundStore::releaseLookup() {
   slots_.release();
-  groundIndex_.release();
 }
 
 uint32_t GroundStore::hashOf(uint32_t predicate, const TermCode* args) const {
@@ -103,10 +100,9 @@ uint32_t GroundStore::intern(uint32_t predicate, const TermCode* args, bool& isN
     }
   }
   uint32_t a = uint32_t(records_.size());
-  records_.push_back(AtomRecord{args_.size(), predicate});
+  records_.push_back(AtomRecord{args_.size(), predicate, NO_ATOM});
   args_.append(args, n);
   state_.push_back(0);
-  groundIndex_.push_back(NO_ATOM);
   slots_[i] = slotEntry(h, a);
   isNew = true;
   return a;

@@ -98,7 +98,7 @@ class GroundStore {
   uint32_t arity(uint32_t predicate) const { return arity_[predicate]; }
   uint8_t& state(uint32_t atom) { return state_[atom]; }
   uint8_t state(uint32_t atom) const { return state_[atom]; }
-  uint32_t& groundIndex(uint32_t atom) { return groundIndex_[atom]; }
+  uint32_t& groundIndex(uint32_t atom) { return records_[atom].groundIndex; }
   size_t size() const { return records_.size(); }
 
   PredicateParts& parts(uint32_t predicate) { return parts_[predicate]; }
@@ -117,10 +117,12 @@ class GroundStore {
 
  private:
   // Where an atom's arguments start in args_, and its predicate: read
-  // together when a probe compares a stored atom.
+  // together when a probe compares a stored atom.  The representation's
+  // number of the atom fills the rest of the record.
   struct AtomRecord {
     uint64_t argStart;
     uint32_t predicate;
+    uint32_t groundIndex;
   };
 
   // The 32 hash bits kept in a slot; they also choose the slot, so the
@@ -140,7 +142,6 @@ class GroundStore {
   PodArray<AtomRecord> records_;
   PodArray<TermCode> args_;
   PodArray<uint8_t> state_;
-  PodArray<uint32_t> groundIndex_;
   // Open addressing: per slot the hash bits in the high half and the atom
   // number + 1 in the low half; 0 = free.
   PodArray<uint64_t> slots_;
