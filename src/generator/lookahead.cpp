@@ -19,30 +19,6 @@
 
 #include "generator/model_generator.h"
 
-namespace {
-void undoTrails(GINTERPRET& I)
-{
-    while (!I.trail.empty()) {
-        auto [atom, old] = I.trail.back();
-        I.trail.pop_back();
-        if (atom < 0)
-            break;
-        if (I.truth[atom] == TV_MUST_BE_TRUE)
-            --I.mustBeTrueCount;
-        else if (old == TV_MUST_BE_TRUE)
-            ++I.mustBeTrueCount;
-        I.truth[atom] = old;
-    }
-    while (!I.costTrail.empty()) {
-        auto [lvl, old] = I.costTrail.back();
-        I.costTrail.pop_back();
-        if (lvl < 0)
-            break;
-        I.currentCost[static_cast<std::size_t>(lvl - 1)] = static_cast<unsigned>(old);
-    }
-}
-}  // namespace
-
 // --- candidate tests ----------------------------------------------------------
 
 bool MODEL_GENERATOR::positiveCandidateCondition(std::uint32_t a) const
@@ -143,7 +119,7 @@ bool MODEL_GENERATOR::Lookahead(std::uint32_t atom, bool assumeFalse, bool assum
         RememberLookahead(record, trailFrom, undoFrom, I);
 
     --level;
-    undoTrails(I);
+    I.undoTrails();
     undo.leaveLevel();
     if (consistent)
         return false;

@@ -21,35 +21,11 @@
 
 #include "generator/model_generator.h"
 
-namespace {
-void undoTrails(GINTERPRET& I)
-{
-    while (!I.trail.empty()) {
-        auto [atom, old] = I.trail.back();
-        I.trail.pop_back();
-        if (atom < 0)
-            break;
-        if (I.truth[atom] == TV_MUST_BE_TRUE)
-            --I.mustBeTrueCount;
-        else if (old == TV_MUST_BE_TRUE)
-            ++I.mustBeTrueCount;
-        I.truth[atom] = old;
-    }
-    while (!I.costTrail.empty()) {
-        auto [lvl, old] = I.costTrail.back();
-        I.costTrail.pop_back();
-        if (lvl < 0)
-            break;
-        I.currentCost[static_cast<std::size_t>(lvl - 1)] = static_cast<unsigned>(old);
-    }
-}
-}  // namespace
-
 void MODEL_GENERATOR::UndoLevel(GINTERPRET& I)
 {
     if (memoEnabled)
         ForgetUndoneLookaheads(I);
-    undoTrails(I);
+    I.undoTrails();
     undo.leaveLevel();
     if (memoEnabled)
         MemoAfterUndo(I);

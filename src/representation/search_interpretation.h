@@ -60,4 +60,28 @@ struct GINTERPRET {
     bool isMustBeTrue(std::uint32_t atom) const { return truth[atom] == TV_MUST_BE_TRUE; }
     // true or must-be-true
     bool isTrueOrMBT(std::uint32_t atom) const { return truth[atom] > 3 || truth[atom] == TV_MUST_BE_TRUE; }
+
+    // Reverts the truth codes and cost sums logged since the newest level
+    // mark of each trail, and removes that mark.
+    void undoTrails()
+    {
+        while (!trail.empty()) {
+            auto [atom, old] = trail.back();
+            trail.pop_back();
+            if (atom < 0)
+                break;
+            if (truth[atom] == TV_MUST_BE_TRUE)
+                --mustBeTrueCount;
+            else if (old == TV_MUST_BE_TRUE)
+                ++mustBeTrueCount;
+            truth[atom] = old;
+        }
+        while (!costTrail.empty()) {
+            auto [lvl, old] = costTrail.back();
+            costTrail.pop_back();
+            if (lvl < 0)
+                break;
+            currentCost[static_cast<std::size_t>(lvl - 1)] = static_cast<unsigned>(old);
+        }
+    }
 };
