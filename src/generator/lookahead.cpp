@@ -89,10 +89,27 @@ void MODEL_GENERATOR::ClearCandidateArrays()
 
 bool MODEL_GENERATOR::Lookahead(std::uint32_t atom, bool assumeFalse, bool assumeTrue, GINTERPRET& I)
 {
+    // A record kept from an earlier level whose inputs are unchanged.
+    const std::uint32_t record = atom * 3 + (assumeFalse ? 0 : assumeTrue ? 1 : 2);
+    bool reused = false;
+    if (memoEnabled) {
+        SyncLookaheadMemo(I);
+        if (lookaheadMemo[record].valid) {
+            counters.reset();
+            std::copy(std::begin(lookaheadMemo[record].k), std::end(lookaheadMemo[record].k), counters.k);
+            reused = true;
+#ifndef OSTREL_CHECKED
+            return false;
+#endif
+        }
+    }
+
     I.trail.emplace_back(-1, 0);
     I.costTrail.emplace_back(-1, 0);
     ++level;
     undo.enterLevel();
+    const std::size_t trailFrom = I.trail.size(), undoFrom = undo.size();
+    const std::uint64_t queuedBefore = supportQueueEvents;
     counters.reset();
 
     ++counters.k[9];
@@ -118,6 +135,12 @@ bool MODEL_GENERATOR::Lookahead(std::uint32_t atom, bool assumeFalse, bool assum
     const bool consistent = Propagate(I);
     if (counters.lookaheadCost)
         counters.lookaheadCost->weights.assign(I.currentCost.weights.begin(), I.currentCost.weights.end());
+#ifdef OSTREL_CHECKED
+    if (reused && (!consistent || !std::equal(std::begin(counters.k), std::end(counters.k), lookaheadMemo[record].k)))
+        VerifyLookaheadMemoFailure(atom);
+#endif
+    if (memoEnabled && consistent && !reused && supportQueueEvents == queuedBefore)
+        RememberLookahead(record, trailFrom, undoFrom, I);
 
     --level;
     undoTrails(I);

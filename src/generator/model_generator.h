@@ -75,6 +75,8 @@ public:
         marks_.clear();
     }
     std::size_t size() const { return cells_.size(); }
+    const std::uint32_t* addressAt(std::size_t i) const { return cells_[i].address; }
+    std::size_t lastMark() const { return marks_.back(); }
 
 private:
     struct Cell {
@@ -115,6 +117,9 @@ struct GeneratorOptions {
     bool OH = true, OPf = true, negPTs = true, complPT = true, canChooseComplPT = true;
     int ptCache = 5;
     int statsLevel = 0;
+    // Reuse lookahead records across levels where their inputs are
+    // unchanged (no option of the command line; tests compare both ways).
+    bool reuseLookaheads = true;
 };
 
 class MODEL_GENERATOR {
@@ -349,6 +354,35 @@ public:
     GreaterEqualHeuristic comparator() const { return GreaterEqualHeuristic(opts.criteria, opts.combinations); }
 
     HeuristicCounters literalCounters, complementCounters;
+
+    // --- reuse of lookahead results across levels (lookahead_memo.cpp) ---
+    // One record per (atom, assumption: 0 false, 1 true, 2 must-be-true).
+    struct LookaheadRecord {
+        std::uint32_t version = 0;
+        bool valid = false;
+        int k[12] = {};
+    };
+    bool memoEnabled = false;
+    std::vector<LookaheadRecord> lookaheadMemo;
+    // Per atom: the records (index, version) whose lookahead read its
+    // neighbourhood.
+    std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> memoWatchers;
+    std::vector<std::uint32_t> memoStamp;
+    std::uint32_t memoStampNow = 0;
+    std::size_t memoTrailSeen = 0, memoUndoSeen = 0;
+    std::uint64_t supportQueueEvents = 0;  // components queued for a support check, ever
+    void ResetLookaheadMemo(const GINTERPRET& I);
+    void ForgetChangedLookaheads(const GINTERPRET& I, std::size_t trailFrom, std::size_t trailTo,
+                                 std::size_t undoFrom, std::size_t undoTo);
+    void SyncLookaheadMemo(const GINTERPRET& I);
+    void ForgetUndoneLookaheads(const GINTERPRET& I);
+    void MemoAfterUndo(const GINTERPRET& I);
+    void ForgetLookaheadsAt(std::uint32_t atom);
+    void ForgetLookaheadsAround(std::uint32_t atom);
+    void RememberLookahead(std::uint32_t record, std::size_t trailFrom, std::size_t undoFrom, const GINTERPRET& I);
+#ifdef OSTREL_CHECKED
+    [[noreturn]] void VerifyLookaheadMemoFailure(std::uint32_t atom) const;
+#endif
     std::vector<unsigned char> positiveTried, negativeTried;
     std::vector<std::uint32_t> positiveScore, negativeScore;
     std::vector<unsigned char> aggregateInOwnCycle;  // per atom: an aggregate atom on a cycle through a rule

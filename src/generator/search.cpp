@@ -47,8 +47,12 @@ void undoTrails(GINTERPRET& I)
 
 void MODEL_GENERATOR::UndoLevel(GINTERPRET& I)
 {
+    if (memoEnabled)
+        ForgetUndoneLookaheads(I);
     undoTrails(I);
     undo.leaveLevel();
+    if (memoEnabled)
+        MemoAfterUndo(I);
 }
 
 void MODEL_GENERATOR::Run()
@@ -68,6 +72,7 @@ void MODEL_GENERATOR::Run()
     ResetHeadCycleFreeFlags();
     initiallyInconsistent = !InitialPropagation(I);
     *initialCost = I.currentCost;
+    ResetLookaheadMemo(I);
     if (!initiallyInconsistent) {
         level = 1;
         I.logging = true;
@@ -86,6 +91,10 @@ void MODEL_GENERATOR::Run()
     ClearSupportCheckQueue();
     unfoundedSetValid = false;
     unfoundedSetRules.clear();
+    memoEnabled = false;
+    std::vector<LookaheadRecord>().swap(lookaheadMemo);
+    std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>>().swap(memoWatchers);
+    std::vector<std::uint32_t>().swap(memoStamp);
 }
 
 bool MODEL_GENERATOR::InitialPropagation(GINTERPRET& I)

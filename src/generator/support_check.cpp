@@ -149,6 +149,7 @@ void MODEL_GENERATOR::QueueComponentForSupportCheck(std::uint32_t atom)
         return;
     componentQueued[c] = 1;
     componentQueue.push_back(c);
+    ++supportQueueEvents;
 }
 
 void MODEL_GENERATOR::ClearSupportCheckQueue()

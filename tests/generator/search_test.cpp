@@ -586,6 +586,69 @@ TEST(Search, HeuristicOptionsKeepTheAnswerSets)
     }
 }
 
+// Lookahead records reused from earlier levels make the search choose
+// exactly as fresh lookaheads would: the same answer sets in the same order,
+// through descents, backtracking and enumeration.  Programs with head cycles
+// and constraints, and the layered disjunctions of a long descent.
+TEST(Search, ReusedLookaheadsChooseAsFreshOnes)
+{
+    // With a cache of one entry every level looks ahead again after each
+    // branch, right after the branch was undone.
+    auto sameOrder = [&](const GroundProgram& p, const std::string& what) {
+        for (int cache : {5, 1}) {
+            Collected reused = solve(p, 0, {}, [&](GeneratorOptions& o) { o.ptCache = cache; });
+            Collected again = solve(p, 0, {}, [&](GeneratorOptions& o) {
+                o.ptCache = cache;
+                o.reuseLookaheads = false;
+            });
+            ASSERT_EQ(reused.models, again.models) << what << ", cache " << cache << "\n" << show(p);
+        }
+    };
+    std::mt19937 rng(7);
+    for (unsigned seed = 0; seed < 400; ++seed) {
+        rng.seed(seed);
+        const RandomShape shape = seed % 2 ? RandomShape{14, 24, 3, 0, 0, 3} : RandomShape{20, 30, 4, 0, 0, 2};
+        sameOrder(randomProgram(rng, shape), "seed " + std::to_string(seed));
+    }
+    // Sparse programs, where propagation runs along chains far from the
+    // atom a level assigns.
+    for (unsigned seed = 0; seed < 300; ++seed) {
+        rng.seed(seed);
+        auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
+        const std::uint32_t n = 30;
+        GroundProgram p = program(n);
+        for (std::uint32_t a = 0; a < n; ++a) {
+            std::vector<std::uint32_t> head{a}, pos, neg;
+            if (a + 1 < n && pick(3) == 0)
+                head.push_back(a + 1);
+            for (std::uint32_t k = 0; k < 2 && a > 0; ++k)
+                if (pick(2) == 0)
+                    (pick(3) == 0 ? neg : pos).push_back(a - 1 - pick(std::min<std::uint32_t>(a, 3)));
+            if (pick(6) == 0 && a + 2 < n)
+                pos.push_back(a + 2);
+            std::sort(pos.begin(), pos.end());
+            pos.erase(std::unique(pos.begin(), pos.end()), pos.end());
+            std::sort(neg.begin(), neg.end());
+            neg.erase(std::unique(neg.begin(), neg.end()), neg.end());
+            p.addRule(head, pos, neg);
+        }
+        for (std::uint32_t c = 0; c < 3; ++c)
+            p.addConstraint({pick(n)}, {pick(n)});
+        sameOrder(p, "sparse seed " + std::to_string(seed));
+    }
+    // x_i v y_i.  x_i :- y_{i+1}.  y_i :- x_{i+1}, x_{i+2}.
+    const std::uint32_t n = 12;
+    GroundProgram layered = program(2 * n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        layered.addRule({2 * i, 2 * i + 1}, {}, {});
+        if (i + 1 < n)
+            layered.addRule({2 * i}, {2 * (i + 1) + 1}, {});
+        if (i + 2 < n)
+            layered.addRule({2 * i + 1}, {2 * (i + 1), 2 * (i + 2)}, {});
+    }
+    sameOrder(layered, "layered disjunctions");
+}
+
 TEST(WellFounded, UndefinedLoopsStayUndefined)
 {
     // a :- not b. b :- not a. c :- d. d.  e :- not c.  :- a.
