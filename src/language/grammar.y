@@ -439,21 +439,23 @@ aggregate_function
     ;
 
 arguments_1
-    : "(" term ")"                         { $$ = make_term_list($2); }
+    : "(" term ")"                         { $$ = make_term_list($2); delete $2; }
     ;
 
 arguments_2
-    : "(" term term_comma term ")"         { $$ = make_term_list($2, $4); }
+    : "(" term term_comma term ")"         { $$ = make_term_list($2, $4); delete $2; delete $4; }
     ;
 
 arguments_3
     : "(" term term_comma term term_comma term ")"
-                                           { $$ = make_term_list($2, $4, $6); }
+                                           { $$ = make_term_list($2, $4, $6);
+                                             delete $2; delete $4; delete $6; }
     ;
 
 arguments_4
     : "(" term term_comma term term_comma term term_comma term ")"
-                                           { $$ = make_term_list($2, $4, $6, $8); }
+                                           { $$ = make_term_list($2, $4, $6, $8);
+                                             delete $2; delete $4; delete $6; delete $8; }
     ;
 
 term
