@@ -66,7 +66,7 @@ private:
         if (found != functions.end())
             return found->second;
         GroundProgram::Function F;
-        F.kind = function ? static_cast<std::uint8_t>(function->kind) : ostrel::generator::AGG_COUNT;
+        F.kind = function ? static_cast<std::uint8_t>(function->kind) : static_cast<std::uint8_t>(ostrel::generator::AGG_COUNT);
         F.firstElement = static_cast<std::uint32_t>(p.elementValue.size());
         std::uint32_t zeros = 0;
         if (const AGGREGATESET* set = function ? function->getGroundSet() : nullptr) {

@@ -282,8 +282,9 @@ TEST(ModelCheck, RandomProgramsAgreeWithBruteForce)
                 std::vector<const GRULE*> collected;
                 bool quick = checkUnfoundedSet(bytes.data(), I, &rules, &collected);
                 ASSERT_EQ(quick, isUnfounded(program, model, U)) << seed << " " << model << " " << U;
-                if (quick)
+                if (quick) {
                     EXPECT_TRUE(recheckUnfoundedSet(bytes.data(), I, collected));
+                }
             }
         }
     }

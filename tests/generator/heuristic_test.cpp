@@ -112,7 +112,8 @@ TEST(HeuristicCriteria, CandidateCriteriaAgreeWithJoinedRecords)
         HeuristicCounters r;
         for (int& v : r.k)
             v = static_cast<int>(rng() % 7) - 2;
-        return withCosts(r, {rng() % 3, rng() % 3}, {rng() % 3, rng() % 3});
+        auto small = [&] { return static_cast<unsigned>(rng() % 3); };
+        return withCosts(r, {small(), small()}, {small(), small()});
     };
     for (int round = 0; round < 300; ++round) {
         const HeuristicItem x = item(randomRecord(), randomRecord());
