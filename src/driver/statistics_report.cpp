@@ -65,20 +65,6 @@ const char* yesNo(bool b)
     return b ? "yes" : "no";
 }
 
-TIMER plus(TIMER a, const TIMER& b)
-{
-    a.seconds += b.seconds;
-    a.microseconds += b.microseconds;
-    if (a.microseconds > 999999) {
-        a.microseconds -= 1000000;
-        a.seconds += 1;
-    } else if (a.microseconds < 0) {
-        a.microseconds += 1000000;
-        a.seconds -= 1;
-    }
-    return a;
-}
-
 }  // namespace
 
 uint32_t herbrandBaseSize(int type, uint32_t universe)
@@ -179,13 +165,13 @@ void print_statistics(MODEL_GENERATOR* generator)
         if (generator->answerSetsComputed == 0)
             out << "n/a";
         else
-            out << plus(before, generator->timers[1]);
+            out << before + generator->timers[1];
         out << "\n (including instantiation)\n";
         out << "Time for all answer sets  : ";
         if (generator->answerSetsComputed == 0)
             out << "n/a";
         else
-            out << plus(before, generator->timers[0]);
+            out << before + generator->timers[0];
         out << "\n (including instantiation)\n";
     } else {
         static GRULES noRules;

@@ -8,34 +8,6 @@
 #include "checker/model_checker.h"
 #include "generator/model_generator.h"
 
-namespace {
-
-// Differences and sums of two times, normalised to 0..999999 microseconds
-// by borrowing or carrying one second.
-TIMER minus(TIMER a, const TIMER& b)
-{
-    a.seconds -= b.seconds;
-    a.microseconds -= b.microseconds;
-    if (a.microseconds < 0) {
-        a.microseconds += 1000000;
-        a.seconds -= 1;
-    }
-    return a;
-}
-
-TIMER plus(TIMER a, const TIMER& b)
-{
-    a.seconds += b.seconds;
-    a.microseconds += b.microseconds;
-    if (a.microseconds > 999999) {
-        a.microseconds -= 1000000;
-        a.seconds += 1;
-    }
-    return a;
-}
-
-}  // namespace
-
 void MODEL_GENERATOR::PrintStatistics(std::ostream& out) const
 {
     const bool detailed = opts.statsLevel > 1;
@@ -78,14 +50,14 @@ void MODEL_GENERATOR::PrintStatistics(std::ostream& out) const
 void MODEL_GENERATOR::PrintTimings(std::ostream& out) const
 {
     const bool detailed = opts.statsLevel > 1;
-    out << "Model Generator time      : " << minus(minus(minus(timers[0], timers[5]), timers[6]), timers[9]) << '\n';
+    out << "Model Generator time      : " << timers[0] - timers[5] - timers[6] - timers[9] << '\n';
     if (detailed)
         out << " DS Initialisation        : " << timers[2] << '\n'
             << " Depgraph                 : " << timers[4] << '\n'
             << " Well-founded computation : " << timers[3] << '\n'
             << " PT computation           : " << timers[8] << '\n'
             << " Frontend callbacks       : " << timers[9] << '\n';
-    out << "Model Checker time        : " << plus(timers[5], timers[6]) << '\n';
+    out << "Model Checker time        : " << timers[5] + timers[6] << '\n';
     if (flags & 2) {
         out << " Total Model Check time   : " << timers[5] << '\n'
             << " Partial Model Check time : " << timers[6] << '\n';

@@ -52,6 +52,22 @@ void TIMER::stop()
     normalise(*this);
 }
 
+TIMER operator+(TIMER a, const TIMER& b)
+{
+    a.seconds += b.seconds;
+    a.microseconds += b.microseconds;
+    normalise(a);
+    return a;
+}
+
+TIMER operator-(TIMER a, const TIMER& b)
+{
+    a.seconds -= b.seconds;
+    a.microseconds -= b.microseconds;
+    normalise(a);
+    return a;
+}
+
 std::ostream& operator<<(std::ostream& out, const TIMER& timer)
 {
     if (timer.seconds < 0 || timer.microseconds < 0)

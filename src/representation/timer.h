@@ -22,6 +22,11 @@ public:
     void stop();
 };
 
+// Sum and difference of two stopped timers' times, normalised to 0..999999
+// microseconds by carrying or borrowing one second.
+TIMER operator+(TIMER a, const TIMER& b);
+TIMER operator-(TIMER a, const TIMER& b);
+
 std::ostream& operator<<(std::ostream& out, const TIMER& timer);
 
 #endif

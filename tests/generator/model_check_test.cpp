@@ -98,7 +98,8 @@ TEST(ModelCheck, RejectedCandidatesAreLeftOutAndTheSearchGoesOn)
         }
         EXPECT_EQ(got.size(), 4u) << withSet;
         EXPECT_GT(g.backtrackingChecks, 0u) << withSet;
-        if (withSet)
+        if (withSet) {
             EXPECT_GT(g.quickChecks, 0u);
+        }
     }
 }

@@ -93,8 +93,9 @@ TEST(Statistics, DetailedLines)
     const std::regex time("[0-9]+\\.[0-9]{6}");
     std::istringstream in(r.timings);
     for (std::string line; std::getline(in, line);)
-        if (line.find("Worst") == std::string::npos && line.find("Max.") == std::string::npos)
+        if (line.find("Worst") == std::string::npos && line.find("Max.") == std::string::npos) {
             EXPECT_TRUE(std::regex_match(line.substr(line.find(": ") + 2), time)) << line;
+        }
     // Six generator lines and four of the model check (the checker's own
     // worst-case lines go to standard error).
     EXPECT_EQ(labels(r.timings).size(), 10u);

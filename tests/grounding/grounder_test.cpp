@@ -220,7 +220,9 @@ TEST_F(GroundingTest, OrderAndSemiNaiveOptionsAgree) {
       std::multiset<std::string> all = rulesSet();
       for (const std::string& c : constraintsText()) all.insert(c);
       std::set<std::string> distinct(all.begin(), all.end());
-      if (ogs) EXPECT_EQ(distinct.size(), all.size()) << "duplicates with -OGo" << ogo;
+      if (ogs) {
+        EXPECT_EQ(distinct.size(), all.size()) << "duplicates with -OGo" << ogo;
+      }
       all = std::multiset<std::string>(distinct.begin(), distinct.end());
       if (ogo == 0 && ogs) {
         first = all;
