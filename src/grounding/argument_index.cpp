@@ -2,16 +2,11 @@
 // (see argument_index.h).
 #include "grounding/argument_index.h"
 
+#include "representation/storage.h"
+
 namespace grounding {
 
-static inline uint64_t mix(uint64_t h) {
-  h ^= h >> 33;
-  h *= 0xff51afd7ed558ccdull;
-  h ^= h >> 33;
-  h *= 0xc4ceb9fe1a85ec53ull;
-  h ^= h >> 33;
-  return h;
-}
+using ostrel_hash::mix;
 
 bool U64Set::insert(uint64_t key) {
   if (key == 0) {

@@ -68,35 +68,22 @@ void GROUNDING::Init() {
   });
 }
 
-Clause& GROUNDING::compiled(const RULE& r) {
-  auto& slot = clauses[&r];
+// Each clause is translated once, on first use; the substitution grows to
+// cover its largest variable number.
+template <class Source>
+Clause& GROUNDING::compiledWith(const Source& source, void (*compile)(const Source&, Clause&)) {
+  auto& slot = clauses[&source];
   if (!slot) {
     slot = std::make_unique<Clause>();
-    compileRule(r, *slot);
+    compile(source, *slot);
     if (slot->variableLimit > substitution.size()) substitution.resize(slot->variableLimit, nullTerm());
   }
   return *slot;
 }
 
-Clause& GROUNDING::compiled(const CONSTRAINT& c) {
-  auto& slot = clauses[&c];
-  if (!slot) {
-    slot = std::make_unique<Clause>();
-    compileConstraint(c, *slot);
-    if (slot->variableLimit > substitution.size()) substitution.resize(slot->variableLimit, nullTerm());
-  }
-  return *slot;
-}
-
-Clause& GROUNDING::compiled(const WEAKCONSTRAINT& c) {
-  auto& slot = clauses[&c];
-  if (!slot) {
-    slot = std::make_unique<Clause>();
-    compileWeakConstraint(c, *slot);
-    if (slot->variableLimit > substitution.size()) substitution.resize(slot->variableLimit, nullTerm());
-  }
-  return *slot;
-}
+Clause& GROUNDING::compiled(const RULE& r) { return compiledWith(r, compileRule); }
+Clause& GROUNDING::compiled(const CONSTRAINT& c) { return compiledWith(c, compileConstraint); }
+Clause& GROUNDING::compiled(const WEAKCONSTRAINT& c) { return compiledWith(c, compileWeakConstraint); }
 
 OrderingContext GROUNDING::orderingContext(bool withDeltaCounts) {
   OrderingContext ctx;

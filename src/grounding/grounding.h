@@ -75,6 +75,8 @@ class GROUNDING {
   Clause& compiled(const RULE& r);
   Clause& compiled(const CONSTRAINT& c);
   Clause& compiled(const WEAKCONSTRAINT& c);
+  template <class Source>
+  Clause& compiledWith(const Source& source, void (*compile)(const Source&, Clause&));
 
   // Component driver.
   bool instantiateComponent(size_t c, bool& error);

@@ -19,16 +19,6 @@ int builtinIntegerLimit = -1;
 
 namespace {
 
-// An argument as the comparisons and the list built-ins read it.
-TERM resolve(TERM t, const TERM* substitution)
-{
-    if (t.isVariable())
-        return substitution[t.getVariable()];
-    if (t.isComplex() && !t.getComplex().ground)
-        return t.getComplex().bindVars(substitution);
-    return t;
-}
-
 // The order of the comparisons: by kind, then variables by number, constants
 // by name, integers by value, complex terms by table index.
 int order(TERM a, TERM b)
@@ -51,7 +41,8 @@ int order(TERM a, TERM b)
 
 int compareArguments(const ATOM& atom, const TERM* substitution)
 {
-    return order(resolve(atom.getArgument(0), substitution), resolve(atom.getArgument(1), substitution));
+    return order(resolveBuiltinArgument(atom.getArgument(0), substitution),
+                 resolveBuiltinArgument(atom.getArgument(1), substitution));
 }
 
 // The arguments of an arithmetic built-in: integers, with at most the last

@@ -149,4 +149,15 @@ BUILTIN_TYPE* findBuiltin(uint32_t predicate);
 // Deletes every registered object and empties the registry.
 void deleteBuiltins();
 
+// An argument of a built-in as its evaluation reads it: a variable replaced
+// by its value, a non-ground complex term with its bound variables replaced.
+inline TERM resolveBuiltinArgument(TERM t, const TERM* substitution)
+{
+    if (t.isVariable())
+        return substitution[t.getVariable()];
+    if (t.isComplex() && !t.getComplex().ground)
+        return t.getComplex().bindVars(substitution);
+    return t;
+}
+
 #endif

@@ -13,19 +13,10 @@
 
 namespace {
 
-TERM resolve(TERM t, const TERM* substitution)
-{
-    if (t.isVariable())
-        return substitution[t.getVariable()];
-    if (t.isComplex() && !t.getComplex().ground)
-        return t.getComplex().bindVars(substitution);
-    return t;
-}
-
 // The elements of a list input; null when the argument is no list.
 const std::vector<TERM>* listArgument(const ATOM& atom, uint32_t i, const TERM* substitution)
 {
-    TERM t = resolve(atom.getArgument(i), substitution);
+    TERM t = resolveBuiltinArgument(atom.getArgument(i), substitution);
     if (!t.isComplex() || !t.getComplex().isList() || t.getComplex().hasBar())
         return nullptr;
     return &t.getComplex().arguments;
@@ -33,7 +24,7 @@ const std::vector<TERM>* listArgument(const ATOM& atom, uint32_t i, const TERM* 
 
 bool positionArgument(const ATOM& atom, uint32_t i, const TERM* substitution, int64_t& position)
 {
-    TERM t = resolve(atom.getArgument(i), substitution);
+    TERM t = resolveBuiltinArgument(atom.getArgument(i), substitution);
     if (!t.isInteger())
         return false;
     position = t.getInteger();
@@ -129,7 +120,7 @@ bool INSLAST_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
     if (!l)
         return false;
     std::vector<TERM> longer(*l);
-    longer.push_back(resolve(atom.getArgument(1), substitution));
+    longer.push_back(resolveBuiltinArgument(atom.getArgument(1), substitution));
     return giveOutput(atom, substitution, TERM::list(longer));
 }
 
@@ -140,7 +131,7 @@ bool INSNTH_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
     if (!l || !positionArgument(atom, 2, substitution, n) || n < 1 || n > int64_t(l->size()) + 1)
         return false;
     std::vector<TERM> longer(*l);
-    longer.insert(longer.begin() + (n - 1), resolve(atom.getArgument(1), substitution));
+    longer.insert(longer.begin() + (n - 1), resolveBuiltinArgument(atom.getArgument(1), substitution));
     return giveOutput(atom, substitution, TERM::list(longer));
 }
 
@@ -169,7 +160,7 @@ bool MEMBER_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
     const std::vector<TERM>* l = listArgument(atom, 1, substitution);
     if (!l)
         return false;
-    TERM x = resolve(atom.getArgument(0), substitution);
+    TERM x = resolveBuiltinArgument(atom.getArgument(0), substitution);
     for (TERM e : *l)
         if (e == x)
             return true;

@@ -136,7 +136,10 @@ def oracle(rules, constraints, weak):
     return {m for m, _ in found}
 
 
-def main():
+def check_seeds(generate, option_sets=((),)):
+    """Solves the program of every seed under every option set and compares
+    with the oracle; 0 when all agree, 1 at the first disagreement, 77 while
+    the binary cannot solve programs end to end."""
     ap = argparse.ArgumentParser()
     ap.add_argument('--binary', required=True)
     ap.add_argument('--seeds', default='0:300')
@@ -150,14 +153,20 @@ def main():
         rules, constraints, weak = generate(seed)
         text = program_text(rules, constraints, weak)
         expected = oracle(rules, constraints, weak)
-        got = run(args.binary, text)
-        sets = answer_sets(got.stdout)
-        if got.returncode != 0 or set(sets) != expected or len(sets) != len(set(sets)):
-            print('seed %d disagrees\n%s\nexpected %s\ngot (status %d)\n%s%s' % (
-                seed, text, sorted(map(sorted, expected)), got.returncode, got.stdout, got.stderr))
-            return 1
-    print('%d passed, 0 failed' % (hi - lo))
+        for options in option_sets:
+            got = run(args.binary, text, list(options))
+            sets = answer_sets(got.stdout)
+            if got.returncode != 0 or set(sets) != expected or len(sets) != len(set(sets)):
+                print('seed %d %s disagrees\n%s\nexpected %s\ngot (status %d)\n%s%s' % (
+                    seed, ' '.join(options), text, sorted(map(sorted, expected)), got.returncode,
+                    got.stdout, got.stderr))
+                return 1
+    print('%d programs passed under %d option sets, 0 failed' % (hi - lo, len(option_sets)))
     return 0
+
+
+def main():
+    return check_seeds(generate)
 
 
 if __name__ == '__main__':

@@ -11,13 +11,12 @@ must equal the oracle's every time.
   test_bruteforce_head_cycles.py --binary PATH [--seeds A:B]
 Exits 77 (skipped) while the binary cannot yet solve a program end to end.
 """
-import argparse
 import os
 import random
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from test_bruteforce import ATOMS, answer_sets, head_cycle_free, oracle, program_text, run  # noqa: E402
+from test_bruteforce import ATOMS, check_seeds, head_cycle_free  # noqa: E402
 
 METHODS = ['-OMm=0', '-OMm=1', '-OMm=5', '-OMm=9']
 
@@ -55,28 +54,7 @@ def generate(seed):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument('--binary', required=True)
-    ap.add_argument('--seeds', default='0:300')
-    args = ap.parse_args()
-    probe = run(args.binary, 'a :- not b.\nb :- not a.\n')
-    if probe.returncode != 0 or sorted(map(sorted, answer_sets(probe.stdout))) != [['a'], ['b']]:
-        print('skipped: the binary does not solve programs end to end yet')
-        return 77
-    lo, hi = map(int, args.seeds.split(':'))
-    for seed in range(lo, hi):
-        rules, constraints, weak = generate(seed)
-        text = program_text(rules, constraints, weak)
-        expected = oracle(rules, constraints, weak)
-        for method in METHODS:
-            got = run(args.binary, text, [method])
-            sets = answer_sets(got.stdout)
-            if got.returncode != 0 or set(sets) != expected or len(sets) != len(set(sets)):
-                print('seed %d %s disagrees\n%s\nexpected %s\ngot (status %d)\n%s%s' % (
-                    seed, method, text, sorted(map(sorted, expected)), got.returncode, got.stdout, got.stderr))
-                return 1
-    print('%d programs passed under %d methods, 0 failed' % (hi - lo, len(METHODS)))
-    return 0
+    return check_seeds(generate, [[method] for method in METHODS])
 
 
 if __name__ == '__main__':
