@@ -29,15 +29,16 @@ std::vector<TERM>& integers()
 
 uint32_t predicate()
 {
-    static uint32_t index = ATOM("p", {TERM::integer(0), TERM::integer(0)}, PREDICATE_NAMES::IDB).getPredicate();
+    static uint32_t index =
+        ATOM("p", {TERM::integer(0), TERM::integer(0)}, PREDICATE_NAMES::IDB).getPredicate();
     return index;
 }
 
 void reportPerAtom(benchmark::State& state)
 {
     state.counters["atoms"] = double(atomCount);
-    state.counters["per_atom"] =
-        benchmark::Counter(double(atomCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_atom"] = benchmark::Counter(
+        double(atomCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["table_MB"] = double(groundAtomTable.memoryUsage()) / (1024.0 * 1024.0);
 }
 
@@ -76,7 +77,7 @@ void LookUpInternedAtoms(benchmark::State& state)
     reportPerAtom(state);
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(InternDistinctAtoms)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(LookUpInternedAtoms)->Iterations(1)->Unit(benchmark::kMillisecond);

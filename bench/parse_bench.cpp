@@ -16,12 +16,11 @@ std::string generated_program(long facts)
     std::string text;
     text.reserve(size_t(facts) * 24);
     for (long i = 0; i < facts; ++i) {
-        text += "edge(" + std::to_string(i % 100000) + ",n" + std::to_string((i * 7919) % 100003)
-                + ").\n";
+        text += "edge(" + std::to_string(i % 100000) + ",n" + std::to_string((i * 7919) % 100003) + ").\n";
     }
     for (long i = 0; i < facts / 10; ++i) {
-        text += "path" + std::to_string(i % 100) + "(X, Y) :- edge(X, Z), path" + std::to_string(i % 100)
-                + "(Z, Y), not blocked(Z), Y != n" + std::to_string(i) + ".\n";
+        text += "path" + std::to_string(i % 100) + "(X, Y) :- edge(X, Z), path" + std::to_string(i % 100) +
+                "(Z, Y), not blocked(Z), Y != n" + std::to_string(i) + ".\n";
     }
     return text;
 }
@@ -52,7 +51,7 @@ void BM_ParseProgram(benchmark::State& state)
         state.SkipWithError("parse errors");
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_ParseProgram)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -46,7 +46,7 @@ bool firstModel(MODEL_GENERATOR* g, VATOMSET*, GINTERPRET*)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -89,8 +89,9 @@ int main(int argc, char** argv)
             unsigned size = 0;
             for (unsigned char u : unfounded)
                 size += u;
-            std::printf("check %u: %s, unfounded set %s of %u atoms, %.4f s\n", n, minimal ? "minimal" : "not minimal",
-                        valid ? "found" : "not reported", size, std::chrono::duration<double>(t1 - t0).count());
+            std::printf("check %u: %s, unfounded set %s of %u atoms, %.4f s\n", n,
+                        minimal ? "minimal" : "not minimal", valid ? "found" : "not reported", size,
+                        std::chrono::duration<double>(t1 - t0).count());
         }
         printModelCheckStats();
         return 0;
@@ -101,13 +102,15 @@ int main(int argc, char** argv)
     GWEAKCONSTRAINTS weak;
     int limit = 1;
     auto t0 = std::chrono::steady_clock::now();
-    MODEL_GENERATOR g(&rules, &constraints, &weak, nullptr, nullptr, nullptr, &limit, nullptr, 2 | 4, firstModel,
-                      nullptr, false, nullptr, false, false, false, false, 0, 0, nullptr, nullptr);
+    MODEL_GENERATOR g(&rules, &constraints, &weak, nullptr, nullptr, nullptr, &limit, nullptr, 2 | 4,
+                      firstModel, nullptr, false, nullptr, false, false, false, false, 0, 0, nullptr,
+                      nullptr);
     auto t1 = std::chrono::steady_clock::now();
     g.Run();
     auto t2 = std::chrono::steady_clock::now();
     std::printf("strat %u: %zu rules; build %.3f s, search %.3f s (checks %.3f s); models %u, candidates %u, "
-                "model checks %u, forward %u (failed %u), backtracking %u (quick %u), choice points %u, inconsistent %u\n",
+                "model checks %u, forward %u (failed %u), backtracking %u (quick %u), choice points %u, "
+                "inconsistent %u\n",
                 n, rules.size(), std::chrono::duration<double>(t1 - t0).count(),
                 std::chrono::duration<double>(t2 - t1).count(),
                 g.timers[5].seconds + g.timers[5].microseconds / 1e6 + g.timers[6].seconds +

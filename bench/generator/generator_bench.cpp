@@ -6,10 +6,10 @@
 // FAMILY: 3col, queens, vcover (optimum under weak constraints), hampath.
 // Prints the time to build the generator, the time to the first answer set
 // (or to the proven optimum), and the search counters.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <random>
 #include <set>
 #include <string>
@@ -20,8 +20,8 @@ using ostrel::generator::GroundProgram;
 
 namespace {
 
-std::set<std::pair<std::uint32_t, std::uint32_t>> randomGraph(std::uint32_t n, std::uint32_t m, std::mt19937& r,
-                                                               bool directed)
+std::set<std::pair<std::uint32_t, std::uint32_t>> randomGraph(std::uint32_t n, std::uint32_t m,
+                                                              std::mt19937& r, bool directed)
 {
     std::set<std::pair<std::uint32_t, std::uint32_t>> edges;
     while (edges.size() < m) {
@@ -138,7 +138,7 @@ bool firstModel(MODEL_GENERATOR* g, VATOMSET*, GINTERPRET*)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -182,10 +182,11 @@ int main(int argc, char** argv)
     }
     auto t2 = std::chrono::steady_clock::now();
     const double search = std::chrono::duration<double>(t2 - t1).count();
-    std::printf("%s %u: %zu rules, %zu constraints; build %.3f s, search %.3f s; models %u, choice points %u, "
-                "failed branches %u, lookaheads %u (failed %u), %.2f us per lookahead\n",
-                family.c_str(), size, rules, constraints, std::chrono::duration<double>(t1 - t0).count(), search,
-                modelsSeen, g.choicePoints, g.inconsistentChoices, g.lookaheads, g.inconsistentLookaheads,
-                g.lookaheads ? 1e6 * search / g.lookaheads : 0.0);
+    std::printf(
+        "%s %u: %zu rules, %zu constraints; build %.3f s, search %.3f s; models %u, choice points %u, "
+        "failed branches %u, lookaheads %u (failed %u), %.2f us per lookahead\n",
+        family.c_str(), size, rules, constraints, std::chrono::duration<double>(t1 - t0).count(), search,
+        modelsSeen, g.choicePoints, g.inconsistentChoices, g.lookaheads, g.inconsistentLookaheads,
+        g.lookaheads ? 1e6 * search / g.lookaheads : 0.0);
     return 0;
 }

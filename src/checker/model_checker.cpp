@@ -69,7 +69,7 @@ double elapsedSeconds(const TIMER& timer)
 struct Candidate {
     const int* truth;
     uint32_t atomCount;
-    const unsigned char* chosen;  // may be null
+    const unsigned char* chosen; // may be null
 
     bool trueOrMustBeTrue(uint32_t a) const { return truth[a] > 3 || truth[a] == TV_MUST_BE_TRUE; }
     bool isFalse(uint32_t a) const { return truth[a] == TV_FALSE; }
@@ -161,12 +161,12 @@ private:
 // Scratch of the reduction, kept between calls so that the reduction of one
 // component costs in proportion to the component, not to the atom table.
 struct ReductionScratch {
-    std::vector<uint32_t> watchHead;                     // per atom: its first watch, NONE
-    std::vector<uint32_t> watched;                       // atoms whose watchHead is set
-    std::vector<std::pair<uint32_t, uint32_t>> watches;  // (rule position, next watch)
-    std::vector<uint32_t> waiting;                       // per rule: body atoms still in X
-    std::vector<uint32_t> target;                        // per rule: the atom it founds
-    std::vector<uint32_t> queue;                         // atoms removed, to follow up
+    std::vector<uint32_t> watchHead;                    // per atom: its first watch, NONE
+    std::vector<uint32_t> watched;                      // atoms whose watchHead is set
+    std::vector<std::pair<uint32_t, uint32_t>> watches; // (rule position, next watch)
+    std::vector<uint32_t> waiting;                      // per rule: body atoms still in X
+    std::vector<uint32_t> target;                       // per rule: the atom it founds
+    std::vector<uint32_t> queue;                        // atoms removed, to follow up
 };
 ReductionScratch scratch;
 
@@ -261,8 +261,8 @@ void reduceToFixpoint(const RuleList& rules, const Candidate& c, CheckSet& X)
 // founds nothing beyond itself), the head is empty, a true head atom lies
 // outside X (that atom stays true for every set inside X, so the rule founds
 // no member), or no head atom is true.
-bool transformRuleForCheck(const GRULE& r, const Candidate& c, const unsigned char* X, std::vector<uint32_t>& H,
-                           std::vector<uint32_t>& B)
+bool transformRuleForCheck(const GRULE& r, const Candidate& c, const unsigned char* X,
+                           std::vector<uint32_t>& H, std::vector<uint32_t>& B)
 {
     std::span<const GATOM> head = headOf(r);
     if (head.empty())
@@ -436,7 +436,8 @@ bool checkProgram(DEPGRAPH<GATOM>& graph, const GRULES& rules, const Candidate& 
 
 // The solving step over the rules of one component; `ascending` lists the
 // component's atoms.
-bool checkAtomSet(const RuleList& rules, const Candidate& c, const CheckSet& X, std::span<const uint32_t> ascending)
+bool checkAtomSet(const RuleList& rules, const Candidate& c, const CheckSet& X,
+                  std::span<const uint32_t> ascending)
 {
     TIMER inner;
     inner.start();
@@ -548,10 +549,11 @@ Candidate candidateOf(const GINTERPRET& I, const unsigned char* chosenAtoms)
     return {I.truth.data(), static_cast<uint32_t>(I.truth.size()), chosenAtoms};
 }
 
-}  // namespace
+} // namespace
 
-bool ModelCheck(const GINTERPRET& interpretation, const GRULES* rules, bool headCycleFree, DEPGRAPH<GATOM>* graph,
-                const unsigned char* chosenAtoms, unsigned char* unfoundedSet, bool* unfoundedSetValid)
+bool ModelCheck(const GINTERPRET& interpretation, const GRULES* rules, bool headCycleFree,
+                DEPGRAPH<GATOM>* graph, const unsigned char* chosenAtoms, unsigned char* unfoundedSet,
+                bool* unfoundedSetValid)
 {
     unfoundedAtomsOut = unfoundedSet;
     unfoundedFoundOut = unfoundedSetValid;

@@ -55,9 +55,8 @@ void count_printed(MODEL_GENERATOR& generator)
         generator.stopCode = 1;
 }
 
-
-bool ground_verdict(MODEL_GENERATOR* generator, VATOMSET* facts, GINTERPRET* search,
-                    const char* verdict, bool emptyLineAfter)
+bool ground_verdict(MODEL_GENERATOR* generator, VATOMSET* facts, GINTERPRET* search, const char* verdict,
+                    bool emptyLineAfter)
 {
     std::cout << *query << verdict;
     if (witness) {

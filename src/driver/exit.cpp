@@ -30,8 +30,7 @@ void print_pending_verdict()
     if (query == nullptr)
         return;
     if (queryGround) {
-        std::cout << *query
-                  << (frontend == FRONTEND_BRAVE ? " is bravely false." : " is cautiously true.")
+        std::cout << *query << (frontend == FRONTEND_BRAVE ? " is bravely false." : " is cautiously true.")
                   << '\n';
     } else if (queryTupleStore != nullptr) {
         print_query_answers(std::cout, interpretation.trueAtoms, *queryTupleStore);
@@ -42,11 +41,9 @@ void print_pending_verdict()
 
 } // namespace
 
-void print_query_answers(std::ostream& out, const VATOMSET& facts,
-                         const std::vector<unsigned char>& store)
+void print_query_answers(std::ostream& out, const VATOMSET& facts, const std::vector<unsigned char>& store)
 {
-    const uint32_t queryPredicate =
-        ATOM("#query", nullptr, PREDICATE_NAMES::QUERY).getPredicate();
+    const uint32_t queryPredicate = ATOM("#query", nullptr, PREDICATE_NAMES::QUERY).getPredicate();
     for (const ATOM& atom : facts[queryPredicate])
         print_arguments(out, atom);
     for (uint32_t i = 0; i < store.size() && i < groundAtomByIndex.size(); ++i) {
@@ -58,8 +55,7 @@ void print_query_answers(std::ostream& out, const VATOMSET& facts,
 
 void finish_and_exit(int status)
 {
-    if (status == 0 && (frontend == FRONTEND_BRAVE || frontend == FRONTEND_CAUTIOUS) &&
-        !answerPrinted)
+    if (status == 0 && (frontend == FRONTEND_BRAVE || frontend == FRONTEND_CAUTIOUS) && !answerPrinted)
         print_pending_verdict();
     if (waitForReturn) {
         std::cout << '\n';

@@ -16,5 +16,4 @@ class VATOMSET;
 // The answers of a non-ground query, one line each (the arguments of a
 // "#query" atom joined by ", "): first those among the facts, then the
 // ground "#query" atoms marked in the store.
-void print_query_answers(std::ostream& out, const VATOMSET& facts,
-                         const std::vector<unsigned char>& store);
+void print_query_answers(std::ostream& out, const VATOMSET& facts, const std::vector<unsigned char>& store);

@@ -41,15 +41,15 @@ namespace {
 struct RunState {
     AnswerSetCallback answerSetCallback = nullptr;
     CheckCallback checkCallback = nullptr;
-    bool builtinsUsed = false;      // from basic rewriting
+    bool builtinsUsed = false; // from basic rewriting
     bool aggregatesUsed = false;
     bool negationUsed = false;
-    int queryConstraintCount = 0;   // constraints added by query preparation
-    bool groundingFailed = false;   // no answer set, or a grounding error
+    int queryConstraintCount = 0; // constraints added by query preparation
+    bool groundingFailed = false; // no answer set, or a grounding error
     int groundingError = 0;
-    COST costBound;                 // per level; NO_COST_BOUND = none
-    COST initialCost;               // weights of the weak constraints the facts violate
-    bool hcfHint = false;           // the ground program is head-cycle-free
+    COST costBound;       // per level; NO_COST_BOUND = none
+    COST initialCost;     // weights of the weak constraints the facts violate
+    bool hcfHint = false; // the ground program is head-cycle-free
 };
 
 // A phase whose subsystem is not part of this build ends the run with an
@@ -202,7 +202,7 @@ void hook_up_front_end(RunState& state)
     case FRONTEND_REITER_DIAGNOSIS:
         subsystem_unavailable("The diagnosis front-end");
     case FRONTEND_SQL:
-        break;   // the result table is printed without a callback
+        break; // the result table is printed without a callback
     case FRONTEND_PLANNING_C:
     case FRONTEND_PLANNING_K:
         subsystem_unavailable("The planning front-end");
@@ -223,8 +223,8 @@ void add_consistency_constraints()
         auto [positive, found] = predicateNames.find(negatedName + 1);
         if (found && predicateNames.getArity(positive) != arity) {
             std::cerr << predicateNames.getName(positive) << " and " << negatedName
-                      << " seen with different arities (" << predicateNames.getArity(positive)
-                      << " and " << arity << ", respectively)." << std::endl;
+                      << " seen with different arities (" << predicateNames.getArity(positive) << " and "
+                      << arity << ", respectively)." << std::endl;
             clash = true;
             continue;
         }
@@ -314,8 +314,8 @@ void rewrite_program(const RunSwitches& run, RunState& state)
 DEPGRAPH<ATOM>* build_grounding_graph()
 {
     phaseTimers[TIMER_DEPGRAPH].start();
-    auto* graph = new DEPGRAPH<ATOM>(inputRules, std::vector<CONSTRAINT>(),
-                                     DG_PREDICATE_LEVEL | DG_SPECIAL_ORDERING);
+    auto* graph =
+        new DEPGRAPH<ATOM>(inputRules, std::vector<CONSTRAINT>(), DG_PREDICATE_LEVEL | DG_SPECIAL_ORDERING);
     phaseTimers[TIMER_DEPGRAPH].stop();
     if (finiteCheck) {
         std::ostringstream refusal;
@@ -436,8 +436,7 @@ void complete_heuristic_lists()
         parse_heuristic_list("0,2,4,15,37,7,8,9,10,11", 0, heuristicList);
     if (complPT) {
         if (!combineHeuristicList.empty() && combineHeuristicList.size() != heuristicList.size()) {
-            std::cerr << "Length of --heuristic does not match length of --combineheuristic."
-                      << std::endl;
+            std::cerr << "Length of --heuristic does not match length of --combineheuristic." << std::endl;
             finish_and_exit(1);
         }
         if (combineHeuristicList.empty())
@@ -458,14 +457,12 @@ void complete_heuristic_lists()
     // sits below it, through these hooks (also in nested generators).
     modelCheckerHooks = {ModelCheck, checkUnfoundedSet, recheckUnfoundedSet};
     unsigned flags = (GUS ? 4u : 0u) | (state.hcfHint ? 1u : 0u) | (run.noModelCheck ? 0u : 2u);
-    const bool weakConstraintsPresent =
-        !groundWeakConstraints.empty() || !violatedWeakConstraints.empty();
-    MODEL_GENERATOR generator(&groundRules, &groundConstraints, &groundWeakConstraints, query, &EDB,
-                              &interpretation, &run.modelLimit, &state.costBound, flags,
-                              state.answerSetCallback, state.checkCallback, state.aggregatesUsed,
-                              &state.initialCost, weakConstraintsPresent,
-                              !inputWeakConstraints.empty(), wctrace, costboundGiven, maxLevel,
-                              groundAggregateCount, &heuristicList, &combineHeuristicList);
+    const bool weakConstraintsPresent = !groundWeakConstraints.empty() || !violatedWeakConstraints.empty();
+    MODEL_GENERATOR generator(
+        &groundRules, &groundConstraints, &groundWeakConstraints, query, &EDB, &interpretation,
+        &run.modelLimit, &state.costBound, flags, state.answerSetCallback, state.checkCallback,
+        state.aggregatesUsed, &state.initialCost, weakConstraintsPresent, !inputWeakConstraints.empty(),
+        wctrace, costboundGiven, maxLevel, groundAggregateCount, &heuristicList, &combineHeuristicList);
     if (run.deterministic || run.wellFounded) {
         generator.PrintWellFounded(run.wellFounded);
     } else {

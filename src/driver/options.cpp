@@ -88,18 +88,17 @@ int unchecked_number(const char* text)
 }
 
 template <typename T>
-bool parse_ranged_option(const char* prefix, const char* argument, T& target,
-                         long long lowest, long long highest)
+bool parse_ranged_option(const char* prefix, const char* argument, T& target, long long lowest,
+                         long long highest)
 {
     if (!starts_with(argument, prefix))
         return false;
     long long value = 0;
-    if (read_whole_number(argument + std::strlen(prefix), value) &&
-        value >= lowest && value <= highest)
+    if (read_whole_number(argument + std::strlen(prefix), value) && value >= lowest && value <= highest)
         target = static_cast<T>(value);
     else
-        std::cerr << "Argument to " << prefix << "<n> must be an integer between " << lowest
-                  << " and " << highest << " (inclusive) - ignored." << std::endl;
+        std::cerr << "Argument to " << prefix << "<n> must be an integer between " << lowest << " and "
+                  << highest << " (inclusive) - ignored." << std::endl;
     return true;
 }
 
@@ -132,14 +131,13 @@ bool read_list_number(const char*& p, unsigned long& value)
 
 } // namespace
 
-bool parse_uint_option(const char* prefix, const char* argument, unsigned& target,
-                       unsigned lowest, unsigned highest)
+bool parse_uint_option(const char* prefix, const char* argument, unsigned& target, unsigned lowest,
+                       unsigned highest)
 {
     return parse_ranged_option(prefix, argument, target, lowest, highest);
 }
 
-bool parse_int_option(const char* prefix, const char* argument, int& target, int lowest,
-                      int highest)
+bool parse_int_option(const char* prefix, const char* argument, int& target, int lowest, int highest)
 {
     return parse_ranged_option(prefix, argument, target, lowest, highest);
 }
@@ -155,8 +153,7 @@ void parse_name_list(const char* value, NameSet& names)
         names.emplace(piece);
 }
 
-bool parse_heuristic_list(const char* text, std::size_t prefixLength,
-                          std::vector<unsigned>& list)
+bool parse_heuristic_list(const char* text, std::size_t prefixLength, std::vector<unsigned>& list)
 {
     const char* p = text + prefixLength;
     bool good = true;
@@ -176,15 +173,14 @@ bool parse_heuristic_list(const char* text, std::size_t prefixLength,
                 break;
             }
         } else if (*p != '\0') {
-            std::cerr << "Warning: Heuristic specification contains a bad delimiter: '" << *p
-                      << "'" << std::endl;
+            std::cerr << "Warning: Heuristic specification contains a bad delimiter: '" << *p << "'"
+                      << std::endl;
             good = false;
             break;
         }
     }
     if (list.empty()) {
-        std::cerr << "Warning: Empty heuristic specification. Using default heuristic."
-                  << std::endl;
+        std::cerr << "Warning: Empty heuristic specification. Using default heuristic." << std::endl;
         good = false;
     }
     return good;
@@ -203,12 +199,10 @@ void parse_costbound_list(const char* text, std::vector<unsigned>& list)
         } else {
             unsigned long number = 0;
             if (!read_list_number(p, number)) {
-                std::cerr << "Warning: costbound specification is bad: '" << p << "'"
-                          << std::endl;
+                std::cerr << "Warning: costbound specification is bad: '" << p << "'" << std::endl;
                 break;
             }
-            list.push_back(number > largestScalable ? NO_COST_BOUND
-                                                    : static_cast<unsigned>(number));
+            list.push_back(number > largestScalable ? NO_COST_BOUND : static_cast<unsigned>(number));
         }
         if (*p == ',') {
             ++p;
@@ -217,14 +211,13 @@ void parse_costbound_list(const char* text, std::vector<unsigned>& list)
                 break;
             }
         } else if (*p != '\0') {
-            std::cerr << "Warning: costbound specification contains a bad delimiter: '" << *p
-                      << "'" << std::endl;
+            std::cerr << "Warning: costbound specification contains a bad delimiter: '" << *p << "'"
+                      << std::endl;
             break;
         }
     }
     if (list.empty())
-        std::cerr << "Warning: Empty costbound specification. Using default costbound."
-                  << std::endl;
+        std::cerr << "Warning: Empty costbound specification. Using default costbound." << std::endl;
 }
 
 OptionPassResult parse_command_line(int argc, char** argv, RunSwitches& run)
@@ -451,8 +444,7 @@ OptionPassResult parse_command_line(int argc, char** argv, RunSwitches& run)
                                "-FPcheck Ignored - Implemented checks are 1 and 2. "
                                "Check defaults to FPcheck=1.");
         else if ((v = value("-FPsoundcheck=")))
-            parse_secure_check(v, FPsoundcheck,
-                               "-FPsoundcheck Ignored - Implemented checks are 1 and 2.");
+            parse_secure_check(v, FPsoundcheck, "-FPsoundcheck Ignored - Implemented checks are 1 and 2.");
         else if ((v = value("-FPcompletecheck=")))
             parse_secure_check(v, FPcompletecheck,
                                "-FPcompletecheck Ignored - Implemented checks are 1 and 2.");

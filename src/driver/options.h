@@ -30,21 +30,21 @@ enum FRONTEND {
 using NameSet = std::set<std::string, std::less<>>;
 
 // ---------------------------------------------------------------- front-ends
-extern int frontend;          // FRONTEND
-extern int diagnosisKind;     // 0 plain, 1 subset minimal, 2 single error, 3 with penalisation
-extern int planMode;          // bits: 1 secure, 2 optimistic, 4 interactive
-extern int FPcheck;           // secure-check method index
-extern int FPsoundcheck;      // -1 none
-extern int FPcompletecheck;   // -1 none
-extern int planLength;        // -1 not given
+extern int frontend;        // FRONTEND
+extern int diagnosisKind;   // 0 plain, 1 subset minimal, 2 single error, 3 with penalisation
+extern int planMode;        // bits: 1 secure, 2 optimistic, 4 interactive
+extern int FPcheck;         // secure-check method index
+extern int FPsoundcheck;    // -1 none
+extern int FPcompletecheck; // -1 none
+extern int planLength;      // -1 not given
 extern unsigned planMinActions;
 extern unsigned planMaxActions;
 extern unsigned planCacheSize;
 
 // ------------------------------------------------------------------ limits
-extern int maxInt;            // integer limit, -1 unset ("-N=" or "#maxint")
-extern unsigned maxNesting;   // function-term nesting limit, 0 none
-extern unsigned maxList;      // list length limit, 0 none
+extern int maxInt;          // integer limit, -1 unset ("-N=" or "#maxint")
+extern unsigned maxNesting; // function-term nesting limit, 0 none
+extern unsigned maxList;    // list length limit, 0 none
 extern bool finiteCheck;
 
 // ------------------------------------------------------------------ output
@@ -55,7 +55,7 @@ extern bool witness;
 extern bool silent;
 extern int verbose;
 extern bool costboundGiven;
-extern int statsLevel;        // 1 "-stats", 2 "-stats++"
+extern int statsLevel; // 1 "-stats", 2 "-stats++"
 extern bool statsGrounding;
 extern bool printMagic;
 extern bool waitForReturn;
@@ -66,11 +66,11 @@ extern bool ODMS, ODMSplus, OODMS;
 extern bool magicSetsRequested;
 extern bool OS;
 extern bool OGp;
-extern int OGo;               // body reordering: 0 none, 1 simple, 2 advanced
+extern int OGo; // body reordering: 0 none, 1 simple, 2 advanced
 extern bool OGs;
 extern bool OH;
 extern bool OPf;
-extern int OMm;               // model-check method
+extern int OMm; // model-check method
 
 // ------------------------------------------------- model generator tuning
 extern bool negPTs, complPT, canChooseComplPT;
@@ -98,23 +98,23 @@ enum DumpOption : unsigned {
 
 // The switches of one run, owned by `main`.
 struct RunSwitches {
-    int modelLimit = 0;                    // 0 = all answer sets
-    bool readStdin = false;                // "--"
-    std::vector<unsigned> costboundList;   // level 1 first; NO_COST_BOUND for "_"
-    unsigned dumpOptions = 0;              // DumpOption bits
-    bool deterministic = false;            // "-det"
-    bool wellFounded = false;              // "-wf", "--well-founded"
-    bool instantiate = false;              // "-instantiate"
-    bool depgraph = false;                 // "--depgraph"
-    bool noModelCheck = false;             // "-OM-"
-    int inputCount = 0;                    // arguments that do not begin with "-"
+    int modelLimit = 0;                  // 0 = all answer sets
+    bool readStdin = false;              // "--"
+    std::vector<unsigned> costboundList; // level 1 first; NO_COST_BOUND for "_"
+    unsigned dumpOptions = 0;            // DumpOption bits
+    bool deterministic = false;          // "-det"
+    bool wellFounded = false;            // "-wf", "--well-founded"
+    bool instantiate = false;            // "-instantiate"
+    bool depgraph = false;               // "--depgraph"
+    bool noModelCheck = false;           // "-OM-"
+    int inputCount = 0;                  // arguments that do not begin with "-"
 };
 
 // How the option pass ended.
 enum class OptionPassResult {
-    Continue,      // all arguments read; the run goes on
-    EndSuccess,    // "-license", "-h", "-help": text printed, status 0
-    EndBadOption,  // unrecognised option: banner and short usage printed, status 255
+    Continue,     // all arguments read; the run goes on
+    EndSuccess,   // "-license", "-h", "-help": text printed, status 0
+    EndBadOption, // unrecognised option: banner and short usage printed, status 255
 };
 
 // Reads argv[1..argc-1] left to right, setting the option variables and
@@ -124,18 +124,16 @@ OptionPassResult parse_command_line(int argc, char** argv, RunSwitches& run);
 // Range-checked numeric options.  False when `argument` does not begin with
 // `prefix`; otherwise true, and the value is stored, or refused with a
 // message on standard error leaving the target unchanged.
-bool parse_uint_option(const char* prefix, const char* argument, unsigned& target,
-                       unsigned lowest, unsigned highest);
-bool parse_int_option(const char* prefix, const char* argument, int& target,
-                      int lowest, int highest);
+bool parse_uint_option(const char* prefix, const char* argument, unsigned& target, unsigned lowest,
+                       unsigned highest);
+bool parse_int_option(const char* prefix, const char* argument, int& target, int lowest, int highest);
 
 // Adds the comma-separated names of `value` to `names`.
 void parse_name_list(const char* value, NameSet& names);
 
 // Appends the comma-separated numbers of text+prefixLength to `list`,
 // warning on standard error about a malformed list.
-bool parse_heuristic_list(const char* text, std::size_t prefixLength,
-                          std::vector<unsigned>& list);
+bool parse_heuristic_list(const char* text, std::size_t prefixLength, std::vector<unsigned>& list);
 
 // Appends the comma-separated bounds of `text` ("_" = no bound) to `list`,
 // warning on standard error about a malformed list.

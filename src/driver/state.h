@@ -34,11 +34,11 @@ using FrontendHook = void (*)();
 // One object of the rule language: record 0 is "#defaultobject", whose facts
 // and rules are EDB and inputRules themselves.
 struct OID {
-    TERM identifier;                              // symbolic constant
-    std::vector<unsigned>* parents = nullptr;     // indices into objects; null: none
+    TERM identifier;                          // symbolic constant
+    std::vector<unsigned>* parents = nullptr; // indices into objects; null: none
     VATOMSET* facts = nullptr;
     RULES* rules = nullptr;
-    ATOMSET* overridden = nullptr;                // atoms a descendant contradicts; null for record 0
+    ATOMSET* overridden = nullptr; // atoms a descendant contradicts; null for record 0
 };
 
 // The phase timers: 0 parsing, 1 basic rewriting, 2 projection, 3 subsumption
@@ -61,32 +61,32 @@ enum PhaseTimer {
 extern TIMER phaseTimers[PHASE_TIMER_COUNT];
 
 // ---------------------------------------------------------------- program
-extern RULES inputRules;                          // rules, facts of rule-defined predicates included
+extern RULES inputRules; // rules, facts of rule-defined predicates included
 extern CONSTRAINTS inputConstraints;
 extern WEAKCONSTRAINTS inputWeakConstraints;
-extern VATOMSET EDB;                              // facts of predicates that head no rule
+extern VATOMSET EDB; // facts of predicates that head no rule
 extern std::vector<OID> objects;
-extern CONJUNCTION* query;                        // the query, or null
+extern CONJUNCTION* query; // the query, or null
 
 // The parser's bookkeeping.
-extern unsigned ruleVariableCount;                // variables of the statement being read
+extern unsigned ruleVariableCount; // variables of the statement being read
 extern std::unordered_map<std::string, unsigned> variableIndexByName;
-extern std::set<uint32_t> stronglyNegatedPredicates;  // predicate indices of "-p"
+extern std::set<uint32_t> stronglyNegatedPredicates; // predicate indices of "-p"
 extern std::unordered_map<std::string, TERM> namedConstants;
 
 // ---------------------------------------------------------- ground program
 extern GRULES groundRules;
 extern GCONSTRAINTS groundConstraints;
 extern GWEAKCONSTRAINTS groundWeakConstraints;
-extern GWEAKCONSTRAINTS violatedWeakConstraints;  // weak constraints violated by the facts
-extern INTERPRET interpretation;                  // the grounder's true and undefined atoms
+extern GWEAKCONSTRAINTS violatedWeakConstraints; // weak constraints violated by the facts
+extern INTERPRET interpretation;                 // the grounder's true and undefined atoms
 
 // ------------------------------------------------------------------- input
-extern const char* programPath;          // argv[0]; null before `main`
-extern const char* inputFileName;        // input being read; "" for standard input
-extern unsigned inputLineNumber;         // line being read; 0 while opening a file
-extern int parseErrors;                  // parse errors counted so far
-extern bool internalParserInvocation;    // parse errors come from generated text
+extern const char* programPath;       // argv[0]; null before `main`
+extern const char* inputFileName;     // input being read; "" for standard input
+extern unsigned inputLineNumber;      // line being read; 0 while opening a file
+extern int parseErrors;               // parse errors counted so far
+extern bool internalParserInvocation; // parse errors come from generated text
 
 // Whether the program parts are variable-free.
 extern bool queryGround;
@@ -94,14 +94,14 @@ extern bool rulesGround;
 extern bool constraintsGround;
 extern bool weakConstraintsGround;
 
-extern bool strictRulesUsed;             // a strict rule ("!") was read
-extern unsigned currentObject;           // object whose statements are being read
-extern int maxIntInInput;                // largest integer of the input, -1 none
+extern bool strictRulesUsed;   // a strict rule ("!") was read
+extern unsigned currentObject; // object whose statements are being read
+extern int maxIntInInput;      // largest integer of the input, -1 none
 
 // --------------------------------------------------------------- grounding
-extern unsigned variableCount;           // size of the grounder's substitution
-extern unsigned maxLevel;                // highest weak-constraint level seen by the grounder
-extern unsigned groundAtomTotal;         // ground atoms at the freeze (as groundAtomCount)
+extern unsigned variableCount;   // size of the grounder's substitution
+extern unsigned maxLevel;        // highest weak-constraint level seen by the grounder
+extern unsigned groundAtomTotal; // ground atoms at the freeze (as groundAtomCount)
 
 // ------------------------------------------------------------- front-ends
 extern FrontendHook preGroundingHook;
@@ -110,7 +110,7 @@ extern unsigned planSecureCheckCount;
 extern unsigned planCacheHitCount;
 
 // ------------------------------------------------------------------ output
-extern bool answerPrinted;               // a brave or cautious verdict has been printed
+extern bool answerPrinted; // a brave or cautious verdict has been printed
 // The answers of a non-ground query: one mark per ground atom (1 marked),
 // created by the answer-set callback that receives the first answer set.
 extern std::vector<unsigned char>* queryTupleStore;

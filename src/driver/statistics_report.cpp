@@ -65,7 +65,7 @@ const char* yesNo(bool b)
     return b ? "yes" : "no";
 }
 
-}  // namespace
+} // namespace
 
 uint32_t herbrandBaseSize(int type, uint32_t universe)
 {
@@ -151,7 +151,8 @@ void print_size_statistics()
             << " (actual) grounding       : " << groundWeakConstraints.size() << '\n';
     }
     out << "Structural Size           : "
-        << uint32_t(EDB.atomCount()) + structuralSize(groundRules, groundConstraints, groundWeakConstraints) << '\n';
+        << uint32_t(EDB.atomCount()) + structuralSize(groundRules, groundConstraints, groundWeakConstraints)
+        << '\n';
 }
 
 void print_statistics(MODEL_GENERATOR* generator)
@@ -179,9 +180,9 @@ void print_statistics(MODEL_GENERATOR* generator)
         static GWEAKCONSTRAINTS noWeakConstraints;
         int noLimit = 0;
         const std::vector<unsigned> noCriteria;
-        empty = std::make_unique<MODEL_GENERATOR>(&noRules, &noConstraints, &noWeakConstraints, nullptr, nullptr,
-                                                  nullptr, &noLimit, nullptr, 2u, nullptr, nullptr, false, nullptr,
-                                                  false, false, false, false, 0u, 0u, &noCriteria, &noCriteria);
+        empty = std::make_unique<MODEL_GENERATOR>(
+            &noRules, &noConstraints, &noWeakConstraints, nullptr, nullptr, nullptr, &noLimit, nullptr, 2u,
+            nullptr, nullptr, false, nullptr, false, false, false, false, 0u, 0u, &noCriteria, &noCriteria);
         generator = empty.get();
         out << "Time for first answer set : " << before << "\n (including instantiation)\n"
             << "Time for all answer sets  : " << before << "\n (including instantiation)\n";

@@ -12,34 +12,32 @@
 
 // Paragraphs are separated by one empty line; the banner under "-v" shows
 // the first three of them.
-const char* const LICENSE_TEXT =
-    "Ostrel, a solver for disjunctive logic programs under the answer-set\n"
-    "semantics.  Copyright (c) the Ostrel developers.\n"
-    "\n"
-    "This program comes with no warranty of any kind.  It is provided as it\n"
-    "is, and the whole risk as to its quality, its results and their use\n"
-    "lies with you.  The developers are not liable for any loss or damage\n"
-    "that follows from using it, or from being unable to use it.\n"
-    "\n"
-    "You may run this program for any purpose, copy it and give copies to\n"
-    "others, provided that this licence goes with every copy unchanged.\n"
-    "Run it with the option -license to read the licence in full.\n"
-    "\n"
-    "You may study the program and change it for your own use.  A changed\n"
-    "version that you give to others must say plainly that it was changed,\n"
-    "and by whom, and must not be passed off as the original.\n"
-    "\n"
-    "Results computed with this program may be used and published freely.\n"
-    "When you publish work that relies on them, naming Ostrel is welcome\n"
-    "but not required.\n"
-    "\n"
-    "Do not use the name Ostrel, or the names of its developers, to\n"
-    "advertise a product built on this program without asking them first.\n";
+const char* const LICENSE_TEXT = "Ostrel, a solver for disjunctive logic programs under the answer-set\n"
+                                 "semantics.  Copyright (c) the Ostrel developers.\n"
+                                 "\n"
+                                 "This program comes with no warranty of any kind.  It is provided as it\n"
+                                 "is, and the whole risk as to its quality, its results and their use\n"
+                                 "lies with you.  The developers are not liable for any loss or damage\n"
+                                 "that follows from using it, or from being unable to use it.\n"
+                                 "\n"
+                                 "You may run this program for any purpose, copy it and give copies to\n"
+                                 "others, provided that this licence goes with every copy unchanged.\n"
+                                 "Run it with the option -license to read the licence in full.\n"
+                                 "\n"
+                                 "You may study the program and change it for your own use.  A changed\n"
+                                 "version that you give to others must say plainly that it was changed,\n"
+                                 "and by whom, and must not be passed off as the original.\n"
+                                 "\n"
+                                 "Results computed with this program may be used and published freely.\n"
+                                 "When you publish work that relies on them, naming Ostrel is welcome\n"
+                                 "but not required.\n"
+                                 "\n"
+                                 "Do not use the name Ostrel, or the names of its developers, to\n"
+                                 "advertise a product built on this program without asking them first.\n";
 
 void print_banner(const char* prefix)
 {
-    std::cout << prefix << "Ostrel [build QOR/" << __DATE__ << "   gcc " << __VERSION__
-              << "]\n\n";
+    std::cout << prefix << "Ostrel [build QOR/" << __DATE__ << "   gcc " << __VERSION__ << "]\n\n";
     if (!verbose)
         return;
     // Copy the licence up to its third paragraph break, dropping the empty

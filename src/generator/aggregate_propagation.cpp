@@ -31,7 +31,7 @@ std::int32_t wrap(std::int64_t v)
 {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
 }
-}  // namespace
+} // namespace
 
 void MODEL_GENERATOR::UpdateBounds(std::uint32_t f, std::int32_t v, bool becameTrue)
 {
@@ -132,7 +132,8 @@ bool MODEL_GENERATOR::PropagateInAggregate(std::uint32_t e, GINTERPRET& I, bool 
 {
     if (wellFoundedOnly)
         return true;
-    for (const std::uint32_t *it = aggregateOccurrences.begin(e), *itEnd = aggregateOccurrences.end(e); it != itEnd; ++it) {
+    for (const std::uint32_t *it = aggregateOccurrences.begin(e), *itEnd = aggregateOccurrences.end(e);
+         it != itEnd; ++it) {
         std::uint32_t element = *it;
         std::uint32_t f = elementFunction[element];
         std::int32_t v = prog.elementValue[element];
@@ -148,7 +149,8 @@ bool MODEL_GENERATOR::PropagateInAggregate(std::uint32_t e, GINTERPRET& I, bool 
             RecomputeMinUndef(f, I);
         UpdateBounds(f, v, becameTrue);
 
-        for (const std::uint32_t *at = aggregateAtomsOf.begin(f), *atEnd = aggregateAtomsOf.end(f); at != atEnd; ++at) {
+        for (const std::uint32_t *at = aggregateAtomsOf.begin(f), *atEnd = aggregateAtomsOf.end(f);
+             at != atEnd; ++at) {
             std::uint32_t A = *at;
             Guards g = guardsOf(prog.aggregateAtoms[static_cast<std::uint32_t>(prog.aggregateOf[A])]);
             std::int64_t lo = s.lower, up = s.upper;

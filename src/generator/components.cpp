@@ -23,8 +23,8 @@ void MODEL_GENERATOR::ComputeComponents()
     std::uint32_t counter = 0, components = 0;
     struct Frame {
         std::uint32_t atom;
-        const std::uint32_t* rule;      // position in positiveBodyOccurrences
-        std::uint32_t head;             // position in the current rule's head
+        const std::uint32_t* rule; // position in positiveBodyOccurrences
+        std::uint32_t head;        // position in the current rule's head
     };
     std::vector<Frame> frames;
     for (std::uint32_t root = 0; root < n; ++root) {
@@ -95,8 +95,10 @@ void MODEL_GENERATOR::ComputeComponents()
                 if (c == atomComponent[R.lits[h2]] && componentCyclic[c])
                     componentHeadCycle[c] = 1;
             }
-    hasCyclicComponent = std::find(componentCyclic.begin(), componentCyclic.end(), 1) != componentCyclic.end();
-    hasHeadCycle = std::find(componentHeadCycle.begin(), componentHeadCycle.end(), 1) != componentHeadCycle.end();
+    hasCyclicComponent =
+        std::find(componentCyclic.begin(), componentCyclic.end(), 1) != componentCyclic.end();
+    hasHeadCycle =
+        std::find(componentHeadCycle.begin(), componentHeadCycle.end(), 1) != componentHeadCycle.end();
     atomInHeadCycle.assign(n, 0);
     for (std::uint32_t a = 0; a < n; ++a)
         atomInHeadCycle[a] = componentHeadCycle[atomComponent[a]] && !prog.isAggregate(a);
@@ -120,12 +122,14 @@ void MODEL_GENERATOR::ComponentsFromGraph()
         componentCyclic[c] = g.isCyclicComponent(c);
         componentHeadCycle[c] = componentCyclic[c] && g.disjunctiveEdgeInside(c);
     }
-    hasCyclicComponent = std::find(componentCyclic.begin(), componentCyclic.end(), 1) != componentCyclic.end();
-    hasHeadCycle = std::find(componentHeadCycle.begin(), componentHeadCycle.end(), 1) != componentHeadCycle.end();
+    hasCyclicComponent =
+        std::find(componentCyclic.begin(), componentCyclic.end(), 1) != componentCyclic.end();
+    hasHeadCycle =
+        std::find(componentHeadCycle.begin(), componentHeadCycle.end(), 1) != componentHeadCycle.end();
     atomInHeadCycle.assign(prog.atomCount, 0);
     for (std::uint32_t a = 0; a < prog.atomCount; ++a)
-        atomInHeadCycle[a] = atomComponent[a] != UINT32_MAX && componentHeadCycle[atomComponent[a]] &&
-                             !prog.isAggregate(a);
+        atomInHeadCycle[a] =
+            atomComponent[a] != UINT32_MAX && componentHeadCycle[atomComponent[a]] && !prog.isAggregate(a);
 }
 
 // Rules with a head atom in a component with a head cycle take part in it.

@@ -13,12 +13,13 @@ namespace {
     std::fprintf(stderr, "search state check failed: %s %u\n", what, index);
     std::abort();
 }
-}  // namespace
+} // namespace
 
 #ifdef OSTREL_CHECKED
 void MODEL_GENERATOR::VerifySupportFailure(std::uint32_t c, std::uint32_t atom) const
 {
-    std::fprintf(stderr, "support check of component %u disagrees with a fresh computation on atom %u\n", c, atom);
+    std::fprintf(stderr, "support check of component %u disagrees with a fresh computation on atom %u\n", c,
+                 atom);
     std::abort();
 }
 #endif

@@ -12,16 +12,12 @@ ModelCheckerHooks modelCheckerHooks;
 
 MODEL_GENERATOR::MODEL_GENERATOR(ostrel::generator::GroundProgram program, GeneratorOptions options)
     : MODEL_GENERATOR(std::move(program), std::move(options), true)
-{
-}
+{}
 
 MODEL_GENERATOR::MODEL_GENERATOR(ostrel::generator::GroundProgram program, GeneratorOptions options,
                                  bool ownComponents)
-    : counters(options.costLevels),
-      literalCounters(options.costLevels),
-      complementCounters(options.costLevels),
-      prog(std::move(program)),
-      opts(std::move(options))
+    : counters(options.costLevels), literalCounters(options.costLevels),
+      complementCounters(options.costLevels), prog(std::move(program)), opts(std::move(options))
 {
     modelLimit = opts.modelLimit;
     flags = opts.flags;
@@ -83,7 +79,7 @@ GeneratorOptions optionsFromDriver(int* modelLimit, COST* costBound, unsigned fl
     o.statsLevel = statsLevel;
     return o;
 }
-}  // namespace
+} // namespace
 
 MODEL_GENERATOR::MODEL_GENERATOR(GRULES* rules, GCONSTRAINTS* constraints, GWEAKCONSTRAINTS* weakConstraints,
                                  CONJUNCTION* query, VATOMSET* edbFacts, INTERPRET* groundInterpretation,
@@ -92,15 +88,16 @@ MODEL_GENERATOR::MODEL_GENERATOR(GRULES* rules, GCONSTRAINTS* constraints, GWEAK
                                  bool aggregatesPresent, COST* initialCost, bool hasWeakConstraints,
                                  bool inputHasWeakConstraints, bool traceCosts, bool costBoundGiven,
                                  unsigned costLevels, unsigned aggregateFunctionCount,
-                                 const std::vector<unsigned>* criteria, const std::vector<unsigned>* combinations)
+                                 const std::vector<unsigned>* criteria,
+                                 const std::vector<unsigned>* combinations)
     : MODEL_GENERATOR(convertGroundProgram(*rules, *constraints, *weakConstraints),
                       optionsFromDriver(modelLimit, costBound, flags, answerSetCallback, checkCallback,
                                         aggregatesPresent, initialCost, hasWeakConstraints,
-                                        inputHasWeakConstraints, traceCosts, costBoundGiven, costLevels, criteria,
-                                        combinations),
+                                        inputHasWeakConstraints, traceCosts, costBoundGiven, costLevels,
+                                        criteria, combinations),
                       false)
 {
-    (void)aggregateFunctionCount;  // the functions are counted while converting
+    (void)aggregateFunctionCount; // the functions are counted while converting
     this->rules = rules;
     this->constraints = constraints;
     this->weakConstraints = weakConstraints;
@@ -131,7 +128,7 @@ void buildLists(MODEL_GENERATOR::Occurrences& occ, std::uint32_t keys, Producer 
     std::vector<std::uint32_t> fill(occ.start.begin(), occ.start.end() - 1);
     produce([&](std::uint32_t key, std::uint32_t item) { occ.items[fill[key]++] = item; });
 }
-}  // namespace
+} // namespace
 
 void MODEL_GENERATOR::BuildOccurrences()
 {
@@ -238,7 +235,8 @@ void MODEL_GENERATOR::BuildOccurrences()
     atomListItems.clear();
     for (std::uint32_t a = 0; a < n; ++a)
         for (std::uint32_t k = 0; k < ATOM_LIST_KINDS; ++k) {
-            atomListOffsets[std::size_t(a) * ATOM_LIST_KINDS + k] = static_cast<std::uint32_t>(atomListItems.size());
+            atomListOffsets[std::size_t(a) * ATOM_LIST_KINDS + k] =
+                static_cast<std::uint32_t>(atomListItems.size());
             atomListItems.insert(atomListItems.end(), built[k].begin(a), built[k].end(a));
         }
     atomListOffsets[std::size_t(n) * ATOM_LIST_KINDS] = static_cast<std::uint32_t>(atomListItems.size());

@@ -16,9 +16,10 @@ void appendUnique(std::vector<std::uint32_t>& lits, std::size_t from, const std:
             lits.push_back(a);
     }
 }
-}  // namespace
+} // namespace
 
-void GroundProgram::addRule(const std::vector<std::uint32_t>& head, const std::vector<std::uint32_t>& positive,
+void GroundProgram::addRule(const std::vector<std::uint32_t>& head,
+                            const std::vector<std::uint32_t>& positive,
                             const std::vector<std::uint32_t>& negative)
 {
     std::size_t headStart = rules.lits.size();
@@ -39,9 +40,10 @@ void addClause(GroundProgram::Clauses& clauses, const std::vector<std::uint32_t>
     appendUnique(clauses.lits, clauses.lits.size(), negative);
     clauses.start.push_back(static_cast<std::uint32_t>(clauses.lits.size()));
 }
-}  // namespace
+} // namespace
 
-void GroundProgram::addConstraint(const std::vector<std::uint32_t>& positive, const std::vector<std::uint32_t>& negative)
+void GroundProgram::addConstraint(const std::vector<std::uint32_t>& positive,
+                                  const std::vector<std::uint32_t>& negative)
 {
     addClause(constraints, positive, negative);
 }
@@ -78,7 +80,7 @@ std::uint32_t GroundProgram::addFunction(std::uint8_t kind,
         f.lower = 0;
         f.upper = 1;
         f.extraTrue = 1;
-        f.extraUndef = 0;  // open elements of value 0
+        f.extraUndef = 0; // open elements of value 0
         for (auto& e : elements) {
             if (e.first > 0)
                 f.upper = static_cast<std::int32_t>(static_cast<std::int64_t>(f.upper) * e.first);
@@ -126,4 +128,4 @@ void GroundProgram::addAggregateAtom(std::uint32_t atom, std::uint32_t function,
     aggregateAtoms.push_back({function, lower, upper, false, false});
 }
 
-}  // namespace ostrel::generator
+} // namespace ostrel::generator

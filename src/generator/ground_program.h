@@ -14,7 +14,13 @@ namespace ostrel::generator {
 
 // Kinds of aggregate functions (same numbering as the representation).
 enum AggregateKind : std::uint8_t {
-    AGG_ANY = 0, AGG_AVG = 1, AGG_COUNT = 2, AGG_MAX = 3, AGG_MIN = 4, AGG_SUM = 5, AGG_TIMES = 6,
+    AGG_ANY = 0,
+    AGG_AVG = 1,
+    AGG_COUNT = 2,
+    AGG_MAX = 3,
+    AGG_MIN = 4,
+    AGG_SUM = 5,
+    AGG_TIMES = 6,
 };
 
 struct GroundProgram {
@@ -36,8 +42,8 @@ struct GroundProgram {
     Rules rules;
     Clauses constraints;
     Clauses weakConstraints;
-    std::vector<std::uint32_t> weakWeight;  // weight times 1000
-    std::vector<std::uint32_t> weakLevel;   // from 1
+    std::vector<std::uint32_t> weakWeight; // weight times 1000
+    std::vector<std::uint32_t> weakLevel;  // from 1
 
     // Aggregate functions, one per function index.  Elements are in the
     // order of the ground set (ascending by value, then by atom); lower,
@@ -58,33 +64,33 @@ struct GroundProgram {
     // -1 for an ordinary atom (empty vector: no aggregates at all).
     struct AggregateAtom {
         std::uint32_t function = 0;
-        std::int32_t lowerGuard = 0, upperGuard = 0;  // Lg and Ug
+        std::int32_t lowerGuard = 0, upperGuard = 0; // Lg and Ug
         bool lowerStrict = false, upperStrict = false;
     };
     std::vector<std::int32_t> aggregateOf;
     std::vector<AggregateAtom> aggregateAtoms;
 
-    bool isAggregate(std::uint32_t atom) const
-    {
-        return !aggregateOf.empty() && aggregateOf[atom] >= 0;
-    }
+    bool isAggregate(std::uint32_t atom) const { return !aggregateOf.empty() && aggregateOf[atom] >= 0; }
 
     // Builders, used by the conversion from the representation and by tests.
     // addRule drops repeated head atoms and repeated body literals.
     void addRule(const std::vector<std::uint32_t>& head, const std::vector<std::uint32_t>& positive,
                  const std::vector<std::uint32_t>& negative);
-    void addConstraint(const std::vector<std::uint32_t>& positive, const std::vector<std::uint32_t>& negative);
-    void addWeakConstraint(const std::vector<std::uint32_t>& positive, const std::vector<std::uint32_t>& negative,
-                           std::uint32_t weight, std::uint32_t level);
+    void addConstraint(const std::vector<std::uint32_t>& positive,
+                       const std::vector<std::uint32_t>& negative);
+    void addWeakConstraint(const std::vector<std::uint32_t>& positive,
+                           const std::vector<std::uint32_t>& negative, std::uint32_t weight,
+                           std::uint32_t level);
     // Adds a function with its elements (value, atom) in set order; the
     // bounds are computed as the grounder leaves them when every element is
     // undefined.  Returns the function index.
-    std::uint32_t addFunction(std::uint8_t kind, const std::vector<std::pair<std::int32_t, std::uint32_t>>& elements);
+    std::uint32_t addFunction(std::uint8_t kind,
+                              const std::vector<std::pair<std::int32_t, std::uint32_t>>& elements);
     // Marks atom as an aggregate atom over function f with inclusive guards.
     void addAggregateAtom(std::uint32_t atom, std::uint32_t function, std::int32_t lower, std::int32_t upper);
 };
 
-}  // namespace ostrel::generator
+} // namespace ostrel::generator
 
 // The flat form of the ground program the grounder left: rules (repeated
 // head atoms dropped), constraints, weak constraints, and every aggregate

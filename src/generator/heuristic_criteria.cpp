@@ -44,7 +44,7 @@ void copyCost(std::unique_ptr<COST>& to, const std::unique_ptr<COST>& from)
     else
         to = std::make_unique<COST>(*from);
 }
-}  // namespace
+} // namespace
 
 HeuristicCounters& HeuristicCounters::operator=(const HeuristicCounters& o)
 {
@@ -163,7 +163,8 @@ HeuristicCounters fieldwise(const HeuristicCounters& a, const HeuristicCounters&
     HeuristicCounters r;
     for (int i = 0; i < 12; ++i)
         r.k[i] = f(a.k[i], b.k[i]);
-    auto costs = [&](const std::unique_ptr<COST>& x, const std::unique_ptr<COST>& y, std::unique_ptr<COST>& out) {
+    auto costs = [&](const std::unique_ptr<COST>& x, const std::unique_ptr<COST>& y,
+                     std::unique_ptr<COST>& out) {
         if (!x)
             return;
         out = std::make_unique<COST>(*x);
@@ -181,71 +182,110 @@ HeuristicCounters fieldwise(const HeuristicCounters& a, const HeuristicCounters&
 int combineField(unsigned c, int a, int b)
 {
     switch (c) {
-    case 0: return add(a, b);
-    case 1: return mul(a, b);
-    case 2: return add(add(a, b), mul(1024, mul(a, b)));
-    case 3: return mul(add(a, 1), add(b, 1));
-    default: return add(mul(2, a), b);
+    case 0:
+        return add(a, b);
+    case 1:
+        return mul(a, b);
+    case 2:
+        return add(add(a, b), mul(1024, mul(a, b)));
+    case 3:
+        return mul(add(a, 1), add(b, 1));
+    default:
+        return add(mul(2, a), b);
     }
 }
 
-}  // namespace
+} // namespace
 
-int GreaterEqualHeuristic::compareByIndex(unsigned i, const HeuristicCounters& a, const HeuristicCounters& b) const
+int GreaterEqualHeuristic::compareByIndex(unsigned i, const HeuristicCounters& a,
+                                          const HeuristicCounters& b) const
 {
     if (i >= 1000)
         return neg(compareByIndex(i - 1000, a, b));
     switch (i) {
-    case 0: return sub(D0(a), D0(b));
-    case 1: return ((a.k[0] == 0) != (b.k[0] == 0)) ? 0 : compareByIndex(0, a, b);
-    case 2: return sub(D1(a), D1(b));
-    case 3: return ((a.k[0] == 0) != (b.k[0] == 0)) ? 0 : compareByIndex(2, a, b);
-    case 4: return sub(D2(a), D2(b));
-    case 5: return ((a.k[0] == 0) != (b.k[0] == 0)) ? 0 : compareByIndex(4, a, b);
-    case 6: return sub(a.k[6], b.k[6]);
-    case 7: return neg(compareCosts(a.lookaheadCost, b.lookaheadCost));
-    case 8: return compareCosts(a.satisfiedWeight, b.satisfiedWeight);
-    case 9: return sub(a.k[0], b.k[0]);
-    case 10: return sub(a.k[1], b.k[1]);
-    case 11: return sub(a.k[2], b.k[2]);
+    case 0:
+        return sub(D0(a), D0(b));
+    case 1:
+        return ((a.k[0] == 0) != (b.k[0] == 0)) ? 0 : compareByIndex(0, a, b);
+    case 2:
+        return sub(D1(a), D1(b));
+    case 3:
+        return ((a.k[0] == 0) != (b.k[0] == 0)) ? 0 : compareByIndex(2, a, b);
+    case 4:
+        return sub(D2(a), D2(b));
+    case 5:
+        return ((a.k[0] == 0) != (b.k[0] == 0)) ? 0 : compareByIndex(4, a, b);
+    case 6:
+        return sub(a.k[6], b.k[6]);
+    case 7:
+        return neg(compareCosts(a.lookaheadCost, b.lookaheadCost));
+    case 8:
+        return compareCosts(a.satisfiedWeight, b.satisfiedWeight);
+    case 9:
+        return sub(a.k[0], b.k[0]);
+    case 10:
+        return sub(a.k[1], b.k[1]);
+    case 11:
+        return sub(a.k[2], b.k[2]);
     case 12:
         for (unsigned j : {0u, 2u, 4u, 15u, 7u, 8u, 9u, 10u, 11u})
             if (int v = compareByIndex(j, a, b); v != 0)
                 return v;
         return 1;
-    case 13: return (a.k[0] != 0 ? 1 : 0) - (b.k[0] != 0 ? 1 : 0);
-    case 14: return sub(weighted(1, D0(b), 2, D1(b), 1, D2(b)), weighted(1, D0(a), 2, D1(a), 1, D2(a)));
-    case 15: return sub(a.k[7], b.k[7]);
-    case 16: return sub(D7(a), D7(b));
-    case 21: return sub(a.k[9], b.k[9]);
-    case 29: return sub(weighted(1, D0(a), -24, D1(a), -4, D2(a)), weighted(1, D0(b), -24, D1(b), -4, D2(b)));
-    case 30: return sub(weighted(1, D0(a), -8, D1(a), -2, D2(a)), weighted(1, D0(b), -8, D1(b), -2, D2(b)));
-    case 31: return sub(weighted(1, D0(a), -3, D1(a), -1, D2(a)), weighted(1, D0(b), -3, D1(b), -1, D2(b)));
-    case 33: return sub(weighted(4, D0(a), -5, D1(a), -2, D2(a)), weighted(4, D0(b), -5, D1(b), -2, D2(b)));
-    case 34: return sub(weighted(9, D0(a), -7, D1(a), -3, D2(a)), weighted(9, D0(b), -7, D1(b), -3, D2(b)));
-    case 37: return sub(R(a), R(b));
-    default: invalidCriterion(i);
+    case 13:
+        return (a.k[0] != 0 ? 1 : 0) - (b.k[0] != 0 ? 1 : 0);
+    case 14:
+        return sub(weighted(1, D0(b), 2, D1(b), 1, D2(b)), weighted(1, D0(a), 2, D1(a), 1, D2(a)));
+    case 15:
+        return sub(a.k[7], b.k[7]);
+    case 16:
+        return sub(D7(a), D7(b));
+    case 21:
+        return sub(a.k[9], b.k[9]);
+    case 29:
+        return sub(weighted(1, D0(a), -24, D1(a), -4, D2(a)), weighted(1, D0(b), -24, D1(b), -4, D2(b)));
+    case 30:
+        return sub(weighted(1, D0(a), -8, D1(a), -2, D2(a)), weighted(1, D0(b), -8, D1(b), -2, D2(b)));
+    case 31:
+        return sub(weighted(1, D0(a), -3, D1(a), -1, D2(a)), weighted(1, D0(b), -3, D1(b), -1, D2(b)));
+    case 33:
+        return sub(weighted(4, D0(a), -5, D1(a), -2, D2(a)), weighted(4, D0(b), -5, D1(b), -2, D2(b)));
+    case 34:
+        return sub(weighted(9, D0(a), -7, D1(a), -3, D2(a)), weighted(9, D0(b), -7, D1(b), -3, D2(b)));
+    case 37:
+        return sub(R(a), R(b));
+    default:
+        invalidCriterion(i);
     }
 }
 
 int GreaterEqualHeuristic::CombineHeuristics(unsigned c, int p, int q) const
 {
     switch (c) {
-    case 0: return add(p, q);
-    case 1: return mul(p, q);
+    case 0:
+        return add(p, q);
+    case 1:
+        return mul(p, q);
     case 2:
         if (p >= 0 && q >= 0)
             return add(add(p, q), mul(1024, mul(p, q)));
         if (add(p, q) >= 0)
             return sub(add(p, q), mul(1024, mul(p, q)));
         return add(p, q);
-    case 3: return mul(add(p, 1), add(q, 1));
-    case 4: return add(mul(2, p), q);
-    case 5: return std::min(p, q);
-    case 6: return std::max(p, q);
-    case 7: return add(mul(2, std::max(p, q)), mul(3, std::min(p, q)));
-    case 8: return add(mul(3, std::max(p, q)), mul(4, std::min(p, q)));
-    default: return 0;
+    case 3:
+        return mul(add(p, 1), add(q, 1));
+    case 4:
+        return add(mul(2, p), q);
+    case 5:
+        return std::min(p, q);
+    case 6:
+        return std::max(p, q);
+    case 7:
+        return add(mul(2, std::max(p, q)), mul(3, std::min(p, q)));
+    case 8:
+        return add(mul(3, std::max(p, q)), mul(4, std::min(p, q)));
+    default:
+        return 0;
     }
 }
 
@@ -262,8 +302,10 @@ HeuristicCounters GreaterEqualHeuristic::CombineHeuristics(unsigned c, const Heu
         return fieldwise(
             L, C, [c](int a, int b) { return combineField(c, a, b); },
             [c](U a, U b) { return U(combineField(c, int(a), int(b))); });
-    case 5: return compareRecords(C, L) < 0 ? C : L;
-    case 6: return compareRecords(C, L) >= 0 ? C : L;
+    case 5:
+        return compareRecords(C, L) < 0 ? C : L;
+    case 6:
+        return compareRecords(C, L) >= 0 ? C : L;
     case 7:
     case 8: {
         const bool complementBetter = compareRecords(C, L) >= 0;
@@ -274,12 +316,13 @@ HeuristicCounters GreaterEqualHeuristic::CombineHeuristics(unsigned c, const Heu
             better, worse, [&](int a, int b) { return add(mul(wb, a), mul(ww, b)); },
             [&](U a, U b) { return U(wb) * a + U(ww) * b; });
     }
-    default: return HeuristicCounters();
+    default:
+        return HeuristicCounters();
     }
 }
 
 bool GreaterEqualHeuristic::exactlyOneHCHasNoMBTEliminated(unsigned c, const HeuristicItem& x,
-                                                            const HeuristicItem& y) const
+                                                           const HeuristicItem& y) const
 {
     HeuristicCounters X = CombineHeuristics(c, x), Y = CombineHeuristics(c, y);
     return (X.k[0] != 0) != (Y.k[0] != 0);
@@ -293,7 +336,8 @@ int GreaterEqualHeuristic::compareByIndex(unsigned i, unsigned c, const Heuristi
     const HeuristicCounters& xc = complementOf(x);
     const HeuristicCounters& yc = complementOf(y);
     auto across = [&](int (*value)(const HeuristicCounters&)) {
-        return sub(CombineHeuristics(c, value(x.counters), value(xc)), CombineHeuristics(c, value(y.counters), value(yc)));
+        return sub(CombineHeuristics(c, value(x.counters), value(xc)),
+                   CombineHeuristics(c, value(y.counters), value(yc)));
     };
     auto weightedAcross = [&](int w0, int w1, int w2) {
         auto V = [&](const HeuristicItem& z, const HeuristicCounters& zc) {
@@ -304,20 +348,32 @@ int GreaterEqualHeuristic::compareByIndex(unsigned i, unsigned c, const Heuristi
         return sub(V(x, xc), V(y, yc));
     };
     switch (i) {
-    case 0: return across(D0);
-    case 2: return across(D1);
-    case 4: return across(D2);
+    case 0:
+        return across(D0);
+    case 2:
+        return across(D1);
+    case 4:
+        return across(D2);
     case 1:
     case 3:
-    case 5: return exactlyOneHCHasNoMBTEliminated(c, x, y) ? 0 : compareByIndex(i - 1, c, x, y);
-    case 16: return across(D7);
-    case 37: return across(R);
-    case 14: return weightedAcross(1, 2, 1);
-    case 29: return weightedAcross(1, 24, 4);
-    case 30: return weightedAcross(1, 8, 2);
-    case 31: return weightedAcross(1, 3, 1);
-    case 33: return weightedAcross(4, 5, 2);
-    case 34: return weightedAcross(9, 7, 3);
+    case 5:
+        return exactlyOneHCHasNoMBTEliminated(c, x, y) ? 0 : compareByIndex(i - 1, c, x, y);
+    case 16:
+        return across(D7);
+    case 37:
+        return across(R);
+    case 14:
+        return weightedAcross(1, 2, 1);
+    case 29:
+        return weightedAcross(1, 24, 4);
+    case 30:
+        return weightedAcross(1, 8, 2);
+    case 31:
+        return weightedAcross(1, 3, 1);
+    case 33:
+        return weightedAcross(4, 5, 2);
+    case 34:
+        return weightedAcross(9, 7, 3);
     case 6:
     case 9:
     case 10:
@@ -343,8 +399,10 @@ int GreaterEqualHeuristic::compareByIndex(unsigned i, unsigned c, const Heuristi
                 return 0;
             const std::size_t n = std::min(xl->weights.size(), yl->weights.size());
             for (std::size_t l = n; l-- > 0;) {
-                const U a = U(combineField(c, int(xl->weights[l]), int(xr && l < xr->weights.size() ? xr->weights[l] : 0)));
-                const U b = U(combineField(c, int(yl->weights[l]), int(yr && l < yr->weights.size() ? yr->weights[l] : 0)));
+                const U a = U(combineField(c, int(xl->weights[l]),
+                                           int(xr && l < xr->weights.size() ? xr->weights[l] : 0)));
+                const U b = U(combineField(c, int(yl->weights[l]),
+                                           int(yr && l < yr->weights.size() ? yr->weights[l] : 0)));
                 if (a != b)
                     return (i == 7) == (a < b) ? 1 : -1;
             }
@@ -352,8 +410,10 @@ int GreaterEqualHeuristic::compareByIndex(unsigned i, unsigned c, const Heuristi
         }
         return compareByIndex(i, CombineHeuristics(c, x), CombineHeuristics(c, y));
     case 12:
-    case 13: return compareByIndex(i, CombineHeuristics(c, x), CombineHeuristics(c, y));
-    default: invalidCriterion(i);
+    case 13:
+        return compareByIndex(i, CombineHeuristics(c, x), CombineHeuristics(c, y));
+    default:
+        invalidCriterion(i);
     }
 }
 

@@ -50,8 +50,7 @@ class GreaterEqualHeuristic {
 public:
     GreaterEqualHeuristic(const std::vector<unsigned>& criteria, const std::vector<unsigned>& combinations)
         : criteria(criteria), combinations(combinations)
-    {
-    }
+    {}
 
     int compareByIndex(unsigned i, const HeuristicCounters& a, const HeuristicCounters& b) const;
     int compareByIndex(unsigned i, unsigned c, const HeuristicItem& x, const HeuristicItem& y) const;

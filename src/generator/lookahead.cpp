@@ -25,7 +25,8 @@ bool MODEL_GENERATOR::positiveCandidateCondition(std::uint32_t a) const
 {
     if (opts.negPTs && opts.aggregatesPresent && prog.isAggregate(a))
         return !aggregateInOwnCycle.empty() && aggregateInOwnCycle[a];
-    for (const std::uint32_t *it = headOccurrences.begin(a), *itEnd = headOccurrences.end(a); it != itEnd; ++it) {
+    for (const std::uint32_t *it = headOccurrences.begin(a), *itEnd = headOccurrences.end(a); it != itEnd;
+         ++it) {
         const RuleState& s = ruleState[*it];
         if (s.satisfied == 0 && s.undefinedPositive == 0 && (!opts.negPTs || s.undefinedNegative == 0))
             return true;
@@ -35,7 +36,8 @@ bool MODEL_GENERATOR::positiveCandidateCondition(std::uint32_t a) const
 
 bool MODEL_GENERATOR::negativeCandidateCondition(std::uint32_t a) const
 {
-    for (const std::uint32_t *it = negativeBodyOccurrences.begin(a), *itEnd = negativeBodyOccurrences.end(a); it != itEnd; ++it) {
+    for (const std::uint32_t *it = negativeBodyOccurrences.begin(a), *itEnd = negativeBodyOccurrences.end(a);
+         it != itEnd; ++it) {
         const RuleState& s = ruleState[*it];
         if (s.satisfied == 0 && s.undefinedPositive == 0)
             return true;
@@ -112,7 +114,8 @@ bool MODEL_GENERATOR::Lookahead(std::uint32_t atom, bool assumeFalse, bool assum
     if (counters.lookaheadCost)
         counters.lookaheadCost->weights.assign(I.currentCost.weights.begin(), I.currentCost.weights.end());
 #ifdef OSTREL_CHECKED
-    if (reused && (!consistent || !std::equal(std::begin(counters.k), std::end(counters.k), lookaheadMemo[record].k)))
+    if (reused &&
+        (!consistent || !std::equal(std::begin(counters.k), std::end(counters.k), lookaheadMemo[record].k)))
         VerifyLookaheadMemoFailure(atom);
 #endif
     if (memoEnabled && consistent && !reused && supportQueueEvents == queuedBefore)
@@ -127,8 +130,8 @@ bool MODEL_GENERATOR::Lookahead(std::uint32_t atom, bool assumeFalse, bool assum
     return true;
 }
 
-bool MODEL_GENERATOR::LookaheadBothSides(std::uint32_t atom, bool negative, GINTERPRET& I, HeuristicCounters* first,
-                                         HeuristicCounters* second)
+bool MODEL_GENERATOR::LookaheadBothSides(std::uint32_t atom, bool negative, GINTERPRET& I,
+                                         HeuristicCounters* first, HeuristicCounters* second)
 {
     const std::size_t chosenLength = chosenList.size();
     bool ok = true;
@@ -161,8 +164,7 @@ bool MODEL_GENERATOR::LookaheadBothSides(std::uint32_t atom, bool negative, GINT
 
 MODEL_GENERATOR::HeuristicPT::HeuristicPT(MODEL_GENERATOR& generator, GINTERPRET& interpretation)
     : generator(generator), interpretation(interpretation), capacity(generator.opts.ptCache)
-{
-}
+{}
 
 bool MODEL_GENERATOR::HeuristicPT::createPTs()
 {
@@ -174,7 +176,8 @@ bool MODEL_GENERATOR::HeuristicPT::createPTs()
     bool choicePointPending = true;
     auto nearlyUnitRule = [&](std::uint32_t r) {
         const RuleState& s = g.ruleState[r];
-        return s.satisfied == 0 && s.undefinedHead + s.undefinedPositive + s.undefinedNegative - s.mustBeTruePositive == 2;
+        return s.satisfied == 0 &&
+               s.undefinedHead + s.undefinedPositive + s.undefinedNegative - s.mustBeTruePositive == 2;
     };
     auto nearlyUnitConstraint = [&](std::uint32_t c) {
         const ClauseState& s = g.constraintState[c];
@@ -191,9 +194,13 @@ bool MODEL_GENERATOR::HeuristicPT::createPTs()
                 continue;
             if (!g.positiveTried[i] && g.positiveCandidateCondition(i)) {
                 std::uint32_t add = 0;
-                for (const std::uint32_t *it = g.positiveBodyOccurrences.begin(i), *itEnd = g.positiveBodyOccurrences.end(i); it != itEnd; ++it)
+                for (const std::uint32_t *it = g.positiveBodyOccurrences.begin(i),
+                                         *itEnd = g.positiveBodyOccurrences.end(i);
+                     it != itEnd; ++it)
                     add += nearlyUnitRule(*it);
-                for (const std::uint32_t *it = g.positiveConstraintOccurrences.begin(i), *itEnd = g.positiveConstraintOccurrences.end(i); it != itEnd; ++it)
+                for (const std::uint32_t *it = g.positiveConstraintOccurrences.begin(i),
+                                         *itEnd = g.positiveConstraintOccurrences.end(i);
+                     it != itEnd; ++it)
                     add += nearlyUnitConstraint(*it);
                 g.positiveScore[i] += add;
                 total += g.positiveScore[i] + g.negativeScore[i];
@@ -201,11 +208,16 @@ bool MODEL_GENERATOR::HeuristicPT::createPTs()
             }
             if (negPTs && !g.negativeTried[i] && g.negativeCandidateCondition(i)) {
                 std::uint32_t add = 0;
-                for (const std::uint32_t *it = g.headOccurrences.begin(i), *itEnd = g.headOccurrences.end(i); it != itEnd; ++it)
+                for (const std::uint32_t *it = g.headOccurrences.begin(i), *itEnd = g.headOccurrences.end(i);
+                     it != itEnd; ++it)
                     add += nearlyUnitRule(*it);
-                for (const std::uint32_t *it = g.negativeBodyOccurrences.begin(i), *itEnd = g.negativeBodyOccurrences.end(i); it != itEnd; ++it)
+                for (const std::uint32_t *it = g.negativeBodyOccurrences.begin(i),
+                                         *itEnd = g.negativeBodyOccurrences.end(i);
+                     it != itEnd; ++it)
                     add += nearlyUnitRule(*it);
-                for (const std::uint32_t *it = g.negativeConstraintOccurrences.begin(i), *itEnd = g.negativeConstraintOccurrences.end(i); it != itEnd; ++it)
+                for (const std::uint32_t *it = g.negativeConstraintOccurrences.begin(i),
+                                         *itEnd = g.negativeConstraintOccurrences.end(i);
+                     it != itEnd; ++it)
                     add += nearlyUnitConstraint(*it);
                 g.negativeScore[i] += add;
                 total += g.negativeScore[i] + g.positiveScore[i];
@@ -254,7 +266,8 @@ bool MODEL_GENERATOR::HeuristicPT::HandlePT(std::uint32_t atom, bool negative, u
     GINTERPRET& I = interpretation;
     const bool complPT = g.opts.complPT;
     (negative ? g.negativeTried : g.positiveTried)[atom] = 1;
-    if (!g.LookaheadBothSides(atom, negative, I, &g.literalCounters, complPT ? &g.complementCounters : nullptr)) {
+    if (!g.LookaheadBothSides(atom, negative, I, &g.literalCounters,
+                              complPT ? &g.complementCounters : nullptr)) {
         ++inconsistent;
         return g.PropagateForced(I);
     }
@@ -268,7 +281,8 @@ bool MODEL_GENERATOR::HeuristicPT::HandlePT(std::uint32_t atom, bool negative, u
         return true;
     const auto& R = g.prog.rules;
     std::int64_t found = -1;
-    for (const std::uint32_t *it = g.headOccurrences.begin(atom), *itEnd = g.headOccurrences.end(atom); it != itEnd; ++it) {
+    for (const std::uint32_t *it = g.headOccurrences.begin(atom), *itEnd = g.headOccurrences.end(atom);
+         it != itEnd; ++it) {
         const RuleState& s = g.ruleState[*it];
         if (s.supportedHead != 0 ? R.lits[R.start[*it] + s.supportedHead - 1] == atom : s.satisfied == 0) {
             found = *it;
@@ -304,7 +318,8 @@ bool MODEL_GENERATOR::HeuristicPT::HandlePT(std::uint32_t atom, bool negative, u
     return true;
 }
 
-void MODEL_GENERATOR::HeuristicPT::insertIntoCache(std::uint32_t atom, bool negative, const HeuristicCounters* literal,
+void MODEL_GENERATOR::HeuristicPT::insertIntoCache(std::uint32_t atom, bool negative,
+                                                   const HeuristicCounters* literal,
                                                    const HeuristicCounters* complementRecord)
 {
     MODEL_GENERATOR& g = generator;

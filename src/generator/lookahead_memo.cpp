@@ -32,7 +32,8 @@
 
 void MODEL_GENERATOR::ResetLookaheadMemo(const GINTERPRET& I)
 {
-    memoEnabled = opts.OH && opts.reuseLookaheads && costLevels == 0 && prog.weakConstraints.start.size() <= 1 && prog.aggregateOf.empty();
+    memoEnabled = opts.OH && opts.reuseLookaheads && costLevels == 0 &&
+                  prog.weakConstraints.start.size() <= 1 && prog.aggregateOf.empty();
     lookaheadMemo.assign(memoEnabled ? static_cast<std::size_t>(prog.atomCount) * 3 : 0, LookaheadRecord{});
     memoWatchers.clear();
     memoWatchers.resize(memoEnabled ? prog.atomCount : 0);
@@ -86,7 +87,8 @@ void MODEL_GENERATOR::ForgetChangedLookaheads(const GINTERPRET& I, std::size_t t
     const char* ruleBase = reinterpret_cast<const char*>(ruleState.data());
     const char* ruleEnd = reinterpret_cast<const char*>(ruleState.data() + ruleState.size());
     const char* constraintBase = reinterpret_cast<const char*>(constraintState.data());
-    const char* constraintEnd = reinterpret_cast<const char*>(constraintState.data() + constraintState.size());
+    const char* constraintEnd =
+        reinterpret_cast<const char*>(constraintState.data() + constraintState.size());
     const char* supportBase = reinterpret_cast<const char*>(potentialSupport.data());
     const char* supportEnd = reinterpret_cast<const char*>(potentialSupport.data() + potentialSupport.size());
     const auto& R = prog.rules;

@@ -97,17 +97,17 @@ private:
 
 // Options of one generator, as the driver passes them.
 struct GeneratorOptions {
-    int modelLimit = 0;                 // -n= (0 = all)
-    COST costBound;                     // one entry per level, 4294967295 = no bound
-    COST initialCost;                   // weights of the weak constraints the facts violate
-    unsigned flags = 6;                 // 1 head-cycle-free, 2 model checking, 4 support check
+    int modelLimit = 0; // -n= (0 = all)
+    COST costBound;     // one entry per level, 4294967295 = no bound
+    COST initialCost;   // weights of the weak constraints the facts violate
+    unsigned flags = 6; // 1 head-cycle-free, 2 model checking, 4 support check
     AnswerSetCallback answerSetCallback = nullptr;
     CheckCallback checkCallback = nullptr;
     bool aggregatesPresent = false;
     bool hasWeakConstraints = false;
     bool inputHasWeakConstraints = false;
-    bool traceCosts = false;            // -wctrace
-    bool costBoundGiven = false;        // -costbound=
+    bool traceCosts = false;     // -wctrace
+    bool costBoundGiven = false; // -costbound=
     unsigned costLevels = 0;
     // The heuristic criteria and one combination per criterion (the
     // driver's defaults).
@@ -133,9 +133,9 @@ public:
                     CONJUNCTION* query, VATOMSET* edbFacts, INTERPRET* groundInterpretation, int* modelLimit,
                     COST* costBound, unsigned flags, AnswerSetCallback answerSetCallback,
                     CheckCallback checkCallback, bool aggregatesPresent, COST* initialCost,
-                    bool hasWeakConstraints, bool inputHasWeakConstraints, bool traceCosts, bool costBoundGiven,
-                    unsigned costLevels, unsigned aggregateFunctionCount, const std::vector<unsigned>* criteria,
-                    const std::vector<unsigned>* combinations);
+                    bool hasWeakConstraints, bool inputHasWeakConstraints, bool traceCosts,
+                    bool costBoundGiven, unsigned costLevels, unsigned aggregateFunctionCount,
+                    const std::vector<unsigned>* criteria, const std::vector<unsigned>* combinations);
     // Over a program in the generator's own flat form (tests, and the
     // constructor above once it has converted the ground program).
     MODEL_GENERATOR(ostrel::generator::GroundProgram program, GeneratorOptions options);
@@ -173,7 +173,7 @@ public:
     std::unique_ptr<COST> bestCost;
     AnswerSetCallback answerSetCallback = nullptr;
     CheckCallback checkCallback = nullptr;
-    VATOMSET* groundInterpretationTrue = nullptr;  // true part of the grounder's interpretation
+    VATOMSET* groundInterpretationTrue = nullptr; // true part of the grounder's interpretation
     unsigned flags = 0;
     unsigned costLevels = 0;
     bool initiallyInconsistent = false;
@@ -233,7 +233,7 @@ public:
     // items.
     static constexpr std::uint32_t ATOM_LIST_KINDS = 8;
     struct AtomOccurrences {
-        const std::uint32_t* offsets = nullptr;  // the store's offsets plus the kind
+        const std::uint32_t* offsets = nullptr; // the store's offsets plus the kind
         std::uint32_t* base = nullptr;
         const std::uint32_t* begin(std::uint32_t a) const { return base + offsets[a * ATOM_LIST_KINDS]; }
         const std::uint32_t* end(std::uint32_t a) const { return base + offsets[a * ATOM_LIST_KINDS + 1]; }
@@ -275,7 +275,7 @@ public:
     bool ConstraintUnitStep(std::uint32_t c, GINTERPRET& I);
     bool WeakConstraintStep(std::uint32_t w, GINTERPRET& I);
     void WeakConstraintPass(GINTERPRET& I);
-    std::vector<std::uint32_t> maxWeightAtLevel, heaviestAtLevel;  // per level: the heaviest weak constraint
+    std::vector<std::uint32_t> maxWeightAtLevel, heaviestAtLevel; // per level: the heaviest weak constraint
     void WeakConstraintSatisfied(std::uint32_t w);
     bool possibleInferenceFromWeakConstraint(std::uint32_t w, const COST& c) const;
     bool costAcceptable(const COST& c) const;
@@ -299,7 +299,8 @@ public:
     bool BacktrackingCheck(GINTERPRET& I);
     void SetUnfoundedWitness(const GINTERPRET& I);
     void ModelFound(GINTERPRET& I);
-    bool FindPlainCandidate(std::uint32_t& cursor, std::uint32_t& atom, bool& complement, const GINTERPRET& I) const;
+    bool FindPlainCandidate(std::uint32_t& cursor, std::uint32_t& atom, bool& complement,
+                            const GINTERPRET& I) const;
     void UndoLevel(GINTERPRET& I);
     bool inHeadCycle(std::uint32_t a) const;
     void ComputeComponents();
@@ -351,7 +352,10 @@ public:
     // says whether a candidate is left.
     bool NextFromCache(HeuristicPT& pt, bool& found);
     // Criteria comparisons over this generator's lists.
-    GreaterEqualHeuristic comparator() const { return GreaterEqualHeuristic(opts.criteria, opts.combinations); }
+    GreaterEqualHeuristic comparator() const
+    {
+        return GreaterEqualHeuristic(opts.criteria, opts.combinations);
+    }
 
     HeuristicCounters literalCounters, complementCounters;
 
@@ -370,7 +374,7 @@ public:
     std::vector<std::uint32_t> memoStamp;
     std::uint32_t memoStampNow = 0;
     std::size_t memoTrailSeen = 0, memoUndoSeen = 0;
-    std::uint64_t supportQueueEvents = 0;  // components queued for a support check, ever
+    std::uint64_t supportQueueEvents = 0; // components queued for a support check, ever
     void ResetLookaheadMemo(const GINTERPRET& I);
     void ForgetChangedLookaheads(const GINTERPRET& I, std::size_t trailFrom, std::size_t trailTo,
                                  std::size_t undoFrom, std::size_t undoTo);
@@ -379,13 +383,14 @@ public:
     void MemoAfterUndo(const GINTERPRET& I);
     void ForgetLookaheadsAt(std::uint32_t atom);
     void ForgetLookaheadsAround(std::uint32_t atom);
-    void RememberLookahead(std::uint32_t record, std::size_t trailFrom, std::size_t undoFrom, const GINTERPRET& I);
+    void RememberLookahead(std::uint32_t record, std::size_t trailFrom, std::size_t undoFrom,
+                           const GINTERPRET& I);
 #ifdef OSTREL_CHECKED
     [[noreturn]] void VerifyLookaheadMemoFailure(std::uint32_t atom) const;
 #endif
     std::vector<unsigned char> positiveTried, negativeTried;
     std::vector<std::uint32_t> positiveScore, negativeScore;
-    std::vector<unsigned char> aggregateInOwnCycle;  // per atom: an aggregate atom on a cycle through a rule
+    std::vector<unsigned char> aggregateInOwnCycle; // per atom: an aggregate atom on a cycle through a rule
 
     // --- support check of cyclic head-cycle-free components (support_check.cpp)
     void SetUpSupportCheck();
@@ -400,22 +405,25 @@ public:
 #endif
     // Rule r can no longer found its head atom h of a checked component.
     void SupportLost(std::uint32_t r, std::uint32_t exceptHead);
-    bool componentChecked(std::uint32_t c) const { return c < componentCheckedFlag.size() && componentCheckedFlag[c]; }
-    std::vector<unsigned char> componentCheckedFlag;     // cyclic and head-cycle-free
-    std::vector<std::uint32_t> componentAtomStart, componentAtoms;  // atoms of each component, ascending
-    std::vector<std::uint32_t> positionInComponent;      // per atom
+    bool componentChecked(std::uint32_t c) const
+    {
+        return c < componentCheckedFlag.size() && componentCheckedFlag[c];
+    }
+    std::vector<unsigned char> componentCheckedFlag;               // cyclic and head-cycle-free
+    std::vector<std::uint32_t> componentAtomStart, componentAtoms; // atoms of each component, ascending
+    std::vector<std::uint32_t> positionInComponent;                // per atom
     std::vector<std::uint32_t> componentQueue;
     std::size_t componentQueueHead = 0;
     std::vector<unsigned char> componentQueued;
-    std::vector<std::uint32_t> firstOtherHead, firstOtherPositive;  // per atom: end of the front part
-    std::vector<unsigned char> ruleHasCheckedHead;       // per rule
+    std::vector<std::uint32_t> firstOtherHead, firstOtherPositive; // per atom: end of the front part
+    std::vector<unsigned char> ruleHasCheckedHead;                 // per rule
     // Incremental foundedness: the rule each founded atom of a checked
     // component rests on (NO_SOURCE when none), and per component the atoms
     // whose rule stopped founding them since its last check.
     static constexpr std::uint32_t NO_SOURCE = UINT32_MAX;
     std::vector<std::uint32_t> source;
     std::vector<std::vector<std::uint32_t>> lostAtoms;
-    std::vector<std::uint32_t> lostCount, lostProcessed;  // per component, undone with the search
+    std::vector<std::uint32_t> lostCount, lostProcessed; // per component, undone with the search
     // Scratch of one check.
     std::uint32_t checkStamp = 0;
     std::vector<std::uint32_t> atomStamp, ruleStamp, supportPending;
@@ -433,17 +441,17 @@ public:
     std::vector<ClauseState> constraintState, weakState;
     std::vector<std::int32_t> potentialSupport;
     std::vector<AggregateState> aggregateState;
-    std::vector<unsigned char> headCycleFree;  // per rule
-    std::vector<unsigned char> atomInHeadCycle;  // per atom; empty until the ground graph is known
+    std::vector<unsigned char> headCycleFree;   // per rule
+    std::vector<unsigned char> atomInHeadCycle; // per atom; empty until the ground graph is known
 
     AtomOccurrences headOccurrences, positiveBodyOccurrences, negativeBodyOccurrences;
     AtomOccurrences positiveConstraintOccurrences, negativeConstraintOccurrences;
     AtomOccurrences positiveWeakOccurrences, negativeWeakOccurrences;
-    AtomOccurrences aggregateOccurrences;  // element indices
-    Occurrences aggregateAtomsOf;      // per function: its aggregate atoms (ground atom indices)
-    std::vector<std::uint32_t> elementFunction;  // per element: its function
-    std::vector<std::uint32_t> usedAggregateAtoms;  // aggregate atoms met in bodies, in order
-    std::vector<unsigned char> inSomeBody;       // per atom: occurs in a body, constraint or weak constraint
+    AtomOccurrences aggregateOccurrences;          // element indices
+    Occurrences aggregateAtomsOf;                  // per function: its aggregate atoms (ground atom indices)
+    std::vector<std::uint32_t> elementFunction;    // per element: its function
+    std::vector<std::uint32_t> usedAggregateAtoms; // aggregate atoms met in bodies, in order
+    std::vector<unsigned char> inSomeBody; // per atom: occurs in a body, constraint or weak constraint
 
     UndoStack undo;
     std::vector<std::pair<int, std::uint32_t>> propagationQueue;
@@ -459,7 +467,7 @@ public:
     unsigned lastCheckLevel = 0, lastCandidateLevel = 0;
     bool weakInferencePending = false;
     unsigned level = 0;
-    COST runStartCost;  // the cost a run starts from (checked builds compare against it)
+    COST runStartCost; // the cost a run starts from (checked builds compare against it)
     bool supportCheckActive = false;
     bool prepared = false;
 

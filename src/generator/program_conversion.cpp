@@ -66,7 +66,8 @@ private:
         if (found != functions.end())
             return found->second;
         GroundProgram::Function F;
-        F.kind = function ? static_cast<std::uint8_t>(function->kind) : static_cast<std::uint8_t>(ostrel::generator::AGG_COUNT);
+        F.kind = function ? static_cast<std::uint8_t>(function->kind)
+                          : static_cast<std::uint8_t>(ostrel::generator::AGG_COUNT);
         F.firstElement = static_cast<std::uint32_t>(p.elementValue.size());
         std::uint32_t zeros = 0;
         if (const AGGREGATESET* set = function ? function->getGroundSet() : nullptr) {
@@ -74,10 +75,11 @@ private:
                 std::int32_t value = 0;
                 if (F.kind != ostrel::generator::AGG_COUNT) {
                     if (!term.isInteger()) {
-                        std::fprintf(stderr,
-                                     "Error: free variables inside the %s aggregate must only be instantiated "
-                                     "with integer values.\n",
-                                     aggregateKeyword(F.kind));
+                        std::fprintf(
+                            stderr,
+                            "Error: free variables inside the %s aggregate must only be instantiated "
+                            "with integer values.\n",
+                            aggregateKeyword(F.kind));
                         std::exit(1);
                     }
                     value = term.getInteger();
@@ -120,7 +122,7 @@ private:
     std::unordered_map<const AGGREGATEFUNCTION*, std::uint32_t> functions;
 };
 
-}  // namespace
+} // namespace
 
 GroundProgram convertGroundProgram(const GRULES& rules, const GCONSTRAINTS& constraints,
                                    const GWEAKCONSTRAINTS& weakConstraints)
@@ -142,8 +144,10 @@ GroundProgram convertGroundProgram(const GRULES& rules, const GCONSTRAINTS& cons
     }
     for (const GWEAKCONSTRAINT& w : weakConstraints) {
         c.body(&w.getBody());
-        std::uint32_t weight = w.getWeight().isInteger() ? static_cast<std::uint32_t>(w.getWeight().getInteger()) : 0;
-        std::uint32_t level = w.getLevel().isInteger() ? static_cast<std::uint32_t>(w.getLevel().getInteger()) : 1;
+        std::uint32_t weight =
+            w.getWeight().isInteger() ? static_cast<std::uint32_t>(w.getWeight().getInteger()) : 0;
+        std::uint32_t level =
+            w.getLevel().isInteger() ? static_cast<std::uint32_t>(w.getLevel().getInteger()) : 1;
         p.addWeakConstraint(c.positive, c.negative, weight, level);
     }
     return p;

@@ -66,11 +66,20 @@ bool MODEL_GENERATOR::Propagate(GINTERPRET& I)
             auto [kind, a] = propagationQueue[queueHead++];
             bool ok = true;
             switch (kind) {
-            case TV_FALSE: ok = PropagateFalse(a, I); break;
-            case TV_MUST_BE_TRUE: ok = PropagateMustBeTrue(a, I); break;
-            case TV_TRUE_FROM_MBT: ok = PropagateTrueFromMustBeTrue(a, I); break;
-            case TV_TRUE: ok = PropagatePositiveFromUndefined(a, I); break;
-            default: break;
+            case TV_FALSE:
+                ok = PropagateFalse(a, I);
+                break;
+            case TV_MUST_BE_TRUE:
+                ok = PropagateMustBeTrue(a, I);
+                break;
+            case TV_TRUE_FROM_MBT:
+                ok = PropagateTrueFromMustBeTrue(a, I);
+                break;
+            case TV_TRUE:
+                ok = PropagatePositiveFromUndefined(a, I);
+                break;
+            default:
+                break;
             }
             if (!ok) {
                 propagationQueue.clear();
@@ -290,7 +299,7 @@ bool MODEL_GENERATOR::Propagate_DeriveFromRule(std::uint32_t r, GINTERPRET& I)
         }
     }
     if (s.undefinedNegative != 1)
-        return false;  // every head atom false and the body true
+        return false; // every head atom false and the body true
     if (!wellFoundedOnly) {
         std::int64_t b = firstWithCode(R.neg[r], R.start[r + 1], TV_UNDEFINED);
         if (b >= 0)
@@ -345,7 +354,8 @@ bool MODEL_GENERATOR::Propagate_OnePotentiallySupportingRule(std::uint32_t a, GI
 {
     const auto& R = prog.rules;
     std::int64_t found = -1;
-    for (const std::uint32_t *it = headOccurrences.begin(a), *itEnd = headOccurrences.end(a); it != itEnd; ++it) {
+    for (const std::uint32_t *it = headOccurrences.begin(a), *itEnd = headOccurrences.end(a); it != itEnd;
+         ++it) {
         const RuleState& s = ruleState[*it];
         if (s.supportedHead != 0) {
             if (R.lits[R.start[*it] + s.supportedHead - 1] == a) {
@@ -444,19 +454,24 @@ bool MODEL_GENERATOR::PropagateFalse(std::uint32_t a, GINTERPRET& I)
     else if (!aggregateOccurrences.empty(a) && !PropagateInAggregate(a, I, false))
         return false;
 
-    for (const std::uint32_t *it = positiveBodyOccurrences.begin(a), *itEnd = positiveBodyOccurrences.end(a); it != itEnd; ++it)
+    for (const std::uint32_t *it = positiveBodyOccurrences.begin(a), *itEnd = positiveBodyOccurrences.end(a);
+         it != itEnd; ++it)
         if (!Propagate_RuleBecomesSatisfiedByBody(*it, I))
             return false;
-    for (const std::uint32_t *it = positiveConstraintOccurrences.begin(a), *itEnd = positiveConstraintOccurrences.end(a); it != itEnd; ++it) {
+    for (const std::uint32_t *it = positiveConstraintOccurrences.begin(a),
+                             *itEnd = positiveConstraintOccurrences.end(a);
+         it != itEnd; ++it) {
         if (constraintState[*it].satisfied == 0) {
             WriteCell(constraintState[*it].satisfied, 1);
             ++counters.k[6];
             ++counters.k[7];
         }
     }
-    for (const std::uint32_t *it = positiveWeakOccurrences.begin(a), *itEnd = positiveWeakOccurrences.end(a); it != itEnd; ++it)
+    for (const std::uint32_t *it = positiveWeakOccurrences.begin(a), *itEnd = positiveWeakOccurrences.end(a);
+         it != itEnd; ++it)
         WeakConstraintSatisfied(*it);
-    for (const std::uint32_t *it = negativeBodyOccurrences.begin(a), *itEnd = negativeBodyOccurrences.end(a); it != itEnd; ++it) {
+    for (const std::uint32_t *it = negativeBodyOccurrences.begin(a), *itEnd = negativeBodyOccurrences.end(a);
+         it != itEnd; ++it) {
         std::uint32_t r = *it;
         RuleState& s = ruleState[r];
         if (s.satisfied != 0 && s.satisfied != 2)
@@ -472,7 +487,8 @@ bool MODEL_GENERATOR::PropagateFalse(std::uint32_t a, GINTERPRET& I)
         if (s.undefinedPositive + s.undefinedNegative == s.mustBeTruePositive)
             ++counters.k[8];
     }
-    for (const std::uint32_t *it = headOccurrences.begin(a), *itEnd = headOccurrences.end(a); it != itEnd; ++it) {
+    for (const std::uint32_t *it = headOccurrences.begin(a), *itEnd = headOccurrences.end(a); it != itEnd;
+         ++it) {
         RuleState& s = ruleState[*it];
         if (s.satisfied != 0)
             continue;
@@ -482,7 +498,9 @@ bool MODEL_GENERATOR::PropagateFalse(std::uint32_t a, GINTERPRET& I)
         if (s.undefinedHead == 0)
             ++counters.k[8];
     }
-    for (const std::uint32_t *it = negativeConstraintOccurrences.begin(a), *itEnd = negativeConstraintOccurrences.end(a); it != itEnd; ++it) {
+    for (const std::uint32_t *it = negativeConstraintOccurrences.begin(a),
+                             *itEnd = negativeConstraintOccurrences.end(a);
+         it != itEnd; ++it) {
         ClauseState& s = constraintState[*it];
         if (s.satisfied != 0)
             continue;
@@ -490,7 +508,8 @@ bool MODEL_GENERATOR::PropagateFalse(std::uint32_t a, GINTERPRET& I)
         if (!ConstraintUnitStep(*it, I))
             return false;
     }
-    for (const std::uint32_t *it = negativeWeakOccurrences.begin(a), *itEnd = negativeWeakOccurrences.end(a); it != itEnd; ++it) {
+    for (const std::uint32_t *it = negativeWeakOccurrences.begin(a), *itEnd = negativeWeakOccurrences.end(a);
+         it != itEnd; ++it) {
         ClauseState& s = weakState[*it];
         if (s.satisfied != 0)
             continue;
@@ -508,23 +527,28 @@ bool MODEL_GENERATOR::PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I)
     else if (!aggregateOccurrences.empty(a) && !PropagateInAggregate(a, I, true))
         return false;
 
-    for (const std::uint32_t *it = negativeBodyOccurrences.begin(a), *itEnd = negativeBodyOccurrences.end(a); it != itEnd; ++it)
+    for (const std::uint32_t *it = negativeBodyOccurrences.begin(a), *itEnd = negativeBodyOccurrences.end(a);
+         it != itEnd; ++it)
         if (!Propagate_RuleBecomesSatisfiedByBody(*it, I))
             return false;
-    for (const std::uint32_t *it = negativeConstraintOccurrences.begin(a), *itEnd = negativeConstraintOccurrences.end(a); it != itEnd; ++it) {
+    for (const std::uint32_t *it = negativeConstraintOccurrences.begin(a),
+                             *itEnd = negativeConstraintOccurrences.end(a);
+         it != itEnd; ++it) {
         if (constraintState[*it].satisfied == 0) {
             WriteCell(constraintState[*it].satisfied, 1);
             ++counters.k[6];
             ++counters.k[7];
         }
     }
-    for (const std::uint32_t *it = negativeWeakOccurrences.begin(a), *itEnd = negativeWeakOccurrences.end(a); it != itEnd; ++it)
+    for (const std::uint32_t *it = negativeWeakOccurrences.begin(a), *itEnd = negativeWeakOccurrences.end(a);
+         it != itEnd; ++it)
         WeakConstraintSatisfied(*it);
     if (potentialSupport[a] == 1 && !Propagate_OnePotentiallySupportingRule(a, I))
         return false;
-    for (const std::uint32_t *it = headOccurrences.begin(a), *itEnd = headOccurrences.end(a); it != itEnd; ++it) {
+    for (const std::uint32_t *it = headOccurrences.begin(a), *itEnd = headOccurrences.end(a); it != itEnd;
+         ++it) {
         if (supportCheckActive && ruleHasCheckedHead[*it])
-            SupportLost(*it, a);  // the rule is used by a now
+            SupportLost(*it, a); // the rule is used by a now
         RuleState& s = ruleState[*it];
         if (s.satisfied != 0)
             continue;
@@ -532,7 +556,8 @@ bool MODEL_GENERATOR::PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I)
         if (!MustBeTruePromotion(*it, I))
             return false;
     }
-    for (const std::uint32_t *it = positiveBodyOccurrences.begin(a), *itEnd = positiveBodyOccurrences.end(a); it != itEnd; ++it) {
+    for (const std::uint32_t *it = positiveBodyOccurrences.begin(a), *itEnd = positiveBodyOccurrences.end(a);
+         it != itEnd; ++it) {
         RuleState& s = ruleState[*it];
         if (s.satisfied != 0)
             continue;
@@ -542,7 +567,9 @@ bool MODEL_GENERATOR::PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I)
         if (s.undefinedPositive + s.undefinedNegative == s.mustBeTruePositive)
             ++counters.k[8];
     }
-    for (const std::uint32_t *it = positiveConstraintOccurrences.begin(a), *itEnd = positiveConstraintOccurrences.end(a); it != itEnd; ++it) {
+    for (const std::uint32_t *it = positiveConstraintOccurrences.begin(a),
+                             *itEnd = positiveConstraintOccurrences.end(a);
+         it != itEnd; ++it) {
         ClauseState& s = constraintState[*it];
         if (s.satisfied != 0)
             continue;
@@ -550,7 +577,8 @@ bool MODEL_GENERATOR::PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I)
         if (!ConstraintUnitStep(*it, I))
             return false;
     }
-    for (const std::uint32_t *it = positiveWeakOccurrences.begin(a), *itEnd = positiveWeakOccurrences.end(a); it != itEnd; ++it) {
+    for (const std::uint32_t *it = positiveWeakOccurrences.begin(a), *itEnd = positiveWeakOccurrences.end(a);
+         it != itEnd; ++it) {
         ClauseState& s = weakState[*it];
         if (s.satisfied != 0)
             continue;
@@ -563,12 +591,14 @@ bool MODEL_GENERATOR::PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I)
 
 bool MODEL_GENERATOR::PropagateTrueFromMustBeTrue(std::uint32_t a, GINTERPRET& I)
 {
-    for (const std::uint32_t *it = headOccurrences.begin(a), *itEnd = headOccurrences.end(a); it != itEnd; ++it)
+    for (const std::uint32_t *it = headOccurrences.begin(a), *itEnd = headOccurrences.end(a); it != itEnd;
+         ++it)
         if (!HeadAtomBecameTrue(*it, a, I))
             return false;
     if (potentialSupport[a] == 1 && !Propagate_OnePotentiallySupportingRule(a, I))
         return false;
-    for (const std::uint32_t *it = positiveBodyOccurrences.begin(a), *itEnd = positiveBodyOccurrences.end(a); it != itEnd; ++it) {
+    for (const std::uint32_t *it = positiveBodyOccurrences.begin(a), *itEnd = positiveBodyOccurrences.end(a);
+         it != itEnd; ++it) {
         std::uint32_t r = *it;
         RuleState& s = ruleState[r];
         if (s.satisfied != 0 && s.satisfied != 2)
@@ -590,24 +620,30 @@ bool MODEL_GENERATOR::PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET
 {
     if (!aggregateOccurrences.empty(a) && !PropagateInAggregate(a, I, true))
         return false;
-    for (const std::uint32_t *it = negativeBodyOccurrences.begin(a), *itEnd = negativeBodyOccurrences.end(a); it != itEnd; ++it)
+    for (const std::uint32_t *it = negativeBodyOccurrences.begin(a), *itEnd = negativeBodyOccurrences.end(a);
+         it != itEnd; ++it)
         if (!Propagate_RuleBecomesSatisfiedByBody(*it, I))
             return false;
-    for (const std::uint32_t *it = headOccurrences.begin(a), *itEnd = headOccurrences.end(a); it != itEnd; ++it)
+    for (const std::uint32_t *it = headOccurrences.begin(a), *itEnd = headOccurrences.end(a); it != itEnd;
+         ++it)
         if (!HeadAtomBecameTrue(*it, a, I))
             return false;
-    for (const std::uint32_t *it = negativeConstraintOccurrences.begin(a), *itEnd = negativeConstraintOccurrences.end(a); it != itEnd; ++it) {
+    for (const std::uint32_t *it = negativeConstraintOccurrences.begin(a),
+                             *itEnd = negativeConstraintOccurrences.end(a);
+         it != itEnd; ++it) {
         if (constraintState[*it].satisfied == 0) {
             WriteCell(constraintState[*it].satisfied, 1);
             ++counters.k[6];
             ++counters.k[7];
         }
     }
-    for (const std::uint32_t *it = negativeWeakOccurrences.begin(a), *itEnd = negativeWeakOccurrences.end(a); it != itEnd; ++it)
+    for (const std::uint32_t *it = negativeWeakOccurrences.begin(a), *itEnd = negativeWeakOccurrences.end(a);
+         it != itEnd; ++it)
         WeakConstraintSatisfied(*it);
     if (potentialSupport[a] == 1 && !Propagate_OnePotentiallySupportingRule(a, I))
         return false;
-    for (const std::uint32_t *it = positiveBodyOccurrences.begin(a), *itEnd = positiveBodyOccurrences.end(a); it != itEnd; ++it) {
+    for (const std::uint32_t *it = positiveBodyOccurrences.begin(a), *itEnd = positiveBodyOccurrences.end(a);
+         it != itEnd; ++it) {
         std::uint32_t r = *it;
         RuleState& s = ruleState[r];
         if (s.satisfied != 0 && s.satisfied != 2)
@@ -623,7 +659,9 @@ bool MODEL_GENERATOR::PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET
         if (s.undefinedPositive + s.undefinedNegative == s.mustBeTruePositive)
             ++counters.k[8];
     }
-    for (const std::uint32_t *it = positiveConstraintOccurrences.begin(a), *itEnd = positiveConstraintOccurrences.end(a); it != itEnd; ++it) {
+    for (const std::uint32_t *it = positiveConstraintOccurrences.begin(a),
+                             *itEnd = positiveConstraintOccurrences.end(a);
+         it != itEnd; ++it) {
         ClauseState& s = constraintState[*it];
         if (s.satisfied != 0)
             continue;
@@ -631,7 +669,8 @@ bool MODEL_GENERATOR::PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET
         if (!ConstraintUnitStep(*it, I))
             return false;
     }
-    for (const std::uint32_t *it = positiveWeakOccurrences.begin(a), *itEnd = positiveWeakOccurrences.end(a); it != itEnd; ++it) {
+    for (const std::uint32_t *it = positiveWeakOccurrences.begin(a), *itEnd = positiveWeakOccurrences.end(a);
+         it != itEnd; ++it) {
         ClauseState& s = weakState[*it];
         if (s.satisfied != 0)
             continue;

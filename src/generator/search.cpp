@@ -277,8 +277,8 @@ void MODEL_GENERATOR::Search(GINTERPRET& I)
     }
 }
 
-void MODEL_GENERATOR::SearchBranch(bool& consistentBranch, bool literalFirst, std::uint32_t atom, bool complement,
-                                   GINTERPRET& I)
+void MODEL_GENERATOR::SearchBranch(bool& consistentBranch, bool literalFirst, std::uint32_t atom,
+                                   bool complement, GINTERPRET& I)
 {
     I.trail.emplace_back(-1, 0);
     I.costTrail.emplace_back(-1, 0);
@@ -286,8 +286,8 @@ void MODEL_GENERATOR::SearchBranch(bool& consistentBranch, bool literalFirst, st
     ++level;
     undo.enterLevel();
 #ifdef OSTREL_CHECKED
-    auto snapshot = std::make_tuple(ruleState, constraintState, weakState, potentialSupport, aggregateState, source,
-                                    lostCount, lostProcessed);
+    auto snapshot = std::make_tuple(ruleState, constraintState, weakState, potentialSupport, aggregateState,
+                                    source, lostCount, lostProcessed);
     std::vector<int> truthBefore(I.truth);
     unsigned mbtBefore = I.mustBeTrueCount;
     COST costBefore = I.currentCost;
@@ -331,8 +331,8 @@ void MODEL_GENERATOR::SearchBranch(bool& consistentBranch, bool literalFirst, st
     --level;
     UndoLevel(I);
 #ifdef OSTREL_CHECKED
-    if (snapshot != std::make_tuple(ruleState, constraintState, weakState, potentialSupport, aggregateState, source,
-                                    lostCount, lostProcessed) ||
+    if (snapshot != std::make_tuple(ruleState, constraintState, weakState, potentialSupport, aggregateState,
+                                    source, lostCount, lostProcessed) ||
         truthBefore != I.truth || mbtBefore != I.mustBeTrueCount || !(costBefore == I.currentCost))
         VerifyUndoFailure();
 #endif
@@ -397,8 +397,8 @@ bool MODEL_GENERATOR::CallModelChecker(GINTERPRET& I)
     if (!modelCheckerHooks.modelCheck)
         return true;
     I.logging = false;
-    bool minimal = modelCheckerHooks.modelCheck(I, rules, (flags & 1) != 0, depgraph.get(), chosenAtoms.data(),
-                                                unfoundedSet.data(), &unfoundedSetValid);
+    bool minimal = modelCheckerHooks.modelCheck(I, rules, (flags & 1) != 0, depgraph.get(),
+                                                chosenAtoms.data(), unfoundedSet.data(), &unfoundedSetValid);
     I.logging = true;
     return minimal;
 }
@@ -450,7 +450,8 @@ bool MODEL_GENERATOR::BacktrackingCheck(GINTERPRET& I)
     ++backtrackingChecks;
     if (unfoundedSetValid && modelCheckerHooks.checkUnfoundedSet && modelCheckerHooks.recheckUnfoundedSet) {
         std::int64_t witness = -1;
-        if (unfoundedWitness < prog.atomCount && unfoundedSet[unfoundedWitness] && I.isTrueOrMBT(unfoundedWitness))
+        if (unfoundedWitness < prog.atomCount && unfoundedSet[unfoundedWitness] &&
+            I.isTrueOrMBT(unfoundedWitness))
             witness = unfoundedWitness;
         for (std::uint32_t a = unfoundedWitness + 1; witness < 0 && a < prog.atomCount; ++a)
             if (unfoundedSet[a] && I.isTrueOrMBT(a))

@@ -73,7 +73,9 @@ void MODEL_GENERATOR::SetUpSupportCheck()
     aggregateInOwnCycle.assign(prog.aggregateOf.empty() ? 0 : n, 0);
     for (std::uint32_t a = 0; a < aggregateInOwnCycle.size(); ++a)
         if (prog.isAggregate(a))
-            for (const std::uint32_t *it = positiveBodyOccurrences.begin(a), *itEnd = positiveBodyOccurrences.end(a); it != itEnd; ++it)
+            for (const std::uint32_t *it = positiveBodyOccurrences.begin(a),
+                                     *itEnd = positiveBodyOccurrences.end(a);
+                 it != itEnd; ++it)
                 if (otherHeadInComponent(*it, a))
                     aggregateInOwnCycle[a] = 1;
 
@@ -263,7 +265,8 @@ bool MODEL_GENERATOR::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
     for (const std::uint32_t b : checkAtoms) {
         if (I.truth[b] == TV_FALSE)
             continue;
-        for (const std::uint32_t *it = headOccurrences.begin(b), *itEnd = headOccurrences.end(b); it != itEnd; ++it) {
+        for (const std::uint32_t *it = headOccurrences.begin(b), *itEnd = headOccurrences.end(b); it != itEnd;
+             ++it) {
             const std::uint32_t r = *it;
             if (!canFound(r))
                 continue;
@@ -311,8 +314,9 @@ bool MODEL_GENERATOR::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
 #ifdef OSTREL_CHECKED
     VerifySupportCheck(c, I);
 #endif
-    std::sort(unfounded.begin(), unfounded.end(),
-              [&](std::uint32_t x, std::uint32_t y) { return positionInComponent[x] < positionInComponent[y]; });
+    std::sort(unfounded.begin(), unfounded.end(), [&](std::uint32_t x, std::uint32_t y) {
+        return positionInComponent[x] < positionInComponent[y];
+    });
     for (const std::uint32_t b : unfounded) {
         if (I.isTrueOrMBT(b))
             return false;
@@ -334,7 +338,8 @@ void MODEL_GENERATOR::VerifySupportCheck(std::uint32_t c, const GINTERPRET& I) c
         const std::uint32_t b = componentAtoms[i];
         if (I.truth[b] == TV_FALSE || prog.isAggregate(b))
             continue;
-        for (const std::uint32_t *it = headOccurrences.begin(b), *itEnd = headOccurrences.end(b); it != itEnd; ++it) {
+        for (const std::uint32_t *it = headOccurrences.begin(b), *itEnd = headOccurrences.end(b); it != itEnd;
+             ++it) {
             const std::uint32_t r = *it;
             const RuleState& s = ruleState[r];
             bool can = !(s.satisfied & 1);

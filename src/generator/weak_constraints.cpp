@@ -113,8 +113,8 @@ void MODEL_GENERATOR::WeakConstraintPass(GINTERPRET& I)
         heaviestAtLevel.assign(costLevels, UINT32_MAX);
         for (std::uint32_t w = 0; w < prog.weakConstraints.size(); ++w) {
             const std::uint32_t lvl = prog.weakLevel[w];
-            if (lvl >= 1 && lvl <= costLevels && (heaviestAtLevel[lvl - 1] == UINT32_MAX ||
-                                                  prog.weakWeight[w] > maxWeightAtLevel[lvl - 1])) {
+            if (lvl >= 1 && lvl <= costLevels &&
+                (heaviestAtLevel[lvl - 1] == UINT32_MAX || prog.weakWeight[w] > maxWeightAtLevel[lvl - 1])) {
                 maxWeightAtLevel[lvl - 1] = prog.weakWeight[w];
                 heaviestAtLevel[lvl - 1] = w;
             }

@@ -33,7 +33,7 @@ void printAtom(std::ostream& out, std::uint32_t a)
     else
         out << groundAtomByIndex[a];
 }
-}  // namespace
+} // namespace
 
 void MODEL_GENERATOR::PrintWellFounded(bool wf)
 {

@@ -25,301 +25,343 @@ enum { TYPE_EDB = 1, TYPE_IDB = 2, TYPE_BUILTIN = 3, TYPE_AGGREGATE = 4, TYPE_QU
 // The variables of the literal at a position as backjumping sees them: for an
 // aggregate its shared variables, otherwise every variable of its arguments.
 template <class F>
-void forEachVariable(const OrderedBody& body, uint32_t position, F f) {
-  uint32_t t = body.textualAt(position);
-  const Literal& l = body.clause.body[t];
-  if (l.kind == LIT_AGGREGATE) {
-    for (uint32_t v : body.sharedVariables[t]) f(v);
-    return;
-  }
-  const uint32_t* v = body.clause.vars(l);
-  for (uint32_t k = 0; k < l.varCount; ++k) f(v[k]);
+void forEachVariable(const OrderedBody& body, uint32_t position, F f)
+{
+    uint32_t t = body.textualAt(position);
+    const Literal& l = body.clause.body[t];
+    if (l.kind == LIT_AGGREGATE) {
+        for (uint32_t v : body.sharedVariables[t])
+            f(v);
+        return;
+    }
+    const uint32_t* v = body.clause.vars(l);
+    for (uint32_t k = 0; k < l.varCount; ++k)
+        f(v[k]);
 }
 
-bool needsCell(const Literal& l) {
-  if (l.kind == LIT_AGGREGATE) return false;
-  if (!l.negated) return true;
-  return l.kind == LIT_BUILTIN && !l.functional;
+bool needsCell(const Literal& l)
+{
+    if (l.kind == LIT_AGGREGATE)
+        return false;
+    if (!l.negated)
+        return true;
+    return l.kind == LIT_BUILTIN && !l.functional;
 }
 
 // A literal that offers alternatives when the join comes back to it.
-bool isBackjumpTarget(const Literal& l) {
-  return l.kind == LIT_REGULAR || (l.kind == LIT_BUILTIN && l.builtinId == 6);
+bool isBackjumpTarget(const Literal& l)
+{
+    return l.kind == LIT_REGULAR || (l.kind == LIT_BUILTIN && l.builtinId == 6);
 }
-}  // namespace
+} // namespace
 
 namespace grounding {
 
 static void prepareBackjumps(BackjumpState& bj, const OrderedBody& body, int clauseKind,
-                             const uint8_t* complete, const uint8_t* allTrue) {
-  const Clause& clause = body.clause;
-  const uint32_t n = body.literalCount;
-  for (uint32_t p = 0; p < n; ++p) {
-    const Literal& l = body.at(p);
-    if (!l.negated) {
-      if (l.kind == LIT_AGGREGATE) {
-        const Aggregate& g = clause.aggregates[l.aggregate];
-        if (g.assignment && g.lowerIsVariable && bj.bindingPosition[g.lowerVariable] < 0)
-          bj.bindingPosition[g.lowerVariable] = int32_t(p);
-      } else {
-        const uint32_t* v = clause.vars(l);
-        for (uint32_t k = 0; k < l.varCount; ++k)
-          if (bj.bindingPosition[v[k]] < 0) bj.bindingPosition[v[k]] = int32_t(p);
-      }
-    }
-    int32_t parent = -1;
-    forEachVariable(body, p, [&](uint32_t v) {
-      int32_t b = bj.bindingPosition[v];
-      if (b != int32_t(p) && b > parent) parent = b;
-    });
-    bj.parentPosition[p] = parent;
-    bool relevant;
-    if (clauseKind == CLAUSE_WEAK) {
-      relevant = true;
-    } else {
-      uint32_t pred = l.kind == LIT_AGGREGATE ? clause.aggregates[l.aggregate].innerPredicate : l.predicate;
-      relevant = !(complete[pred] && allTrue[pred]);
-    }
-    if (relevant) forEachVariable(body, p, [&](uint32_t v) { bj.relevantVariables[v] = 1; });
-  }
-  for (uint32_t v = 0; v < bj.variableCount; ++v)
-    if (bj.relevantVariables[v] && bj.bindingPosition[v] >= 0) bj.relevantPositions[bj.bindingPosition[v]] = 1;
-  int32_t last = -1;
-  for (uint32_t p = 0; p < n; ++p) {
-    bj.previousRelevantPosition[p] = last;
-    if (bj.relevantPositions[p]) last = int32_t(p);
-  }
-  bj.lastRelevantPosition = last;
-}
-
-static void resetBackjumps(BackjumpState& bj, const std::vector<uint32_t>* relevant) {
-  if (relevant)
-    for (uint32_t v : *relevant) bj.relevantVariables[v] = 1;
-  std::fill(bj.bindingPosition.begin(), bj.bindingPosition.end(), -1);
-  std::fill(bj.parentPosition.begin(), bj.parentPosition.end(), -1);
-  std::fill(bj.previousRelevantPosition.begin(), bj.previousRelevantPosition.end(), -1);
-  std::fill(bj.conflictVariables.begin(), bj.conflictVariables.end(), 0);
-  std::fill(bj.relevantPositions.begin(), bj.relevantPositions.end(), 0);
-  bj.lastRelevantPosition = -1;
-}
-
-}  // namespace grounding
-
-void GROUNDING::InstantiateBody(OrderedBody& body, int clauseKind, bool singlePass, Clause& clause, bool& newAtoms,
-                                const std::vector<uint32_t>* relevant) {
-  const uint32_t n = body.literalCount;
-  BackjumpState bj;
-  bj.literalCount = n;
-  bj.variableCount = clause.variableLimit;
-  bj.bindingPosition.assign(bj.variableCount, -1);
-  bj.parentPosition.assign(n, -1);
-  bj.previousRelevantPosition.assign(n, -1);
-  bj.relevantVariables.assign(bj.variableCount, 0);
-  bj.relevantPositions.assign(n, 0);
-  bj.conflictVariables.assign(bj.variableCount, 0);
-  if (relevant)
-    for (uint32_t v : *relevant) bj.relevantVariables[v] = 1;
-
-  std::vector<Cell> cells(n);
-  std::vector<int32_t> indexPositions;
-  std::vector<size_t> marks(n, 0);
-  const size_t baseMark = trail.size();
-
-  auto addConflicts = [&](uint32_t p) { forEachVariable(body, p, [&](uint32_t v) { bj.conflictVariables[v] = 1; }); };
-  auto releaseBoundAt = [&](uint32_t p) {
-    forEachVariable(body, p, [&](uint32_t v) {
-      if (bj.bindingPosition[v] == int32_t(p)) bj.conflictVariables[v] = 0;
-    });
-  };
-  auto enter = [&](uint32_t p) {
-    marks[p] = trail.size();
-    const Literal& l = body.at(p);
-    if (l.kind == LIT_AGGREGATE) {
-      cells[p].active = false;
-    } else if (needsCell(l)) {
-      openCell(cells[p], clause, l, int(body.modeAt(p)), indexPositions[p]);
-    } else {
-      cells[p].active = false;
-    }
-  };
-  // Undoes everything from the current position down to the target; the
-  // target keeps its cursor, already on its next candidate.
-  auto backtrackTo = [&](uint32_t& cur, int32_t target) {
-    for (int32_t p = int32_t(cur); p >= target && p >= 0; --p) {
-      const Literal& l = body.at(uint32_t(p));
-      if (l.kind == LIT_AGGREGATE) {
-        resetAggregateFunction(*clause.aggregates[l.aggregate].function);
-      }
-      undoTo(marks[p]);
-      if (p > target) cells[p].active = false;
-    }
-    cur = target < 0 ? 0 : uint32_t(target);
-  };
-  auto passSetup = [&]() {
-    PrepareBodyIndices(body, indexPositions);
-    prepareBackjumps(bj, body, clauseKind, complete.data(), allTrue.data());
-  };
-
-  passSetup();
-  joinCells = cells.data();
-  joinBody = &body;
-  struct Detach {
-    GROUNDING* g;
-    ~Detach() { g->joinCells = nullptr; g->joinBody = nullptr; }
-  } detach{this};
-  uint32_t cur = 0;
-  int32_t limit = -1;
-  bool fresh = true;
-  bool finished = false;
-  if (n > 0) enter(0);
-
-  for (;;) {
-    bool passOver = false;
-    if (n == 0) {
-      // A clause without body literals cannot reach here; treat it as one instance.
-      passOver = true;
-    }
-    while (!passOver && !finished) {
-      const Literal& l = body.at(cur);
-      bool ok;
-      bool aggregateFailure = false;
-      if (l.kind == LIT_AGGREGATE) {
-        ok = MatchAggregate(clause, l, indexPositions[cur]) && !EvaluateAggregateGuards(clause, l);
-        if (ok && status == 2) {
-          undoTo(baseMark);
-          return;
-        }
-        if (status == 2) {
-          undoTo(baseMark);
-          return;
-        }
-        aggregateFailure = !ok;
-      } else if (l.kind == LIT_BUILTIN) {
-        size_t mark = trail.size();
-        ok = EvaluateBuiltin(clause, l, cells[cur].active ? &cells[cur] : nullptr);
-        if (l.negated) {
-          if (ok) undoTo(mark);
-          ok = !ok;
-        }
-      } else if (!l.negated) {
-        ok = MatchAtom(clause, l, cells[cur]);
-      } else {
-        ok = !IsCertainlyTrue(clause, l);
-      }
-
-      if (ok) {
-        // Forward step.
-        releaseBoundAt(cur);
-        ++cur;
-        if (cur < n) {
-          enter(cur);
-          fresh = true;
-          continue;
-        }
-        // Emission.
-        switch (clauseKind) {
-          case CLAUSE_RULE: AddGroundRule(clause, newAtoms); break;
-          case CLAUSE_CONSTRAINT: AddGroundConstraint(clause); break;
-          default: AddGroundWeakConstraint(clause); break;
-        }
-        if (status == 1) {
-          undoTo(baseMark);
-          return;
-        }
-        cur = n - 1;
-        int32_t target = bj.lastRelevantPosition;
-        limit = target;
-        while (target != -1) {
-          const Literal& t = body.at(uint32_t(target));
-          if (isBackjumpTarget(t)) {
-            limit = bj.previousRelevantPosition[target];
-            break;
-          }
-          addConflicts(uint32_t(target));
-          limit = bj.previousRelevantPosition[target];
-          target = std::max(limit, bj.largestConflictBelow(target));
-        }
-        if (target == -1) finished = true;
-        backtrackTo(cur, target);
-        fresh = false;
-        continue;
-      }
-
-      // Failure of the literal at cur.
-      const int32_t p = int32_t(cur);
-      int32_t target;
-      if (aggregateFailure) {
-        addConflicts(cur);
-        target = bj.parentPosition[p];
-        while (target != -1 && !isBackjumpTarget(body.at(uint32_t(target)))) {
-          addConflicts(uint32_t(target));
-          target = bj.largestConflictBelow(target);
-        }
-        if (target == -1) finished = true;
-        backtrackTo(cur, target);
-        fresh = false;
-        continue;
-      }
-      if (p == 0) {
-        target = -1;
-      } else {
-        addConflicts(cur);
-        if (fresh) {
-          target = bj.parentPosition[p];
-          while (target != -1 && !isBackjumpTarget(body.at(uint32_t(target)))) {
-            addConflicts(uint32_t(target));
-            target = bj.largestConflictBelow(target);
-          }
-        } else {
-          target = std::max(limit, bj.largestConflictBelow(p));
-          while (target != -1) {
-            if (isBackjumpTarget(body.at(uint32_t(target)))) {
-              if (target == limit) limit = bj.previousRelevantPosition[target];
-              break;
+                             const uint8_t* complete, const uint8_t* allTrue)
+{
+    const Clause& clause = body.clause;
+    const uint32_t n = body.literalCount;
+    for (uint32_t p = 0; p < n; ++p) {
+        const Literal& l = body.at(p);
+        if (!l.negated) {
+            if (l.kind == LIT_AGGREGATE) {
+                const Aggregate& g = clause.aggregates[l.aggregate];
+                if (g.assignment && g.lowerIsVariable && bj.bindingPosition[g.lowerVariable] < 0)
+                    bj.bindingPosition[g.lowerVariable] = int32_t(p);
+            } else {
+                const uint32_t* v = clause.vars(l);
+                for (uint32_t k = 0; k < l.varCount; ++k)
+                    if (bj.bindingPosition[v[k]] < 0)
+                        bj.bindingPosition[v[k]] = int32_t(p);
             }
-            addConflicts(uint32_t(target));
-            if (target == limit) limit = bj.previousRelevantPosition[target];
-            target = std::max(limit, bj.largestConflictBelow(target));
-          }
         }
-      }
-      backtrackTo(cur, target);
-      fresh = false;
-      if (target == -1) passOver = true;
+        int32_t parent = -1;
+        forEachVariable(body, p, [&](uint32_t v) {
+            int32_t b = bj.bindingPosition[v];
+            if (b != int32_t(p) && b > parent)
+                parent = b;
+        });
+        bj.parentPosition[p] = parent;
+        bool relevant;
+        if (clauseKind == CLAUSE_WEAK) {
+            relevant = true;
+        } else {
+            uint32_t pred =
+                l.kind == LIT_AGGREGATE ? clause.aggregates[l.aggregate].innerPredicate : l.predicate;
+            relevant = !(complete[pred] && allTrue[pred]);
+        }
+        if (relevant)
+            forEachVariable(body, p, [&](uint32_t v) { bj.relevantVariables[v] = 1; });
     }
-    if (finished) break;
-    // End of a pass.
-    if (clauseKind != CLAUSE_RULE || singlePass || body.exhausted ||
-        body.currentDelta == body.lastDeltaCandidate || !optionOGs())
-      break;
-    body.NextDeltaLiteral();
-    bool stop = false;
-    while (body.empty) {
-      if (body.exhausted || body.currentDelta == body.lastDeltaCandidate || !optionOGs()) {
-        stop = true;
-        break;
-      }
-      body.NextDeltaLiteral();
+    for (uint32_t v = 0; v < bj.variableCount; ++v)
+        if (bj.relevantVariables[v] && bj.bindingPosition[v] >= 0)
+            bj.relevantPositions[bj.bindingPosition[v]] = 1;
+    int32_t last = -1;
+    for (uint32_t p = 0; p < n; ++p) {
+        bj.previousRelevantPosition[p] = last;
+        if (bj.relevantPositions[p])
+            last = int32_t(p);
     }
-    if (stop) break;
-    if (body.aggregateError == 2) {
-      status = 2;
-      break;
-    }
-    if (body.builtinError == 2) {
-      status = 3;
-      break;
-    }
-    resetBackjumps(bj, relevant);
+    bj.lastRelevantPosition = last;
+}
+
+static void resetBackjumps(BackjumpState& bj, const std::vector<uint32_t>* relevant)
+{
+    if (relevant)
+        for (uint32_t v : *relevant)
+            bj.relevantVariables[v] = 1;
+    std::fill(bj.bindingPosition.begin(), bj.bindingPosition.end(), -1);
+    std::fill(bj.parentPosition.begin(), bj.parentPosition.end(), -1);
+    std::fill(bj.previousRelevantPosition.begin(), bj.previousRelevantPosition.end(), -1);
+    std::fill(bj.conflictVariables.begin(), bj.conflictVariables.end(), 0);
+    std::fill(bj.relevantPositions.begin(), bj.relevantPositions.end(), 0);
+    bj.lastRelevantPosition = -1;
+}
+
+} // namespace grounding
+
+void GROUNDING::InstantiateBody(OrderedBody& body, int clauseKind, bool singlePass, Clause& clause,
+                                bool& newAtoms, const std::vector<uint32_t>* relevant)
+{
+    const uint32_t n = body.literalCount;
+    BackjumpState bj;
+    bj.literalCount = n;
+    bj.variableCount = clause.variableLimit;
+    bj.bindingPosition.assign(bj.variableCount, -1);
+    bj.parentPosition.assign(n, -1);
+    bj.previousRelevantPosition.assign(n, -1);
+    bj.relevantVariables.assign(bj.variableCount, 0);
+    bj.relevantPositions.assign(n, 0);
+    bj.conflictVariables.assign(bj.variableCount, 0);
+    if (relevant)
+        for (uint32_t v : *relevant)
+            bj.relevantVariables[v] = 1;
+
+    std::vector<Cell> cells(n);
+    std::vector<int32_t> indexPositions;
+    std::vector<size_t> marks(n, 0);
+    const size_t baseMark = trail.size();
+
+    auto addConflicts = [&](uint32_t p) {
+        forEachVariable(body, p, [&](uint32_t v) { bj.conflictVariables[v] = 1; });
+    };
+    auto releaseBoundAt = [&](uint32_t p) {
+        forEachVariable(body, p, [&](uint32_t v) {
+            if (bj.bindingPosition[v] == int32_t(p))
+                bj.conflictVariables[v] = 0;
+        });
+    };
+    auto enter = [&](uint32_t p) {
+        marks[p] = trail.size();
+        const Literal& l = body.at(p);
+        if (l.kind == LIT_AGGREGATE) {
+            cells[p].active = false;
+        } else if (needsCell(l)) {
+            openCell(cells[p], clause, l, int(body.modeAt(p)), indexPositions[p]);
+        } else {
+            cells[p].active = false;
+        }
+    };
+    // Undoes everything from the current position down to the target; the
+    // target keeps its cursor, already on its next candidate.
+    auto backtrackTo = [&](uint32_t& cur, int32_t target) {
+        for (int32_t p = int32_t(cur); p >= target && p >= 0; --p) {
+            const Literal& l = body.at(uint32_t(p));
+            if (l.kind == LIT_AGGREGATE) {
+                resetAggregateFunction(*clause.aggregates[l.aggregate].function);
+            }
+            undoTo(marks[p]);
+            if (p > target)
+                cells[p].active = false;
+        }
+        cur = target < 0 ? 0 : uint32_t(target);
+    };
+    auto passSetup = [&]() {
+        PrepareBodyIndices(body, indexPositions);
+        prepareBackjumps(bj, body, clauseKind, complete.data(), allTrue.data());
+    };
+
     passSetup();
-    limit = -1;
-    cur = 0;
-    fresh = true;
-    enter(0);
-  }
-  undoTo(baseMark);
-  for (uint32_t p = 0; p < n; ++p) {
-    const Literal& l = body.at(p);
-    if (l.kind == LIT_AGGREGATE) resetAggregateFunction(*clause.aggregates[l.aggregate].function);
-  }
+    joinCells = cells.data();
+    joinBody = &body;
+    struct Detach {
+        GROUNDING* g;
+        ~Detach()
+        {
+            g->joinCells = nullptr;
+            g->joinBody = nullptr;
+        }
+    } detach{this};
+    uint32_t cur = 0;
+    int32_t limit = -1;
+    bool fresh = true;
+    bool finished = false;
+    if (n > 0)
+        enter(0);
+
+    for (;;) {
+        bool passOver = false;
+        if (n == 0) {
+            // A clause without body literals cannot reach here; treat it as one instance.
+            passOver = true;
+        }
+        while (!passOver && !finished) {
+            const Literal& l = body.at(cur);
+            bool ok;
+            bool aggregateFailure = false;
+            if (l.kind == LIT_AGGREGATE) {
+                ok = MatchAggregate(clause, l, indexPositions[cur]) && !EvaluateAggregateGuards(clause, l);
+                if (ok && status == 2) {
+                    undoTo(baseMark);
+                    return;
+                }
+                if (status == 2) {
+                    undoTo(baseMark);
+                    return;
+                }
+                aggregateFailure = !ok;
+            } else if (l.kind == LIT_BUILTIN) {
+                size_t mark = trail.size();
+                ok = EvaluateBuiltin(clause, l, cells[cur].active ? &cells[cur] : nullptr);
+                if (l.negated) {
+                    if (ok)
+                        undoTo(mark);
+                    ok = !ok;
+                }
+            } else if (!l.negated) {
+                ok = MatchAtom(clause, l, cells[cur]);
+            } else {
+                ok = !IsCertainlyTrue(clause, l);
+            }
+
+            if (ok) {
+                // Forward step.
+                releaseBoundAt(cur);
+                ++cur;
+                if (cur < n) {
+                    enter(cur);
+                    fresh = true;
+                    continue;
+                }
+                // Emission.
+                switch (clauseKind) {
+                case CLAUSE_RULE:
+                    AddGroundRule(clause, newAtoms);
+                    break;
+                case CLAUSE_CONSTRAINT:
+                    AddGroundConstraint(clause);
+                    break;
+                default:
+                    AddGroundWeakConstraint(clause);
+                    break;
+                }
+                if (status == 1) {
+                    undoTo(baseMark);
+                    return;
+                }
+                cur = n - 1;
+                int32_t target = bj.lastRelevantPosition;
+                limit = target;
+                while (target != -1) {
+                    const Literal& t = body.at(uint32_t(target));
+                    if (isBackjumpTarget(t)) {
+                        limit = bj.previousRelevantPosition[target];
+                        break;
+                    }
+                    addConflicts(uint32_t(target));
+                    limit = bj.previousRelevantPosition[target];
+                    target = std::max(limit, bj.largestConflictBelow(target));
+                }
+                if (target == -1)
+                    finished = true;
+                backtrackTo(cur, target);
+                fresh = false;
+                continue;
+            }
+
+            // Failure of the literal at cur.
+            const int32_t p = int32_t(cur);
+            int32_t target;
+            if (aggregateFailure) {
+                addConflicts(cur);
+                target = bj.parentPosition[p];
+                while (target != -1 && !isBackjumpTarget(body.at(uint32_t(target)))) {
+                    addConflicts(uint32_t(target));
+                    target = bj.largestConflictBelow(target);
+                }
+                if (target == -1)
+                    finished = true;
+                backtrackTo(cur, target);
+                fresh = false;
+                continue;
+            }
+            if (p == 0) {
+                target = -1;
+            } else {
+                addConflicts(cur);
+                if (fresh) {
+                    target = bj.parentPosition[p];
+                    while (target != -1 && !isBackjumpTarget(body.at(uint32_t(target)))) {
+                        addConflicts(uint32_t(target));
+                        target = bj.largestConflictBelow(target);
+                    }
+                } else {
+                    target = std::max(limit, bj.largestConflictBelow(p));
+                    while (target != -1) {
+                        if (isBackjumpTarget(body.at(uint32_t(target)))) {
+                            if (target == limit)
+                                limit = bj.previousRelevantPosition[target];
+                            break;
+                        }
+                        addConflicts(uint32_t(target));
+                        if (target == limit)
+                            limit = bj.previousRelevantPosition[target];
+                        target = std::max(limit, bj.largestConflictBelow(target));
+                    }
+                }
+            }
+            backtrackTo(cur, target);
+            fresh = false;
+            if (target == -1)
+                passOver = true;
+        }
+        if (finished)
+            break;
+        // End of a pass.
+        if (clauseKind != CLAUSE_RULE || singlePass || body.exhausted ||
+            body.currentDelta == body.lastDeltaCandidate || !optionOGs())
+            break;
+        body.NextDeltaLiteral();
+        bool stop = false;
+        while (body.empty) {
+            if (body.exhausted || body.currentDelta == body.lastDeltaCandidate || !optionOGs()) {
+                stop = true;
+                break;
+            }
+            body.NextDeltaLiteral();
+        }
+        if (stop)
+            break;
+        if (body.aggregateError == 2) {
+            status = 2;
+            break;
+        }
+        if (body.builtinError == 2) {
+            status = 3;
+            break;
+        }
+        resetBackjumps(bj, relevant);
+        passSetup();
+        limit = -1;
+        cur = 0;
+        fresh = true;
+        enter(0);
+    }
+    undoTo(baseMark);
+    for (uint32_t p = 0; p < n; ++p) {
+        const Literal& l = body.at(p);
+        if (l.kind == LIT_AGGREGATE)
+            resetAggregateFunction(*clause.aggregates[l.aggregate].function);
+    }
 }

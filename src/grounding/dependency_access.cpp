@@ -8,8 +8,9 @@ GROUNDING::GROUNDING(const DEPGRAPH<ATOM>* graph, bool print) : printInstantiati
     const DEPGRAPH<ATOM>& g = *graph;
     plan.componentOf.assign(predicateNames.size(), grounding::ComponentPlan::NO_COMPONENT);
     for (size_t p = 0; p < g.componentOf.size() && p < plan.componentOf.size(); ++p)
-        plan.componentOf[p] = g.componentOf[p] == DEPGRAPH<ATOM>::NO_COMPONENT ? grounding::ComponentPlan::NO_COMPONENT
-                                                                            : g.componentOf[p];
+        plan.componentOf[p] = g.componentOf[p] == DEPGRAPH<ATOM>::NO_COMPONENT
+                                  ? grounding::ComponentPlan::NO_COMPONENT
+                                  : g.componentOf[p];
     const size_t count = g.componentCount();
     plan.nodes.resize(count);
     plan.rules.resize(count);

@@ -7,48 +7,55 @@
 
 namespace grounding {
 
-void GroundStore::reset(size_t predicateCount, const std::vector<uint32_t>& arities) {
-  release();
-  arity_ = arities;
-  arity_.resize(predicateCount, 0);
-  parts_.assign(predicateCount, PredicateParts());
-  slots_.assignZeros(1024);
+void GroundStore::reset(size_t predicateCount, const std::vector<uint32_t>& arities)
+{
+    release();
+    arity_ = arities;
+    arity_.resize(predicateCount, 0);
+    parts_.assign(predicateCount, PredicateParts());
+    slots_.assignZeros(1024);
 }
 
-void GroundStore::reserve(size_t atoms, size_t arguments) {
-  records_.reserve(atoms);
-  args_.reserve(arguments);
-  state_.reserve(atoms);
-  size_t slots = slots_.size();
-  while ((atoms + 1) * 2 > slots) slots *= 2;
-  if (slots > slots_.size()) resizeSlots(slots);
+void GroundStore::reserve(size_t atoms, size_t arguments)
+{
+    records_.reserve(atoms);
+    args_.reserve(arguments);
+    state_.reserve(atoms);
+    size_t slots = slots_.size();
+    while ((atoms + 1) * 2 > slots)
+        slots *= 2;
+    if (slots > slots_.size())
+        resizeSlots(slots);
 }
 
-void GroundStore::release() {
-  arity_.clear();
-  records_.release();
-  args_.release();
-  state_.release();
-  slots_.release();
-  parts_ = {};
+void GroundStore::release()
+{
+    arity_.clear();
+    records_.release();
+    args_.release();
+    state_.release();
+    slots_.release();
+    parts_ = {};
 }
 
-void GroundStore::releaseLookup() {
-  slots_.release();
+void GroundStore::releaseLookup()
+{
+    slots_.release();
 }
 
-uint32_t GroundStore::hashOf(uint32_t predicate, const TermCode* args) const {
-  uint64_t h = 0x9e3779b97f4a7c15ull * (predicate + 1);
-  const uint32_t n = arity_[predicate];
-  for (uint32_t i = 0; i < n; ++i) {
-    h ^= args[i] * 0xc2b2ae3d27d4eb4full;
-    h = (h << 31) | (h >> 33);
-    h *= 0x9e3779b97f4a7c15ull;
-  }
-  h ^= h >> 33;
-  h *= 0xff51afd7ed558ccdull;
-  h ^= h >> 33;
-  return uint32_t(h >> 32);
+uint32_t GroundStore::hashOf(uint32_t predicate, const TermCode* args) const
+{
+    uint64_t h = 0x9e3779b97f4a7c15ull * (predicate + 1);
+    const uint32_t n = arity_[predicate];
+    for (uint32_t i = 0; i < n; ++i) {
+        h ^= args[i] * 0xc2b2ae3d27d4eb4full;
+        h = (h << 31) | (h >> 33);
+        h *= 0x9e3779b97f4a7c15ull;
+    }
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return uint32_t(h >> 32);
 }
 
 // A slot holds the atom's hash bits beside its number: a probe that meets
@@ -56,101 +63,131 @@ uint32_t GroundStore::hashOf(uint32_t predicate, const TermCode* args) const {
 // the slot of an atom is the low bits of the same hash, so growing the table
 // reads only the table.
 namespace {
-inline uint64_t slotEntry(uint32_t hash, uint32_t atom) { return (uint64_t(hash) << 32) | (uint64_t(atom) + 1); }
-inline uint32_t slotHash(uint64_t entry) { return uint32_t(entry >> 32); }
-inline uint32_t slotAtom(uint64_t entry) { return uint32_t(entry) - 1; }
-}  // namespace
-
-uint32_t GroundStore::find(uint32_t predicate, const TermCode* args) const {
-  const uint32_t h = hashOf(predicate, args);
-  const size_t mask = slots_.size() - 1;
-  const uint32_t n = arity_[predicate];
-  for (size_t i = h & mask;; i = (i + 1) & mask) {
-    const uint64_t s = slots_[i];
-    if (!s) return NO_ATOM;
-    if (slotHash(s) == h && sameAtom(slotAtom(s), predicate, args, n)) return slotAtom(s);
-  }
+inline uint64_t slotEntry(uint32_t hash, uint32_t atom)
+{
+    return (uint64_t(hash) << 32) | (uint64_t(atom) + 1);
 }
-
-void GroundStore::resizeSlots(size_t slots) {
-  PodArray<uint64_t> old;
-  old.swap(slots_);
-  slots_.assignZeros(slots);
-  const size_t mask = slots_.size() - 1;
-  for (uint64_t s : old) {
-    if (!s) continue;
-    size_t i = slotHash(s) & mask;
-    while (slots_[i]) i = (i + 1) & mask;
-    slots_[i] = s;
-  }
+inline uint32_t slotHash(uint64_t entry)
+{
+    return uint32_t(entry >> 32);
 }
+inline uint32_t slotAtom(uint64_t entry)
+{
+    return uint32_t(entry) - 1;
+}
+} // namespace
 
-uint32_t GroundStore::intern(uint32_t predicate, const TermCode* args, bool& isNew) {
-  if ((records_.size() + 1) * 2 > slots_.size()) resizeSlots(slots_.size() * 2);
-  const uint32_t h = hashOf(predicate, args);
-  const size_t mask = slots_.size() - 1;
-  const uint32_t n = arity_[predicate];
-  size_t i = h & mask;
-  for (;; i = (i + 1) & mask) {
-    const uint64_t s = slots_[i];
-    if (!s) break;
-    if (slotHash(s) == h && sameAtom(slotAtom(s), predicate, args, n)) {
-      isNew = false;
-      return slotAtom(s);
+uint32_t GroundStore::find(uint32_t predicate, const TermCode* args) const
+{
+    const uint32_t h = hashOf(predicate, args);
+    const size_t mask = slots_.size() - 1;
+    const uint32_t n = arity_[predicate];
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+        const uint64_t s = slots_[i];
+        if (!s)
+            return NO_ATOM;
+        if (slotHash(s) == h && sameAtom(slotAtom(s), predicate, args, n))
+            return slotAtom(s);
     }
-  }
-  uint32_t a = uint32_t(records_.size());
-  records_.push_back(AtomRecord{args_.size(), predicate, NO_ATOM});
-  args_.append(args, n);
-  state_.push_back(0);
-  slots_[i] = slotEntry(h, a);
-  isNew = true;
-  return a;
+}
+
+void GroundStore::resizeSlots(size_t slots)
+{
+    PodArray<uint64_t> old;
+    old.swap(slots_);
+    slots_.assignZeros(slots);
+    const size_t mask = slots_.size() - 1;
+    for (uint64_t s : old) {
+        if (!s)
+            continue;
+        size_t i = slotHash(s) & mask;
+        while (slots_[i])
+            i = (i + 1) & mask;
+        slots_[i] = s;
+    }
+}
+
+uint32_t GroundStore::intern(uint32_t predicate, const TermCode* args, bool& isNew)
+{
+    if ((records_.size() + 1) * 2 > slots_.size())
+        resizeSlots(slots_.size() * 2);
+    const uint32_t h = hashOf(predicate, args);
+    const size_t mask = slots_.size() - 1;
+    const uint32_t n = arity_[predicate];
+    size_t i = h & mask;
+    for (;; i = (i + 1) & mask) {
+        const uint64_t s = slots_[i];
+        if (!s)
+            break;
+        if (slotHash(s) == h && sameAtom(slotAtom(s), predicate, args, n)) {
+            isNew = false;
+            return slotAtom(s);
+        }
+    }
+    uint32_t a = uint32_t(records_.size());
+    records_.push_back(AtomRecord{args_.size(), predicate, NO_ATOM});
+    args_.append(args, n);
+    state_.push_back(0);
+    slots_[i] = slotEntry(h, a);
+    isNew = true;
+    return a;
 }
 
 // A key whose unsigned order is the term order: kind, then integers by value
 // and everything else by table index.
-static inline uint64_t orderKey(TermCode c) {
-  const int32_t kind = codeKind(c);
-  if (kind == 2) return (uint64_t(2) << 32) | uint32_t(integerValueAt(codePayload32(c)) ^ INT32_MIN);
-  if (kind == 3) return uint64_t(3) << 32;
-  return (uint64_t(uint32_t(kind)) << 32) | codePayload32(c);
+static inline uint64_t orderKey(TermCode c)
+{
+    const int32_t kind = codeKind(c);
+    if (kind == 2)
+        return (uint64_t(2) << 32) | uint32_t(integerValueAt(codePayload32(c)) ^ INT32_MIN);
+    if (kind == 3)
+        return uint64_t(3) << 32;
+    return (uint64_t(uint32_t(kind)) << 32) | codePayload32(c);
 }
 
-bool GroundStore::less(uint32_t a, uint32_t b) const {
-  uint32_t n = arityOf(a);
-  const TermCode* x = argsOf(a);
-  const TermCode* y = argsOf(b);
-  for (uint32_t i = 0; i < n; ++i) {
-    if (x[i] == y[i]) continue;
-    uint64_t kx = orderKey(x[i]), ky = orderKey(y[i]);
-    if (kx != ky) return kx < ky;
-  }
-  return false;
+bool GroundStore::less(uint32_t a, uint32_t b) const
+{
+    uint32_t n = arityOf(a);
+    const TermCode* x = argsOf(a);
+    const TermCode* y = argsOf(b);
+    for (uint32_t i = 0; i < n; ++i) {
+        if (x[i] == y[i])
+            continue;
+        uint64_t kx = orderKey(x[i]), ky = orderKey(y[i]);
+        if (kx != ky)
+            return kx < ky;
+    }
+    return false;
 }
 
-void GroundStore::sortAtoms(std::vector<uint32_t>& atoms) const {
-  if (atoms.size() < 2) return;
-  const uint32_t n = arityOf(atoms[0]);
-  if (n == 0) return;
-  // Sort by the keys of the first two arguments, computed once per atom and
-  // kept beside it, so that comparisons do not chase the atoms' arguments;
-  // ties beyond the second argument are settled argument by argument.
-  struct Keyed {
-    uint64_t first, second;
-    uint32_t atom;
-  };
-  std::vector<Keyed> keyed(atoms.size());
-  for (size_t i = 0; i < atoms.size(); ++i) {
-    const TermCode* args = argsOf(atoms[i]);
-    keyed[i] = {orderKey(args[0]), n > 1 ? orderKey(args[1]) : 0, atoms[i]};
-  }
-  std::sort(keyed.begin(), keyed.end(), [this, n](const Keyed& x, const Keyed& y) {
-    if (x.first != y.first) return x.first < y.first;
-    if (x.second != y.second) return x.second < y.second;
-    return n > 2 && less(x.atom, y.atom);
-  });
-  for (size_t i = 0; i < atoms.size(); ++i) atoms[i] = keyed[i].atom;
+void GroundStore::sortAtoms(std::vector<uint32_t>& atoms) const
+{
+    if (atoms.size() < 2)
+        return;
+    const uint32_t n = arityOf(atoms[0]);
+    if (n == 0)
+        return;
+    // Sort by the keys of the first two arguments, computed once per atom and
+    // kept beside it, so that comparisons do not chase the atoms' arguments;
+    // ties beyond the second argument are settled argument by argument.
+    struct Keyed {
+        uint64_t first, second;
+        uint32_t atom;
+    };
+    std::vector<Keyed> keyed(atoms.size());
+    for (size_t i = 0; i < atoms.size(); ++i) {
+        const TermCode* args = argsOf(atoms[i]);
+        keyed[i] = {orderKey(args[0]), n > 1 ? orderKey(args[1]) : 0, atoms[i]};
+    }
+    std::sort(keyed.begin(), keyed.end(), [this, n](const Keyed& x, const Keyed& y) {
+        if (x.first != y.first)
+            return x.first < y.first;
+        if (x.second != y.second)
+            return x.second < y.second;
+        return n > 2 && less(x.atom, y.atom);
+    });
+    for (size_t i = 0; i < atoms.size(); ++i)
+        atoms[i] = keyed[i].atom;
 }
 
-}  // namespace grounding
+} // namespace grounding

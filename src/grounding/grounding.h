@@ -26,151 +26,153 @@ struct BackjumpState;
 // them: in evaluation order, each with its predicates and its rules (exit rules
 // before the split, recursive rules after it).
 struct ComponentPlan {
-  static constexpr uint32_t NO_COMPONENT = 0xffffffffu;
-  std::vector<std::vector<uint32_t>> nodes;
-  std::vector<uint32_t> componentOf;  // per predicate
-  std::vector<std::vector<const RULE*>> rules;
-  std::vector<size_t> split;
-  uint32_t component(uint32_t predicate) const {
-    return predicate < componentOf.size() ? componentOf[predicate] : NO_COMPONENT;
-  }
+    static constexpr uint32_t NO_COMPONENT = 0xffffffffu;
+    std::vector<std::vector<uint32_t>> nodes;
+    std::vector<uint32_t> componentOf; // per predicate
+    std::vector<std::vector<const RULE*>> rules;
+    std::vector<size_t> split;
+    uint32_t component(uint32_t predicate) const
+    {
+        return predicate < componentOf.size() ? componentOf[predicate] : NO_COMPONENT;
+    }
 };
-}  // namespace grounding
+} // namespace grounding
 
 template <class A>
 class DEPGRAPH;
 
 class GROUNDING {
- public:
-  // The graph is the dependency graph over the predicates of the input rules;
-  // printInstantiation is the "-instantiate" switch of the run.
-  GROUNDING(const DEPGRAPH<ATOM>* dependencyGraph, bool printInstantiation);
-  GROUNDING(grounding::ComponentPlan plan, bool printInstantiation);
-  ~GROUNDING();
-  GROUNDING(const GROUNDING&) = delete;
-  GROUNDING& operator=(const GROUNDING&) = delete;
+public:
+    // The graph is the dependency graph over the predicates of the input rules;
+    // printInstantiation is the "-instantiate" switch of the run.
+    GROUNDING(const DEPGRAPH<ATOM>* dependencyGraph, bool printInstantiation);
+    GROUNDING(grounding::ComponentPlan plan, bool printInstantiation);
+    ~GROUNDING();
+    GROUNDING(const GROUNDING&) = delete;
+    GROUNDING& operator=(const GROUNDING&) = delete;
 
-  void Init();
-  // True when grounding completed; false when it stopped, with `error` set
-  // exactly when it stopped for an error (the run then ends with status 1;
-  // otherwise the program has no answer set and the run ends with status 0).
-  bool InstantiateProgram(bool& error);
-  void Cleanup();
+    void Init();
+    // True when grounding completed; false when it stopped, with `error` set
+    // exactly when it stopped for an error (the run then ends with status 1;
+    // otherwise the program has no answer set and the run ends with status 0).
+    bool InstantiateProgram(bool& error);
+    void Cleanup();
 
-  // 0 go on; 1 a constraint is always violated; 2 error in a clause body;
-  // 3 cyclic dependency among aggregates and built-ins.
-  int status = 0;
+    // 0 go on; 1 a constraint is always violated; 2 error in a clause body;
+    // 3 cyclic dependency among aggregates and built-ins.
+    int status = 0;
 
-  grounding::ComponentPlan plan;
-  bool printInstantiation;
+    grounding::ComponentPlan plan;
+    bool printInstantiation;
 
- private:
-  using Clause = grounding::Clause;
-  using Literal = grounding::Literal;
-  using OrderedBody = grounding::OrderedBody;
-  using Cell = grounding::Cell;
-  using TermCode = grounding::TermCode;
+private:
+    using Clause = grounding::Clause;
+    using Literal = grounding::Literal;
+    using OrderedBody = grounding::OrderedBody;
+    using Cell = grounding::Cell;
+    using TermCode = grounding::TermCode;
 
-  // Clause translation, once per clause.
-  Clause& compiled(const RULE& r);
-  Clause& compiled(const CONSTRAINT& c);
-  Clause& compiled(const WEAKCONSTRAINT& c);
-  template <class Source>
-  Clause& compiledWith(const Source& source, void (*compile)(const Source&, Clause&));
+    // Clause translation, once per clause.
+    Clause& compiled(const RULE& r);
+    Clause& compiled(const CONSTRAINT& c);
+    Clause& compiled(const WEAKCONSTRAINT& c);
+    template <class Source>
+    Clause& compiledWith(const Source& source, void (*compile)(const Source&, Clause&));
 
-  // Component driver.
-  bool instantiateComponent(size_t c, bool& error);
-  bool clauseStep(const RULE& r, bool exitRule, bool& newAtoms, unsigned iteration, size_t component, bool& error);
-  void InstantiateRule(const RULE& r, bool exitRule, bool& newAtoms, unsigned iteration, size_t component);
-  void InstantiateConstraint(const CONSTRAINT& c);
-  void InstantiateWeakConstraint(const WEAKCONSTRAINT& c);
-  bool failedInstantiation(const void* clause, int kind, bool& error);
-  bool IsRedundantConstraint(const CONSTRAINT& c);
-  bool UniqueDefiningRule(size_t component, uint32_t predicate, const RULE*& found);
-  bool CheckRecursiveAggregates(const RULE& r, size_t component);
-  void printClause(std::ostream& out, const void* clause, int kind);
-  void printInstantiationTime();
-  grounding::OrderingContext orderingContext(bool withDeltaCounts);
+    // Component driver.
+    bool instantiateComponent(size_t c, bool& error);
+    bool clauseStep(const RULE& r, bool exitRule, bool& newAtoms, unsigned iteration, size_t component,
+                    bool& error);
+    void InstantiateRule(const RULE& r, bool exitRule, bool& newAtoms, unsigned iteration, size_t component);
+    void InstantiateConstraint(const CONSTRAINT& c);
+    void InstantiateWeakConstraint(const WEAKCONSTRAINT& c);
+    bool failedInstantiation(const void* clause, int kind, bool& error);
+    bool IsRedundantConstraint(const CONSTRAINT& c);
+    bool UniqueDefiningRule(size_t component, uint32_t predicate, const RULE*& found);
+    bool CheckRecursiveAggregates(const RULE& r, size_t component);
+    void printClause(std::ostream& out, const void* clause, int kind);
+    void printInstantiationTime();
+    grounding::OrderingContext orderingContext(bool withDeltaCounts);
 
-  // The join.
-  void InstantiateBody(OrderedBody& body, int clauseKind, bool singlePass, Clause& clause, bool& newAtoms,
-                       const std::vector<uint32_t>* relevant);
-  void PrepareBodyIndices(OrderedBody& body, std::vector<int32_t>& indexPositions);
-  int ChooseIndexPosition(const Clause& clause, const Literal& l, uint32_t position,
-                          const std::vector<int32_t>& firstOccurrence, bool notComplete, bool innerAtom);
-  void CreateIndex(const Literal& l, uint32_t position, bool notComplete);
-  void openCell(Cell& cell, const Clause& clause, const Literal& l, int deltaMode, int indexPosition);
-  void openPart(Cell& cell, const Clause& clause, const Literal& l);
-  void settleCell(Cell& cell, const Clause& clause, const Literal& l);
-  void advanceCell(Cell& cell, const Clause& clause, const Literal& l);
-  bool MatchAtom(const Clause& clause, const Literal& l, Cell& cell);
-  bool MatchComplexTerm(const TERM& pattern, TermCode ground);
-  bool matchTermInto(const TERM& pattern, const TERM& ground);
-  bool HoldsGroundAtom(const Clause& clause, const Literal& l, int deltaMode);
-  bool IsCertainlyTrue(const Clause& clause, const Literal& l);
-  bool EvaluateBuiltin(const Clause& clause, const Literal& l, Cell* cell);
-  bool MatchAggregate(Clause& clause, const Literal& l, int indexPosition);
-  bool EvaluateAggregateGuards(Clause& clause, const Literal& l);
-  void bind(uint32_t variable, const TERM& value);
-  void undoTo(size_t mark);
+    // The join.
+    void InstantiateBody(OrderedBody& body, int clauseKind, bool singlePass, Clause& clause, bool& newAtoms,
+                         const std::vector<uint32_t>* relevant);
+    void PrepareBodyIndices(OrderedBody& body, std::vector<int32_t>& indexPositions);
+    int ChooseIndexPosition(const Clause& clause, const Literal& l, uint32_t position,
+                            const std::vector<int32_t>& firstOccurrence, bool notComplete, bool innerAtom);
+    void CreateIndex(const Literal& l, uint32_t position, bool notComplete);
+    void openCell(Cell& cell, const Clause& clause, const Literal& l, int deltaMode, int indexPosition);
+    void openPart(Cell& cell, const Clause& clause, const Literal& l);
+    void settleCell(Cell& cell, const Clause& clause, const Literal& l);
+    void advanceCell(Cell& cell, const Clause& clause, const Literal& l);
+    bool MatchAtom(const Clause& clause, const Literal& l, Cell& cell);
+    bool MatchComplexTerm(const TERM& pattern, TermCode ground);
+    bool matchTermInto(const TERM& pattern, const TERM& ground);
+    bool HoldsGroundAtom(const Clause& clause, const Literal& l, int deltaMode);
+    bool IsCertainlyTrue(const Clause& clause, const Literal& l);
+    bool EvaluateBuiltin(const Clause& clause, const Literal& l, Cell* cell);
+    bool MatchAggregate(Clause& clause, const Literal& l, int indexPosition);
+    bool EvaluateAggregateGuards(Clause& clause, const Literal& l);
+    void bind(uint32_t variable, const TERM& value);
+    void undoTo(size_t mark);
 
-  // Ground atoms under the substitution.
-  bool groundCodes(const Clause& clause, const Literal& l, std::vector<TermCode>& out);
-  uint32_t findAtom(const Clause& clause, const Literal& l);
-  uint32_t internAtom(const Clause& clause, const Literal& l, bool& isNew);
-  uint32_t groundAtomIndex(uint32_t atom);
+    // Ground atoms under the substitution.
+    bool groundCodes(const Clause& clause, const Literal& l, std::vector<TermCode>& out);
+    uint32_t findAtom(const Clause& clause, const Literal& l);
+    uint32_t internAtom(const Clause& clause, const Literal& l, bool& isNew);
+    uint32_t groundAtomIndex(uint32_t atom);
 
-  // Ground instances.
-  void AddGroundRule(Clause& clause, bool& newAtoms);
-  void AddGroundConstraint(Clause& clause);
-  void AddGroundWeakConstraint(Clause& clause);
-  void BuildGroundBody(Clause& clause, bool withDelta);
-  bool HeadExceedsTermLimits(const Clause& clause);
-  bool HeadAlreadyTrue(const Clause& clause);
-  bool aggregateLeftOut(Clause& clause, const Literal& l);
-  void addBodyLiteral(uint32_t groundAtom, bool negated);
-  void MergeNewAtoms();
-  void swapDeltas();
-  void endOfIteration();
-  void simplifyGroundRules();
-  void completeComponent(size_t c);
-  void handOverInterpretation();
+    // Ground instances.
+    void AddGroundRule(Clause& clause, bool& newAtoms);
+    void AddGroundConstraint(Clause& clause);
+    void AddGroundWeakConstraint(Clause& clause);
+    void BuildGroundBody(Clause& clause, bool withDelta);
+    bool HeadExceedsTermLimits(const Clause& clause);
+    bool HeadAlreadyTrue(const Clause& clause);
+    bool aggregateLeftOut(Clause& clause, const Literal& l);
+    void addBodyLiteral(uint32_t groundAtom, bool negated);
+    void MergeNewAtoms();
+    void swapDeltas();
+    void endOfIteration();
+    void simplifyGroundRules();
+    void completeComponent(size_t c);
+    void handOverInterpretation();
 
-  // State.
-  std::vector<TERM> substitution;
-  std::vector<uint32_t> trail;  // variables bound, in binding order
-  std::vector<uint8_t> allTrue;
-  std::vector<uint8_t> complete;
-  std::vector<uint32_t> atomCount;
-  std::vector<uint32_t> deltaCount;
-  std::vector<uint32_t> newDeltaCount;
-  std::vector<std::unique_ptr<grounding::INDEX_TYPE>> indices;
-  std::vector<uint32_t> deltaIndexed;   // predicates whose index has Delta parts
-  grounding::GroundStore store;
-  grounding::PredicateStatistics statistics;
-  std::vector<uint32_t> deltaTouched, newTouched;
-  std::vector<uint8_t> newListed;
-  std::unordered_map<const void*, std::unique_ptr<Clause>> clauses;
-  size_t predicates = 0;
+    // State.
+    std::vector<TERM> substitution;
+    std::vector<uint32_t> trail; // variables bound, in binding order
+    std::vector<uint8_t> allTrue;
+    std::vector<uint8_t> complete;
+    std::vector<uint32_t> atomCount;
+    std::vector<uint32_t> deltaCount;
+    std::vector<uint32_t> newDeltaCount;
+    std::vector<std::unique_ptr<grounding::INDEX_TYPE>> indices;
+    std::vector<uint32_t> deltaIndexed; // predicates whose index has Delta parts
+    grounding::GroundStore store;
+    grounding::PredicateStatistics statistics;
+    std::vector<uint32_t> deltaTouched, newTouched;
+    std::vector<uint8_t> newListed;
+    std::unordered_map<const void*, std::unique_ptr<Clause>> clauses;
+    size_t predicates = 0;
 
-  // Scratch, reused for every instance.
-  std::vector<TermCode> codes;
-  std::vector<uint32_t> headAtoms;
-  std::vector<grounding::GroundLiteral> groundBody;
-  // Ground rules, compactly: per rule the word (head count | has-body bit),
-  // the positive and the negative count, then the atoms.
-  std::vector<uint32_t> ruleData;
-  std::vector<uint64_t> ruleStart;
-  std::vector<uint32_t> storeAtomOfGround;  // ground-atom number -> stored atom
-  uint32_t groundPositiveCount = 0;
-  uint32_t matchedByMembership = grounding::NO_ATOM;
-  // The cursors of the join in progress, whose last matches are the atoms of
-  // the positive literals of the instance being emitted.
-  const Cell* joinCells = nullptr;
-  const OrderedBody* joinBody = nullptr;
-  std::vector<uint32_t> groundHead;
+    // Scratch, reused for every instance.
+    std::vector<TermCode> codes;
+    std::vector<uint32_t> headAtoms;
+    std::vector<grounding::GroundLiteral> groundBody;
+    // Ground rules, compactly: per rule the word (head count | has-body bit),
+    // the positive and the negative count, then the atoms.
+    std::vector<uint32_t> ruleData;
+    std::vector<uint64_t> ruleStart;
+    std::vector<uint32_t> storeAtomOfGround; // ground-atom number -> stored atom
+    uint32_t groundPositiveCount = 0;
+    uint32_t matchedByMembership = grounding::NO_ATOM;
+    // The cursors of the join in progress, whose last matches are the atoms of
+    // the positive literals of the instance being emitted.
+    const Cell* joinCells = nullptr;
+    const OrderedBody* joinBody = nullptr;
+    std::vector<uint32_t> groundHead;
 
-  friend struct grounding::BackjumpState;
+    friend struct grounding::BackjumpState;
 };
 
 // Grounds a program without variables and built-ins clause by clause.  False

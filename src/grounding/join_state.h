@@ -18,46 +18,48 @@ namespace grounding {
 // arguments are all bound when the cursor is made is answered by one
 // membership test instead.
 struct Cell {
-  bool active = false;
-  int part = 0;
-  int deltaMode = 0;
-  int indexPosition = -1;
-  bool allBound = false;
-  bool answered = false;
-  int32_t enumerationState = 0;   // the enumeration of "#int"
-  // Scan of a part.
-  const std::vector<uint32_t>* list = nullptr;
-  size_t pos = 0;
-  // Chain of an index key.
-  const KeyedChains* chains = nullptr;
-  uint32_t entry = KeyedChains::END;
-  uint32_t atom = NO_ATOM;        // current candidate; NO_ATOM: exhausted
-  uint32_t matched = NO_ATOM;     // the candidate of the last successful match
-  size_t trailMark = 0;           // the trail before this literal bound anything
-  // Per argument: free (bound by matching) or the expected packed value.
-  std::vector<uint8_t> freeArgument;
-  std::vector<TermCode> expected;
+    bool active = false;
+    int part = 0;
+    int deltaMode = 0;
+    int indexPosition = -1;
+    bool allBound = false;
+    bool answered = false;
+    int32_t enumerationState = 0; // the enumeration of "#int"
+    // Scan of a part.
+    const std::vector<uint32_t>* list = nullptr;
+    size_t pos = 0;
+    // Chain of an index key.
+    const KeyedChains* chains = nullptr;
+    uint32_t entry = KeyedChains::END;
+    uint32_t atom = NO_ATOM;    // current candidate; NO_ATOM: exhausted
+    uint32_t matched = NO_ATOM; // the candidate of the last successful match
+    size_t trailMark = 0;       // the trail before this literal bound anything
+    // Per argument: free (bound by matching) or the expected packed value.
+    std::vector<uint8_t> freeArgument;
+    std::vector<TermCode> expected;
 };
 
 // Non-chronological backtracking over the positions of the evaluation order.
 struct BackjumpState {
-  uint32_t literalCount = 0;
-  uint32_t variableCount = 0;
-  std::vector<int32_t> bindingPosition;
-  std::vector<int32_t> parentPosition;
-  std::vector<int32_t> previousRelevantPosition;
-  std::vector<uint8_t> relevantVariables;
-  std::vector<uint8_t> relevantPositions;
-  std::vector<uint8_t> conflictVariables;
-  int32_t lastRelevantPosition = -1;
+    uint32_t literalCount = 0;
+    uint32_t variableCount = 0;
+    std::vector<int32_t> bindingPosition;
+    std::vector<int32_t> parentPosition;
+    std::vector<int32_t> previousRelevantPosition;
+    std::vector<uint8_t> relevantVariables;
+    std::vector<uint8_t> relevantPositions;
+    std::vector<uint8_t> conflictVariables;
+    int32_t lastRelevantPosition = -1;
 
-  // The largest binding position of a conflict variable below `limit`, -1 none.
-  int32_t largestConflictBelow(int32_t limit) const {
-    int32_t best = -1;
-    for (uint32_t v = 0; v < variableCount; ++v)
-      if (conflictVariables[v] && bindingPosition[v] < limit && bindingPosition[v] > best) best = bindingPosition[v];
-    return best;
-  }
+    // The largest binding position of a conflict variable below `limit`, -1 none.
+    int32_t largestConflictBelow(int32_t limit) const
+    {
+        int32_t best = -1;
+        for (uint32_t v = 0; v < variableCount; ++v)
+            if (conflictVariables[v] && bindingPosition[v] < limit && bindingPosition[v] > best)
+                best = bindingPosition[v];
+        return best;
+    }
 };
 
-}  // namespace grounding
+} // namespace grounding

@@ -15,78 +15,88 @@ namespace {
 enum { TYPE_EDB = 1, TYPE_AGGREGATE = 4 };
 
 struct GroundBody {
-  std::vector<GroundLiteral> positive, negative;
-  void add(uint32_t atom, bool negated) {
-    auto& part = negated ? negative : positive;
-    for (const GroundLiteral& l : part)
-      if (l.atom == atom) return;
-    part.push_back(GroundLiteral{atom, negated});
-  }
-  std::vector<GroundLiteral> all() const {
-    std::vector<GroundLiteral> out(positive);
-    out.insert(out.end(), negative.begin(), negative.end());
-    return out;
-  }
-  bool empty() const { return positive.empty() && negative.empty(); }
+    std::vector<GroundLiteral> positive, negative;
+    void add(uint32_t atom, bool negated)
+    {
+        auto& part = negated ? negative : positive;
+        for (const GroundLiteral& l : part)
+            if (l.atom == atom)
+                return;
+        part.push_back(GroundLiteral{atom, negated});
+    }
+    std::vector<GroundLiteral> all() const
+    {
+        std::vector<GroundLiteral> out(positive);
+        out.insert(out.end(), negative.begin(), negative.end());
+        return out;
+    }
+    bool empty() const { return positive.empty() && negative.empty(); }
 };
 
 // False when an EDB literal makes the body false.
-bool GroundPropositionalBody(const CONJUNCTION& body, GroundBody& out) {
-  for (const LITERAL& l : conjunctionLiterals(body)) {
-    const ATOM& a = literalAtom(l);
-    int type = predicateType(atomPredicate(a));
-    if (type == TYPE_EDB) {
-      if (isFact(a) == literalNegated(l)) return false;
-      continue;
+bool GroundPropositionalBody(const CONJUNCTION& body, GroundBody& out)
+{
+    for (const LITERAL& l : conjunctionLiterals(body)) {
+        const ATOM& a = literalAtom(l);
+        int type = predicateType(atomPredicate(a));
+        if (type == TYPE_EDB) {
+            if (isFact(a) == literalNegated(l))
+                return false;
+            continue;
+        }
+        uint32_t g = type == TYPE_AGGREGATE ? internAggregateAsIs(a) : internGroundAtom(a);
+        out.add(g, literalNegated(l));
     }
-    uint32_t g = type == TYPE_AGGREGATE ? internAggregateAsIs(a) : internGroundAtom(a);
-    out.add(g, literalNegated(l));
-  }
-  return true;
+    return true;
 }
-}  // namespace
+} // namespace
 
-bool GroundPropositionalProgram(bool printInstantiation) {
-  for (const RULE& r : theInputRules()) {
-    std::vector<uint32_t> head;
-    if (const std::vector<ATOM>* h = ruleHead(r))
-      for (const ATOM& a : *h) {
-        uint32_t g = internGroundAtom(a);
-        if (std::find(head.begin(), head.end(), g) == head.end()) head.push_back(g);
-      }
-    const CONJUNCTION* b = ruleBody(r);
-    if (!b) {
-      appendGroundRule(head.data(), head.size(), nullptr, 0, false);
-      continue;
+bool GroundPropositionalProgram(bool printInstantiation)
+{
+    for (const RULE& r : theInputRules()) {
+        std::vector<uint32_t> head;
+        if (const std::vector<ATOM>* h = ruleHead(r))
+            for (const ATOM& a : *h) {
+                uint32_t g = internGroundAtom(a);
+                if (std::find(head.begin(), head.end(), g) == head.end())
+                    head.push_back(g);
+            }
+        const CONJUNCTION* b = ruleBody(r);
+        if (!b) {
+            appendGroundRule(head.data(), head.size(), nullptr, 0, false);
+            continue;
+        }
+        GroundBody body;
+        if (!GroundPropositionalBody(*b, body))
+            continue;
+        std::vector<GroundLiteral> lits = body.all();
+        appendGroundRule(head.data(), head.size(), lits.data(), lits.size(), !lits.empty());
     }
-    GroundBody body;
-    if (!GroundPropositionalBody(*b, body)) continue;
-    std::vector<GroundLiteral> lits = body.all();
-    appendGroundRule(head.data(), head.size(), lits.data(), lits.size(), !lits.empty());
-  }
-  for (const CONSTRAINT& c : theInputConstraints()) {
-    GroundBody body;
-    if (!GroundPropositionalBody(constraintBody(c), body)) continue;
-    if (body.empty()) {
-      if (printInstantiation) {
-        std::cout << "% A constraint will always be violated, \n"
-                     "% so this program does not have any answer set.\n"
-                     ":- not a_Constant_Never_Occurring_In_Regular_Programs.\n";
-        clearGroundRulesAndConstraints();
-      }
-      return false;
+    for (const CONSTRAINT& c : theInputConstraints()) {
+        GroundBody body;
+        if (!GroundPropositionalBody(constraintBody(c), body))
+            continue;
+        if (body.empty()) {
+            if (printInstantiation) {
+                std::cout << "% A constraint will always be violated, \n"
+                             "% so this program does not have any answer set.\n"
+                             ":- not a_Constant_Never_Occurring_In_Regular_Programs.\n";
+                clearGroundRulesAndConstraints();
+            }
+            return false;
+        }
+        std::vector<GroundLiteral> lits = body.all();
+        appendGroundConstraint(lits.data(), lits.size());
     }
-    std::vector<GroundLiteral> lits = body.all();
-    appendGroundConstraint(lits.data(), lits.size());
-  }
-  for (const WEAKCONSTRAINT& w : theInputWeakConstraints()) {
-    GroundBody body;
-    if (GroundPropositionalBody(weakBody(w), body)) {
-      std::vector<GroundLiteral> lits = body.all();
-      appendGroundWeakConstraint(lits.empty(), lits.data(), lits.size(), weakWeight(w), weakLevel(w));
+    for (const WEAKCONSTRAINT& w : theInputWeakConstraints()) {
+        GroundBody body;
+        if (GroundPropositionalBody(weakBody(w), body)) {
+            std::vector<GroundLiteral> lits = body.all();
+            appendGroundWeakConstraint(lits.empty(), lits.data(), lits.size(), weakWeight(w), weakLevel(w));
+        }
+        TERM level = weakLevel(w);
+        if (termKind(level) == 2)
+            raiseMaxLevel(unsigned(integerValue(level)));
     }
-    TERM level = weakLevel(w);
-    if (termKind(level) == 2) raiseMaxLevel(unsigned(integerValue(level)));
-  }
-  return true;
+    return true;
 }

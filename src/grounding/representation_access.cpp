@@ -27,7 +27,7 @@ uint32_t internAggregateAtom(ATOM& atom)
     }
     return GATOM(atom).getIndex();
 }
-}  // namespace
+} // namespace
 
 uint32_t internGroundAggregate(const ATOM& atom, const TERM* substitution)
 {
@@ -41,7 +41,8 @@ uint32_t internAggregateAsIs(const ATOM& atom)
     return internAggregateAtom(copy);
 }
 
-void appendGroundRule(const uint32_t* head, size_t headCount, const GroundLiteral* body, size_t bodyCount, bool hasBody)
+void appendGroundRule(const uint32_t* head, size_t headCount, const GroundLiteral* body, size_t bodyCount,
+                      bool hasBody)
 {
     GRULE rule;
     rule.head = std::make_unique<GDISJUNCTION>();
@@ -63,11 +64,12 @@ void appendGroundConstraint(const GroundLiteral* body, size_t count)
     groundConstraints.push_back(std::move(constraint));
 }
 
-void appendGroundWeakConstraint(bool violated, const GroundLiteral* body, size_t count, TERM weight, TERM level)
+void appendGroundWeakConstraint(bool violated, const GroundLiteral* body, size_t count, TERM weight,
+                                TERM level)
 {
     GCONJUNCTION conjunction;
     fillBody(conjunction, body, count);
     (violated ? violatedWeakConstraints : groundWeakConstraints).emplace_back(conjunction, weight, level);
 }
 
-}  // namespace grounding
+} // namespace grounding

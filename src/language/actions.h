@@ -65,15 +65,13 @@ void add_literal_once(CONJUNCTION& body, const LITERAL& literal);
 
 // Built-in atoms from infix forms: op(a, b) and op(a, b, c).
 ATOM* make_builtin_atom(BUILTIN_TYPE* builtin, const TERM& first, const TERM& second);
-ATOM* make_builtin_atom(BUILTIN_TYPE* builtin, const TERM& first, const TERM& second,
-                        const TERM& third);
+ATOM* make_builtin_atom(BUILTIN_TYPE* builtin, const TERM& first, const TERM& second, const TERM& third);
 ATOM* make_int_atom(const std::vector<TERM>* argument);
 ATOM* make_rand_atom(const std::vector<TERM>* argument);
 ATOM* make_maxint_arithmetic_atom(BUILTIN_TYPE* builtin, const TERM& first, const TERM& second);
 
 // The record of an aggregate expression keyword{terms : body}.
-AGGREGATEPRED* make_aggregate_pred(unsigned kind, const std::vector<TERM>* terms,
-                                   const CONJUNCTION* body);
+AGGREGATEPRED* make_aggregate_pred(unsigned kind, const std::vector<TERM>* terms, const CONJUNCTION* body);
 
 // An aggregate literal from its written guards (null: not written); checks
 // the upper guard, then the lower one.  Takes over and frees the guard terms
@@ -87,7 +85,5 @@ ATOM* make_aggregate_literal(TERM* lower, bool lowerInclusive, TERM* upper, bool
 char* unquote_odbc_text(char* text, const char* message);
 void check_odbc_type_keyword(const char* word);
 char* join_type_names(char* list, char* name);
-void store_odbc_import(char* source, char* user, char* password, char* select, char* predicate,
-                       char* types);
-void store_odbc_export(char* source, char* user, char* password, char* fourth, char* fifth,
-                       char* condition);
+void store_odbc_import(char* source, char* user, char* password, char* select, char* predicate, char* types);
+void store_odbc_export(char* source, char* user, char* password, char* fourth, char* fifth, char* condition);

@@ -10,10 +10,9 @@ namespace {
 
 const char* const aggregateKeywords[] = {"#any", "#avg", "#count", "#max", "#min", "#sum", "#times"};
 
-}  // namespace
+} // namespace
 
-ATOM* make_aggregate_atom(const AGGREGATE_GUARD& lower, const AGGREGATE_GUARD& upper,
-                          AGGREGATEPRED* pred)
+ATOM* make_aggregate_atom(const AGGREGATE_GUARD& lower, const AGGREGATE_GUARD& upper, AGGREGATEPRED* pred)
 {
     const char* keyword = aggregateKeywords[pred->kind <= 6 ? pred->kind : 0];
     if (pred->kind == 0 || pred->kind == 1) {
@@ -29,9 +28,9 @@ ATOM* make_aggregate_atom(const AGGREGATE_GUARD& lower, const AGGREGATE_GUARD& u
     aggregate.lowerInclusive = lower.inclusive;
     aggregate.upperGuard = upper.term;
     aggregate.upperInclusive = upper.inclusive;
-    aggregate.assignment = lower.term.isVariable() && upper.term.isVariable()
-                           && lower.term.getVariable() == upper.term.getVariable()
-                           && lower.inclusive == upper.inclusive;
+    aggregate.assignment = lower.term.isVariable() && upper.term.isVariable() &&
+                           lower.term.getVariable() == upper.term.getVariable() &&
+                           lower.inclusive == upper.inclusive;
     delete pred;
     ATOM* atom = new ATOM(keyword, nullptr, PREDICATE_NAMES::AGGREGATE);
     atom->setAggregate(&aggregate);

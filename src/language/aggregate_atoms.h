@@ -10,8 +10,7 @@
 // AGGREGATEATOM holding the guards and a new function of the kind's class.
 // "#any" and "#avg" are refused with "Unsupported aggregate predicate ..."
 // and give a plain atom of the keyword.  Frees the record.
-ATOM* make_aggregate_atom(const AGGREGATE_GUARD& lower, const AGGREGATE_GUARD& upper,
-                          AGGREGATEPRED* pred);
+ATOM* make_aggregate_atom(const AGGREGATE_GUARD& lower, const AGGREGATE_GUARD& upper, AGGREGATEPRED* pred);
 
 // The interned list of the elements; with BAR the elements are head and
 // tail.  A ground list with a list tail is flattened: [a|[b,c]] is [a,b,c].

@@ -161,8 +161,7 @@ bool check_aggregation_variables(const ATOM& aggregateAtom, const CONJUNCTION& b
 // `chain` holds the built-ins under consideration further up, so that two
 // built-ins that need each other's outputs end the search.
 bool propagate_aggregate_bindings_rec(const TERM& x, const CONJUNCTION& body, CONJUNCTION& binding,
-                                      size_t self, AGGREGATE_ANALYSIS& analysis,
-                                      std::vector<size_t>& chain)
+                                      size_t self, AGGREGATE_ANALYSIS& analysis, std::vector<size_t>& chain)
 {
     enum { NONE, AGGREGATE, BUILTIN } candidateKind = NONE;
     size_t candidate = 0;
@@ -227,9 +226,8 @@ bool propagate_aggregate_bindings_rec(const TERM& x, const CONJUNCTION& body, CO
     return true;
 }
 
-EXTENDED_CONJUNCTION check_aggregate_conjunction_safety(const CONJUNCTION& body,
-                                                        const CONJUNCTION& condition, size_t self,
-                                                        AGGREGATE_ANALYSIS& analysis)
+EXTENDED_CONJUNCTION check_aggregate_conjunction_safety(const CONJUNCTION& body, const CONJUNCTION& condition,
+                                                        size_t self, AGGREGATE_ANALYSIS& analysis)
 {
     EXTENDED_CONJUNCTION result;
     for (const LITERAL& literal : condition)
@@ -239,9 +237,8 @@ EXTENDED_CONJUNCTION check_aggregate_conjunction_safety(const CONJUNCTION& body,
     const std::vector<LITERAL> literals = result.conjunction.getLiterals();
     for (const LITERAL& literal : literals) {
         const ATOM& atom = literal.getAtom();
-        const bool needsInputs =
-            literal.isNegative() || is_builtin_needing_inputs(atom)
-            || (atom.isAggregate() && !atom.getAggregate()->assignment);
+        const bool needsInputs = literal.isNegative() || is_builtin_needing_inputs(atom) ||
+                                 (atom.isAggregate() && !atom.getAggregate()->assignment);
         if (!needsInputs)
             continue;
         for (const TERM& input : collect_literal_variables(literal, result.conjunction)) {
@@ -262,8 +259,8 @@ EXTENDED_CONJUNCTION check_aggregate_conjunction_safety(const CONJUNCTION& body,
 
 // Whether T is a global variable of the aggregate not listed yet: bound by
 // a positive ordinary literal or an assignment aggregate of the body.
-bool conjunction_contains_term(const TERM& t, const std::vector<TERM>& list,
-                               const ATOM& aggregateAtom, const CONJUNCTION& body)
+bool conjunction_contains_term(const TERM& t, const std::vector<TERM>& list, const ATOM& aggregateAtom,
+                               const CONJUNCTION& body)
 {
     if (term_in(t, list) || term_in(t, aggregateAtom.getAggregate()->getFunction()->variables))
         return false;
@@ -281,8 +278,7 @@ bool conjunction_contains_term(const TERM& t, const std::vector<TERM>& list,
     return false;
 }
 
-void make_aggregate_aux_rules(ATOM& aggregateAtom, const CONJUNCTION& body,
-                              const CONJUNCTION& extended)
+void make_aggregate_aux_rules(ATOM& aggregateAtom, const CONJUNCTION& body, const CONJUNCTION& extended)
 {
     AGGREGATEFUNCTION& function = *aggregateAtom.getAggregate()->getFunction();
     std::vector<TERM> arguments;
@@ -376,8 +372,7 @@ bool rewrite_rule_aggregates(AGGREGATE_ANALYSIS& analysis, CONJUNCTION& body)
                 --analysis.counter;
             }
             dependencies.clear();
-            make_aggregate_aux_rules(body[i].getAtom(), body,
-                                     analysis.extended[i].conjunction);
+            make_aggregate_aux_rules(body[i].getAtom(), body, analysis.extended[i].conjunction);
             handled = true;
         }
         if (!handled)
@@ -386,7 +381,7 @@ bool rewrite_rule_aggregates(AGGREGATE_ANALYSIS& analysis, CONJUNCTION& body)
     return analysis.counter == 0;
 }
 
-}  // namespace
+} // namespace
 
 void sorted_insert(CONJUNCTION& conjunction, const LITERAL& literal)
 {
@@ -462,8 +457,8 @@ void check_rule_aggregates(CONJUNCTION& body)
         }
         const unsigned before = analysis.counter;
         analysis.extended[i] = check_aggregate_conjunction_safety(body, condition, i, analysis);
-        if (analysis.extended[i].ok && analysis.counter == before
-            && !condition_stands_alone(atom, analysis.extended[i].conjunction))
+        if (analysis.extended[i].ok && analysis.counter == before &&
+            !condition_stands_alone(atom, analysis.extended[i].conjunction))
             make_aggregate_aux_rules(atom, body, analysis.extended[i].conjunction);
     }
     if (!rewrite_rule_aggregates(analysis, body))

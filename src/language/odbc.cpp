@@ -9,8 +9,8 @@ std::vector<ODBC_EXPORT> odbcExports;
 std::vector<ODBC_IMPORT> odbcImports;
 bool odbcExportPending = true;
 
-void ODBC_EXPORT::setVariables(const char* source, const char* user, const char* password,
-                               const char* fourth, const char* fifth, const char* condition)
+void ODBC_EXPORT::setVariables(const char* source, const char* user, const char* password, const char* fourth,
+                               const char* fifth, const char* condition)
 {
     texts[0] = source;
     texts[1] = user;
@@ -20,8 +20,8 @@ void ODBC_EXPORT::setVariables(const char* source, const char* user, const char*
     texts[5] = condition;
 }
 
-void addODBCImport(const char* source, const char* user, const char* password,
-                   const char* select, const char* predicate, const char* types)
+void addODBCImport(const char* source, const char* user, const char* password, const char* select,
+                   const char* predicate, const char* types)
 {
     auto position = odbcImports.begin();
     while (position != odbcImports.end() && std::strcmp(position->texts[0].c_str(), source) != 0)

@@ -18,18 +18,18 @@ struct ODBC_IMPORT {
 struct ODBC_EXPORT {
     std::string texts[6];
 
-    void setVariables(const char* source, const char* user, const char* password,
-                      const char* fourth, const char* fifth, const char* condition);
+    void setVariables(const char* source, const char* user, const char* password, const char* fourth,
+                      const char* fifth, const char* condition);
 };
 
 extern std::vector<ODBC_EXPORT> odbcExports;
 extern std::vector<ODBC_IMPORT> odbcImports;
-extern bool odbcExportPending;   // the export step has not run yet
+extern bool odbcExportPending; // the export step has not run yet
 
 // Registers an "#import" directive: it goes before the first one over the
 // same data source, else at the end.
-void addODBCImport(const char* source, const char* user, const char* password,
-                   const char* select, const char* predicate, const char* types);
+void addODBCImport(const char* source, const char* user, const char* password, const char* select,
+                   const char* predicate, const char* types);
 
 // The export step, run once with the first printed answer set: it has
 // nothing to do in this build and only marks itself done.

@@ -28,7 +28,7 @@ bool literal_is_ground(const LITERAL& literal)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool prepare_query(int* addedConstraints)
 {
@@ -71,8 +71,7 @@ bool prepare_query(int* addedConstraints)
         }
     } else {
         if (!brave && !ground) {
-            std::fputs("Non-ground queries are only supported with brave and cautious reasoning.\n",
-                       stderr);
+            std::fputs("Non-ground queries are only supported with brave and cautious reasoning.\n", stderr);
             return false;
         }
         for (const LITERAL& literal : (*query)) {

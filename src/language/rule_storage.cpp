@@ -62,8 +62,8 @@ bool nested_in_arguments(const ATOM& atom, TERM variable)
 // Whether the variable occurs only where the fold replaces it: as a direct
 // argument of a head atom or of a positive literal, as a guard of a positive
 // aggregate, or as a direct argument of the first literal of its condition.
-bool fold_reaches_every_occurrence(const std::vector<ATOM>* head, const CONJUNCTION& body,
-                                   TERM variable, const std::vector<const TERM*>& extraOccurrences)
+bool fold_reaches_every_occurrence(const std::vector<ATOM>* head, const CONJUNCTION& body, TERM variable,
+                                   const std::vector<const TERM*>& extraOccurrences)
 {
     for (const TERM* term : extraOccurrences)
         if (term && termContains(*term, variable))
@@ -195,7 +195,7 @@ void store_rule(const RULE& rule)
             record_complement_if_overridden(atom);
 }
 
-}  // namespace
+} // namespace
 
 void add_rule(RULE& rule)
 {
@@ -274,8 +274,7 @@ void replace_term_in_conjunction(CONJUNCTION& body, const TERM& replacement, con
     }
 }
 
-std::vector<RULE>* make_integer_range(bool negated, const char* name, const TERM& low,
-                                      const TERM& high)
+std::vector<RULE>* make_integer_range(bool negated, const char* name, const TERM& low, const TERM& high)
 {
     auto* rules = new std::vector<RULE>;
     if (!low.isInteger() || !high.isInteger()) {

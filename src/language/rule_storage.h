@@ -29,8 +29,7 @@ void replace_term_in_conjunction(CONJUNCTION& body, const TERM& replacement, con
 // The facts NAME(low) ... NAME(high) (strongly negated when NEGATED); reports
 // "integer range boundaries must be numeric constants" when a bound is not
 // an integer.  The caller owns the vector.
-std::vector<RULE>* make_integer_range(bool negated, const char* name, const TERM& low,
-                                      const TERM& high);
+std::vector<RULE>* make_integer_range(bool negated, const char* name, const TERM& low, const TERM& high);
 
 // Frees a rule list of the parser.
 void free_rule_list(std::vector<RULE>* rules);

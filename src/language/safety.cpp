@@ -40,8 +40,8 @@ bool builtin_binds(const ATOM& atom, const TERM& variable)
         if (arguments.size() != 2)
             return false;
         auto fixed = [](const TERM& t) { return t.isConstant() || t.isInteger(); };
-        return ((arguments[0] == variable) && fixed(arguments[1]))
-               || ((arguments[1] == variable) && fixed(arguments[0]));
+        return ((arguments[0] == variable) && fixed(arguments[1])) ||
+               ((arguments[1] == variable) && fixed(arguments[0]));
     }
     if (!builtin.canProduceOutput())
         return false;
@@ -59,8 +59,7 @@ bool literal_binds(const LITERAL& literal, const TERM& variable)
     const ATOM& atom = literal.getAtom();
     if (atom.isAggregate()) {
         const AGGREGATEATOM& aggregate = *atom.getAggregate();
-        return !literal.isNegative() && aggregate.assignment
-               && (aggregate.lowerGuard == variable);
+        return !literal.isNegative() && aggregate.assignment && (aggregate.lowerGuard == variable);
     }
     if (atom.isBuiltin()) {
         if (!literal.isNegative() && builtinOf(atom)->getNeedToBeBound() == 0) {
@@ -103,8 +102,7 @@ bool aggregate_ready(const ATOM& atom, const CONJUNCTION& bound)
         if (inner.isAggregate())
             continue;
         const bool needsBinding =
-            literal.isNegative()
-            || (inner.isBuiltin() && builtinOf(inner)->getNeedToBeBound() != 0);
+            literal.isNegative() || (inner.isBuiltin() && builtinOf(inner)->getNeedToBeBound() != 0);
         if (!needsBinding)
             continue;
         for (const TERM& argument : inner.getArguments()) {
@@ -112,8 +110,8 @@ bool aggregate_ready(const ATOM& atom, const CONJUNCTION& bound)
                 if (!isVarSafe(bound, argument) && !isVarSafe(own, argument))
                     return false;
             } else if (argument.isComplex() && !argument.isGround()) {
-                if (!argument.getComplex().foreachVarCheck(IsSafe{&bound})
-                    && !argument.getComplex().foreachVarCheck(IsSafe{&own}))
+                if (!argument.getComplex().foreachVarCheck(IsSafe{&bound}) &&
+                    !argument.getComplex().foreachVarCheck(IsSafe{&own}))
                     return false;
             }
         }
@@ -136,7 +134,7 @@ bool literal_ready(const LITERAL& literal, const CONJUNCTION& bound)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool isVarSafe(const CONJUNCTION& conjunction, const TERM& variable)
 {

@@ -48,7 +48,7 @@ void print_literals(std::ostream& out, const CONJUNCTION& conjunction)
     }
 }
 
-}  // namespace
+} // namespace
 
 // ------------------------------------------------------------------ statements
 
@@ -155,8 +155,8 @@ WEIGHT_LEVEL* make_weight_level(int format, TERM* weight, TERM* level)
         delete level;
         return nullptr;
     }
-    auto* record = new WEIGHT_LEVEL{weight ? *weight : TERM::integer(1000),
-                                    level ? *level : TERM::integer(1)};
+    auto* record =
+        new WEIGHT_LEVEL{weight ? *weight : TERM::integer(1000), level ? *level : TERM::integer(1)};
     delete weight;
     delete level;
     return record;
@@ -197,8 +197,8 @@ void maxint_statement(const TERM* value)
     }
     maxInt = (*value).getInteger();
     if (maxInt < maxIntInInput)
-        report("#maxint must not be less than the maximum integer (" + std::to_string(maxIntInInput)
-               + ") occurring in input");
+        report("#maxint must not be less than the maximum integer (" + std::to_string(maxIntInInput) +
+               ") occurring in input");
 }
 
 void define_numeric_constant(const char* name, int value)
@@ -316,8 +316,8 @@ LITERAL* make_literal(ATOM* atom, bool negated)
 void add_literal_once(CONJUNCTION& body, const LITERAL& literal)
 {
     for (const LITERAL& present : body)
-        if (present.isNegative() == literal.isNegative()
-            && compare(present.getAtom(), literal.getAtom()) == 0)
+        if (present.isNegative() == literal.isNegative() &&
+            compare(present.getAtom(), literal.getAtom()) == 0)
             return;
     body.add(literal);
 }
@@ -328,8 +328,7 @@ ATOM* make_builtin_atom(BUILTIN_TYPE* builtin, const TERM& first, const TERM& se
     return make_builtin_atom(builtin, &arguments);
 }
 
-ATOM* make_builtin_atom(BUILTIN_TYPE* builtin, const TERM& first, const TERM& second,
-                        const TERM& third)
+ATOM* make_builtin_atom(BUILTIN_TYPE* builtin, const TERM& first, const TERM& second, const TERM& third)
 {
     std::vector<TERM> arguments{first, second, third};
     return make_builtin_atom(builtin, &arguments);
@@ -365,8 +364,7 @@ ATOM* make_maxint_arithmetic_atom(BUILTIN_TYPE* builtin, const TERM& first, cons
     return make_builtin_atom(builtin, first, second, TERM::integer(maxInt));
 }
 
-AGGREGATEPRED* make_aggregate_pred(unsigned kind, const std::vector<TERM>* terms,
-                                   const CONJUNCTION* body)
+AGGREGATEPRED* make_aggregate_pred(unsigned kind, const std::vector<TERM>* terms, const CONJUNCTION* body)
 {
     // The checks and the grounding of aggregates read the arguments of the
     // literals of a condition; an aggregate inside a condition has none.
@@ -423,16 +421,14 @@ char* join_type_names(char* list, char* name)
     return strdup(joined.c_str());
 }
 
-void store_odbc_import(char* source, char* user, char* password, char* select, char* predicate,
-                       char* types)
+void store_odbc_import(char* source, char* user, char* password, char* select, char* predicate, char* types)
 {
     addODBCImport(source, user, password, select, predicate, types);
     for (char* text : {source, user, password, select, predicate, types})
         std::free(text);
 }
 
-void store_odbc_export(char* source, char* user, char* password, char* fourth, char* fifth,
-                       char* condition)
+void store_odbc_export(char* source, char* user, char* password, char* fourth, char* fifth, char* condition)
 {
     odbcExports.emplace_back();
     odbcExports.back().setVariables(source, user, password, fourth, fifth, condition);

@@ -15,7 +15,7 @@ void report(const std::string& message)
     ++parseErrors;
 }
 
-}  // namespace
+} // namespace
 
 TERM identifier_term(const char* text)
 {
@@ -87,8 +87,8 @@ AGGREGATE_GUARD check_aggregate_guards(const TERM& guard, bool inclusive, bool l
 void check_list_builtin_argument(const TERM& last, const char* builtinName)
 {
     if (last.isComplex() && !last.isGround())
-        report(std::string("The last argument of ") + builtinName
-               + " must be either a constant or a variable");
+        report(std::string("The last argument of ") + builtinName +
+               " must be either a constant or a variable");
 }
 
 void check_constant_name(const char* name)
@@ -127,7 +127,7 @@ void record_overridden_atom(const ATOM& atom, const std::vector<unsigned>* list)
         return;
     for (unsigned index : *list) {
         OID& object = objects[index];
-        if (!object.overridden)  // the default object is no one's parent
+        if (!object.overridden) // the default object is no one's parent
             continue;
         if (object.overridden->count(atom))
             return;

@@ -47,7 +47,7 @@ struct VARIABLE_SCAN {
     }
 };
 
-}  // namespace
+} // namespace
 
 bool max_variable_index(unsigned& largest)
 {

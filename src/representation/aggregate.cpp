@@ -28,7 +28,10 @@ const char* aggregateKeyword(uint32_t kind)
 
 namespace {
 
-int sign(int64_t difference) { return difference < 0 ? -1 : difference > 0 ? 1 : 0; }
+int sign(int64_t difference)
+{
+    return difference < 0 ? -1 : difference > 0 ? 1 : 0;
+}
 
 // Product of two non-negative bounds, saturating at AGGREGATEFUNCTION::saturated.
 int64_t saturatingProduct(int64_t a, int64_t b)
@@ -46,14 +49,14 @@ std::unique_ptr<AGGREGATESET> copyOf(const std::unique_ptr<AGGREGATESET>& set)
     return set ? std::make_unique<AGGREGATESET>(*set) : nullptr;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------- AGGREGATEPRED
 
 AGGREGATEPRED::AGGREGATEPRED(const AGGREGATEPRED& other)
-    : kind(other.kind), variables(other.variables), conjunction(other.conjunction), groundSet(copyOf(other.groundSet))
-{
-}
+    : kind(other.kind), variables(other.variables), conjunction(other.conjunction),
+      groundSet(copyOf(other.groundSet))
+{}
 
 AGGREGATEPRED& AGGREGATEPRED::operator=(const AGGREGATEPRED& other)
 {
@@ -69,24 +72,17 @@ AGGREGATEPRED& AGGREGATEPRED::operator=(const AGGREGATEPRED& other)
 // ---------------------------------------------------------------- AGGREGATEFUNCTION
 
 AGGREGATEFUNCTION::AGGREGATEFUNCTION(const AGGREGATEPRED& record)
-    : variables(record.variables),
-      conjunction(record.conjunction),
+    : variables(record.variables), conjunction(record.conjunction),
       groundSet(record.groundSet ? std::make_unique<AGGREGATESET>(*record.groundSet)
                                  : std::make_unique<AGGREGATESET>()),
       kind(record.kind)
-{
-}
+{}
 
 AGGREGATEFUNCTION::AGGREGATEFUNCTION(const AGGREGATEFUNCTION& other)
-    : variables(other.variables),
-      conjunction(other.conjunction),
-      setIndex(other.setIndex),
-      groundSet(copyOf(other.groundSet)),
-      lowerBound(other.lowerBound),
-      upperBound(other.upperBound),
+    : variables(other.variables), conjunction(other.conjunction), setIndex(other.setIndex),
+      groundSet(copyOf(other.groundSet)), lowerBound(other.lowerBound), upperBound(other.upperBound),
       kind(other.kind)
-{
-}
+{}
 
 AGGREGATEFUNCTION::AGGREGATEFUNCTION(const AGGREGATEFUNCTION& other, const TERM* substitution)
     : AGGREGATEFUNCTION(other)
@@ -178,7 +174,7 @@ void TIMESFUNCTION::updateBounds(const TERM& t, bool isTrue)
 {
     int v = valueOf(t);
     if (lowerBound == 0 && upperBound == 0 && product == 0)
-        return;  // a true element of value 0 has settled the product at 0
+        return; // a true element of value 0 has settled the product at 0
     if (isTrue) {
         if (lowerBound != 0)
             lowerBound = saturatingProduct(lowerBound, v);
@@ -196,8 +192,8 @@ void TIMESFUNCTION::updateBounds(const TERM& t, bool isTrue)
 void TIMESFUNCTION::finishBounds()
 {
     const AGGREGATESET* set = getGroundSet();
-    bool smallestIsZero = set && !set->empty() && set->begin()->first.isInteger() &&
-                          set->begin()->first.getInteger() == 0;
+    bool smallestIsZero =
+        set && !set->empty() && set->begin()->first.isInteger() && set->begin()->first.getInteger() == 0;
     if (!smallestIsZero)
         lowerBound = product;
     if (product == 0)
@@ -303,14 +299,9 @@ bool MAXFUNCTION::isUndefinedOnEmptySet() const
 
 AGGREGATEATOM::AGGREGATEATOM(const AGGREGATEATOM& other)
     : function(other.function ? other.function->newAggregateFunction() : nullptr),
-      functionIndex(other.functionIndex),
-      lowerGuard(other.lowerGuard),
-      lowerInclusive(other.lowerInclusive),
-      upperGuard(other.upperGuard),
-      upperInclusive(other.upperInclusive),
-      assignment(other.assignment)
-{
-}
+      functionIndex(other.functionIndex), lowerGuard(other.lowerGuard), lowerInclusive(other.lowerInclusive),
+      upperGuard(other.upperGuard), upperInclusive(other.upperInclusive), assignment(other.assignment)
+{}
 
 AGGREGATEATOM& AGGREGATEATOM::operator=(const AGGREGATEATOM& other)
 {
@@ -355,15 +346,11 @@ void instantiateGuard(TERM& guard, bool& inclusive, int towardsInside, const TER
     inclusive = true;
 }
 
-}  // namespace
+} // namespace
 
 AGGREGATEATOM::AGGREGATEATOM(const AGGREGATEATOM& other, const TERM* substitution)
-    : functionIndex(0),
-      lowerGuard(other.lowerGuard),
-      lowerInclusive(other.lowerInclusive),
-      upperGuard(other.upperGuard),
-      upperInclusive(other.upperInclusive),
-      assignment(other.assignment)
+    : functionIndex(0), lowerGuard(other.lowerGuard), lowerInclusive(other.lowerInclusive),
+      upperGuard(other.upperGuard), upperInclusive(other.upperInclusive), assignment(other.assignment)
 {
     instantiateGuard(lowerGuard, lowerInclusive, +1, substitution);
     instantiateGuard(upperGuard, upperInclusive, -1, substitution);
@@ -375,7 +362,8 @@ AGGREGATEFUNCTION* AGGREGATEATOM::getFunction() const
 {
     if (function)
         return function.get();
-    return functionIndex < aggregateFunctionByIndex.size() ? aggregateFunctionByIndex[functionIndex] : nullptr;
+    return functionIndex < aggregateFunctionByIndex.size() ? aggregateFunctionByIndex[functionIndex]
+                                                           : nullptr;
 }
 
 bool AGGREGATEATOM::isGround() const
@@ -455,7 +443,8 @@ uint64_t hashAggregateAtom(uint32_t predicate, const AGGREGATEATOM* a)
         return ostrel_hash::mix(h);
     h = combine(h, word(a->lowerGuard));
     h = combine(h, word(a->upperGuard));
-    h = combine(h, uint64_t(a->lowerInclusive) | uint64_t(a->upperInclusive) << 1 | uint64_t(a->assignment) << 2);
+    h = combine(h, uint64_t(a->lowerInclusive) | uint64_t(a->upperInclusive) << 1 |
+                       uint64_t(a->assignment) << 2);
     if (const AGGREGATEFUNCTION* f = a->getFunction()) {
         h = combine(h, f->conjunction.empty());
         if (!f->conjunction.empty()) {
@@ -488,7 +477,7 @@ std::pair<uint32_t, bool> internAggregateSet(const AGGREGATESET& set)
 {
     auto [it, inserted] = aggregateSetTable.emplace(set, uint32_t(aggregateSetByIndex.size()));
     if (inserted)
-        aggregateSetByIndex.push_back(&it->first);  // map nodes never move
+        aggregateSetByIndex.push_back(&it->first); // map nodes never move
     return {it->second, inserted};
 }
 

@@ -42,13 +42,13 @@
 
 // Aggregate kinds; the keyword is also the kind's name in messages.
 enum AGGREGATE_KIND : uint32_t {
-    AGGREGATE_ANY = 0,    // "#any", refused by the parser
-    AGGREGATE_AVG = 1,    // "#avg", refused by the parser
-    AGGREGATE_COUNT = 2,  // "#count"
-    AGGREGATE_MAX = 3,    // "#max"
-    AGGREGATE_MIN = 4,    // "#min"
-    AGGREGATE_SUM = 5,    // "#sum"
-    AGGREGATE_TIMES = 6   // "#times"
+    AGGREGATE_ANY = 0,   // "#any", refused by the parser
+    AGGREGATE_AVG = 1,   // "#avg", refused by the parser
+    AGGREGATE_COUNT = 2, // "#count"
+    AGGREGATE_MAX = 3,   // "#max"
+    AGGREGATE_MIN = 4,   // "#min"
+    AGGREGATE_SUM = 5,   // "#sum"
+    AGGREGATE_TIMES = 6  // "#times"
 };
 
 // "#any", "#avg", "#count", "#max", "#min", "#sum", "#times"; "" for other values.
@@ -63,7 +63,7 @@ struct AGGREGATEPRED {
     uint32_t kind = 0;
     std::vector<TERM> variables;
     TCONJUNCTION<TLITERAL<ATOM>> conjunction;
-    std::unique_ptr<AGGREGATESET> groundSet;  // an already ground set, usually null
+    std::unique_ptr<AGGREGATESET> groundSet; // an already ground set, usually null
 
     AGGREGATEPRED() = default;
     AGGREGATEPRED(const AGGREGATEPRED& other);
@@ -76,10 +76,10 @@ class AGGREGATEFUNCTION {
 public:
     static constexpr int64_t saturated = int64_t(1) << 62;
 
-    std::vector<TERM> variables;                // the first one's value is an element's value
-    TCONJUNCTION<TLITERAL<ATOM>> conjunction;   // its first literal is the element atom
-    uint32_t setIndex = 0;                      // into aggregateSetByIndex when groundSet is null
-    std::unique_ptr<AGGREGATESET> groundSet;    // own ground set, or null
+    std::vector<TERM> variables;              // the first one's value is an element's value
+    TCONJUNCTION<TLITERAL<ATOM>> conjunction; // its first literal is the element atom
+    uint32_t setIndex = 0;                    // into aggregateSetByIndex when groundSet is null
+    std::unique_ptr<AGGREGATESET> groundSet;  // own ground set, or null
     int64_t lowerBound = 0;
     int64_t upperBound = 0;
     uint32_t kind = 0;
@@ -96,8 +96,8 @@ public:
     virtual ~AGGREGATEFUNCTION() = default;
 
     virtual void initBounds() {}
-    virtual void updateBounds(const TERM& t) {}            // one more element may hold
-    virtual void updateBounds(const TERM& t, bool isTrue) {}  // an element became true / false
+    virtual void updateBounds(const TERM& t) {}              // one more element may hold
+    virtual void updateBounds(const TERM& t, bool isTrue) {} // an element became true / false
     virtual void finishBounds() {}
     virtual bool isUndefinedOnEmptySet() const { return false; }
     virtual int getMaxUndef() const { return 0; }
@@ -140,7 +140,9 @@ public:
     explicit COUNTFUNCTION(const AGGREGATEPRED& record) : AGGREGATEFUNCTION(record) { initBounds(); }
     COUNTFUNCTION(const COUNTFUNCTION& other) = default;
     // A copy of any function (for one rule instance when a substitution is given).
-    COUNTFUNCTION(const AGGREGATEFUNCTION& other, const TERM* substitution) : AGGREGATEFUNCTION(other, substitution) {}
+    COUNTFUNCTION(const AGGREGATEFUNCTION& other, const TERM* substitution)
+        : AGGREGATEFUNCTION(other, substitution)
+    {}
     void initBounds() override { lowerBound = upperBound = 0; }
     void updateBounds(const TERM&) override { ++upperBound; }
     void updateBounds(const TERM&, bool isTrue) override { isTrue ? ++lowerBound : --upperBound; }
@@ -152,7 +154,9 @@ public:
     explicit SUMFUNCTION(const AGGREGATEPRED& record) : AGGREGATEFUNCTION(record) { initBounds(); }
     SUMFUNCTION(const SUMFUNCTION& other) = default;
     // A copy of any function (for one rule instance when a substitution is given).
-    SUMFUNCTION(const AGGREGATEFUNCTION& other, const TERM* substitution) : AGGREGATEFUNCTION(other, substitution) {}
+    SUMFUNCTION(const AGGREGATEFUNCTION& other, const TERM* substitution)
+        : AGGREGATEFUNCTION(other, substitution)
+    {}
     void initBounds() override { lowerBound = upperBound = 0; }
     void updateBounds(const TERM& t) override { upperBound += valueOf(t); }
     void updateBounds(const TERM& t, bool isTrue) override
@@ -236,13 +240,13 @@ private:
 // [lowerGuard + (lowerInclusive ? 0 : 1), upperGuard - (upperInclusive ? 0 : 1)].
 class AGGREGATEATOM {
 public:
-    std::unique_ptr<AGGREGATEFUNCTION> function;  // owned; null when interned (functionIndex)
-    uint32_t functionIndex = 0;                   // into aggregateFunctionByIndex
+    std::unique_ptr<AGGREGATEFUNCTION> function; // owned; null when interned (functionIndex)
+    uint32_t functionIndex = 0;                  // into aggregateFunctionByIndex
     TERM lowerGuard;
     bool lowerInclusive = true;
     TERM upperGuard;
     bool upperInclusive = true;
-    bool assignment = false;  // both guards the same variable: the aggregate assigns its value
+    bool assignment = false; // both guards the same variable: the aggregate assigns its value
 
     AGGREGATEATOM() = default;
     // Deep copy; the function is cloned by its kind.

@@ -84,9 +84,12 @@ bool giveResult(const ATOM& atom, TERM* substitution, const Operands& op, int64_
     return true;
 }
 
-bool beyondLimit(int64_t value) { return builtinIntegerLimit >= 0 && value > builtinIntegerLimit; }
+bool beyondLimit(int64_t value)
+{
+    return builtinIntegerLimit >= 0 && value > builtinIntegerLimit;
+}
 
-}  // namespace
+} // namespace
 
 bool EQUALITY_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
 {

@@ -71,7 +71,7 @@ uint32_t internPredicate(std::string_view name, uint32_t arity, PREDICATE_NAMES:
     return index;
 }
 
-}  // namespace
+} // namespace
 
 void ATOM::storeArguments(const TERM* arguments, size_t count)
 {

@@ -37,12 +37,12 @@ class AGGREGATEATOM;
 class PREDICATE_NAMES {
 public:
     enum TYPE : int32_t {
-        UNKNOWN = 0,    // not yet known (atoms made by the parser)
-        EDB = 1,        // only facts so far
-        IDB = 2,        // heads a rule; predicates made by rewritings and front-ends
-        BUILTIN = 3,    // built-in predicate (builtin.h)
-        AGGREGATE = 4,  // "#count", "#sum", "#times", "#min", "#max"; arity 0
-        QUERY = 5       // "#query", exempt from the arity and type checks
+        UNKNOWN = 0,   // not yet known (atoms made by the parser)
+        EDB = 1,       // only facts so far
+        IDB = 2,       // heads a rule; predicates made by rewritings and front-ends
+        BUILTIN = 3,   // built-in predicate (builtin.h)
+        AGGREGATE = 4, // "#count", "#sum", "#times", "#min", "#max"; arity 0
+        QUERY = 5      // "#query", exempt from the arity and type checks
     };
 
     // (index, true) for a known name, (0, false) otherwise.  A name given by
@@ -112,8 +112,8 @@ public:
     std::vector<TYPE> types;
     std::vector<uint32_t> arities;
     std::vector<bool> internal;
-    std::unordered_map<std::string, uint32_t> aliases;   // names given by rename
-    std::unordered_map<uint32_t, std::string> shownNames;  // per renamed predicate
+    std::unordered_map<std::string, uint32_t> aliases;    // names given by rename
+    std::unordered_map<uint32_t, std::string> shownNames; // per renamed predicate
 };
 
 extern PREDICATE_NAMES predicateNames;
@@ -192,12 +192,12 @@ private:
     friend class GROUND_ATOM_TABLE;
 
     static constexpr uint32_t ARITY_MASK = (1u << 30) - 1;
-    static constexpr uint32_t BORROWED_FLAG = 1u << 30;   // arguments in a shared arena, not owned
-    static constexpr uint32_t AGGREGATE_FLAG = 1u << 31;  // payload is `aggregate`
-    static constexpr uint32_t INLINE_ARGUMENTS = 2;       // up to this many live in `local`
+    static constexpr uint32_t BORROWED_FLAG = 1u << 30;  // arguments in a shared arena, not owned
+    static constexpr uint32_t AGGREGATE_FLAG = 1u << 31; // payload is `aggregate`
+    static constexpr uint32_t INLINE_ARGUMENTS = 2;      // up to this many live in `local`
 
     const TERM* argumentData() const { return getArity() <= INLINE_ARGUMENTS ? local : heap; }
-    void storeArguments(const TERM* arguments, size_t count);  // on an empty atom
+    void storeArguments(const TERM* arguments, size_t count); // on an empty atom
     void copyPayload(const ATOM& other);                      // on an empty atom
     void release();
 
@@ -212,11 +212,20 @@ private:
 
 // Three-way atom order (sign only); 0 when equal.
 int compare(const ATOM& a, const ATOM& b);
-inline int operator!=(const ATOM& a, const ATOM& b) { return compare(a, b); }
-inline bool operator==(const ATOM& a, const ATOM& b) { return compare(a, b) == 0; }
-inline bool operator<(const ATOM& a, const ATOM& b) { return compare(a, b) < 0; }
+inline int operator!=(const ATOM& a, const ATOM& b)
+{
+    return compare(a, b);
+}
+inline bool operator==(const ATOM& a, const ATOM& b)
+{
+    return compare(a, b) == 0;
+}
+inline bool operator<(const ATOM& a, const ATOM& b)
+{
+    return compare(a, b) < 0;
+}
 
-std::ostream& operator<<(std::ostream& out, const ATOM& atom);  // text.cpp
+std::ostream& operator<<(std::ostream& out, const ATOM& atom); // text.cpp
 
 // Hash consistent with atom equality.
 struct ATOM_hasher {

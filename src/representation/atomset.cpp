@@ -8,7 +8,7 @@ const ATOMSET& emptyAtomSet()
     static const ATOMSET* empty = new ATOMSET();
     return *empty;
 }
-}  // namespace
+} // namespace
 
 void ATOMSET::add(const ATOMSET& other)
 {
@@ -57,7 +57,10 @@ ATOMSET::FIND_RESULT VATOMSET::findPredicate(uint32_t predicate) const
     return result;
 }
 
-ATOMSET::FIND_RESULT VATOMSET::find(const ATOM& atom) const { return findPredicate(atom.getPredicate()); }
+ATOMSET::FIND_RESULT VATOMSET::find(const ATOM& atom) const
+{
+    return findPredicate(atom.getPredicate());
+}
 
 const ATOMSET& VATOMSET::operator[](uint32_t predicate) const
 {

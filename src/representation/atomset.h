@@ -69,10 +69,10 @@ public:
     // The set of one predicate, growing the vector when needed.
     ATOMSET& setOf(uint32_t predicate);
 
-    uint32_t size() const { return uint32_t(sets.size()); }  // number of per-predicate entries
+    uint32_t size() const { return uint32_t(sets.size()); } // number of per-predicate entries
     size_t atomCount() const;
     bool empty() const { return atomCount() == 0; }
-    void clear();  // empties every per-predicate set
+    void clear(); // empties every per-predicate set
 
     // Writes the atoms fit for output (text.cpp), predicate by predicate
     // and in set order, each preceded by ", " when something was written
@@ -91,7 +91,7 @@ private:
 
 class INTERPRET {
 public:
-    VATOMSET trueAtoms;       // first member: a pointer to INTERPRET also designates it
+    VATOMSET trueAtoms; // first member: a pointer to INTERPRET also designates it
     VATOMSET undefinedAtoms;
 
     // A positive literal holds when its atom is true; "not a" holds when a

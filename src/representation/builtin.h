@@ -74,19 +74,32 @@ public:
 };
 
 // One concrete class: id, name, number of bound leading arguments.
-#define OSTREL_BUILTIN_CLASS(CLASS, BASE, ID, NAME, BOUND, EXTRA)                                   \
-    class CLASS : public BASE {                                                                     \
-    public:                                                                                         \
-        int getId() const override { return ID; }                                                   \
-        const char* getName() const override { return NAME; }                                       \
-        int getNeedToBeBound() const override { return BOUND; }                                     \
-        EXTRA                                                                                       \
-        bool evaluate(const ATOM& atom, TERM* substitution, int* enumerationCounter = nullptr) const override; \
+#define OSTREL_BUILTIN_CLASS(CLASS, BASE, ID, NAME, BOUND, EXTRA)                                            \
+    class CLASS : public BASE {                                                                              \
+    public:                                                                                                  \
+        int getId() const override { return ID; }                                                            \
+        const char* getName() const override { return NAME; }                                                \
+        int getNeedToBeBound() const override { return BOUND; }                                              \
+        EXTRA                                                                                                \
+        bool evaluate(const ATOM& atom, TERM* substitution,                                                  \
+                      int* enumerationCounter = nullptr) const override;                                     \
     };
 
-#define OSTREL_NO_OUTPUT bool canProduceOutput() const override { return false; }
-#define OSTREL_OUTPUT bool canProduceOutput() const override { return true; }
-#define OSTREL_GROWS bool couldGrowUnlimited() const override { return true; }
+#define OSTREL_NO_OUTPUT                                                                                     \
+    bool canProduceOutput() const override                                                                   \
+    {                                                                                                        \
+        return false;                                                                                        \
+    }
+#define OSTREL_OUTPUT                                                                                        \
+    bool canProduceOutput() const override                                                                   \
+    {                                                                                                        \
+        return true;                                                                                         \
+    }
+#define OSTREL_GROWS                                                                                         \
+    bool couldGrowUnlimited() const override                                                                 \
+    {                                                                                                        \
+        return true;                                                                                         \
+    }
 
 OSTREL_BUILTIN_CLASS(EQUALITY_BUILTIN, FUNCTIONAL_BUILTIN, 0, "==", 2, )
 OSTREL_BUILTIN_CLASS(INEQUALITY_BUILTIN, FUNCTIONAL_BUILTIN, 1, "!=", 2, )

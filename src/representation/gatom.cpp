@@ -57,7 +57,8 @@ const TERM* GROUND_ATOM_TABLE::storeInArena(std::span<const TERM> arguments)
 
 std::optional<uint32_t> GROUND_ATOM_TABLE::find(const ATOM& atom) const
 {
-    uint32_t found = index.find(ATOM_hasher()(atom), [&](uint32_t i) { return compare(atoms[i], atom) == 0; });
+    uint32_t found =
+        index.find(ATOM_hasher()(atom), [&](uint32_t i) { return compare(atoms[i], atom) == 0; });
     if (found == HASH_INDEX::notFound)
         return std::nullopt;
     return found;

@@ -46,7 +46,10 @@ private:
     uint32_t index = 0;
 };
 
-inline int compare(GATOM a, GATOM b) { return a.getIndex() < b.getIndex() ? -1 : a.getIndex() > b.getIndex() ? 1 : 0; }
+inline int compare(GATOM a, GATOM b)
+{
+    return a.getIndex() < b.getIndex() ? -1 : a.getIndex() > b.getIndex() ? 1 : 0;
+}
 
 struct GATOM_hasher {
     uint64_t operator()(GATOM a) const { return ostrel_hash::mix(a.getIndex()); }
@@ -80,9 +83,9 @@ private:
 
     STABLE_VECTOR<ATOM> atoms;
     HASH_INDEX index;
-    std::vector<TERM*> arenaChunks;  // argument lists of atoms with more than two arguments
-    size_t arenaUsed = 0;            // terms used in the last chunk
-    size_t arenaCapacity = 0;        // terms in the last chunk
+    std::vector<TERM*> arenaChunks; // argument lists of atoms with more than two arguments
+    size_t arenaUsed = 0;           // terms used in the last chunk
+    size_t arenaCapacity = 0;       // terms in the last chunk
     size_t arenaBytes = 0;
 };
 
@@ -95,13 +98,22 @@ struct GROUND_ATOMS_BY_INDEX {
 extern GROUND_ATOM_TABLE groundAtomTable;
 extern const GROUND_ATOMS_BY_INDEX groundAtomByIndex;
 extern bool groundAtomsFrozen;   // set once, by freezeGroundAtoms
-extern uint32_t groundAtomCount;  // the table's size at the freeze
+extern uint32_t groundAtomCount; // the table's size at the freeze
 
 // Sets groundAtomsFrozen and copies the table's size into groundAtomCount.
 void freezeGroundAtoms();
 
-inline const ATOM& GROUND_ATOMS_BY_INDEX::operator[](uint32_t i) const { return groundAtomTable[i]; }
-inline uint32_t GROUND_ATOMS_BY_INDEX::size() const { return groundAtomTable.size(); }
-inline const ATOM& GATOM::getAtom() const { return groundAtomTable[index]; }
+inline const ATOM& GROUND_ATOMS_BY_INDEX::operator[](uint32_t i) const
+{
+    return groundAtomTable[i];
+}
+inline uint32_t GROUND_ATOMS_BY_INDEX::size() const
+{
+    return groundAtomTable.size();
+}
+inline const ATOM& GATOM::getAtom() const
+{
+    return groundAtomTable[index];
+}
 
 #endif

@@ -57,7 +57,7 @@ void flattenInto(const std::vector<TERM>& elements, std::vector<TERM>& out)
     }
 }
 
-}  // namespace
+} // namespace
 
 bool HEAD_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
 {

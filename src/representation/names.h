@@ -37,7 +37,10 @@ public:
     size_t length() const { return text.size(); }
 
     friend bool operator==(const NAMES_ITEM& a, const NAMES_ITEM& b) { return a.text == b.text; }
-    friend bool operator<(const NAMES_ITEM& a, const NAMES_ITEM& b) { return std::strcmp(a.c_str(), b.c_str()) < 0; }
+    friend bool operator<(const NAMES_ITEM& a, const NAMES_ITEM& b)
+    {
+        return std::strcmp(a.c_str(), b.c_str()) < 0;
+    }
 
 private:
     std::string text;
@@ -99,7 +102,8 @@ public:
     template <class K>
     std::pair<uint32_t, bool> find(const K& key) const
     {
-        uint32_t found = index.find(TRAITS::hash(key), [&](uint32_t i) { return TRAITS::equal(entries[i], key); });
+        uint32_t found =
+            index.find(TRAITS::hash(key), [&](uint32_t i) { return TRAITS::equal(entries[i], key); });
         if (found == HASH_INDEX::notFound)
             return {0, false};
         return {found, true};

@@ -159,17 +159,17 @@ public:
 // creates rules with headCycleFree 1 and everything else 0; TRULE::init
 // leaves these fields alone and copies of a rule copy them.
 struct GROUND_RULE_STATE {
-    int32_t supportPending = 0;    // scratch of the support check
-    uint8_t supportWaiting = 0;    // scratch of the support check
-    uint8_t headCycleFree = 0;     // 0: the rule takes part in a head cycle
-    uint16_t satisfied = 0;        // bit 1: a body literal is false; bit 2: a head atom is true
-    uint16_t undefinedHead = 0;    // head atoms undefined or must-be-true
-    uint16_t undefinedPositive = 0;  // positive body literals undefined or must-be-true
-    uint16_t undefinedNegative = 0;  // negative body literals undefined
+    int32_t supportPending = 0;     // scratch of the support check
+    uint8_t supportWaiting = 0;     // scratch of the support check
+    uint8_t headCycleFree = 0;      // 0: the rule takes part in a head cycle
+    uint16_t satisfied = 0;         // bit 1: a body literal is false; bit 2: a head atom is true
+    uint16_t undefinedHead = 0;     // head atoms undefined or must-be-true
+    uint16_t undefinedPositive = 0; // positive body literals undefined or must-be-true
+    uint16_t undefinedNegative = 0; // negative body literals undefined
     uint16_t mustBeTrueHead = 0;
     uint16_t mustBeTruePositive = 0;
-    uint16_t supportedHead = 0;    // 1-based position of the one supporting true head atom, or 0
-    uint16_t reserved = 0;         // free for the model generator
+    uint16_t supportedHead = 0; // 1-based position of the one supporting true head atom, or 0
+    uint16_t reserved = 0;      // free for the model generator
 };
 
 struct NO_RULE_STATE {};
@@ -196,7 +196,7 @@ public:
         return *this;
     }
     TRULE& operator=(TRULE&&) noexcept = default;
-    ~TRULE() = default;  // releases head and body, as erase() does
+    ~TRULE() = default; // releases head and body, as erase() does
 
     // Makes the rule hold copies of the given head and body (null: none).
     // The copies are made before anything the rule held is freed, so the
@@ -245,9 +245,9 @@ public:
     bool isQueryConstraint() const { return satisfied != 0; }
     void setQueryConstraint(bool flag) { satisfied = flag ? 1 : 0; }
 
-    uint16_t satisfied = 0;          // ground: 1 once a literal is false
-    uint16_t undefinedPositive = 0;  // ground: positive literals undefined
-    uint16_t undefinedNegative = 0;  // ground: negative literals undefined
+    uint16_t satisfied = 0;         // ground: 1 once a literal is false
+    uint16_t undefinedPositive = 0; // ground: positive literals undefined
+    uint16_t undefinedNegative = 0; // ground: negative literals undefined
 };
 
 // ":~ body. [weight:level]".  The weight is a variable or an integer term
@@ -257,7 +257,8 @@ class TWEAKCONSTRAINT : public TCONSTRAINT<L> {
 public:
     TWEAKCONSTRAINT() = default;
     TWEAKCONSTRAINT(const TCONJUNCTION<L>& body, TERM weight, TERM level)
-        : TCONSTRAINT<L>(body), weight(weight), level(level) {}
+        : TCONSTRAINT<L>(body), weight(weight), level(level)
+    {}
 
     TERM getWeight() const { return weight; }
     TERM getLevel() const { return level; }

@@ -17,8 +17,8 @@ enum : int {
     TV_UNDEFINED = 0,
     TV_FALSE = 1,
     TV_MUST_BE_TRUE = 2,
-    TV_TRUE_FROM_MBT = 4,  // true, reached from must-be-true: a rule supports it
-    TV_TRUE = 8,           // true, reached directly (chosen or derived)
+    TV_TRUE_FROM_MBT = 4, // true, reached from must-be-true: a rule supports it
+    TV_TRUE = 8,          // true, reached directly (chosen or derived)
 };
 
 // Compares two costs level by level from the highest level down; the first
@@ -40,13 +40,14 @@ struct GINTERPRET {
     std::vector<int> truth;
     unsigned mustBeTrueCount = 0;
     bool logging = false;
-    std::vector<std::pair<int, int>> trail;      // (atom, old code); (-1, 0) marks a level
-    std::vector<std::pair<int, int>> costTrail;  // (level, old sum); (-1, 0) marks a level
+    std::vector<std::pair<int, int>> trail;     // (atom, old code); (-1, 0) marks a level
+    std::vector<std::pair<int, int>> costTrail; // (level, old sum); (-1, 0) marks a level
     COST currentCost;
 
     GINTERPRET() = default;
     GINTERPRET(std::size_t atoms, int code, unsigned costLevels = 0)
-        : truth(atoms, code), currentCost(costLevels) {}
+        : truth(atoms, code), currentCost(costLevels)
+    {}
 
     void setTruthValue(std::uint32_t atom, int code)
     {

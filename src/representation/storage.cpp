@@ -30,4 +30,7 @@ uint64_t* HASH_INDEX::allocateSlots(size_t n)
     return static_cast<uint64_t*>(p);
 }
 
-void HASH_INDEX::releaseSlots(uint64_t* p, size_t) { std::free(p); }
+void HASH_INDEX::releaseSlots(uint64_t* p, size_t)
+{
+    std::free(p);
+}

@@ -57,7 +57,7 @@ inline uint64_t bytes(const char* text, size_t length)
     return mix(combine(h, tail));
 }
 
-}  // namespace ostrel_hash
+} // namespace ostrel_hash
 
 // A growable array whose elements never move: chunks of 2^ChunkBits elements.
 template <class T, unsigned ChunkBits = 12>
@@ -80,7 +80,8 @@ public:
     T& emplace_back(Args&&... args)
     {
         if ((count & (chunkSize - 1)) == 0 && (count >> ChunkBits) == chunks.size())
-            chunks.push_back(static_cast<T*>(::operator new(sizeof(T) * chunkSize, std::align_val_t(alignof(T)))));
+            chunks.push_back(
+                static_cast<T*>(::operator new(sizeof(T) * chunkSize, std::align_val_t(alignof(T)))));
         T* slot = &chunks[count >> ChunkBits][count & (chunkSize - 1)];
         new (slot) T(std::forward<Args>(args)...);
         ++count;
@@ -190,7 +191,7 @@ private:
     static uint64_t* allocateSlots(size_t n);
     static void releaseSlots(uint64_t* p, size_t n);
 
-    uint64_t* slots = nullptr;  // 0 empty, else (entry + 1) << 32 | fingerprint
+    uint64_t* slots = nullptr; // 0 empty, else (entry + 1) << 32 | fingerprint
     size_t capacity = 0;
     size_t count = 0;
     unsigned slotBits = 0;

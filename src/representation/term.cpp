@@ -11,7 +11,10 @@ char variablePrefix = '_';
 
 namespace {
 
-int sign(int64_t difference) { return difference < 0 ? -1 : difference > 0 ? 1 : 0; }
+int sign(int64_t difference)
+{
+    return difference < 0 ? -1 : difference > 0 ? 1 : 0;
+}
 
 // True when none of the terms is a variable or a non-ground complex term.
 bool allGround(const std::vector<TERM>& terms)
@@ -22,15 +25,24 @@ bool allGround(const std::vector<TERM>& terms)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------- TERM
 
-TERM TERM::constant(std::string_view name) { return TERM(CONSTANT, constantNames.add(name).first); }
+TERM TERM::constant(std::string_view name)
+{
+    return TERM(CONSTANT, constantNames.add(name).first);
+}
 
-TERM TERM::integer(int value) { return TERM(INTEGER, integerTable.add(value).first); }
+TERM TERM::integer(int value)
+{
+    return TERM(INTEGER, integerTable.add(value).first);
+}
 
-TERM TERM::complex(const COMPLEX_TERM& term) { return TERM(COMPLEX, complexTermTable.add(term).first); }
+TERM TERM::complex(const COMPLEX_TERM& term)
+{
+    return TERM(COMPLEX, complexTermTable.add(term).first);
+}
 
 TERM TERM::function(std::string_view functor, const std::vector<TERM>& arguments)
 {
@@ -99,7 +111,10 @@ std::ostream& TERM::printTo(std::ostream& out) const
     return out;
 }
 
-std::ostream& operator<<(std::ostream& out, TERM t) { return t.printTo(out); }
+std::ostream& operator<<(std::ostream& out, TERM t)
+{
+    return t.printTo(out);
+}
 
 bool TERM::getMaxVar(uint32_t& max) const
 {
@@ -133,7 +148,10 @@ int compare(const COMPLEX_TERM& a, const COMPLEX_TERM& b)
     return 0;
 }
 
-bool NAMESTABLE_TRAITS<COMPLEX_TERM>::less(const COMPLEX_TERM& a, const COMPLEX_TERM& b) { return compare(a, b) < 0; }
+bool NAMESTABLE_TRAITS<COMPLEX_TERM>::less(const COMPLEX_TERM& a, const COMPLEX_TERM& b)
+{
+    return compare(a, b) < 0;
+}
 
 bool COMPLEX_TERM::includesTerm(TERM t) const
 {

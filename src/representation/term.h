@@ -62,9 +62,9 @@ struct TERM {
 
     uint32_t getVariable() const { return payload; }
     uint32_t getIndex() const { return payload; }
-    int getInteger() const;                     // kind 2: the value
-    const char* getConstantName() const;        // kind 1: the name
-    const COMPLEX_TERM& getComplex() const;     // kind 4: the interned term
+    int getInteger() const;                 // kind 2: the value
+    const char* getConstantName() const;    // kind 1: the name
+    const COMPLEX_TERM& getComplex() const; // kind 4: the interned term
 
     // True when no variable occurs in the term at any depth.
     bool isGround() const;
@@ -82,15 +82,27 @@ struct TERM {
 // Three-way term order: negative, zero or positive (the sign only).
 int compare(TERM a, TERM b);
 
-inline bool operator==(TERM a, TERM b) { return a.kind == b.kind && a.payload == b.payload; }
-inline bool operator!=(TERM a, TERM b) { return !(a == b); }
-inline bool operator<(TERM a, TERM b) { return compare(a, b) < 0; }
+inline bool operator==(TERM a, TERM b)
+{
+    return a.kind == b.kind && a.payload == b.payload;
+}
+inline bool operator!=(TERM a, TERM b)
+{
+    return !(a == b);
+}
+inline bool operator<(TERM a, TERM b)
+{
+    return compare(a, b) < 0;
+}
 
 std::ostream& operator<<(std::ostream& out, TERM t);
 
 // Hash consistent with term equality, for hashed containers keyed by TERM.
 struct TERM_hasher {
-    uint64_t operator()(TERM t) const { return ostrel_hash::mix(uint64_t(uint32_t(t.kind)) << 32 | t.payload); }
+    uint64_t operator()(TERM t) const
+    {
+        return ostrel_hash::mix(uint64_t(uint32_t(t.kind)) << 32 | t.payload);
+    }
 };
 
 class COMPLEX_TERM {
@@ -108,7 +120,8 @@ public:
 
     COMPLEX_TERM() = default;
     COMPLEX_TERM(KIND k, uint32_t functorOrBarFlag, std::vector<TERM> args, bool isGround)
-        : kind(k), functorOrBar(functorOrBarFlag), ground(isGround), arguments(std::move(args)) {}
+        : kind(k), functorOrBar(functorOrBarFlag), ground(isGround), arguments(std::move(args))
+    {}
 
     bool isFunction() const { return kind == FUNCTION; }
     bool isList() const { return kind == LIST; }
@@ -187,10 +200,22 @@ extern NAMESTABLE<NAMES_ITEM> functionNames;
 // while it prints rewritten programs).
 extern char variablePrefix;
 
-inline int TERM::getInteger() const { return integerTable[payload]; }
-inline const char* TERM::getConstantName() const { return constantNames[payload].c_str(); }
-inline const COMPLEX_TERM& TERM::getComplex() const { return complexTermTable[payload]; }
-inline const char* COMPLEX_TERM::getFunctorName() const { return functionNames[functorOrBar].c_str(); }
+inline int TERM::getInteger() const
+{
+    return integerTable[payload];
+}
+inline const char* TERM::getConstantName() const
+{
+    return constantNames[payload].c_str();
+}
+inline const COMPLEX_TERM& TERM::getComplex() const
+{
+    return complexTermTable[payload];
+}
+inline const char* COMPLEX_TERM::getFunctorName() const
+{
+    return functionNames[functorOrBar].c_str();
+}
 
 template <class F>
 void COMPLEX_TERM::foreachVar(F f) const

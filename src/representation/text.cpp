@@ -128,7 +128,7 @@ void printWeakList(std::ostream& out, const std::vector<W>& list, const char* se
     }
 }
 
-}  // namespace
+} // namespace
 
 std::ostream& operator<<(std::ostream& out, const ATOM& atom)
 {
@@ -158,7 +158,10 @@ std::ostream& ATOM::printWithoutObjectID(std::ostream& out) const
     return out;
 }
 
-std::ostream& operator<<(std::ostream& out, GATOM atom) { return out << atom.getAtom(); }
+std::ostream& operator<<(std::ostream& out, GATOM atom)
+{
+    return out << atom.getAtom();
+}
 
 std::ostream& printGroundAtom(std::ostream& out, GATOM atom)
 {
@@ -231,17 +234,20 @@ std::ostream& operator<<(std::ostream& out, const TWEAKCONSTRAINT<TLITERAL<GATOM
     return out;
 }
 
-void print_list(std::ostream& out, const std::vector<TWEAKCONSTRAINT<TLITERAL<ATOM>>>& list, const char* separator)
+void print_list(std::ostream& out, const std::vector<TWEAKCONSTRAINT<TLITERAL<ATOM>>>& list,
+                const char* separator)
 {
     printWeakList(out, list, separator);
 }
 
-void print_list(std::ostream& out, const std::vector<TWEAKCONSTRAINT<TLITERAL<GATOM>>>& list, const char* separator)
+void print_list(std::ostream& out, const std::vector<TWEAKCONSTRAINT<TLITERAL<GATOM>>>& list,
+                const char* separator)
 {
     printWeakList(out, list, separator);
 }
 
-void print_list(std::ostream& out, const TLITERAL<GATOM>* first, const TLITERAL<GATOM>* last, const char* separator)
+void print_list(std::ostream& out, const TLITERAL<GATOM>* first, const TLITERAL<GATOM>* last,
+                const char* separator)
 {
     for (const TLITERAL<GATOM>* it = first; it != last; ++it) {
         if (it != first)
@@ -261,7 +267,8 @@ bool VATOMSET::printCensored(std::ostream& out, bool printedBefore) const
             std::string_view name = predicateNames.getNameView(predicate);
             bool negated = name.starts_with('-');
             std::string_view positive = negated ? name.substr(1) : name;
-            bool shown = filterPredicates.count(positive) != 0 || (!negated && pfilterPredicates.count(name) != 0);
+            bool shown =
+                filterPredicates.count(positive) != 0 || (!negated && pfilterPredicates.count(name) != 0);
             if (!shown)
                 continue;
         }

@@ -29,8 +29,8 @@
 #include "representation/gatom.h"
 #include "representation/rule.h"
 
-extern bool satlike;      // -satlike: ground atoms print as their index
-extern bool objectsUsed;  // objects other than "#defaultobject" exist
+extern bool satlike;     // -satlike: ground atoms print as their index
+extern bool objectsUsed; // objects other than "#defaultobject" exist
 // The names given to -filter= and -pfilter= (byte-ordered).
 extern std::set<std::string, std::less<>> filterPredicates;
 extern std::set<std::string, std::less<>> pfilterPredicates;
@@ -39,7 +39,8 @@ extern std::set<std::string, std::less<>> pfilterPredicates;
 
 std::ostream& operator<<(std::ostream& out, const TLITERAL<ATOM>& literal);
 std::ostream& operator<<(std::ostream& out, const TLITERAL<GATOM>& literal);
-std::ostream& operator<<(std::ostream& out, const TCONJUNCTION<TLITERAL<ATOM>>& body);    // literals joined by ", "
+std::ostream& operator<<(std::ostream& out,
+                         const TCONJUNCTION<TLITERAL<ATOM>>& body); // literals joined by ", "
 std::ostream& operator<<(std::ostream& out, const TCONJUNCTION<TLITERAL<GATOM>>& body);
 std::ostream& operator<<(std::ostream& out, const TRULE<ATOM, TLITERAL<ATOM>>& rule);
 std::ostream& operator<<(std::ostream& out, const TRULE<GATOM, TLITERAL<GATOM>>& rule);
@@ -53,9 +54,12 @@ std::ostream& operator<<(std::ostream& out, const TWEAKCONSTRAINT<TLITERAL<GATOM
 std::ostream& printGroundAtom(std::ostream& out, GATOM atom);
 
 // Items with the separator between consecutive ones (none after the last).
-void print_list(std::ostream& out, const std::vector<TWEAKCONSTRAINT<TLITERAL<ATOM>>>& list, const char* separator);
-void print_list(std::ostream& out, const std::vector<TWEAKCONSTRAINT<TLITERAL<GATOM>>>& list, const char* separator);
-void print_list(std::ostream& out, const TLITERAL<GATOM>* first, const TLITERAL<GATOM>* last, const char* separator);
+void print_list(std::ostream& out, const std::vector<TWEAKCONSTRAINT<TLITERAL<ATOM>>>& list,
+                const char* separator);
+void print_list(std::ostream& out, const std::vector<TWEAKCONSTRAINT<TLITERAL<GATOM>>>& list,
+                const char* separator);
+void print_list(std::ostream& out, const TLITERAL<GATOM>* first, const TLITERAL<GATOM>* last,
+                const char* separator);
 
 template <class Iterator>
 void print_list(std::ostream& out, Iterator first, Iterator last, const char* separator)

@@ -28,7 +28,7 @@ void normalise(TIMER& timer)
     }
 }
 
-}  // namespace
+} // namespace
 
 void TIMER::start()
 {

@@ -15,7 +15,7 @@
 class TIMER {
 public:
     int64_t seconds = 0;
-    int32_t microseconds = 0;  // 0 to 999999 after every operation
+    int32_t microseconds = 0; // 0 to 999999 after every operation
     bool running = false;
 
     void start();

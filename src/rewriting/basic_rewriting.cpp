@@ -74,8 +74,8 @@ bool simplifyBody(TCONJUNCTION<TLITERAL<ATOM>>& body, bool queryConstraint, bool
 } // namespace
 
 void basicRewriting(std::vector<RULE_T>& rules, std::vector<CONSTRAINT_T>& constraints,
-                    std::vector<TWEAKCONSTRAINT<TLITERAL<ATOM>>> const& weakConstraints,
-                    bool& builtinsUsed, bool& aggregatesUsed, bool& negationUsed, bool wellFounded)
+                    std::vector<TWEAKCONSTRAINT<TLITERAL<ATOM>>> const& weakConstraints, bool& builtinsUsed,
+                    bool& aggregatesUsed, bool& negationUsed, bool wellFounded)
 {
     builtinsUsed = aggregatesUsed = negationUsed = false;
 

@@ -13,6 +13,5 @@
 // becomes empty ends the run (status 0): no interpretation satisfies it.
 void basicRewriting(std::vector<TRULE<ATOM, TLITERAL<ATOM>>>& rules,
                     std::vector<TCONSTRAINT<TLITERAL<ATOM>>>& constraints,
-                    std::vector<TWEAKCONSTRAINT<TLITERAL<ATOM>>> const& weakConstraints,
-                    bool& builtinsUsed, bool& aggregatesUsed, bool& negationUsed,
-                    bool wellFounded);
+                    std::vector<TWEAKCONSTRAINT<TLITERAL<ATOM>>> const& weakConstraints, bool& builtinsUsed,
+                    bool& aggregatesUsed, bool& negationUsed, bool wellFounded);

@@ -12,19 +12,34 @@
 namespace clause_access {
 
 template <class A, class L>
-TDISJUNCTION<A> const* headOf(TRULE<A, L> const& rule) { return rule.head.get(); }
+TDISJUNCTION<A> const* headOf(TRULE<A, L> const& rule)
+{
+    return rule.head.get();
+}
 
 template <class A, class L>
-TCONJUNCTION<L> const* bodyOf(TRULE<A, L> const& rule) { return rule.body.get(); }
+TCONJUNCTION<L> const* bodyOf(TRULE<A, L> const& rule)
+{
+    return rule.body.get();
+}
 
 template <class L>
-TCONJUNCTION<L> const& literalsOf(TCONSTRAINT<L> const& constraint) { return constraint.getBody(); }
+TCONJUNCTION<L> const& literalsOf(TCONSTRAINT<L> const& constraint)
+{
+    return constraint.getBody();
+}
 
 template <class A>
-A const& atomOf(TLITERAL<A> const& literal) { return literal.getAtom(); }
+A const& atomOf(TLITERAL<A> const& literal)
+{
+    return literal.getAtom();
+}
 
 template <class A>
-bool isNegative(TLITERAL<A> const& literal) { return literal.isNegative(); }
+bool isNegative(TLITERAL<A> const& literal)
+{
+    return literal.isNegative();
+}
 
 template <class L>
 std::span<L const> positivePart(TCONJUNCTION<L> const& body)

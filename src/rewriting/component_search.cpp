@@ -17,8 +17,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-ADJACENCY_LIST::ADJACENCY_LIST(std::size_t slotCount,
-                               std::vector<std::pair<uint32_t, uint32_t>> const& links)
+ADJACENCY_LIST::ADJACENCY_LIST(std::size_t slotCount, std::vector<std::pair<uint32_t, uint32_t>> const& links)
     : offsets_(slotCount + 1, 0)
 {
     for (auto const& link : links)

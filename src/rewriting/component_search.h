@@ -18,15 +18,13 @@
 // The nodes that depend on each node slot, as one flat array with an offset
 // per slot.  Every list keeps the order in which its links were added;
 // duplicate links are kept.
-class ADJACENCY_LIST
-{
+class ADJACENCY_LIST {
 public:
     ADJACENCY_LIST() : offsets_(1, 0) {}
 
     // Builds the lists from links given as (from, to) pairs in the order they
     // were added.
-    ADJACENCY_LIST(std::size_t slotCount,
-                   std::vector<std::pair<uint32_t, uint32_t>> const& links);
+    ADJACENCY_LIST(std::size_t slotCount, std::vector<std::pair<uint32_t, uint32_t>> const& links);
 
     // Building in two passes without an intermediate link list: call
     // countLink for every link, then startFilling, then addLink for the same
@@ -57,26 +55,24 @@ private:
 };
 
 // The result of a component search.
-struct COMPONENT_FACTORY
-{
+struct COMPONENT_FACTORY {
     static constexpr uint32_t NO_COMPONENT = 0xFFFFFFFFu;
 
     // A link between two components that the search did not see as part of
     // its tree inside one component: either a tree edge into the root of a
     // component (treeEdge) or a link to a node of a component closed earlier.
-    struct WEAK_EDGE
-    {
+    struct WEAK_EDGE {
         uint32_t from;
         uint32_t to;
         bool treeEdge;
     };
 
-    std::vector<uint32_t> componentOf;   // per slot; NO_COMPONENT for a slot that is no node
-    std::vector<WEAK_EDGE> weakEdges;    // in recording order
+    std::vector<uint32_t> componentOf; // per slot; NO_COMPONENT for a slot that is no node
+    std::vector<WEAK_EDGE> weakEdges;  // in recording order
     std::size_t componentCount = 0;
     std::size_t slotCount = 0;
-    uint8_t const* isNode = nullptr;     // borrowed; null: every slot is a node
-    uint32_t emptySlots = 0;             // slots without a node closed so far
+    uint8_t const* isNode = nullptr; // borrowed; null: every slot is a node
+    uint32_t emptySlots = 0;         // slots without a node closed so far
 
     bool slotIsNode(std::size_t slot) const { return isNode == nullptr || isNode[slot] != 0; }
 };
@@ -85,8 +81,7 @@ struct COMPONENT_FACTORY
 // (node, position in its list) frames instead of recursing, so that long
 // dependency chains cannot exhaust the call stack; the visit order, the weak
 // edges and the numbering are those of the recursive formulation.
-class DEPGRAPH_SCC
-{
+class DEPGRAPH_SCC {
 public:
     explicit DEPGRAPH_SCC(COMPONENT_FACTORY& factory) : factory(&factory) {}
 
@@ -102,10 +97,9 @@ private:
     void visit(uint32_t node);
     bool closeIfRoot(uint32_t node);
 
-    struct Frame
-    {
+    struct Frame {
         uint32_t node;
-        uint32_t position;   // next link of node to look at
+        uint32_t position; // next link of node to look at
     };
 
     uint32_t nodeCount = 0;

@@ -81,7 +81,7 @@ void DEPGRAPH<A>::buildGraph(std::vector<RULE> const& rules, bool record, Emit&&
             bool const negative = graph_atoms::isNegative(literal);
             bool const aggregate = graph_atoms::isAggregate(atom);
             if (!graph_atoms::hasNode(atom))
-                continue;   // an aggregate without a conjunction has no node
+                continue; // an aggregate without a conjunction has no node
             uint32_t const node = graph_atoms::nodeOf(atom);
             for (A const& h : *head) {
                 if (record) {
@@ -270,7 +270,7 @@ void DEPGRAPH<A>::computeAllComponentSubprograms(std::vector<RULE> const& rules)
     }
     std::vector<RULE const*> list(offsets.back());
     std::vector<uint32_t> exitNext(offsets.begin(), offsets.end() - 1);
-    std::vector<uint32_t>& recursiveNext = exitCount;   // reused as a cursor
+    std::vector<uint32_t>& recursiveNext = exitCount; // reused as a cursor
     for (std::size_t c = 0; c < componentTotal; ++c)
         recursiveNext[c] = splits[c];
     for (auto const& [c, tagged] : entries) {
@@ -292,7 +292,7 @@ void DEPGRAPH<A>::computeAllComponentConstraints(std::vector<CONSTRAINT> const& 
     if (componentTotal == 0)
         return;
 
-    std::vector<std::pair<uint32_t, uint32_t>> placed;   // (component, constraint index)
+    std::vector<std::pair<uint32_t, uint32_t>> placed; // (component, constraint index)
     for (std::size_t i = 0; i < constraints.size(); ++i) {
         uint32_t best = 0;
         bool found = false;
@@ -448,9 +448,8 @@ bool DEPGRAPH<A>::isStronglyHCF()
 template <class A>
 std::size_t DEPGRAPH<A>::memoryBytes() const
 {
-    return nodes.capacity() * sizeof(A const*) + adjacency.memoryBytes() +
-           edges.capacity() * sizeof(EDGE) + components.memoryBytes() +
-           componentOf.capacity() * sizeof(uint32_t) + programs.memoryBytes() +
+    return nodes.capacity() * sizeof(A const*) + adjacency.memoryBytes() + edges.capacity() * sizeof(EDGE) +
+           components.memoryBytes() + componentOf.capacity() * sizeof(uint32_t) + programs.memoryBytes() +
            selfRecursiveRuleInside.capacity() + selfRecursiveRule.capacity() +
            negativeEdgeInside_.capacity() + disjunctiveEdgeInside_.capacity() +
            constraintCopies_.capacity() * sizeof(CONSTRAINT) +

@@ -24,19 +24,19 @@
 #include <vector>
 
 // Flag bits of the DEPGRAPH constructor.
-constexpr unsigned long DG_PREDICATE_LEVEL = 0x1;            // self-recursion by predicate; members print as names
-constexpr unsigned long DG_NEGATION_AND_DISJUNCTION = 0x10;  // negative literals and head pairs become links
-constexpr unsigned long DG_CONSTRAINT_LINKS = 0x100;         // constraints link their literals
+constexpr unsigned long DG_PREDICATE_LEVEL = 0x1; // self-recursion by predicate; members print as names
+constexpr unsigned long DG_NEGATION_AND_DISJUNCTION = 0x10; // negative literals and head pairs become links
+constexpr unsigned long DG_CONSTRAINT_LINKS = 0x100;        // constraints link their literals
 constexpr unsigned long DG_NO_COMPONENT_CONSTRAINTS = 0x1000;
-constexpr unsigned long DG_SPECIAL_ORDERING = 0x10000;       // negatively used components first
+constexpr unsigned long DG_SPECIAL_ORDERING = 0x10000; // negatively used components first
 
 // Lists of unsigned numbers held in one flat array with an offset per list.
-class FLAT_LISTS
-{
+class FLAT_LISTS {
 public:
     FLAT_LISTS() : offsets_(1, 0) {}
     FLAT_LISTS(std::vector<uint32_t> items, std::vector<uint32_t> offsets)
-        : items_(std::move(items)), offsets_(std::move(offsets)) {}
+        : items_(std::move(items)), offsets_(std::move(offsets))
+    {}
 
     std::size_t size() const { return offsets_.size() - 1; }
     bool empty() const { return size() == 0; }
@@ -59,13 +59,13 @@ private:
 // before split(), the recursive rules from split() on, each part in input
 // order.
 template <class R>
-class TPROGRAM_VIEW
-{
+class TPROGRAM_VIEW {
 public:
     using const_iterator = R const* const*;
 
     TPROGRAM_VIEW(const_iterator first, const_iterator split, const_iterator last)
-        : first_(first), split_(split), last_(last) {}
+        : first_(first), split_(split), last_(last)
+    {}
 
     const_iterator begin() const { return first_; }
     const_iterator end() const { return last_; }
@@ -90,13 +90,13 @@ private:
 
 // The programs of all components, held flat.
 template <class R>
-class COMPONENT_PROGRAMS
-{
+class COMPONENT_PROGRAMS {
 public:
     COMPONENT_PROGRAMS() : offsets_(1, 0) {}
     COMPONENT_PROGRAMS(std::vector<R const*> rules, std::vector<uint32_t> offsets,
                        std::vector<uint32_t> splits)
-        : rules_(std::move(rules)), offsets_(std::move(offsets)), splits_(std::move(splits)) {}
+        : rules_(std::move(rules)), offsets_(std::move(offsets)), splits_(std::move(splits))
+    {}
 
     std::size_t size() const { return offsets_.size() - 1; }
     TPROGRAM_VIEW<R> operator[](std::size_t c) const
@@ -117,8 +117,7 @@ private:
 };
 
 template <class A>
-class DEPGRAPH
-{
+class DEPGRAPH {
 public:
     using LITERAL = TLITERAL<A>;
     using RULE = TRULE<A, LITERAL>;
@@ -128,15 +127,13 @@ public:
     // A special edge: kind 0 runs from the node of a "not" body literal to
     // the node of a head atom of its rule; kind 1 joins two atoms of one head
     // (recorded in both directions).
-    struct EDGE
-    {
+    struct EDGE {
         uint32_t from;
         uint32_t to;
         uint32_t edgeKind;
     };
 
-    DEPGRAPH(std::vector<RULE> const& rules, std::vector<CONSTRAINT> const& constraints,
-             unsigned long flags);
+    DEPGRAPH(std::vector<RULE> const& rules, std::vector<CONSTRAINT> const& constraints, unsigned long flags);
     DEPGRAPH(DEPGRAPH const&) = delete;
     DEPGRAPH& operator=(DEPGRAPH const&) = delete;
 
@@ -214,8 +211,8 @@ private:
     int stronglyHcfCache = -1;
 
     bool hasComponentConstraints_ = false;
-    std::vector<CONSTRAINT> constraintCopies_;   // grouped by component
-    std::vector<uint32_t> constraintOffsets_;    // per component, into constraintCopies_
+    std::vector<CONSTRAINT> constraintCopies_; // grouped by component
+    std::vector<uint32_t> constraintOffsets_;  // per component, into constraintCopies_
 };
 
 extern template class DEPGRAPH<ATOM>;

@@ -27,16 +27,14 @@ using INPUT_RULE = TRULE<ATOM, TLITERAL<ATOM>>;
 
 // One occurrence of a variable inside a function or list term that is an
 // argument of an atom.
-struct ARG_AND_NEST_LEVEL
-{
-    uint64_t p_index;     // predicate of the atom
-    uint64_t arg_index;   // 0-based argument position in the atom
-    uint32_t nest_level;  // 1 for a direct argument of the term, +1 per enclosing term
+struct ARG_AND_NEST_LEVEL {
+    uint64_t p_index;    // predicate of the atom
+    uint64_t arg_index;  // 0-based argument position in the atom
+    uint32_t nest_level; // 1 for a direct argument of the term, +1 per enclosing term
 };
 
 // The occurrences of one side (head or body) of a rule, by variable number.
-struct NESTED_VARS
-{
+struct NESTED_VARS {
     std::multimap<uint32_t, ARG_AND_NEST_LEVEL> records;
 
     // Records the variables below `term` one level deeper than `level` and
@@ -97,8 +95,7 @@ uint32_t termDepth(TERM term)
 }
 
 // The deepest level a variable of the rule's body reaches.
-int64_t bodyLevel(uint32_t variable, NESTED_VARS const& body, INPUT_RULE const& rule,
-                  Levels const& levels)
+int64_t bodyLevel(uint32_t variable, NESTED_VARS const& body, INPUT_RULE const& rule, Levels const& levels)
 {
     auto const [first, last] = body.records.equal_range(variable);
     bool const hasRecords = first != last;
@@ -160,7 +157,8 @@ void writeRefusal(std::ostream& out, INPUT_RULE const& rule, char const* advice)
     out << advice << "\n";
 }
 
-char const* const ADVICE_NOFINITECHECK = "Use option -nofinitecheck in order to evaluate this program anyway.";
+char const* const ADVICE_NOFINITECHECK =
+    "Use option -nofinitecheck in order to evaluate this program anyway.";
 char const* const ADVICE_MAXINT = "Set #maxint in order to evaluate this program.";
 
 } // namespace
@@ -183,7 +181,8 @@ bool checkNestingLevels(DEPGRAPH<ATOM>& graph, uint32_t& componentOut, uint32_t&
                 for (ATOM const& atom : *head) {
                     auto const arguments = atom.getArguments();
                     for (std::size_t a = 0; a < arguments.size(); ++a)
-                        deepest = std::max(deepest, headSides[r].addArgument(arguments[a], atom.getPredicate(), a));
+                        deepest =
+                            std::max(deepest, headSides[r].addArgument(arguments[a], atom.getPredicate(), a));
                 }
             if (auto const* body = clause_access::bodyOf(rule))
                 for (auto const& literal : *body) {
@@ -192,7 +191,8 @@ bool checkNestingLevels(DEPGRAPH<ATOM>& graph, uint32_t& componentOut, uint32_t&
                         continue;
                     auto const arguments = atom.getArguments();
                     for (std::size_t a = 0; a < arguments.size(); ++a)
-                        deepest = std::max(deepest, bodySides[r].addArgument(arguments[a], atom.getPredicate(), a));
+                        deepest =
+                            std::max(deepest, bodySides[r].addArgument(arguments[a], atom.getPredicate(), a));
                 }
         }
         uint64_t aritySum = 0;
@@ -218,7 +218,7 @@ bool checkNestingLevels(DEPGRAPH<ATOM>& graph, uint32_t& componentOut, uint32_t&
                         if (!argument.isVariable() && !argument.isComplex())
                             continue;
                         // The head records of (p, a), over every head atom of p.
-                        std::map<uint32_t, uint32_t> headNesting;   // variable -> deepest nest level
+                        std::map<uint32_t, uint32_t> headNesting; // variable -> deepest nest level
                         for (auto const& [variable, record] : headSides[r].records)
                             if (record.p_index == p && record.arg_index == a) {
                                 uint32_t& nest = headNesting[variable];
@@ -228,9 +228,11 @@ bool checkNestingLevels(DEPGRAPH<ATOM>& graph, uint32_t& componentOut, uint32_t&
                         if (!headNesting.empty()) {
                             value = 0;
                             for (auto const& [variable, nest] : headNesting)
-                                value = std::max(value, bodyLevel(variable, bodySides[r], rule, levels) + nest);
+                                value =
+                                    std::max(value, bodyLevel(variable, bodySides[r], rule, levels) + nest);
                         } else if (argument.isVariable()) {
-                            value = std::max<int64_t>(bodyLevel(argument.getVariable(), bodySides[r], rule, levels), 0);
+                            value = std::max<int64_t>(
+                                bodyLevel(argument.getVariable(), bodySides[r], rule, levels), 0);
                         } else {
                             // A ground term: it cannot grow; its own depth.
                             value = termDepth(argument);
@@ -307,7 +309,8 @@ bool finiteDomainCheck(DEPGRAPH<ATOM>& graph, std::ostream& out)
 {
     uint32_t failedComponent = 0, failedRule = 0;
     if (!checkNestingLevels(graph, failedComponent, failedRule)) {
-        writeRefusal(out, *graph.programs[failedComponent].recursiveRules()[failedRule], ADVICE_NOFINITECHECK);
+        writeRefusal(out, *graph.programs[failedComponent].recursiveRules()[failedRule],
+                     ADVICE_NOFINITECHECK);
         return false;
     }
 

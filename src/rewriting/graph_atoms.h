@@ -20,7 +20,10 @@ using clause_access::positivePart;
 
 // ---- predicate graph ----
 
-inline bool isAggregate(ATOM const& atom) { return atom.isAggregate(); }
+inline bool isAggregate(ATOM const& atom)
+{
+    return atom.isAggregate();
+}
 inline bool hasNode(ATOM const& atom)
 {
     return !atom.isAggregate() || clause_access::aggregateInnerAtom(atom) != nullptr;
@@ -31,17 +34,41 @@ inline ATOM const& nodeAtom(ATOM const& atom)
         return *clause_access::aggregateInnerAtom(atom);
     return atom;
 }
-inline uint32_t nodeOf(ATOM const& atom) { return nodeAtom(atom).getPredicate(); }
-inline bool sameAtom(ATOM const& a, ATOM const& b) { return compare(a, b) == 0; }
-inline void printNodeAtom(std::ostream& out, ATOM const& atom) { out << atom; }
-inline char const* predicateName(uint32_t node) { return predicateNames.getName(node); }
+inline uint32_t nodeOf(ATOM const& atom)
+{
+    return nodeAtom(atom).getPredicate();
+}
+inline bool sameAtom(ATOM const& a, ATOM const& b)
+{
+    return compare(a, b) == 0;
+}
+inline void printNodeAtom(std::ostream& out, ATOM const& atom)
+{
+    out << atom;
+}
+inline char const* predicateName(uint32_t node)
+{
+    return predicateNames.getName(node);
+}
 
 // ---- ground graph ----
 
-inline bool isAggregate(GATOM atom) { return atom.isAggregate(); }
-inline bool hasNode(GATOM) { return true; }
-inline GATOM const& nodeAtom(GATOM const& atom) { return atom; }
-inline uint32_t nodeOf(GATOM atom) { return atom.getIndex(); }
+inline bool isAggregate(GATOM atom)
+{
+    return atom.isAggregate();
+}
+inline bool hasNode(GATOM)
+{
+    return true;
+}
+inline GATOM const& nodeAtom(GATOM const& atom)
+{
+    return atom;
+}
+inline uint32_t nodeOf(GATOM atom)
+{
+    return atom.getIndex();
+}
 
 // Ground atoms print in full, or under "-satlike" as their number unless they
 // are aggregate atoms.

@@ -27,12 +27,11 @@ using RULE_T = TRULE<ATOM, TLITERAL<ATOM>>;
 using CONSTRAINT_T = TCONSTRAINT<TLITERAL<ATOM>>;
 using BODY_T = TCONJUNCTION<TLITERAL<ATOM>>;
 
-constexpr uint32_t NEEDED = 2;   // need count of a variable used outside one positive literal
+constexpr uint32_t NEEDED = 2; // need count of a variable used outside one positive literal
 
 // The bookkeeping of one positive or built-in literal: per variable the
 // 1-based position of its last occurrence among the literal's arguments.
-struct LiteralRow
-{
+struct LiteralRow {
     std::size_t bodyPosition = 0;
     std::vector<uint32_t> lastPosition;
     bool done = false;
@@ -60,20 +59,17 @@ void appendVariableKey(std::string& key, uint32_t position, uint32_t earlierPosi
     }
 }
 
-class Projector
-{
+class Projector {
 public:
     Projector(std::vector<RULE_T>& rules, std::vector<CONSTRAINT_T>* constraints, std::size_t index,
               bool isRule)
-        : rules_(rules), constraints_(constraints), index_(index), isRule_(isRule) {}
+        : rules_(rules), constraints_(constraints), index_(index), isRule_(isRule)
+    {}
 
     void run();
 
 private:
-    BODY_T const& body() const
-    {
-        return isRule_ ? *rules_[index_].body : (*constraints_)[index_].getBody();
-    }
+    BODY_T const& body() const { return isRule_ ? *rules_[index_].body : (*constraints_)[index_].getBody(); }
 
     bool collect();
     void projectLiteral(LiteralRow& row);
@@ -91,11 +87,11 @@ private:
     bool isRule_;
 
     std::size_t variables_ = 0;
-    std::vector<uint32_t> need_;        // per variable
-    std::vector<uint32_t> lastOwner_;   // per variable: 1-based positive literal number
-    std::vector<LiteralRow> positive_;  // positive non-built-in literals, body order
-    std::vector<LiteralRow> builtins_;  // built-in literals, body order
-    std::vector<uint32_t> scratch_;     // per variable, while building a key
+    std::vector<uint32_t> need_;       // per variable
+    std::vector<uint32_t> lastOwner_;  // per variable: 1-based positive literal number
+    std::vector<LiteralRow> positive_; // positive non-built-in literals, body order
+    std::vector<LiteralRow> builtins_; // built-in literals, body order
+    std::vector<uint32_t> scratch_;    // per variable, while building a key
     std::vector<ATOM> auxiliaryAtoms_;
 };
 
@@ -143,7 +139,7 @@ bool Projector::collect()
                     need_[t.getVariable()] = NEEDED;
             }
 
-    uint32_t const builtinOwner = uint32_t(conjunction.size()) + 1;   // above every literal number
+    uint32_t const builtinOwner = uint32_t(conjunction.size()) + 1; // above every literal number
     for (std::size_t i = 0; i < conjunction.size(); ++i) {
         auto const& literal = conjunction[i];
         ATOM const& atom = literal.getAtom();
@@ -173,7 +169,7 @@ bool Projector::collect()
         }
 
         auto const arguments = atom.getArguments();
-        uint32_t const number = uint32_t(positive_.size());   // of a positive literal
+        uint32_t const number = uint32_t(positive_.size()); // of a positive literal
         for (std::size_t p = 0; p < arguments.size(); ++p) {
             TERM const t = arguments[p];
             if (t.isComplex())
@@ -235,8 +231,7 @@ bool Projector::builtinQualifies(LiteralRow const& builtin, LiteralRow const& li
     return true;
 }
 
-void Projector::appendBuiltinKey(std::string& key, LiteralRow const& builtin,
-                                 LiteralRow const& literal) const
+void Projector::appendBuiltinKey(std::string& key, LiteralRow const& builtin, LiteralRow const& literal) const
 {
     auto const& builtinLiteral = body()[builtin.bodyPosition];
     if (builtinLiteral.isNegative())
@@ -316,7 +311,7 @@ void Projector::addAuxiliary(std::string const& key, std::vector<TERM> const& ke
         definition.add(body()[literalPosition]);
         TDISJUNCTION<ATOM> head;
         head.push_back(auxiliary);
-        rules_.emplace_back(&head, &definition);   // may move the rule vector
+        rules_.emplace_back(&head, &definition); // may move the rule vector
     }
     auxiliaryAtoms_.push_back(std::move(auxiliary));
 }
@@ -384,8 +379,8 @@ void Projector::run()
 
 } // namespace
 
-void projectRule(std::vector<RULE_T>& rules, std::vector<CONSTRAINT_T>& constraints,
-                 std::size_t index, bool isRule)
+void projectRule(std::vector<RULE_T>& rules, std::vector<CONSTRAINT_T>& constraints, std::size_t index,
+                 bool isRule)
 {
     Projector(rules, &constraints, index, isRule).run();
 }

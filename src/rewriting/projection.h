@@ -12,8 +12,7 @@
 // rule appended to `rules`; built-ins whose variables all occur in one
 // positive literal move into that literal's auxiliary rule.
 void projectRule(std::vector<TRULE<ATOM, TLITERAL<ATOM>>>& rules,
-                 std::vector<TCONSTRAINT<TLITERAL<ATOM>>>& constraints,
-                 std::size_t index, bool isRule);
+                 std::vector<TCONSTRAINT<TLITERAL<ATOM>>>& constraints, std::size_t index, bool isRule);
 
 // projectRule over every rule present at entry (auxiliary rules appended on
 // the way are not visited).

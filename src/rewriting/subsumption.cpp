@@ -22,8 +22,7 @@ using Substitution = std::vector<std::pair<TERM, TERM>>;
 
 // One literal of a rule during matching; head atoms take part as positive
 // literals.
-struct Literal
-{
+struct Literal {
     ATOM const* atom;
     bool negated;
 };
@@ -37,8 +36,7 @@ int builtinId(ATOM const& atom)
 }
 
 // Whether a extends to b under an extension of theta; theta is not changed.
-bool literalMatches(Literal const& a, Literal const& b, Substitution const& theta,
-                    bool exchangeB = false)
+bool literalMatches(Literal const& a, Literal const& b, Substitution const& theta, bool exchangeB = false)
 {
     if (a.atom->isAggregate() || b.atom->isAggregate())
         return false;
@@ -98,8 +96,8 @@ int countMatches(Literal const& a, Literal const& b, Substitution& theta)
         result = 1;
     }
     int const id = builtinId(*a.atom);
-    if ((id == 0 || id == 1 || id == 12 || id == 13) && builtinId(*b.atom) == id &&
-        b.atom->getArity() >= 2 && literalMatches(a, b, entry, true)) {
+    if ((id == 0 || id == 1 || id == 12 || id == 13) && builtinId(*b.atom) == id && b.atom->getArity() >= 2 &&
+        literalMatches(a, b, entry, true)) {
         if (result == 0)
             bindVariables(theta, a, b, true);
         ++result;
@@ -107,8 +105,8 @@ int countMatches(Literal const& a, Literal const& b, Substitution& theta)
     return result;
 }
 
-int countCandidates(Literal const& literal, std::vector<Literal> const& other,
-                    std::size_t& candidate, Substitution const& theta)
+int countCandidates(Literal const& literal, std::vector<Literal> const& other, std::size_t& candidate,
+                    Substitution const& theta)
 {
     int count = 0;
     candidate = other.size();
@@ -131,8 +129,7 @@ std::size_t unboundVariables(Literal const& literal, Substitution const& theta)
         seen.push_back(t);
     }
     return static_cast<std::size_t>(std::count_if(seen.begin(), seen.end(), [&](TERM v) {
-        return std::none_of(theta.begin(), theta.end(),
-                            [&](auto const& pair) { return pair.first == v; });
+        return std::none_of(theta.begin(), theta.end(), [&](auto const& pair) { return pair.first == v; });
     }));
 }
 

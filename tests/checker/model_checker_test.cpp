@@ -40,7 +40,7 @@ GINTERPRET totalInterpretation(const std::set<uint32_t>& trueAtoms)
 struct Verdict {
     bool minimal;
     bool valid;
-    std::set<uint32_t> unfounded;  // when valid
+    std::set<uint32_t> unfounded; // when valid
 };
 
 // Runs one check with `method`; every true atom counts as chosen unless
@@ -55,8 +55,8 @@ Verdict check(const GRULES& rules, const GINTERPRET& I, int method, bool headCyc
     std::vector<unsigned char> U(I.truth.size(), 7);
     bool valid = true;
     OMm = method;
-    bool minimal = ModelCheck(I, &rules, headCycleFree, &graph, chosen ? chosen->data() : allTrue.data(), U.data(),
-                              &valid);
+    bool minimal = ModelCheck(I, &rules, headCycleFree, &graph, chosen ? chosen->data() : allTrue.data(),
+                              U.data(), &valid);
     OMm = 0;
     Verdict v{minimal, valid, {}};
     if (valid)
@@ -71,7 +71,7 @@ Verdict check(const GRULES& rules, const GINTERPRET& I, int method, bool headCyc
 // ---- Brute force over the atoms of a small program --------------------------
 
 struct SmallRule {
-    std::vector<int> head, positive, negative;  // atom numbers 0..n-1
+    std::vector<int> head, positive, negative; // atom numbers 0..n-1
 };
 
 bool holds(const SmallRule& r, uint32_t model)
@@ -210,7 +210,8 @@ std::set<uint32_t> checkEveryModel(const std::vector<SmallRule>& program, const 
             EXPECT_EQ(atomsOf(U, atoms), v.unfounded) << label << " reported atoms outside the program";
             EXPECT_NE(U, 0u) << label << " model " << model << " method " << method;
             EXPECT_EQ(U & ~model, 0u) << label << " model " << model << " method " << method;
-            EXPECT_TRUE(isUnfounded(program, model, U)) << label << " model " << model << " method " << method;
+            EXPECT_TRUE(isUnfounded(program, model, U))
+                << label << " model " << model << " method " << method;
         }
     }
     return answerSets;
@@ -375,7 +376,7 @@ TEST(ModelCheck, PartialInterpretations)
     I.truth[c] = TV_TRUE;
     I.truth[d] = TV_UNDEFINED;
     for (int method : methods)
-        EXPECT_TRUE(check(rules, I, method).minimal) << method;  // pcd may still become true
+        EXPECT_TRUE(check(rules, I, method).minimal) << method; // pcd may still become true
     I.truth[d] = TV_FALSE;
     for (int method : methods)
         EXPECT_FALSE(check(rules, I, method).minimal) << method;
@@ -398,8 +399,10 @@ TEST(ModelCheckDeathTest, InternalErrors)
     GRULES rules = program_text::groundRules("iea v ieb.  iea :- ieb.  ieb :- iea.");
     GINTERPRET I = totalInterpretation({atomIndex("iea"), atomIndex("ieb")});
     // An unknown method, and the head-cycle-free method on a head cycle.
-    EXPECT_EXIT(check(rules, I, 3), testing::ExitedWithCode(99), "An internal error occurred \\(model check\\)");
-    EXPECT_EXIT(check(rules, I, 0, true), testing::ExitedWithCode(99), "An internal error occurred \\(model check\\)");
+    EXPECT_EXIT(check(rules, I, 3), testing::ExitedWithCode(99),
+                "An internal error occurred \\(model check\\)");
+    EXPECT_EXIT(check(rules, I, 0, true), testing::ExitedWithCode(99),
+                "An internal error occurred \\(model check\\)");
 }
 
 TEST(ModelCheck, Statistics)
@@ -415,4 +418,4 @@ TEST(ModelCheck, Statistics)
         << out;
 }
 
-}  // namespace
+} // namespace

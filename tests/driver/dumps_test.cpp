@@ -34,8 +34,8 @@ TEST(Dumps, EmptyProgramKeepsTheShapeOfEveryListing)
 {
     std::ostringstream out;
     print_program_dumps(out, DUMP_EDB | DUMP_IDB | DUMP_CONSTRAINTS | DUMP_WEAK_CONSTRAINTS);
-    print_ground_dumps(out, DUMP_GROUND_IDB | DUMP_GROUND_CONSTRAINTS |
-                                DUMP_GROUND_WEAK_CONSTRAINTS | DUMP_INTERPRETATION);
+    print_ground_dumps(out, DUMP_GROUND_IDB | DUMP_GROUND_CONSTRAINTS | DUMP_GROUND_WEAK_CONSTRAINTS |
+                                DUMP_INTERPRETATION);
     EXPECT_EQ(out.str(), "{}\n\n\n\n\n\n\n< {} , {} >\n");
 
     std::ostringstream instantiation;
@@ -64,21 +64,19 @@ TEST(Dumps, FactsRulesAndGroundProgram)
 
     std::ostringstream listing;
     print_instantiation(listing);
-    EXPECT_EQ(listing.str(),
-              "% EDB facts:\na.\nb(1).\n"
-              "% Facts derived to be true in every answer set:\nc.\n"
-              "% Residual ground instantiation of the program:\n"
-              "p v q :- not r.\n:- p, not q.\n\n");
+    EXPECT_EQ(listing.str(), "% EDB facts:\na.\nb(1).\n"
+                             "% Facts derived to be true in every answer set:\nc.\n"
+                             "% Residual ground instantiation of the program:\n"
+                             "p v q :- not r.\n:- p, not q.\n\n");
 
     printFacts = false;
     satlike = true;
     std::ostringstream numbered;
     print_instantiation(numbered);
-    EXPECT_EQ(numbered.str(),
-              "% Facts derived to be true in every answer set:\nc.\n"
-              "% Residual ground instantiation of the program:\n"
-              "0 v 1 :- not 2.\n:- 0, not 1.\n\n"
-              "0\tp\n1\tq\n2\tr\n");
+    EXPECT_EQ(numbered.str(), "% Facts derived to be true in every answer set:\nc.\n"
+                              "% Residual ground instantiation of the program:\n"
+                              "0 v 1 :- not 2.\n:- 0, not 1.\n\n"
+                              "0\tp\n1\tq\n2\tr\n");
     satlike = false;
     printFacts = true;
 }
@@ -108,7 +106,7 @@ TEST(QueryAnswers, FactsFirstThenMarkedGroundAtoms)
     GATOM other = ground("r", {TERM::constant("z")});
     GATOM answer(ATOM("#query", {TERM::constant("b"), TERM::integer(2)}, PREDICATE_NAMES::QUERY));
     std::vector<unsigned char> store(groundAtomTable.size(), 0);
-    store[other.getIndex()] = 1;   // marked, but not an answer
+    store[other.getIndex()] = 1; // marked, but not an answer
     store[answer.getIndex()] = 1;
 
     std::ostringstream out;

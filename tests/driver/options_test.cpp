@@ -10,29 +10,25 @@ namespace {
 struct RangeCase {
     const char* argument;
     bool matches;
-    int expected;   // value after the call; the target starts at 42
+    int expected; // value after the call; the target starts at 42
 };
 
 TEST(OptionValues, RangeCheckedNumbers)
 {
     const RangeCase cases[] = {
-        {"-N=5", true, 5},
-        {"-N=", true, 0},               // empty reads as 0
-        {"-N= 7", true, 7},             // leading blank, as the standard conversion
-        {"-N=+3", true, 3},
-        {"-N=999999999", true, 999999999},
-        {"-N=1000000000", true, 42},    // above the range
-        {"-N=-1", true, 42},            // below the range
-        {"-N=1x", true, 42},            // trailing text
-        {"-N=7 ", true, 42},
-        {"-N=99999999999999999999", true, 42},  // overflow
+        {"-N=5", true, 5},           {"-N=", true, 0}, // empty reads as 0
+        {"-N= 7", true, 7},                            // leading blank, as the standard conversion
+        {"-N=+3", true, 3},          {"-N=999999999", true, 999999999},
+        {"-N=1000000000", true, 42},                                        // above the range
+        {"-N=-1", true, 42},                                                // below the range
+        {"-N=1x", true, 42},                                                // trailing text
+        {"-N=7 ", true, 42},         {"-N=99999999999999999999", true, 42}, // overflow
         {"-n=5", false, 42},
     };
     for (const RangeCase& c : cases) {
         int target = 42;
         testing::internal::CaptureStderr();
-        EXPECT_EQ(parse_int_option("-N=", c.argument, target, 0, 999999999), c.matches)
-            << c.argument;
+        EXPECT_EQ(parse_int_option("-N=", c.argument, target, 0, 999999999), c.matches) << c.argument;
         std::string messages = testing::internal::GetCapturedStderr();
         EXPECT_EQ(target, c.expected) << c.argument;
         EXPECT_EQ(messages.empty(), !c.matches || target != 42) << c.argument;
@@ -59,8 +55,8 @@ TEST(OptionValues, NameLists)
     } cases[] = {
         {"p,q", {"p", "q"}},
         {"", {}},
-        {"p,,q", {"", "p", "q"}},   // an empty piece between commas is a name
-        {"p,", {"p"}},              // nothing after a trailing comma
+        {"p,,q", {"", "p", "q"}}, // an empty piece between commas is a name
+        {"p,", {"p"}},            // nothing after a trailing comma
         {",p", {"", "p"}},
         {"q,p,q", {"p", "q"}},
     };
@@ -78,13 +74,8 @@ TEST(OptionValues, CostboundLists)
         const char* text;
         std::vector<unsigned> expected;
     } cases[] = {
-        {"1,_,3", {1, none, 3}},
-        {"1,", {1}},
-        {"", {}},
-        {"2;3", {2}},
-        {"_,x", {none}},
-        {"4294967", {4294967}},
-        {"4294968", {none}},        // too large to scale by 1000: no bound
+        {"1,_,3", {1, none, 3}}, {"1,", {1}},         {"", {}}, {"2;3", {2}}, {"_,x", {none}},
+        {"4294967", {4294967}},  {"4294968", {none}}, // too large to scale by 1000: no bound
     };
     for (const auto& c : cases) {
         std::vector<unsigned> list;
@@ -127,7 +118,7 @@ TEST(OptionPass, DisablingEveryOptimisation)
     for (bool flag : {ODMS, ODMSplus, OODMS, OS, ORb, ORp, ORdr, OGp, OGs, OH, OPf})
         EXPECT_FALSE(flag);
     EXPECT_EQ(OGo, 0);
-    EXPECT_TRUE(magicSetsRequested);   // "-O0" leaves an explicit request alone
+    EXPECT_TRUE(magicSetsRequested); // "-O0" leaves an explicit request alone
 }
 
 TEST(OptionPass, RunSwitchesAndInputs)
@@ -138,7 +129,7 @@ TEST(OptionPass, RunSwitchesAndInputs)
                    run),
               OptionPassResult::Continue);
     EXPECT_EQ(run.inputCount, 2);
-    EXPECT_EQ(run.modelLimit, 0);   // a non-number means all
+    EXPECT_EQ(run.modelLimit, 0); // a non-number means all
     EXPECT_TRUE(run.readStdin && run.deterministic && run.wellFounded && run.noModelCheck);
     EXPECT_EQ(run.dumpOptions, unsigned(DUMP_IDB | DUMP_GROUND_IDB));
     EXPECT_EQ(run.costboundList, (std::vector<unsigned>{2, NO_COST_BOUND, 5}));
@@ -155,10 +146,9 @@ TEST(OptionPass, FrontEndsAndTheirKinds)
         const char* option;
         int frontend, diagnosisKind, planMode;
     } cases[] = {
-        {"-FDmincost", 3, 3, 0}, {"-FDmin", 3, 1, 0},    {"-FDsingle", 3, 2, 0},
-        {"-FRsingle", 4, 2, 0},  {"-FP", 7, 0, 4},       {"-FPopt", 7, 0, 2},
-        {"-FPc", 6, 0, 0},       {"-FPcheck=2", 7, 0, 1}, {"-FS", 5, 0, 0},
-        {"-FB", 1, 0, 0},        {"-cautious", 2, 0, 0},
+        {"-FDmincost", 3, 3, 0}, {"-FDmin", 3, 1, 0}, {"-FDsingle", 3, 2, 0}, {"-FRsingle", 4, 2, 0},
+        {"-FP", 7, 0, 4},        {"-FPopt", 7, 0, 2}, {"-FPc", 6, 0, 0},      {"-FPcheck=2", 7, 0, 1},
+        {"-FS", 5, 0, 0},        {"-FB", 1, 0, 0},    {"-cautious", 2, 0, 0},
     };
     for (const auto& c : cases) {
         diagnosisKind = 0;
@@ -180,7 +170,7 @@ TEST(OptionPass, PassEndsAtHelpOrUnknownOption)
     EXPECT_EQ(pass({"-silent", "-h", "-v"}, run), OptionPassResult::EndSuccess);
     EXPECT_EQ(verbose, 0);
     EXPECT_EQ(pass({"-Ox", "-help"}, run), OptionPassResult::EndBadOption);
-    EXPECT_EQ(pass({"-n"}, run), OptionPassResult::EndBadOption);   // "-n=" needs its "="
+    EXPECT_EQ(pass({"-n"}, run), OptionPassResult::EndBadOption); // "-n=" needs its "="
     testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
 }

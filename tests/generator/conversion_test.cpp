@@ -39,13 +39,13 @@ std::string capture(MODEL_GENERATOR& g, bool wf)
     return out.str();
 }
 
-}  // namespace
+} // namespace
 
 TEST(Conversion, RulesAndWeakConstraintsReachTheFlatForm)
 {
     GATOM a = atom("cv_a"), b = atom("cv_b");
     GRULES rules;
-    rules.push_back(rule({a, a}, {}, {b}));  // cv_a v cv_a :- not cv_b.
+    rules.push_back(rule({a, a}, {}, {b})); // cv_a v cv_a :- not cv_b.
     rules.push_back(rule({b}, {}, {a}));
     GCONSTRAINTS constraints;
     GWEAKCONSTRAINTS weak;
@@ -81,9 +81,9 @@ TEST(Conversion, WellFoundedAndDeterministicOutput)
     groundAtomCount = groundAtomTable.size();
     int limit = 0;
     auto build = [&] {
-        return std::make_unique<MODEL_GENERATOR>(&rules, &constraints, &weak, nullptr, &edb, &grounder, &limit,
-                                                 nullptr, 6u, nullptr, nullptr, false, nullptr, false, false, false,
-                                                 false, 0u, 0u, nullptr, nullptr);
+        return std::make_unique<MODEL_GENERATOR>(&rules, &constraints, &weak, nullptr, &edb, &grounder,
+                                                 &limit, nullptr, 6u, nullptr, nullptr, false, nullptr, false,
+                                                 false, false, false, 0u, 0u, nullptr, nullptr);
     };
     auto g = build();
     EXPECT_EQ(capture(*g, true), "True: {wf_c}\nUndefined: {wf_a, wf_b}\n");
@@ -113,7 +113,7 @@ bool collectModel(MODEL_GENERATOR*, VATOMSET*, GINTERPRET* I)
     collected.push_back(m);
     return true;
 }
-}  // namespace
+} // namespace
 
 TEST(Conversion, PositiveLoopsOverTheGroundGraph)
 {
@@ -131,16 +131,16 @@ TEST(Conversion, PositiveLoopsOverTheGroundGraph)
     INTERPRET grounder;
     groundAtomCount = groundAtomTable.size();
     int limit = 0;
-    MODEL_GENERATOR g(&rules, &constraints, &weak, nullptr, &edb, &grounder, &limit, nullptr, 6u, collectModel,
-                      nullptr, false, nullptr, false, false, false, false, 0u, 0u, nullptr, nullptr);
+    MODEL_GENERATOR g(&rules, &constraints, &weak, nullptr, &edb, &grounder, &limit, nullptr, 6u,
+                      collectModel, nullptr, false, nullptr, false, false, false, false, 0u, 0u, nullptr,
+                      nullptr);
     ASSERT_TRUE(g.depgraph);
     EXPECT_TRUE(g.hasCyclicComponent);
     EXPECT_FALSE(g.hasHeadCycle);
     collected.clear();
     g.Run();
     auto id = [](GATOM a) { return a.getIndex(); };
-    std::set<std::set<std::uint32_t>> expected{
-        {id(r), id(t)}, {id(r), id(s)}, {id(p), id(q), id(s)}};
+    std::set<std::set<std::uint32_t>> expected{{id(r), id(t)}, {id(r), id(s)}, {id(p), id(q), id(s)}};
     EXPECT_EQ(std::set<std::set<std::uint32_t>>(collected.begin(), collected.end()), expected);
     EXPECT_EQ(collected.size(), 3u);
 }

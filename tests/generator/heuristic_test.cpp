@@ -15,7 +15,8 @@ HeuristicCounters record(std::initializer_list<std::pair<int, int>> counters)
     return r;
 }
 
-HeuristicCounters withCosts(HeuristicCounters r, std::vector<unsigned> lookahead, std::vector<unsigned> satisfied)
+HeuristicCounters withCosts(HeuristicCounters r, std::vector<unsigned> lookahead,
+                            std::vector<unsigned> satisfied)
 {
     r.lookaheadCost = std::make_unique<COST>();
     r.lookaheadCost->weights = std::move(lookahead);
@@ -34,7 +35,7 @@ HeuristicItem item(const HeuristicCounters& literal, const HeuristicCounters& co
 
 const std::vector<unsigned> noList;
 
-}  // namespace
+} // namespace
 
 TEST(HeuristicCriteria, RecordCriteria)
 {
@@ -47,25 +48,25 @@ TEST(HeuristicCriteria, RecordCriteria)
         int expected;
     };
     const Case cases[] = {
-        {0, record({{0, 5}, {3, 1}}), record({{0, 1}, {3, 0}}), 3},  // (5-1) - (1-0)
+        {0, record({{0, 5}, {3, 1}}), record({{0, 1}, {3, 0}}), 3}, // (5-1) - (1-0)
         {2, record({{1, 2}, {4, 5}}), record({}), -3},
         {4, record({{2, 4}}), record({{5, 1}}), 5},
-        {1, record({{0, 2}}), record({{3, 2}}), 0},                  // exactly one k0 is 0
+        {1, record({{0, 2}}), record({{3, 2}}), 0}, // exactly one k0 is 0
         {1, record({{0, 2}}), record({{0, 1}}), 1},
-        {7, cheap, dear, 1},                                         // lower cost at the top level
+        {7, cheap, dear, 1}, // lower cost at the top level
         {1007, cheap, dear, -1},
         {2007, cheap, dear, 1},
-        {8, cheap, dear, 1},                                         // higher satisfied weight at the top
-        {7, record({}), record({}), 0},                              // no cost levels
+        {8, cheap, dear, 1},            // higher satisfied weight at the top
+        {7, record({}), record({}), 0}, // no cost levels
         {8, record({}), record({}), 0},
-        {12, record({{7, 3}}), record({{7, 3}}), 1},                 // identical records: the first wins
+        {12, record({{7, 3}}), record({{7, 3}}), 1}, // identical records: the first wins
         {12, record({{7, 2}}), record({{7, 3}}), -1},
         {13, record({{0, 5}}), record({}), 1},
         {13, record({}), record({}), 0},
-        {14, record({{0, 1}}), record({{1, 1}}), 1},                 // W(b) - W(a) = 2 - 1
+        {14, record({{0, 1}}), record({{1, 1}}), 1}, // W(b) - W(a) = 2 - 1
         {29, record({{1, 1}}), record({}), -24},
         {34, record({{0, 1}, {2, 1}}), record({}), 6},
-        {37, record({{10, 3}, {11, 1}}), record({{10, 1}}), 500},   // 1500 - 1000
+        {37, record({{10, 3}, {11, 1}}), record({{10, 1}}), 500}, // 1500 - 1000
         {21, record({{9, 7}}), record({{9, 2}}), 5},
     };
     for (const Case& c : cases)
@@ -90,7 +91,7 @@ TEST(HeuristicCriteria, WholeRecordCombinationsPickByTheCriteria)
     const std::vector<unsigned> criteria{9};
     GreaterEqualHeuristic h(criteria, noList);
     const HeuristicItem x = item(record({{0, 1}, {6, 10}}), record({{0, 4}, {6, 20}}));
-    EXPECT_EQ(h.CombineHeuristics(5, x).k[6], 10);  // the worse record (lower k0)
+    EXPECT_EQ(h.CombineHeuristics(5, x).k[6], 10); // the worse record (lower k0)
     EXPECT_EQ(h.CombineHeuristics(6, x).k[6], 20);
     EXPECT_EQ(h.CombineHeuristics(7, x).k[6], 2 * 20 + 3 * 10);
     EXPECT_EQ(h.CombineHeuristics(8, x).k[6], 3 * 20 + 4 * 10);
@@ -129,7 +130,7 @@ TEST(HeuristicCriteria, CandidateCriteriaAgreeWithJoinedRecords)
 TEST(HeuristicCriteria, CandidateCriteriaOnDeltas)
 {
     GreaterEqualHeuristic h(noList, noList);
-    const HeuristicItem x = item(record({{0, 2}}), record({{0, 3}, {3, 1}}));  // D0: 2 and 2
+    const HeuristicItem x = item(record({{0, 2}}), record({{0, 3}, {3, 1}})); // D0: 2 and 2
     const HeuristicItem y = item(record({{0, 1}}), record({}));               // D0: 1 and 0
     EXPECT_EQ(h.compareByIndex(0, 0, x, y), 4 - 1);
     EXPECT_EQ(h.compareByIndex(0, 1, x, y), 4 - 0);
@@ -145,7 +146,8 @@ TEST(HeuristicCriteria, InvalidCriterionEndsTheRun)
 {
     GreaterEqualHeuristic h(noList, noList);
     const HeuristicCounters r;
-    EXPECT_EXIT(h.compareByIndex(17, r, r), testing::ExitedWithCode(1), "17: Invalid heuristic comparison index.");
+    EXPECT_EXIT(h.compareByIndex(17, r, r), testing::ExitedWithCode(1),
+                "17: Invalid heuristic comparison index.");
     EXPECT_EXIT(h.compareByIndex(1032, 0, item(r, r), item(r, r)), testing::ExitedWithCode(1),
                 "32: Invalid heuristic comparison index.");
 }

@@ -50,7 +50,7 @@ std::vector<std::uint32_t> atomsOf(const MODEL_GENERATOR::HeuristicPT& pt)
     return atoms;
 }
 
-}  // namespace
+} // namespace
 
 TEST(CandidateCache, BestFirstNewerBeforeEqualAndBounded)
 {
@@ -60,7 +60,7 @@ TEST(CandidateCache, BestFirstNewerBeforeEqualAndBounded)
     const std::vector<std::pair<int, int>> records{{1, 0}, {2, 0}, {0, 1}, {0, 0}, {3, 2}};
     struct Case {
         bool complPT;
-        std::vector<std::vector<std::uint32_t>> after;  // the cache after each insertion
+        std::vector<std::vector<std::uint32_t>> after; // the cache after each insertion
     };
     const Case cases[] = {
         // sums 1, 2, 1, 0, 5: atom 2 equals atom 0 and goes in front of it;
@@ -111,7 +111,7 @@ TEST(CandidateCache, FailedLookaheadIsForcedAndTheOtherHeadAtomJoins)
 
     EXPECT_EQ(level.I.truth[A], TV_FALSE);
     EXPECT_EQ(level.I.truth[B], TV_TRUE);
-    EXPECT_EQ(g.lookaheads, 3u);  // a true (failed), c true, c false
+    EXPECT_EQ(g.lookaheads, 3u); // a true (failed), c true, c false
     EXPECT_EQ(g.inconsistentLookaheads, 1u);
     EXPECT_EQ(g.choicePoints, 1u);
     ASSERT_EQ(atomsOf(pt), (std::vector<std::uint32_t>{D, C}));

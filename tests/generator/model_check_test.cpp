@@ -30,10 +30,11 @@ bool fakeModelCheck(const GINTERPRET& I, const GRULES*, bool, DEPGRAPH<GATOM>*, 
     return false;
 }
 
-bool fakeCheckUnfounded(const unsigned char* U, const GINTERPRET& I, const GRULES*, std::vector<const GRULE*>* out)
+bool fakeCheckUnfounded(const unsigned char* U, const GINTERPRET& I, const GRULES*,
+                        std::vector<const GRULE*>* out)
 {
     if (out)
-        out->push_back(nullptr);  // something to re-check against next time
+        out->push_back(nullptr); // something to re-check against next time
     for (std::uint32_t a = 0; a < I.truth.size(); ++a)
         if (U[a] && I.isTrueOrMBT(a))
             return true;
@@ -72,7 +73,7 @@ GroundProgram program()
     return p;
 }
 
-}  // namespace
+} // namespace
 
 TEST(ModelCheck, RejectedCandidatesAreLeftOutAndTheSearchGoesOn)
 {

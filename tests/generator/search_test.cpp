@@ -51,7 +51,8 @@ unsigned maxLevelOf(const GroundProgram& p)
 // enumerates the optimal models.
 using Tweak = std::function<void(GeneratorOptions&)>;
 
-Collected solve(const GroundProgram& p, int limit = 0, std::vector<unsigned> bound = {}, const Tweak& tweak = {})
+Collected solve(const GroundProgram& p, int limit = 0, std::vector<unsigned> bound = {},
+                const Tweak& tweak = {})
 {
     Collected c;
     c.program = &p;
@@ -200,7 +201,8 @@ std::set<Model> bruteForce(const GroundProgram& p)
         if (!isModel(p, in, nullptr))
             continue;
         bool minimal = true;
-        for (std::uint32_t smaller = (mask - 1) & mask; minimal && smaller != mask; smaller = (smaller - 1) & mask) {
+        for (std::uint32_t smaller = (mask - 1) & mask; minimal && smaller != mask;
+             smaller = (smaller - 1) & mask) {
             for (std::uint32_t i = 0; i < n; ++i)
                 sub[ordinary[i]] = (smaller >> i) & 1;
             if (isModel(p, sub, &in))
@@ -408,15 +410,15 @@ void compareWithOracle(const RandomShape& shape, unsigned seeds, bool requireHCF
         std::set<Model> expected = bruteForce(p);
         Collected got = solve(p, 0, {}, tweak);
         std::set<Model> gotSet = asSet(got.models);
-        ASSERT_EQ(got.models.size(), gotSet.size()) << variant << ": an answer set was reported twice, seed " << seed
-                                                   << "\n"
-                                                   << show(p);
+        ASSERT_EQ(got.models.size(), gotSet.size())
+            << variant << ": an answer set was reported twice, seed " << seed << "\n"
+            << show(p);
         ASSERT_EQ(gotSet, expected) << variant << ": seed " << seed << "\n"
                                     << show(p) << "got " << show(gotSet) << "\nexpected " << show(expected);
     }
 }
 
-}  // namespace
+} // namespace
 
 TEST(Search, SmallProgramsHaveTheirAnswerSets)
 {
@@ -426,18 +428,18 @@ TEST(Search, SmallProgramsHaveTheirAnswerSets)
         std::set<Model> expected;
     };
     std::vector<Case> cases;
-    {  // a :- not b. b :- not a.
+    { // a :- not b. b :- not a.
         GroundProgram p = program(2);
         p.addRule({0}, {}, {1});
         p.addRule({1}, {}, {0});
         cases.push_back({"even loop", p, {{0}, {1}}});
     }
-    {  // a :- not a.
+    { // a :- not a.
         GroundProgram p = program(1);
         p.addRule({0}, {}, {0});
         cases.push_back({"odd loop", p, {}});
     }
-    {  // a :- not b. b :- not a. c :- a. :- not c.
+    { // a :- not b. b :- not a. c :- a. :- not c.
         GroundProgram p = program(3);
         p.addRule({0}, {}, {1});
         p.addRule({1}, {}, {0});
@@ -445,27 +447,27 @@ TEST(Search, SmallProgramsHaveTheirAnswerSets)
         p.addConstraint({}, {2});
         cases.push_back({"constraint selects", p, {{0, 2}}});
     }
-    {  // a v b. a :- b. b :- a.  (head cycle; the one answer set is {a, b})
+    { // a v b. a :- b. b :- a.  (head cycle; the one answer set is {a, b})
         GroundProgram p = program(2);
         p.addRule({0, 1}, {}, {});
         p.addRule({0}, {1}, {});
         p.addRule({1}, {0}, {});
         cases.push_back({"head cycle", p, {{0, 1}}});
     }
-    {  // a v b v c. :- a.
+    { // a v b v c. :- a.
         GroundProgram p = program(3);
         p.addRule({0, 1, 2}, {}, {});
         p.addConstraint({0}, {});
         cases.push_back({"disjunction", p, {{1}, {2}}});
     }
-    {  // a :- b. b :- a. c :- not a.  (the loop is unfounded)
+    { // a :- b. b :- a. c :- not a.  (the loop is unfounded)
         GroundProgram p = program(3);
         p.addRule({0}, {1}, {});
         p.addRule({1}, {0}, {});
         p.addRule({2}, {}, {0});
         cases.push_back({"positive loop", p, {{2}}});
     }
-    {  // a v a :- not b. b :- not a.  (repeated head atom)
+    { // a v a :- not b. b :- not a.  (repeated head atom)
         GroundProgram p = program(2);
         p.addRule({0, 0}, {}, {1});
         p.addRule({1}, {}, {0});
@@ -535,7 +537,7 @@ TEST(Search, AggregatesDecideTheirAtoms)
     p.addAggregateAtom(8, f, 2, 3);
     p.addConstraint({}, {8});
     Collected got = solve(p);
-    EXPECT_EQ(got.models.size(), 10u);  // C(4,2) + C(4,3)
+    EXPECT_EQ(got.models.size(), 10u); // C(4,2) + C(4,3)
     for (auto& m : got.models) {
         std::size_t chosen = std::count_if(m.begin(), m.end(), [](std::uint32_t a) { return a < 4; });
         EXPECT_TRUE(chosen == 2 || chosen == 3);
@@ -577,8 +579,16 @@ TEST(Search, HeuristicOptionsKeepTheAnswerSets)
         {"literal side only", [](GeneratorOptions& o) { o.complPT = false; }},
         {"complement never first", [](GeneratorOptions& o) { o.canChooseComplPT = false; }},
         {"cache of one", [](GeneratorOptions& o) { o.ptCache = 1; }},
-        {"reversed criterion", [](GeneratorOptions& o) { o.criteria = {1000}; o.combinations = {0}; }},
-        {"combinations", [](GeneratorOptions& o) { o.criteria = {12, 1014, 37, 6}; o.combinations = {5, 7, 2, 8}; }},
+        {"reversed criterion",
+         [](GeneratorOptions& o) {
+             o.criteria = {1000};
+             o.combinations = {0};
+         }},
+        {"combinations",
+         [](GeneratorOptions& o) {
+             o.criteria = {12, 1014, 37, 6};
+             o.combinations = {5, 7, 2, 8};
+         }},
     };
     for (const auto& [name, tweak] : variants) {
         compareWithOracle({6, 8, 2, 0, 0, 3}, 300, true, tweak, name);
@@ -607,7 +617,8 @@ TEST(Search, ReusedLookaheadsChooseAsFreshOnes)
     std::mt19937 rng(7);
     for (unsigned seed = 0; seed < 400; ++seed) {
         rng.seed(seed);
-        const RandomShape shape = seed % 2 ? RandomShape{14, 24, 3, 0, 0, 3} : RandomShape{20, 30, 4, 0, 0, 2};
+        const RandomShape shape =
+            seed % 2 ? RandomShape{14, 24, 3, 0, 0, 3} : RandomShape{20, 30, 4, 0, 0, 2};
         sameOrder(randomProgram(rng, shape), "seed " + std::to_string(seed));
     }
     // Sparse programs, where propagation runs along chains far from the

@@ -37,7 +37,8 @@ std::vector<std::string> labels(const std::string& text)
     std::vector<std::string> out;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);)
-        out.push_back(line.substr(0, line.find(": ") == std::string::npos ? line.size() : line.find(": ") + 2));
+        out.push_back(
+            line.substr(0, line.find(": ") == std::string::npos ? line.size() : line.find(": ") + 2));
     return out;
 }
 
@@ -50,11 +51,11 @@ GroundProgram evenLoop()
     return p;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Statistics, RecursionLevelLines)
 {
-    {  // a :- not a.  One level, whose only candidate fails both ways.
+    { // a :- not a.  One level, whose only candidate fails both ways.
         GroundProgram p;
         p.atomCount = 1;
         p.addRule({0}, {}, {0});
@@ -62,12 +63,13 @@ TEST(Statistics, RecursionLevelLines)
                                         "Choice Points             : 1\n"
                                         "Answer sets printed       : 0\n");
     }
-    {  // a :- not b. b :- not a. :- a. :- b.  Inconsistent before any choice.
+    { // a :- not b. b :- not a. :- a. :- b.  Inconsistent before any choice.
         GroundProgram p = evenLoop();
         p.addConstraint({0}, {});
         p.addConstraint({1}, {});
-        EXPECT_EQ(run(p, 1).statistics, "Maximum recursion level   : n/a (inconsistency in well-founded computation)\n"
-                                        "Answer sets printed       : 0\n");
+        EXPECT_EQ(run(p, 1).statistics,
+                  "Maximum recursion level   : n/a (inconsistency in well-founded computation)\n"
+                  "Answer sets printed       : 0\n");
     }
     EXPECT_EQ(run(evenLoop(), 1).statistics, "Maximum recursion level   : 1\n"
                                              "Choice Points             : 1\n"
@@ -77,18 +79,18 @@ TEST(Statistics, RecursionLevelLines)
 TEST(Statistics, DetailedLines)
 {
     const Report r = run(evenLoop(), 2);
-    EXPECT_EQ(labels(r.statistics),
-              (std::vector<std::string>{"Maximum recursion level   : ", "         Reached level   1: ",
-                                        "=> Consistent choices     : ", "Inconsistent choices      : ",
-                                        "Choice Points             : ", "Lookaheads performed      : ",
-                                        " Inconsistent lookaheads  : ", " Pruning lookaheads       : ",
-                                        "Choice Points (internal)  : ", "Partial checks forwards   : ",
-                                        "         forwards (failed): ", "Partial checks backtracking: ",
-                                        "      backtracking (quick): ", "Answer set candidates     : ",
-                                        "Total model checks        : ", "Answer sets computed      : ", "",
-                                        "Answer sets printed       : "}));
+    EXPECT_EQ(
+        labels(r.statistics),
+        (std::vector<std::string>{
+            "Maximum recursion level   : ", "         Reached level   1: ", "=> Consistent choices     : ",
+            "Inconsistent choices      : ", "Choice Points             : ", "Lookaheads performed      : ",
+            " Inconsistent lookaheads  : ", " Pruning lookaheads       : ", "Choice Points (internal)  : ",
+            "Partial checks forwards   : ", "         forwards (failed): ", "Partial checks backtracking: ",
+            "      backtracking (quick): ", "Answer set candidates     : ", "Total model checks        : ",
+            "Answer sets computed      : ", "", "Answer sets printed       : "}));
     // The first choice enters level 2; its complement leaves nothing open.
-    EXPECT_NE(r.statistics.find("Reached level   1: 1 times\n=> Consistent choices     : 1\n"), std::string::npos)
+    EXPECT_NE(r.statistics.find("Reached level   1: 1 times\n=> Consistent choices     : 1\n"),
+              std::string::npos)
         << r.statistics;
     const std::regex time("[0-9]+\\.[0-9]{6}");
     std::istringstream in(r.timings);

@@ -33,23 +33,23 @@ std::vector<int> consequences(const GroundProgram& p, unsigned flags = 6)
 
 constexpr int U = TV_UNDEFINED, F = TV_FALSE;
 
-}  // namespace
+} // namespace
 
 TEST(SupportCheck, UnfoundedLoopsAreFalse)
 {
     struct Case {
         const char* name;
         GroundProgram program;
-        std::vector<int> expected;  // empty: inconsistent
+        std::vector<int> expected; // empty: inconsistent
     };
     std::vector<Case> cases;
-    {  // a :- b. b :- a.
+    { // a :- b. b :- a.
         GroundProgram p = program(2);
         p.addRule({0}, {1}, {});
         p.addRule({1}, {0}, {});
         cases.push_back({"loop alone", p, {F, F}});
     }
-    {  // a :- b. b :- a. a :- c. c :- not d. d :- not c.
+    { // a :- b. b :- a. a :- c. c :- not d. d :- not c.
         GroundProgram p = program(4);
         p.addRule({0}, {1}, {});
         p.addRule({1}, {0}, {});
@@ -58,14 +58,14 @@ TEST(SupportCheck, UnfoundedLoopsAreFalse)
         p.addRule({3}, {}, {2});
         cases.push_back({"founded from outside", p, {U, U, U, U}});
     }
-    {  // a :- b. b :- a. :- not a.
+    { // a :- b. b :- a. :- not a.
         GroundProgram p = program(2);
         p.addRule({0}, {1}, {});
         p.addRule({1}, {0}, {});
         p.addConstraint({}, {0});
         cases.push_back({"must-be-true in an unfounded loop", p, {}});
     }
-    {  // a v x. a :- b. b :- a. x.   (the disjunction is used by x)
+    { // a v x. a :- b. b :- a. x.   (the disjunction is used by x)
         GroundProgram p = program(3);
         p.addRule({0, 2}, {}, {});
         p.addRule({0}, {1}, {});
@@ -73,14 +73,14 @@ TEST(SupportCheck, UnfoundedLoopsAreFalse)
         p.addRule({2}, {}, {});
         cases.push_back({"other head atom true", p, {F, F, TV_TRUE}});
     }
-    {  // a v x. a :- b. b :- a.
+    { // a v x. a :- b. b :- a.
         GroundProgram p = program(3);
         p.addRule({0, 2}, {}, {});
         p.addRule({0}, {1}, {});
         p.addRule({1}, {0}, {});
         cases.push_back({"other head atom open", p, {U, U, U}});
     }
-    {  // a :- b, c. b :- a. c :- b. a :- not d. d :- not a.   (a chain through two loops)
+    { // a :- b, c. b :- a. c :- b. a :- not d. d :- not a.   (a chain through two loops)
         GroundProgram p = program(4);
         p.addRule({0}, {1, 2}, {});
         p.addRule({1}, {0}, {});

@@ -17,217 +17,272 @@
 
 namespace grounding_test {
 
-inline TERM c(const char* name) { return TERM::constant(name); }
-inline TERM i(int value) { return TERM::integer(value); }
-inline TERM v(uint32_t number) { return TERM::variable(number); }
+inline TERM c(const char* name)
+{
+    return TERM::constant(name);
+}
+inline TERM i(int value)
+{
+    return TERM::integer(value);
+}
+inline TERM v(uint32_t number)
+{
+    return TERM::variable(number);
+}
 
 class GroundingTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    inputRules.clear();
-    inputConstraints.clear();
-    inputWeakConstraints.clear();
-    EDB.clear();
-    groundRules.clear();
-    groundConstraints.clear();
-    groundWeakConstraints.clear();
-    violatedWeakConstraints.clear();
-    interpretation.trueAtoms.clear();
-    interpretation.undefinedAtoms.clear();
-    maxLevel = 0;
-    variableCount = 0;
-    OGo = 2;
-    OGs = true;
-    maxNesting = 0;
-    maxList = 0;
-    statsGrounding = false;
-    maxInt = -1;
-  }
+protected:
+    void SetUp() override
+    {
+        inputRules.clear();
+        inputConstraints.clear();
+        inputWeakConstraints.clear();
+        EDB.clear();
+        groundRules.clear();
+        groundConstraints.clear();
+        groundWeakConstraints.clear();
+        violatedWeakConstraints.clear();
+        interpretation.trueAtoms.clear();
+        interpretation.undefinedAtoms.clear();
+        maxLevel = 0;
+        variableCount = 0;
+        OGo = 2;
+        OGs = true;
+        maxNesting = 0;
+        maxList = 0;
+        statsGrounding = false;
+        maxInt = -1;
+    }
 
-  // Predicates are named per test so that their types never clash.
-  std::string name(const std::string& p) const {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return p + "_" + info->name();
-  }
-  ATOM edb(const std::string& p, std::vector<TERM> args) { return ATOM(name(p), &args, PREDICATE_NAMES::EDB); }
-  ATOM idb(const std::string& p, std::vector<TERM> args) { return ATOM(name(p), &args, PREDICATE_NAMES::IDB); }
-  static LITERAL pos(ATOM a) { return LITERAL(std::move(a), false); }
-  static LITERAL neg(ATOM a) { return LITERAL(std::move(a), true); }
+    // Predicates are named per test so that their types never clash.
+    std::string name(const std::string& p) const
+    {
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        return p + "_" + info->name();
+    }
+    ATOM edb(const std::string& p, std::vector<TERM> args)
+    {
+        return ATOM(name(p), &args, PREDICATE_NAMES::EDB);
+    }
+    ATOM idb(const std::string& p, std::vector<TERM> args)
+    {
+        return ATOM(name(p), &args, PREDICATE_NAMES::IDB);
+    }
+    static LITERAL pos(ATOM a) { return LITERAL(std::move(a), false); }
+    static LITERAL neg(ATOM a) { return LITERAL(std::move(a), true); }
 
-  void fact(ATOM a) { EDB.add(std::move(a)); }
-  void facts(const std::string& p, std::vector<std::vector<TERM>> rows) {
-    for (auto& r : rows) fact(edb(p, r));
-  }
-  static CONJUNCTION body(std::vector<LITERAL> literals) {
-    CONJUNCTION b;
-    for (auto& l : literals) b.add(l);
-    return b;
-  }
-  void rule(std::vector<ATOM> head, std::vector<LITERAL> literals) {
-    DISJUNCTION h;
-    for (auto& a : head) h.push_back(a);
-    CONJUNCTION b = body(literals);
-    inputRules.emplace_back(&h, &b);
-    noteVariables();
-  }
-  void factRule(std::vector<ATOM> head) {
-    DISJUNCTION h;
-    for (auto& a : head) h.push_back(a);
-    inputRules.emplace_back(&h, nullptr);
-  }
-  void constraint(std::vector<LITERAL> literals) {
-    inputConstraints.emplace_back(body(literals));
-    noteVariables();
-  }
-  void weak(std::vector<LITERAL> literals, TERM weight, TERM level) {
-    inputWeakConstraints.emplace_back(body(literals), weight, level);
-    noteVariables();
-  }
-  void noteVariables() { variableCount = 16; }
+    void fact(ATOM a) { EDB.add(std::move(a)); }
+    void facts(const std::string& p, std::vector<std::vector<TERM>> rows)
+    {
+        for (auto& r : rows)
+            fact(edb(p, r));
+    }
+    static CONJUNCTION body(std::vector<LITERAL> literals)
+    {
+        CONJUNCTION b;
+        for (auto& l : literals)
+            b.add(l);
+        return b;
+    }
+    void rule(std::vector<ATOM> head, std::vector<LITERAL> literals)
+    {
+        DISJUNCTION h;
+        for (auto& a : head)
+            h.push_back(a);
+        CONJUNCTION b = body(literals);
+        inputRules.emplace_back(&h, &b);
+        noteVariables();
+    }
+    void factRule(std::vector<ATOM> head)
+    {
+        DISJUNCTION h;
+        for (auto& a : head)
+            h.push_back(a);
+        inputRules.emplace_back(&h, nullptr);
+    }
+    void constraint(std::vector<LITERAL> literals)
+    {
+        inputConstraints.emplace_back(body(literals));
+        noteVariables();
+    }
+    void weak(std::vector<LITERAL> literals, TERM weight, TERM level)
+    {
+        inputWeakConstraints.emplace_back(body(literals), weight, level);
+        noteVariables();
+    }
+    void noteVariables() { variableCount = 16; }
 
-  // The components over the predicates of the rules: strongly connected
-  // through positive dependencies, ordered so that every component comes after
-  // the components it depends on, positively or negatively.
-  grounding::ComponentPlan plan() const {
-    std::map<uint32_t, std::set<uint32_t>> edges, anyEdges;
-    std::set<uint32_t> nodes;
-    auto nodeOf = [](const ATOM& a) -> uint32_t {
-      if (const AGGREGATEATOM* g = a.getAggregate()) {
-        const AGGREGATEFUNCTION* f = g->getFunction();
-        return f->conjunction.getLiterals()[0].getAtom().getPredicate();
-      }
-      return a.getPredicate();
-    };
-    for (const RULE& r : inputRules) {
-      for (const ATOM& h : *r.head) nodes.insert(h.getPredicate());
-      if (!r.body) continue;
-      for (const LITERAL& l : r.body->getLiterals()) {
-        if (l.getAtom().isBuiltin()) continue;
-        uint32_t b = nodeOf(l.getAtom());
-        nodes.insert(b);
-        for (const ATOM& h : *r.head) {
-          if (!l.isNegative() && !l.getAtom().isAggregate()) edges[b].insert(h.getPredicate());
-          anyEdges[b].insert(h.getPredicate());
+    // The components over the predicates of the rules: strongly connected
+    // through positive dependencies, ordered so that every component comes after
+    // the components it depends on, positively or negatively.
+    grounding::ComponentPlan plan() const
+    {
+        std::map<uint32_t, std::set<uint32_t>> edges, anyEdges;
+        std::set<uint32_t> nodes;
+        auto nodeOf = [](const ATOM& a) -> uint32_t {
+            if (const AGGREGATEATOM* g = a.getAggregate()) {
+                const AGGREGATEFUNCTION* f = g->getFunction();
+                return f->conjunction.getLiterals()[0].getAtom().getPredicate();
+            }
+            return a.getPredicate();
+        };
+        for (const RULE& r : inputRules) {
+            for (const ATOM& h : *r.head)
+                nodes.insert(h.getPredicate());
+            if (!r.body)
+                continue;
+            for (const LITERAL& l : r.body->getLiterals()) {
+                if (l.getAtom().isBuiltin())
+                    continue;
+                uint32_t b = nodeOf(l.getAtom());
+                nodes.insert(b);
+                for (const ATOM& h : *r.head) {
+                    if (!l.isNegative() && !l.getAtom().isAggregate())
+                        edges[b].insert(h.getPredicate());
+                    anyEdges[b].insert(h.getPredicate());
+                }
+            }
         }
-      }
+        // Components: mutual positive reachability.
+        auto reach = [&](uint32_t from) {
+            std::set<uint32_t> seen{from};
+            std::vector<uint32_t> stack{from};
+            while (!stack.empty()) {
+                uint32_t x = stack.back();
+                stack.pop_back();
+                for (uint32_t y : edges[x])
+                    if (seen.insert(y).second)
+                        stack.push_back(y);
+            }
+            return seen;
+        };
+        std::map<uint32_t, std::set<uint32_t>> reachable;
+        for (uint32_t n : nodes)
+            reachable[n] = reach(n);
+        std::vector<std::vector<uint32_t>> comps;
+        std::map<uint32_t, size_t> compOf;
+        for (uint32_t n : nodes) {
+            if (compOf.count(n))
+                continue;
+            std::vector<uint32_t> comp;
+            for (uint32_t m : nodes)
+                if (reachable[n].count(m) && reachable[m].count(n))
+                    comp.push_back(m);
+            for (uint32_t m : comp)
+                compOf[m] = comps.size();
+            comps.push_back(comp);
+        }
+        // Order: repeatedly take a component none of whose predecessors is left.
+        std::vector<size_t> order;
+        std::vector<bool> placed(comps.size(), false);
+        while (order.size() < comps.size()) {
+            bool progress = false;
+            for (size_t k = 0; k < comps.size(); ++k) {
+                if (placed[k])
+                    continue;
+                bool ready = true;
+                for (auto& [from, tos] : anyEdges)
+                    for (uint32_t to : tos)
+                        if (compOf[to] == k && compOf[from] != k && !placed[compOf[from]])
+                            ready = false;
+                if (!ready)
+                    continue;
+                placed[k] = true;
+                order.push_back(k);
+                progress = true;
+            }
+            if (!progress)
+                for (size_t k = 0; k < comps.size(); ++k)
+                    if (!placed[k]) {
+                        placed[k] = true;
+                        order.push_back(k);
+                        break;
+                    }
+        }
+        grounding::ComponentPlan p;
+        p.componentOf.assign(predicateNames.size(), grounding::ComponentPlan::NO_COMPONENT);
+        for (size_t k : order) {
+            size_t index = p.nodes.size();
+            p.nodes.push_back(comps[k]);
+            for (uint32_t m : comps[k])
+                p.componentOf[m] = uint32_t(index);
+            std::vector<const RULE*> exits, recursive;
+            for (const RULE& r : inputRules) {
+                bool mine = false;
+                for (const ATOM& h : *r.head)
+                    mine = mine || compOf[h.getPredicate()] == k;
+                if (!mine)
+                    continue;
+                bool isRecursive = false;
+                if (r.body)
+                    for (const LITERAL& l : r.body->getLiterals())
+                        if (!l.isNegative() && !l.getAtom().isBuiltin() && !l.getAtom().isAggregate() &&
+                            compOf.count(l.getAtom().getPredicate()) &&
+                            compOf[l.getAtom().getPredicate()] == k)
+                            isRecursive = true;
+                (isRecursive ? recursive : exits).push_back(&r);
+            }
+            p.split.push_back(exits.size());
+            exits.insert(exits.end(), recursive.begin(), recursive.end());
+            p.rules.push_back(exits);
+        }
+        return p;
     }
-    // Components: mutual positive reachability.
-    auto reach = [&](uint32_t from) {
-      std::set<uint32_t> seen{from};
-      std::vector<uint32_t> stack{from};
-      while (!stack.empty()) {
-        uint32_t x = stack.back();
-        stack.pop_back();
-        for (uint32_t y : edges[x])
-          if (seen.insert(y).second) stack.push_back(y);
-      }
-      return seen;
-    };
-    std::map<uint32_t, std::set<uint32_t>> reachable;
-    for (uint32_t n : nodes) reachable[n] = reach(n);
-    std::vector<std::vector<uint32_t>> comps;
-    std::map<uint32_t, size_t> compOf;
-    for (uint32_t n : nodes) {
-      if (compOf.count(n)) continue;
-      std::vector<uint32_t> comp;
-      for (uint32_t m : nodes)
-        if (reachable[n].count(m) && reachable[m].count(n)) comp.push_back(m);
-      for (uint32_t m : comp) compOf[m] = comps.size();
-      comps.push_back(comp);
-    }
-    // Order: repeatedly take a component none of whose predecessors is left.
-    std::vector<size_t> order;
-    std::vector<bool> placed(comps.size(), false);
-    while (order.size() < comps.size()) {
-      bool progress = false;
-      for (size_t k = 0; k < comps.size(); ++k) {
-        if (placed[k]) continue;
-        bool ready = true;
-        for (auto& [from, tos] : anyEdges)
-          for (uint32_t to : tos)
-            if (compOf[to] == k && compOf[from] != k && !placed[compOf[from]]) ready = false;
-        if (!ready) continue;
-        placed[k] = true;
-        order.push_back(k);
-        progress = true;
-      }
-      if (!progress)
-        for (size_t k = 0; k < comps.size(); ++k)
-          if (!placed[k]) {
-            placed[k] = true;
-            order.push_back(k);
-            break;
-          }
-    }
-    grounding::ComponentPlan p;
-    p.componentOf.assign(predicateNames.size(), grounding::ComponentPlan::NO_COMPONENT);
-    for (size_t k : order) {
-      size_t index = p.nodes.size();
-      p.nodes.push_back(comps[k]);
-      for (uint32_t m : comps[k]) p.componentOf[m] = uint32_t(index);
-      std::vector<const RULE*> exits, recursive;
-      for (const RULE& r : inputRules) {
-        bool mine = false;
-        for (const ATOM& h : *r.head) mine = mine || compOf[h.getPredicate()] == k;
-        if (!mine) continue;
-        bool isRecursive = false;
-        if (r.body)
-          for (const LITERAL& l : r.body->getLiterals())
-            if (!l.isNegative() && !l.getAtom().isBuiltin() && !l.getAtom().isAggregate() &&
-                compOf.count(l.getAtom().getPredicate()) && compOf[l.getAtom().getPredicate()] == k)
-              isRecursive = true;
-        (isRecursive ? recursive : exits).push_back(&r);
-      }
-      p.split.push_back(exits.size());
-      exits.insert(exits.end(), recursive.begin(), recursive.end());
-      p.rules.push_back(exits);
-    }
-    return p;
-  }
 
-  // Grounds the program; the result of InstantiateProgram.
-  bool ground(bool printInstantiation = false) {
-    GROUNDING grounder(plan(), printInstantiation);
-    grounder.Init();
-    grounder.status = 0;
-    error = false;
-    return grounder.InstantiateProgram(error);
-  }
+    // Grounds the program; the result of InstantiateProgram.
+    bool ground(bool printInstantiation = false)
+    {
+        GROUNDING grounder(plan(), printInstantiation);
+        grounder.Init();
+        grounder.status = 0;
+        error = false;
+        return grounder.InstantiateProgram(error);
+    }
 
-  bool error = false;
+    bool error = false;
 
-  // The text form without the test's suffix of the predicate names.
-  template <class T>
-  static std::string text(const T& x) {
-    std::ostringstream out;
-    out << x;
-    std::string s = out.str();
-    const std::string suffix = std::string("_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (size_t at; (at = s.find(suffix)) != std::string::npos;) s.erase(at, suffix.size());
-    return s;
-  }
-  static std::vector<std::string> rulesText() {
-    std::vector<std::string> out;
-    for (const GRULE& r : groundRules) out.push_back(text(r));
-    return out;
-  }
-  static std::multiset<std::string> rulesSet() {
-    std::vector<std::string> r = rulesText();
-    return {r.begin(), r.end()};
-  }
-  static std::vector<std::string> constraintsText() {
-    std::vector<std::string> out;
-    for (const GCONSTRAINT& c : groundConstraints) out.push_back(text(c));
-    return out;
-  }
-  static std::string atoms(const VATOMSET& set) {
-    std::string out;
-    for (const ATOMSET& s : set)
-      for (const ATOM& a : s) out += (out.empty() ? "" : " ") + text(a);
-    return out;
-  }
-  static std::string trueAtoms() { return atoms(interpretation.trueAtoms); }
-  static std::string undefinedAtoms() { return atoms(interpretation.undefinedAtoms); }
+    // The text form without the test's suffix of the predicate names.
+    template <class T>
+    static std::string text(const T& x)
+    {
+        std::ostringstream out;
+        out << x;
+        std::string s = out.str();
+        const std::string suffix =
+            std::string("_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (size_t at; (at = s.find(suffix)) != std::string::npos;)
+            s.erase(at, suffix.size());
+        return s;
+    }
+    static std::vector<std::string> rulesText()
+    {
+        std::vector<std::string> out;
+        for (const GRULE& r : groundRules)
+            out.push_back(text(r));
+        return out;
+    }
+    static std::multiset<std::string> rulesSet()
+    {
+        std::vector<std::string> r = rulesText();
+        return {r.begin(), r.end()};
+    }
+    static std::vector<std::string> constraintsText()
+    {
+        std::vector<std::string> out;
+        for (const GCONSTRAINT& c : groundConstraints)
+            out.push_back(text(c));
+        return out;
+    }
+    static std::string atoms(const VATOMSET& set)
+    {
+        std::string out;
+        for (const ATOMSET& s : set)
+            for (const ATOM& a : s)
+                out += (out.empty() ? "" : " ") + text(a);
+        return out;
+    }
+    static std::string trueAtoms() { return atoms(interpretation.trueAtoms); }
+    static std::string undefinedAtoms() { return atoms(interpretation.undefinedAtoms); }
 };
 
-}  // namespace grounding_test
+} // namespace grounding_test

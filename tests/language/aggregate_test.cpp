@@ -12,23 +12,23 @@ std::string index_of(const char* predicate)
     return std::to_string(predicateNames.find(predicate).first);
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(LanguageTest, AggregateGuardForms)
 {
     const struct {
         const char* written;
-        const char* guards;  // lower and upper as stored
+        const char* guards; // lower and upper as stored
     } cases[] = {
-        {"2 < A", "3 <= A <= 2147483647"},   {"2 <= A", "2 <= A <= 2147483647"},
-        {"2 = A", "2 <= A <= 2"},            {"2 >= A", "0 <= A <= 2"},
-        {"2 > A", "0 <= A <= 1"},            {"A < 2", "0 <= A <= 1"},
-        {"A <= 2", "0 <= A <= 2"},           {"A = 2", "2 <= A <= 2"},
-        {"A >= 2", "2 <= A <= 2147483647"},  {"A > 2", "3 <= A <= 2147483647"},
-        {"1 < A < 4", "2 <= A <= 3"},        {"1 < A <= 4", "2 <= A <= 4"},
-        {"1 <= A < 4", "1 <= A <= 3"},       {"1 <= A <= 4", "1 <= A <= 4"},
-        {"Y < A", "_0 < A <= 2147483647"},   {"A < Y", "0 <= A < _0"},
-        {"Y = A", "_0 <= A <= _0"},          {"A = Y", "_0 <= A <= _0"},
+        {"2 < A", "3 <= A <= 2147483647"},  {"2 <= A", "2 <= A <= 2147483647"},
+        {"2 = A", "2 <= A <= 2"},           {"2 >= A", "0 <= A <= 2"},
+        {"2 > A", "0 <= A <= 1"},           {"A < 2", "0 <= A <= 1"},
+        {"A <= 2", "0 <= A <= 2"},          {"A = 2", "2 <= A <= 2"},
+        {"A >= 2", "2 <= A <= 2147483647"}, {"A > 2", "3 <= A <= 2147483647"},
+        {"1 < A < 4", "2 <= A <= 3"},       {"1 < A <= 4", "2 <= A <= 4"},
+        {"1 <= A < 4", "1 <= A <= 3"},      {"1 <= A <= 4", "1 <= A <= 4"},
+        {"Y < A", "_0 < A <= 2147483647"},  {"A < Y", "0 <= A < _0"},
+        {"Y = A", "_0 <= A <= _0"},         {"A = Y", "_0 <= A <= _0"},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -76,8 +76,8 @@ TEST_F(LanguageTest, AggregateMessages)
     for (const auto& c : cases) {
         SetUp();
         const std::string errors = parse(std::string(c.statement) + "\n");
-        EXPECT_EQ(errors.substr(0, errors.find('\n') + 1),
-                  std::string("t.lp: line 1: ") + c.message + ".\n") << c.statement;
+        EXPECT_EQ(errors.substr(0, errors.find('\n') + 1), std::string("t.lp: line 1: ") + c.message + ".\n")
+            << c.statement;
         EXPECT_GE(parseErrors, 1) << c.statement;
     }
 }
@@ -85,10 +85,12 @@ TEST_F(LanguageTest, AggregateMessages)
 TEST_F(LanguageTest, AuxiliaryRulesBindTheGlobalVariablesOfAggregates)
 {
     EXPECT_EQ(parse("aq(Y) :- ar(Y), #count{X : ap(X), not as(X, Y)} > 1, at(W).\n"), "");
-    const std::string aux = "aux#_0_1~" + index_of("ar") + "_0~" + index_of("ap") + "_1!~"
-                            + index_of("as") + "_1_0|2";
-    EXPECT_EQ(program(), "edb:\n" + aux + "(_0,_1) :- ar(_0), ap(_1), not as(_1,_0).\n"
-                         "aq(_0) :- ar(_0), 2 <= #count{_1 : " + aux + "(_0,_1)} <= 2147483647, at(_2).\n");
+    const std::string aux =
+        "aux#_0_1~" + index_of("ar") + "_0~" + index_of("ap") + "_1!~" + index_of("as") + "_1_0|2";
+    EXPECT_EQ(program(), "edb:\n" + aux +
+                             "(_0,_1) :- ar(_0), ap(_1), not as(_1,_0).\n"
+                             "aq(_0) :- ar(_0), 2 <= #count{_1 : " +
+                             aux + "(_0,_1)} <= 2147483647, at(_2).\n");
 }
 
 TEST_F(LanguageTest, AuxiliaryRulesAreShared)
@@ -99,10 +101,15 @@ TEST_F(LanguageTest, AuxiliaryRulesAreShared)
     // The local variable Z is projected away; the second rule reuses the
     // first rule's auxiliary predicate.
     const std::string aux = "aux#_0~" + index_of("sh2") + "_0_1|1";
-    EXPECT_EQ(program(), "edb:\n" + aux + "(_0) :- sh2(_0,_1).\n"
-                         "sh1 :- 2 <= #count{_0 : " + aux + "(_0)} <= 2147483647.\n"
-                         "sh3 :- 3 <= #count{_0 : " + aux + "(_0)} <= 2147483647.\n"
-                         "sh4 :- 2 <= #count{_0 : sh5(_0)} <= 2147483647.\n");
+    EXPECT_EQ(program(), "edb:\n" + aux +
+                             "(_0) :- sh2(_0,_1).\n"
+                             "sh1 :- 2 <= #count{_0 : " +
+                             aux +
+                             "(_0)} <= 2147483647.\n"
+                             "sh3 :- 3 <= #count{_0 : " +
+                             aux +
+                             "(_0)} <= 2147483647.\n"
+                             "sh4 :- 2 <= #count{_0 : sh5(_0)} <= 2147483647.\n");
 }
 
 TEST_F(LanguageTest, AssignmentAggregatesSupplyBindingsToOthers)

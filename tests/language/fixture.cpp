@@ -38,7 +38,7 @@ void reset_program()
     strictRulesUsed = false;
 }
 
-}  // namespace
+} // namespace
 
 void LanguageTest::SetUp()
 {

@@ -24,7 +24,7 @@ std::string error_line(int verboseFlag, const char* file, bool internal, const c
     return line;
 }
 
-}  // namespace
+} // namespace
 
 TEST(ParseError, LineForms)
 {

@@ -21,7 +21,7 @@ TEST_F(LanguageTest, QueryPreparation)
         const char* query;
         bool ok;
         int added;
-        const char* program;  // what the query adds
+        const char* program; // what the query adds
         const char* errors;
     } cases[] = {
         {0, "", true, 0, "", ""},
@@ -30,7 +30,8 @@ TEST_F(LanguageTest, QueryPreparation)
         {0, "qp(a)?", true, 1, ":- not qp(a).\n", ""},
         {1, "qp(a), not qq(b)?", true, 2, ":- not qp(a).\n:- qq(b).\n", ""},
         {2, "qp(a), not qq(b)?", true, 1, ":- qp(a), not qq(b).\n", ""},
-        {0, "qp(X)?", false, 0, "", "Non-ground queries are only supported with brave and cautious reasoning.\n"},
+        {0, "qp(X)?", false, 0, "",
+         "Non-ground queries are only supported with brave and cautious reasoning.\n"},
         {1, "qr(X, Y), qp(a)?", true, 1, "#query(_0,_1) :- qr(_0,_1), qp(a).\n:- not qp(a).\n", ""},
         {2, "qp(X)?", true, 0, "#query(_0) :- qp(_0).\n", ""},
         {1, "qp(f(X))?", true, 0, "#query(_0) :- qp(f(_0)).\n", ""},

@@ -14,7 +14,7 @@ TEST_F(LanguageTest, WhatBindsAVariable)
         {"sf1(X) :- sf2(f(X)).", true},
         {"sf1(X) :- sf2(Y), not sf6(X).", false},
         {"sf1(X) :- sf2(Y), X = Y + 1.", true},
-        {"sf1(Y) :- sf2(X), X = Y + 1.", false},  // Y is an input of +
+        {"sf1(Y) :- sf2(X), X = Y + 1.", false}, // Y is an input of +
         {"sf1(X) :- X = Y + 1, Y = X + 1.", false},
         {"sf1(Z) :- sf2(X), Y = X + 1, Z = Y * 2.", true},
         {"sf1(X) :- sf2(Y), #count{Z : sf3(Z, X)} > Y.", false},

@@ -17,7 +17,7 @@ namespace {
 
 struct SCANNED {
     std::vector<int> codes;
-    std::vector<std::string> texts;  // of IDENTIFIER and NUMBER tokens
+    std::vector<std::string> texts; // of IDENTIFIER and NUMBER tokens
     std::string errors;
     unsigned lines = 0;
 };
@@ -51,18 +51,20 @@ struct TOKEN_CASE {
     std::vector<std::string> texts;
 };
 
-}  // namespace
+} // namespace
 
 TEST(Scanner, TokensAndPriorities)
 {
     const TOKEN_CASE cases[] = {
         {"p(X) v q(X).",
-         {IDENTIFIER, LEFT_PAREN, IDENTIFIER, RIGHT_PAREN, V_DISJUNCTION, IDENTIFIER, LEFT_PAREN,
-          IDENTIFIER, RIGHT_PAREN, DOT},
+         {IDENTIFIER, LEFT_PAREN, IDENTIFIER, RIGHT_PAREN, V_DISJUNCTION, IDENTIFIER, LEFT_PAREN, IDENTIFIER,
+          RIGHT_PAREN, DOT},
          {"p", "X", "q", "X"}},
         {"vq(X)", {IDENTIFIER, LEFT_PAREN, IDENTIFIER, RIGHT_PAREN}, {"vq", "X"}},
         {"not non nota", {KW_NOT, KW_NOT, IDENTIFIER}, {"nota"}},
-        {"<- :- <> != == <= >= < > :~", {RULE_ARROW, RULE_ARROW, NE_OP, NE_OP, EQ_OP, LE_OP, GE_OP, LT_OP, GT_OP, WEAK_ARROW}, {}},
+        {"<- :- <> != == <= >= < > :~",
+         {RULE_ARROW, RULE_ARROW, NE_OP, NE_OP, EQ_OP, LE_OP, GE_OP, LT_OP, GT_OP, WEAK_ARROW},
+         {}},
         {"X<-1", {IDENTIFIER, RULE_ARROW, NUMBER}, {"X", "1"}},
         {"#maxi #maxint #max", {KW_MAX, IDENTIFIER, KW_MAXINT, KW_MAX}, {"i"}},
         {"1..5 2.25", {NUMBER, DOT, DOT, NUMBER, NUMBER, DOT, NUMBER}, {"1", "5", "2", "25"}},
@@ -74,12 +76,17 @@ TEST(Scanner, TokensAndPriorities)
           RIGHT_BRACE, KW_SUM, KW_TIMES, KW_MIN, KW_ANY, KW_AVG},
          {"X", "p", "X"}},
         {"#int #prec #succ #mod #absdiff #rand #const ?",
-         {KW_INT, KW_PREC, KW_SUCC, KW_MOD, KW_ABSDIFF, KW_RAND, KW_CONST, QUESTION_MARK}, {}},
-        {"#member #last #length #append #insnth #getnth #delnth #insLast #reverse #subList #head #tail #flatten",
-         {KW_MEMBER, KW_LAST, KW_LENGTH, KW_APPEND, KW_INSNTH, KW_GETNTH, KW_DELNTH, KW_INSLAST,
-          KW_REVERSE, KW_SUBLIST, KW_HEAD, KW_TAIL, KW_FLATTEN},
+         {KW_INT, KW_PREC, KW_SUCC, KW_MOD, KW_ABSDIFF, KW_RAND, KW_CONST, QUESTION_MARK},
          {}},
-        {"a ; b | c ! [ ] + * / = , :", {IDENTIFIER, SEMICOLON, IDENTIFIER, VERTICAL_BAR, IDENTIFIER, EXCLAMATION, LEFT_BRACKET, RIGHT_BRACKET, PLUS, ASTERISK, SLASH, EQUALS, COMMA, COLON}, {"a", "b", "c"}},
+        {"#member #last #length #append #insnth #getnth #delnth #insLast #reverse #subList #head #tail "
+         "#flatten",
+         {KW_MEMBER, KW_LAST, KW_LENGTH, KW_APPEND, KW_INSNTH, KW_GETNTH, KW_DELNTH, KW_INSLAST, KW_REVERSE,
+          KW_SUBLIST, KW_HEAD, KW_TAIL, KW_FLATTEN},
+         {}},
+        {"a ; b | c ! [ ] + * / = , :",
+         {IDENTIFIER, SEMICOLON, IDENTIFIER, VERTICAL_BAR, IDENTIFIER, EXCLAMATION, LEFT_BRACKET,
+          RIGHT_BRACKET, PLUS, ASTERISK, SLASH, EQUALS, COMMA, COLON},
+         {"a", "b", "c"}},
         {"a. % comment without a line end", {IDENTIFIER, DOT}, {"a"}},
     };
     for (const TOKEN_CASE& c : cases) {
@@ -125,16 +132,16 @@ TEST(Scanner, DollarIdentifiersOnlyInGeneratedText)
 TEST(Scanner, LinesAreCountedOutsideQuotedStrings)
 {
     SCANNED scanned = scan("a.\r\nb.\n\"x\ny\".\nc.\n");
-    EXPECT_EQ(scanned.lines, 4u);  // the line end inside the string does not count
+    EXPECT_EQ(scanned.lines, 4u); // the line end inside the string does not count
     EXPECT_EQ(scanned.errors, "");
 }
 
 TEST(Scanner, DirectiveKeywordsOnlyAtTheStartOfALine)
 {
     SCANNED scanned = scan(" \t#import(a).\nx #export\n#exportQueryResult\n");
-    EXPECT_EQ(scanned.codes, (std::vector<int>{KW_IMPORT, LEFT_PAREN, IDENTIFIER, RIGHT_PAREN, DOT,
-                                               LINE_END, IDENTIFIER, LEXICAL_ERROR, IDENTIFIER,
-                                               KW_EXPORT_QUERY_RESULT, LINE_END}));
+    EXPECT_EQ(scanned.codes,
+              (std::vector<int>{KW_IMPORT, LEFT_PAREN, IDENTIFIER, RIGHT_PAREN, DOT, LINE_END, IDENTIFIER,
+                                LEXICAL_ERROR, IDENTIFIER, KW_EXPORT_QUERY_RESULT, LINE_END}));
     EXPECT_EQ(scanned.errors, "line 2: syntax error (#).\n");
     EXPECT_EQ(scanned.lines, 3u);
 }

@@ -9,7 +9,8 @@
 
 TEST_F(LanguageTest, UnsafeStatementsAreReportedAndLeftOut)
 {
-    EXPECT_EQ(parse(":- k1(X), not k2(Y).\n:~ k1(X). [Y:1]\n:~ k1(X), not k2(Y). [1:1]\nk1(Y)?\nk3 :- k1(X), X < Y.\n"),
+    EXPECT_EQ(parse(":- k1(X), not k2(Y).\n:~ k1(X). [Y:1]\n:~ k1(X), not k2(Y). [1:1]\nk1(Y)?\nk3 :- k1(X), "
+                    "X < Y.\n"),
               "t.lp: line 1: Constraint is not safe.\nt.lp: line 2: Weak constraint is not safe.\n"
               "t.lp: line 3: Weak constraint is not safe.\nt.lp: line 5: Rule is not safe.\n");
     EXPECT_EQ(program(), "edb:\nquery: k1(_0)\n");
@@ -22,8 +23,8 @@ TEST_F(LanguageTest, WeightsAndLevels)
 {
     const struct {
         const char* weak;
-        const char* stored;    // empty when refused
-        const char* message;   // empty when accepted
+        const char* stored;  // empty when refused
+        const char* message; // empty when accepted
     } cases[] = {
         {":~ w. [2:1]", ":~ w. [2:1]", ""},
         {":~ w. [1.5:2]", ":~ w. [1:2]", ""},
@@ -45,7 +46,8 @@ TEST_F(LanguageTest, WeightsAndLevels)
             << c.weak;
     }
     SetUp();
-    EXPECT_EQ(parse(":~ w. [1.2345:]\n"), "t.lp: line 1: Number has more precision than supported. Truncated.\n");
+    EXPECT_EQ(parse(":~ w. [1.2345:]\n"),
+              "t.lp: line 1: Number has more precision than supported. Truncated.\n");
     EXPECT_EQ(parseErrors, 0);
     ASSERT_EQ(inputWeakConstraints.size(), 1u);
     EXPECT_EQ(inputWeakConstraints[0].weight.getInteger(), 1234);
@@ -139,8 +141,8 @@ TEST_F(LanguageTest, TermMessages)
     for (const auto& c : cases) {
         SetUp();
         const std::string output = parse(std::string(c.statement) + "\n");
-        EXPECT_EQ(output.substr(0, output.find('\n') + 1),
-                  std::string("t.lp: line 1: ") + c.message + ".\n") << c.statement;
+        EXPECT_EQ(output.substr(0, output.find('\n') + 1), std::string("t.lp: line 1: ") + c.message + ".\n")
+            << c.statement;
     }
     SetUp();
     EXPECT_EQ(parse("tm3(-1).\n"), "t.lp: line 1: Cannot use true negation for terms.\n");

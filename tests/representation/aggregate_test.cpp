@@ -7,12 +7,16 @@
 
 namespace {
 
-TERM i(int value) { return TERM::integer(value); }
+TERM i(int value)
+{
+    return TERM::integer(value);
+}
 
 // A function of the given kind over ag_e(X), fed like the grounder does:
 // true values first (updateBounds(t, true) then updateBounds(t)), then the
 // undefined ones (into the ground set, updateBounds(t)), then finishBounds.
-std::unique_ptr<AGGREGATEFUNCTION> ground(uint32_t kind, std::vector<int> trueValues, std::vector<int> undefinedValues)
+std::unique_ptr<AGGREGATEFUNCTION> ground(uint32_t kind, std::vector<int> trueValues,
+                                          std::vector<int> undefinedValues)
 {
     AGGREGATEPRED record;
     record.kind = kind;
@@ -32,8 +36,14 @@ std::unique_ptr<AGGREGATEFUNCTION> ground(uint32_t kind, std::vector<int> trueVa
 }
 
 using BOUNDS = std::pair<int64_t, int64_t>;
-BOUNDS bounds(const std::unique_ptr<AGGREGATEFUNCTION>& f) { return {f->lowerBound, f->upperBound}; }
-BOUNDS B(int64_t lower, int64_t upper) { return {lower, upper}; }
+BOUNDS bounds(const std::unique_ptr<AGGREGATEFUNCTION>& f)
+{
+    return {f->lowerBound, f->upperBound};
+}
+BOUNDS B(int64_t lower, int64_t upper)
+{
+    return {lower, upper};
+}
 
 TEST(Aggregate, CountAndSum)
 {
@@ -143,14 +153,17 @@ TEST(Aggregate, CopiesAndClones)
     AGGREGATEPRED record;
     record.kind = AGGREGATE_SUM;
     record.variables = {TERM::variable(0)};
-    record.conjunction.add(TLITERAL<ATOM>(ATOM("ag_c", {TERM::variable(0), TERM::variable(1)}, PREDICATE_NAMES::IDB), true));
+    record.conjunction.add(
+        TLITERAL<ATOM>(ATOM("ag_c", {TERM::variable(0), TERM::variable(1)}, PREDICATE_NAMES::IDB), true));
     record.conjunction.add(TLITERAL<ATOM>(ATOM("ag_d", {TERM::variable(1)}, PREDICATE_NAMES::IDB), true));
     std::unique_ptr<AGGREGATEFUNCTION> f(newAggregateFunction(record));
     TERM substitution[2] = {TERM(), i(5)};
     std::unique_ptr<AGGREGATEFUNCTION> instance(f->newAggregateFunction(substitution));
     ASSERT_EQ(instance->conjunction.size(), 1u);
     EXPECT_TRUE(instance->conjunction[0].isPositive());
-    EXPECT_EQ(compare(instance->conjunction[0].getAtom(), ATOM("ag_c", {TERM::variable(0), i(5)}, PREDICATE_NAMES::IDB)), 0);
+    EXPECT_EQ(compare(instance->conjunction[0].getAtom(),
+                      ATOM("ag_c", {TERM::variable(0), i(5)}, PREDICATE_NAMES::IDB)),
+              0);
     EXPECT_NE(dynamic_cast<SUMFUNCTION*>(instance.get()), nullptr);
 }
 
@@ -169,9 +182,9 @@ TEST(Aggregate, InterningTables)
     auto [functionIndex, newFunction] = internAggregateFunction(*f);
     EXPECT_TRUE(newFunction);
     EXPECT_EQ(groundAggregateCount, before + 1);
-    f->lowerBound = 42;  // bounds take no part in the key
+    f->lowerBound = 42; // bounds take no part in the key
     EXPECT_EQ(internAggregateFunction(*f), std::make_pair(functionIndex, false));
     EXPECT_EQ(aggregateFunctionByIndex[functionIndex]->getGroundSet(), aggregateSetByIndex[setIndex]);
 }
 
-}  // namespace
+} // namespace

@@ -11,9 +11,18 @@
 
 namespace {
 
-TERM c(const char* name) { return TERM::constant(name); }
-TERM i(int value) { return TERM::integer(value); }
-TERM var(uint32_t n) { return TERM::variable(n); }
+TERM c(const char* name)
+{
+    return TERM::constant(name);
+}
+TERM i(int value)
+{
+    return TERM::integer(value);
+}
+TERM var(uint32_t n)
+{
+    return TERM::variable(n);
+}
 
 std::string text(const ATOM& atom)
 {
@@ -30,10 +39,10 @@ TEST(PredicateTable, InternalNames)
         bool internal;
     };
     const Case cases[] = {
-        {"aux#17", PREDICATE_NAMES::IDB, true},     {"magic#p#bf", PREDICATE_NAMES::IDB, true},
+        {"aux#17", PREDICATE_NAMES::IDB, true},       {"magic#p#bf", PREDICATE_NAMES::IDB, true},
         {"#count", PREDICATE_NAMES::AGGREGATE, true}, {"__ovr", PREDICATE_NAMES::IDB, true},
-        {"\"_hidden\"", PREDICATE_NAMES::EDB, true}, {"#int", PREDICATE_NAMES::BUILTIN, false},
-        {"_single", PREDICATE_NAMES::IDB, false},   {"\"shown\"", PREDICATE_NAMES::IDB, false},
+        {"\"_hidden\"", PREDICATE_NAMES::EDB, true},  {"#int", PREDICATE_NAMES::BUILTIN, false},
+        {"_single", PREDICATE_NAMES::IDB, false},     {"\"shown\"", PREDICATE_NAMES::IDB, false},
         {"plain", PREDICATE_NAMES::UNKNOWN, false},
     };
     for (const Case& k : cases) {
@@ -71,7 +80,9 @@ TEST(Atom, ConstructorRecordsAndUpgradesTypes)
 
     // p and p() are the same atom.
     std::vector<TERM> none;
-    EXPECT_EQ(compare(ATOM("at_prop", nullptr, PREDICATE_NAMES::IDB), ATOM("at_prop", &none, PREDICATE_NAMES::IDB)), 0);
+    EXPECT_EQ(
+        compare(ATOM("at_prop", nullptr, PREDICATE_NAMES::IDB), ATOM("at_prop", &none, PREDICATE_NAMES::IDB)),
+        0);
 }
 
 TEST(AtomDeathTest, ArityClashIsAUserError)
@@ -96,9 +107,9 @@ TEST(AtomDeathTest, TypeClashIsAnInternalError)
 
 TEST(Atom, OrderIsByPredicateIndexThenArgumentsAndCopiesAreDeep)
 {
-    ATOM qa("ord_zz_q", {c("a")}, PREDICATE_NAMES::IDB);  // interned first
+    ATOM qa("ord_zz_q", {c("a")}, PREDICATE_NAMES::IDB); // interned first
     ATOM pb("ord_aa_p", {c("b")}, PREDICATE_NAMES::IDB);
-    EXPECT_LT(compare(qa, pb), 0);  // by index, not by name
+    EXPECT_LT(compare(qa, pb), 0); // by index, not by name
 
     ATOM small("ord_args", {i(2), c("z")}, PREDICATE_NAMES::IDB);
     ATOM large("ord_args", {i(10), c("a")}, PREDICATE_NAMES::IDB);
@@ -133,13 +144,14 @@ TEST(Atom, ComplementAndLookupByName)
     EXPECT_FALSE(ATOM::getAtomByPredName("cmp_absent", &arguments, out));
     EXPECT_EQ(text(out), "cmp_p(x)");
     EXPECT_FALSE(predicateNames.find("cmp_absent").second);
-    EXPECT_TRUE(ATOM::getAtomByPredName("-cmp_p", &arguments, out));  // no arity check
+    EXPECT_TRUE(ATOM::getAtomByPredName("-cmp_p", &arguments, out)); // no arity check
     EXPECT_EQ(text(out), "-cmp_p(b,c)");
 }
 
 TEST(Atom, SubstitutionBindsVariablesInsideTerms)
 {
-    ATOM atom("sub_p", {var(0), TERM::function("f", {var(1), c("k")}), var(2), TERM::listWithBar(var(0), var(3))},
+    ATOM atom("sub_p",
+              {var(0), TERM::function("f", {var(1), c("k")}), var(2), TERM::listWithBar(var(0), var(3))},
               PREDICATE_NAMES::IDB);
     TERM substitution[4] = {i(1), c("b"), TERM(), TERM::list({i(2)})};
     ATOM bound(atom, substitution);
@@ -289,4 +301,4 @@ TEST(Atom, AggregateSubstitutionMakesInclusiveIntegerGuards)
     EXPECT_EQ(mixedInstance.getAggregate()->upperGuard, var(6));
 }
 
-}  // namespace
+} // namespace

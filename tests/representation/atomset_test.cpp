@@ -5,7 +5,10 @@
 
 namespace {
 
-TERM c(const char* name) { return TERM::constant(name); }
+TERM c(const char* name)
+{
+    return TERM::constant(name);
+}
 
 TEST(AtomSet, EmptyVectorLooksEmpty)
 {
@@ -68,4 +71,4 @@ TEST(Interpretation, UndefinedAtomsMakeNeitherLiteralTrue)
     EXPECT_TRUE(interpretation.isTrue(LITERAL(pc, true)));
 }
 
-}  // namespace
+} // namespace

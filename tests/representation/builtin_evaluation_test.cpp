@@ -10,10 +10,22 @@
 
 namespace {
 
-TERM c(const char* name) { return TERM::constant(name); }
-TERM n(int value) { return TERM::integer(value); }
-TERM var(uint32_t number) { return TERM::variable(number); }
-TERM list(std::vector<TERM> elements) { return TERM::list(elements); }
+TERM c(const char* name)
+{
+    return TERM::constant(name);
+}
+TERM n(int value)
+{
+    return TERM::integer(value);
+}
+TERM var(uint32_t number)
+{
+    return TERM::variable(number);
+}
+TERM list(std::vector<TERM> elements)
+{
+    return TERM::list(elements);
+}
 
 // Evaluates the built-in `name` on the arguments with a substitution of
 // four variables, of which the caller may bind some; returns the result and
@@ -24,7 +36,8 @@ struct Call {
     bool operator()(const char* name, std::vector<TERM> args)
     {
         std::unique_ptr<BUILTIN_TYPE> b(newBuiltin(name));
-        ATOM atom(std::string("evaluated ") + name + "/" + std::to_string(args.size()), &args, PREDICATE_NAMES::BUILTIN);
+        ATOM atom(std::string("evaluated ") + name + "/" + std::to_string(args.size()), &args,
+                  PREDICATE_NAMES::BUILTIN);
         return b->evaluate(atom, s.data(), b->isFunctional() ? nullptr : &counter);
     }
 };
@@ -36,11 +49,11 @@ std::string text(TERM t)
     return out.str();
 }
 
-}  // namespace
+} // namespace
 
 TEST(BuiltinEvaluation, ComparisonsOrderConstantsByNameAndKindsByKind)
 {
-    TERM b = c("zz_b_first"), a = c("zz_a_second");  // b interned before a
+    TERM b = c("zz_b_first"), a = c("zz_a_second"); // b interned before a
     Call call;
     EXPECT_TRUE(call("<", {a, b}));
     EXPECT_FALSE(call("<", {b, a}));
@@ -55,7 +68,7 @@ TEST(BuiltinEvaluation, ComparisonsOrderConstantsByNameAndKindsByKind)
     // Function terms are resolved through the substitution.
     call.s[0] = a;
     EXPECT_TRUE(call("==", {TERM::function("f", {var(0)}), TERM::function("f", {a})}));
-    EXPECT_TRUE(call(">=", {n(3), var(0)}));  // integers come after constants
+    EXPECT_TRUE(call(">=", {n(3), var(0)})); // integers come after constants
 }
 
 struct ArithmeticCase {
@@ -63,7 +76,7 @@ struct ArithmeticCase {
     std::vector<TERM> args;
     int limit;
     bool holds;
-    int output;  // the value stored in variable 0 when it holds and is unbound
+    int output; // the value stored in variable 0 when it holds and is unbound
 };
 
 TEST(BuiltinEvaluation, Arithmetic)
@@ -95,7 +108,8 @@ TEST(BuiltinEvaluation, Arithmetic)
     for (const ArithmeticCase& k : cases) {
         builtinIntegerLimit = k.limit;
         Call call;
-        EXPECT_EQ(call(k.name, k.args), k.holds) << k.name << " " << text(k.args[0]) << " " << text(k.args[1]);
+        EXPECT_EQ(call(k.name, k.args), k.holds)
+            << k.name << " " << text(k.args[0]) << " " << text(k.args[1]);
         if (k.holds && k.args.back().isVariable())
             EXPECT_EQ(call.s[0], n(k.output)) << k.name;
         if (!k.holds)
@@ -149,7 +163,7 @@ struct ListCase {
     const char* name;
     std::vector<TERM> args;
     bool holds;
-    std::string output;  // the text of variable 0 when it holds and the output is var(0)
+    std::string output; // the text of variable 0 when it holds and the output is var(0)
 };
 
 TEST(BuiltinEvaluation, Lists)

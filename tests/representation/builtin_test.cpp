@@ -59,7 +59,8 @@ public:
 TEST(Builtin, RegistryKeepsOneObjectPerPredicate)
 {
     deleteBuiltins();
-    uint32_t less = ATOM("<", {TERM::variable(0), TERM::variable(1)}, PREDICATE_NAMES::BUILTIN).getPredicate();
+    uint32_t less =
+        ATOM("<", {TERM::variable(0), TERM::variable(1)}, PREDICATE_NAMES::BUILTIN).getPredicate();
     EXPECT_FALSE(predicateNames.isInternal(less));
     BUILTIN_TYPE* first = new COUNTED_LESS;
     EXPECT_EQ(registerBuiltin(less, first), first);
@@ -77,4 +78,4 @@ TEST(Builtin, RegistryKeepsOneObjectPerPredicate)
     EXPECT_TRUE(builtinByPredicate.empty());
 }
 
-}  // namespace
+} // namespace

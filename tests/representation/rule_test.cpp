@@ -8,8 +8,14 @@
 
 namespace {
 
-ATOM prop(const char* name) { return ATOM(name, nullptr, PREDICATE_NAMES::IDB); }
-LITERAL lit(const char* name, bool negated) { return LITERAL(prop(name), negated); }
+ATOM prop(const char* name)
+{
+    return ATOM(name, nullptr, PREDICATE_NAMES::IDB);
+}
+LITERAL lit(const char* name, bool negated)
+{
+    return LITERAL(prop(name), negated);
+}
 
 template <class T>
 std::string text(const T& value)
@@ -66,7 +72,7 @@ TEST(Conjunction, AddUniqueLooksAtTheLiteralsOfItsSign)
     GCONJUNCTION body;
     EXPECT_TRUE(body.addUnique(GLITERAL(GATOM(4), true)));
     EXPECT_FALSE(body.addUnique(GLITERAL(GATOM(4), true)));
-    EXPECT_TRUE(body.addUnique(GLITERAL(GATOM(4), false)));  // b beside not b
+    EXPECT_TRUE(body.addUnique(GLITERAL(GATOM(4), false))); // b beside not b
     EXPECT_FALSE(body.addUnique(GLITERAL(GATOM(4), false)));
     EXPECT_EQ(body.size(), 2u);
     EXPECT_EQ(body.positiveCount(), 1u);
@@ -89,7 +95,7 @@ TEST(Rule, OwnsDeepCopiesOfHeadAndBody)
     rule.erase();
     EXPECT_EQ(rule.head, nullptr);
     EXPECT_EQ(text(copy), "rr_a v rr_b :- rr_c, not rr_d.");
-    copy.init(copy.head.get(), copy.body.get());  // re-initialising from its own parts is safe
+    copy.init(copy.head.get(), copy.body.get()); // re-initialising from its own parts is safe
     EXPECT_EQ(text(copy), "rr_a v rr_b :- rr_c, not rr_d.");
 
     DISJUNCTION factHead{prop("rr_a")};
@@ -114,7 +120,7 @@ TEST(Rule, GroundBookkeepingTravelsWithCopies)
     EXPECT_EQ(copy.undefinedHead, 2);
     EXPECT_EQ(copy.supportedHead, 1);
     EXPECT_EQ(copy.supportPending, -5);
-    copy.init(&head, nullptr);  // init leaves the bookkeeping alone
+    copy.init(&head, nullptr); // init leaves the bookkeeping alone
     EXPECT_EQ(copy.undefinedHead, 2);
 
     GCONSTRAINT constraint;
@@ -132,4 +138,4 @@ TEST(Rule, GroundBookkeepingTravelsWithCopies)
     EXPECT_TRUE(moved.isQueryConstraint());
 }
 
-}  // namespace
+} // namespace

@@ -14,7 +14,10 @@ std::string text(TERM t)
     return out.str();
 }
 
-TERM var(uint32_t n) { return TERM::variable(n); }
+TERM var(uint32_t n)
+{
+    return TERM::variable(n);
+}
 
 TEST(NamesTable, InterningGivesDenseStableIndices)
 {
@@ -63,14 +66,14 @@ TEST(Term, OrderByKindThenValue)
     EXPECT_EQ(compare(TERM::integer(987654321), five), 0);
 
     // Kinds first, whatever the payloads.
-    const std::vector<TERM> ascending{var(1000), TERM::constant("zz_last"), TERM::integer(-7), TERM::nullTerm(),
-                                      TERM::function("f", {TERM::constant("a")})};
+    const std::vector<TERM> ascending{var(1000), TERM::constant("zz_last"), TERM::integer(-7),
+                                      TERM::nullTerm(), TERM::function("f", {TERM::constant("a")})};
     for (size_t i = 0; i < ascending.size(); ++i)
         for (size_t j = 0; j < ascending.size(); ++j)
             EXPECT_EQ(compare(ascending[i], ascending[j]), i < j ? -1 : i > j ? 1 : 0) << i << " " << j;
 
     EXPECT_EQ(compare(TERM::nullTerm(), TERM()), 0);
-    EXPECT_LT(compare(TERM::integer(INT32_MIN), TERM::integer(INT32_MAX)), 0);  // no overflow
+    EXPECT_LT(compare(TERM::integer(INT32_MIN), TERM::integer(INT32_MAX)), 0); // no overflow
     EXPECT_EQ(TERM_hasher()(TERM::constant("k")), TERM_hasher()(TERM::constant("k")));
 }
 
@@ -119,10 +122,16 @@ TEST(ComplexTerm, Walks)
 
     // foreachVarCheck visits variables after a nested term too, and stops at the first false.
     std::vector<uint32_t> seen;
-    EXPECT_TRUE(f.getComplex().foreachVarCheck([&](TERM v) { seen.push_back(v.payload); return true; }));
+    EXPECT_TRUE(f.getComplex().foreachVarCheck([&](TERM v) {
+        seen.push_back(v.payload);
+        return true;
+    }));
     EXPECT_EQ(seen, (std::vector<uint32_t>{5, 2}));
     seen.clear();
-    EXPECT_FALSE(f.getComplex().foreachVarCheck([&](TERM v) { seen.push_back(v.payload); return false; }));
+    EXPECT_FALSE(f.getComplex().foreachVarCheck([&](TERM v) {
+        seen.push_back(v.payload);
+        return false;
+    }));
     EXPECT_EQ(seen, (std::vector<uint32_t>{5}));
     unsigned counts[8] = {};
     TERM repeated = TERM::function("r", {var(1), TERM::list({var(1), var(3)})});
@@ -130,15 +139,17 @@ TEST(ComplexTerm, Walks)
     EXPECT_EQ(counts[1], 2u);
     EXPECT_EQ(counts[3], 1u);
 
-    EXPECT_TRUE(TERM::function("f", {TERM::function("g", {var(0)})}).getComplex().includesTerm(
-        TERM::function("g", {var(0)})));
+    EXPECT_TRUE(TERM::function("f", {TERM::function("g", {var(0)})})
+                    .getComplex()
+                    .includesTerm(TERM::function("g", {var(0)})));
     TERM fa = TERM::function("f", {a});
     EXPECT_FALSE(fa.getComplex().includesTerm(fa));
     EXPECT_TRUE(fa.getComplex().includesTerm(a));
 
     EXPECT_EQ(fa.getComplex().getNestingLevel(), 1u);
     EXPECT_EQ(TERM::function("f", {TERM::function("g", {a})}).getComplex().getNestingLevel(), 2u);
-    TERM nested = TERM::list({TERM::integer(1), TERM::list({TERM::integer(2), TERM::list({TERM::integer(3)})})});
+    TERM nested =
+        TERM::list({TERM::integer(1), TERM::list({TERM::integer(2), TERM::list({TERM::integer(3)})})});
     EXPECT_EQ(nested.getComplex().getNestingLevel(), 3u);
 }
 
@@ -153,7 +164,7 @@ TEST(ComplexTerm, UnboundTests)
     bool bound[2] = {true, false};
     EXPECT_TRUE(f.getComplex().isUnbound(bound));
     int positions[2] = {0, 3};
-    EXPECT_TRUE(f.getComplex().isUnbound(positions, 3));   // variable 1 bound only at position 3
+    EXPECT_TRUE(f.getComplex().isUnbound(positions, 3)); // variable 1 bound only at position 3
     EXPECT_FALSE(f.getComplex().isUnbound(positions, 4));
 
     TERM ground = TERM::function("u", {TERM::integer(3)});
@@ -191,4 +202,4 @@ TEST(ComplexTerm, BindVarsFlattensBoundLists)
     EXPECT_FALSE(bound.getComplex().ground);
 }
 
-}  // namespace
+} // namespace

@@ -7,10 +7,22 @@
 
 namespace {
 
-TERM c(const char* name) { return TERM::constant(name); }
-TERM i(int value) { return TERM::integer(value); }
-TERM var(uint32_t n) { return TERM::variable(n); }
-ATOM prop(const char* name) { return ATOM(name, nullptr, PREDICATE_NAMES::IDB); }
+TERM c(const char* name)
+{
+    return TERM::constant(name);
+}
+TERM i(int value)
+{
+    return TERM::integer(value);
+}
+TERM var(uint32_t n)
+{
+    return TERM::variable(n);
+}
+ATOM prop(const char* name)
+{
+    return ATOM(name, nullptr, PREDICATE_NAMES::IDB);
+}
 
 template <class T>
 std::string text(const T& value)
@@ -118,7 +130,8 @@ TEST(Text, GroundClausesAndSatlike)
     print_list(literals, &*body.begin(), &*body.begin() + body.size(), " ");
     EXPECT_EQ(literals.str(), std::to_string(b.getIndex()) + " not " + std::to_string(d.getIndex()));
     GCONSTRAINT constraint(body);
-    EXPECT_EQ(text(constraint), ":- " + std::to_string(b.getIndex()) + ", not " + std::to_string(d.getIndex()) + ".");
+    EXPECT_EQ(text(constraint),
+              ":- " + std::to_string(b.getIndex()) + ", not " + std::to_string(d.getIndex()) + ".");
     satlike = false;
 }
 
@@ -182,4 +195,4 @@ TEST(Text, ObjectIdentifiersAreLeftOutWhenTheComplementExists)
     EXPECT_EQ(out.str(), "ob_p(a), ob_q(o1,a)");
 }
 
-}  // namespace
+} // namespace

@@ -38,7 +38,7 @@ TEST(Timer, AccumulatesIntervals)
     TIMER timer;
     timer.start();
     EXPECT_TRUE(timer.running);
-    EXPECT_EQ(text(timer), "TIMING ERROR.");  // running: holds minus the start time
+    EXPECT_EQ(text(timer), "TIMING ERROR."); // running: holds minus the start time
     timer.stop();
     EXPECT_FALSE(timer.running);
     // A loaded machine may preempt us between start and stop: only bound the
@@ -54,7 +54,7 @@ TEST(Timer, AccumulatesIntervals)
     sum.stop();
     int64_t afterFirst = sum.seconds * 1000000 + sum.microseconds;
     EXPECT_GE(afterFirst, 700000);
-    sum.microseconds += 700000 - 1;  // what a second 0.7 s interval adds, before normalising
+    sum.microseconds += 700000 - 1; // what a second 0.7 s interval adds, before normalising
     sum.start();
     sum.stop();
     int64_t afterSecond = sum.seconds * 1000000 + sum.microseconds;
@@ -64,4 +64,4 @@ TEST(Timer, AccumulatesIntervals)
     EXPECT_LT(sum.microseconds, 1000000);
 }
 
-}  // namespace
+} // namespace

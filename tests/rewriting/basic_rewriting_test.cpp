@@ -11,8 +11,7 @@ using program_text::rules;
 using program_text::toTexts;
 using Texts = std::vector<std::string>;
 
-struct Result
-{
+struct Result {
     Texts rules, constraints;
     bool builtins, aggregates, negation;
 };
@@ -36,8 +35,7 @@ Result rewrite(char const* program, char const* constraintText = "", bool orb = 
 
 TEST(BasicRewriting, UndefinedPredicates)
 {
-    struct Case
-    {
+    struct Case {
         char const* program;
         bool orb, ordr;
         Texts expected;

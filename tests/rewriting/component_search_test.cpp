@@ -79,9 +79,9 @@ TEST(ComponentSearch, NegativeDependencyPlacesComponentFirst)
     // p(X) :- q(X).  r :- not p(a).   with p=0, q=1, r=2: the link q -> p and
     // the negative dependency p -> r.
     COMPONENT_FACTORY factory = searchAndGroup(3, {{1, 0}});
-    EXPECT_EQ(factory.componentOf, (std::vector<uint32_t>{2, 1, 0}));   // r, q, p
+    EXPECT_EQ(factory.componentOf, (std::vector<uint32_t>{2, 1, 0})); // r, q, p
     EXPECT_TRUE(orderByNegativeDependencies(factory, {{0, 2}}));
-    EXPECT_EQ(factory.componentOf, (std::vector<uint32_t>{1, 0, 2}));   // q, p, r
+    EXPECT_EQ(factory.componentOf, (std::vector<uint32_t>{1, 0, 2})); // q, p, r
 }
 
 TEST(ComponentSearch, NegativeDependencyInsideOneComponentChangesNothing)

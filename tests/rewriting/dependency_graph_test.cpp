@@ -129,8 +129,7 @@ TEST(DependencyGraph, HeadPairsAreLinksOnlyWithNegationAndDisjunction)
 
 TEST(DependencyGraph, SelfRecursionByAtomOrByPredicate)
 {
-    struct Case
-    {
+    struct Case {
         char const* rule;
         unsigned long flags;
         bool selfRecursive;
@@ -163,7 +162,7 @@ TEST(DependencyGraph, AggregateStandsForItsConjunction)
     uint32_t const c = componentOfName(graph, "a7p");
     EXPECT_EQ(componentOfName(graph, "a7q"), c);
     EXPECT_EQ(programText(graph, c), (std::vector<std::string>{"a7p :- 0 <= #count{_0 : a7q(_0)} <= 1000.",
-                                                                 "| a7q(_0) :- a7p, a7r(_0)."}));
+                                                               "| a7q(_0) :- a7p, a7r(_0)."}));
     expectDependencyOrder(graph);
 }
 
@@ -205,8 +204,8 @@ TEST(DependencyGraph, GroundAggregateElementsAreNodes)
 TEST(DependencyGraph, ConstraintsGoToTheLatestComponentOfTheirLiterals)
 {
     auto program = rules("o5p(X) :- o5q(X).  o5q(a).");
-    auto constraints = program_text::constraints(
-        ":- o5p(X), not o5s(X).  :- o5s(X), o5p(X).  :- o5q(X), o5p(X).");
+    auto constraints =
+        program_text::constraints(":- o5p(X), not o5s(X).  :- o5s(X), o5p(X).  :- o5q(X), o5p(X).");
     DEPGRAPH<ATOM> graph(program, constraints, DG_PREDICATE_LEVEL);
     uint32_t const p = componentOfName(graph, "o5p");
     auto const listed = graph.componentConstraints(p);
@@ -216,7 +215,7 @@ TEST(DependencyGraph, ConstraintsGoToTheLatestComponentOfTheirLiterals)
     EXPECT_TRUE(graph.componentConstraints(componentOfName(graph, "o5q")).empty());
     // o5s is no node.
     EXPECT_EQ(graph.componentOf.size() > predicate("o5s") ? graph.componentOf[predicate("o5s")]
-                                                           : DEPGRAPH<ATOM>::NO_COMPONENT,
+                                                          : DEPGRAPH<ATOM>::NO_COMPONENT,
               DEPGRAPH<ATOM>::NO_COMPONENT);
 }
 
@@ -224,10 +223,9 @@ TEST(DependencyGraph, ConstraintsGoToTheLatestComponentOfTheirLiterals)
 // hold and where they do not.
 TEST(DependencyGraph, ComponentPropertiesOfGroundGraphs)
 {
-    struct Case
-    {
+    struct Case {
         char const* program;
-        char const* atom;   // whose component is examined
+        char const* atom; // whose component is examined
         bool cyclic, hcf, stronglyHcf;
         bool graphCyclic, graphHcf, graphStronglyHcf;
     };

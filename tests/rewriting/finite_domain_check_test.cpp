@@ -9,8 +9,7 @@
 
 namespace {
 
-struct Verdict
-{
+struct Verdict {
     bool passed;
     std::string text;
 };
@@ -38,7 +37,8 @@ TEST(FiniteDomainCheck, NestingLevels)
     Verdict const growing = check("f1p(a).  f1p(f(X)) :- f1p(X).");
     EXPECT_FALSE(growing.passed);
     EXPECT_EQ(growing.text, std::string("Termination is not guaranteed because of rule:\n"
-                                        "f1p(f(_0)) :- f1p(_0).\n") + NOFINITECHECK);
+                                        "f1p(f(_0)) :- f1p(_0).\n") +
+                                NOFINITECHECK);
     EXPECT_TRUE(check("f1p(a).  f1p(f(X)) :- f1p(X).", -1, 1).passed);
 
     // A variable only inside a deeper body term gets level 0.
@@ -55,7 +55,8 @@ TEST(FiniteDomainCheck, GrowingBuiltins)
     Verdict const refused = check(successor);
     EXPECT_FALSE(refused.passed);
     EXPECT_EQ(refused.text, std::string("Termination is not guaranteed because of rule:\n"
-                                        "f5n(_0) :- f5n(_1), #succ(_1,_0).\n") + MAXINT);
+                                        "f5n(_0) :- f5n(_1), #succ(_1,_0).\n") +
+                                MAXINT);
     EXPECT_TRUE(check(successor, 3).passed);
 
     // The input bound by a predicate of a lower component.
@@ -75,7 +76,8 @@ TEST(FiniteDomainCheck, RefusalPrintsDisjunctionAndNegation)
 {
     Verdict const verdict = check("f9p(a).  f9p(f(X)) v f9q :- f9p(X), not f9r.  f9r :- f9q.");
     EXPECT_FALSE(verdict.passed);
-    EXPECT_NE(verdict.text.find("f9p(f(_0)) v f9q :- f9p(_0), not f9r.\n"), std::string::npos) << verdict.text;
+    EXPECT_NE(verdict.text.find("f9p(f(_0)) v f9q :- f9p(_0), not f9r.\n"), std::string::npos)
+        << verdict.text;
 }
 
 } // namespace

@@ -19,8 +19,7 @@
 
 namespace program_text {
 
-class Reader
-{
+class Reader {
 public:
     explicit Reader(std::string text) : text_(std::move(text)) {}
 
@@ -126,8 +125,11 @@ private:
     ATOM aggregate(std::string const& keyword)
     {
         AGGREGATEPRED record;
-        record.kind = keyword == "#count" ? 2 : keyword == "#max" ? 3 : keyword == "#min" ? 4
-                    : keyword == "#sum" ? 5 : 6;
+        record.kind = keyword == "#count" ? 2
+                      : keyword == "#max" ? 3
+                      : keyword == "#min" ? 4
+                      : keyword == "#sum" ? 5
+                                          : 6;
         do
             record.variables.push_back(term());
         while (accept(","));

@@ -21,8 +21,7 @@ Texts projected(char const* program)
 
 TEST(Projection, RewritesRules)
 {
-    struct Case
-    {
+    struct Case {
         char const* program;
         Texts expected;
     };

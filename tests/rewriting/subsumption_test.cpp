@@ -12,8 +12,7 @@ using Texts = std::vector<std::string>;
 
 TEST(Subsumption, PairsOfRules)
 {
-    struct Case
-    {
+    struct Case {
         char const* r1;
         char const* r2;
         bool subsumes;
