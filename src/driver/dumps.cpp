@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "driver/options.h"
-#include "driver/state.h"
+#include "representation/text.h"
 
 namespace {
 
@@ -34,65 +34,66 @@ void print_atoms_as_facts(std::ostream& out, const VATOMSET& atoms)
 
 } // namespace
 
-void print_program_dumps(std::ostream& out, unsigned dumpOptions)
+void print_program_dumps(std::ostream& out, const Program& program, unsigned dumpOptions)
 {
     if (dumpOptions & DUMP_EDB) {
         out << '{';
-        print_atoms_blank_separated(out, EDB);
+        print_atoms_blank_separated(out, program.EDB);
         out << "}\n";
     }
     if (dumpOptions & DUMP_IDB)
-        print_clause_list(out, inputRules);
+        print_clause_list(out, program.inputRules);
     if (dumpOptions & DUMP_CONSTRAINTS)
-        print_clause_list(out, inputConstraints);
+        print_clause_list(out, program.inputConstraints);
     if (dumpOptions & DUMP_WEAK_CONSTRAINTS)
-        print_clause_list(out, inputWeakConstraints);
+        print_clause_list(out, program.inputWeakConstraints);
 }
 
-void print_ground_dumps(std::ostream& out, unsigned dumpOptions)
+void print_ground_dumps(std::ostream& out, const GroundProgram& ground, unsigned dumpOptions)
 {
     if (dumpOptions & DUMP_GROUND_IDB)
-        print_clause_list(out, groundRules);
+        print_clause_list(out, ground.groundRules);
     if (dumpOptions & DUMP_GROUND_CONSTRAINTS)
-        print_clause_list(out, groundConstraints);
+        print_clause_list(out, ground.groundConstraints);
     if (dumpOptions & DUMP_GROUND_WEAK_CONSTRAINTS)
-        print_clause_list(out, groundWeakConstraints);
+        print_clause_list(out, ground.groundWeakConstraints);
     if (dumpOptions & DUMP_INTERPRETATION) {
         out << "< {";
-        print_atoms_blank_separated(out, interpretation.trueAtoms);
+        print_atoms_blank_separated(out, ground.interpretation.trueAtoms);
         out << "} , {";
-        print_atoms_blank_separated(out, interpretation.undefinedAtoms);
+        print_atoms_blank_separated(out, ground.interpretation.undefinedAtoms);
         out << "} >\n";
     }
 }
 
-void print_magic_program(std::ostream& out)
+void print_magic_program(std::ostream& out, const Program& program)
 {
     const char savedPrefix = variablePrefix;
     variablePrefix = 'X';
-    print_clause_list(out, inputRules);
-    if (!inputConstraints.empty())
-        print_clause_list(out, inputConstraints);
-    if (!inputWeakConstraints.empty())
-        print_clause_list(out, inputWeakConstraints);
+    print_clause_list(out, program.inputRules);
+    if (!program.inputConstraints.empty())
+        print_clause_list(out, program.inputConstraints);
+    if (!program.inputWeakConstraints.empty())
+        print_clause_list(out, program.inputWeakConstraints);
     variablePrefix = savedPrefix;
 }
 
-void print_instantiation(std::ostream& out)
+void print_instantiation(std::ostream& out, const Program& program, const GroundProgram& ground, bool printFacts,
+                         bool satlike, unsigned groundAtomTotal)
 {
     if (printFacts) {
         out << "% EDB facts:\n";
-        print_atoms_as_facts(out, EDB);
+        print_atoms_as_facts(out, program.EDB);
     }
-    if (!interpretation.trueAtoms.empty()) {
+    if (!ground.interpretation.trueAtoms.empty()) {
         out << "% Facts derived to be true in every answer set:\n";
-        print_atoms_as_facts(out, interpretation.trueAtoms);
+        print_atoms_as_facts(out, ground.interpretation.trueAtoms);
     }
-    if (!groundRules.empty() || !groundConstraints.empty() || !groundWeakConstraints.empty())
+    if (!ground.groundRules.empty() || !ground.groundConstraints.empty() || !ground.groundWeakConstraints.empty())
         out << "% Residual ground instantiation of the program:\n";
-    print_clause_list(out, groundRules);
-    print_clause_list(out, groundConstraints);
-    print_clause_list(out, groundWeakConstraints);
+    print_clause_list(out, ground.groundRules);
+    print_clause_list(out, ground.groundConstraints);
+    print_clause_list(out, ground.groundWeakConstraints);
     if (satlike)
         for (uint32_t i = 0; i < groundAtomTotal; ++i)
             out << i << '\t' << groundAtomByIndex[i] << '\n';

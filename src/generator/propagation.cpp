@@ -13,7 +13,6 @@
 // b is made false and c must-be-true.
 #include "generator/model_generator.h"
 
-using GroundProgram = ostrel::generator::GroundProgram;
 
 // --- assignment primitives ------------------------------------------------
 

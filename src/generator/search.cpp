@@ -36,7 +36,7 @@ void MODEL_GENERATOR::Run()
     lastCandidateLevel = lastCheckLevel = 0;
     timers[0].start();
     timers[1].start();
-    stopCode = 0;
+    stopCode = StopCode::None;
     GINTERPRET I(prog.atomCount, TV_UNDEFINED, costLevels);
     if (initialCost->levelCount() == costLevels)
         I.currentCost = *initialCost;
@@ -184,14 +184,19 @@ void MODEL_GENERATOR::Search(GINTERPRET& I)
     bool found;
     if (opts.OH) {
         ClearCandidateArrays();
-        if (!pt.createPTs()) {
+        const bool consistent = pt.createPTs();
+        if (criterionFailed()) {
+            timers[8].stop();
+            return;
+        }
+        if (!consistent) {
             ++pruningLookaheads;
             timers[8].stop();
             return;
         }
         if (pt.cache.empty()) {
             found = false;
-        } else if (!NextFromCache(pt, found)) {
+        } else if (!NextFromCache(pt, found) || criterionFailed()) {
             timers[8].stop();
             return;
         }
@@ -218,18 +223,20 @@ void MODEL_GENERATOR::Search(GINTERPRET& I)
             if (opts.canChooseComplPT && front.complement && !opts.criteria.empty() &&
                 comparator().compareRecords(front.counters, *front.complement) < 0)
                 literalFirst = false;
+            if (criterionFailed())
+                return;
         }
         if (!optimumKnown)
             before = I.currentCost;
         SearchBranch(consistentBranch, literalFirst, atom, complement, I);
-        if (stopCode == 1)
+        if (unwinding())
             return;
-        if (stopCode == 2) {
+        if (stopCode == StopCode::NotMinimal) {
             if ((flags & 2) && !chosenList.empty()) {
                 if (BacktrackingCheck(I))
                     return;
             } else {
-                stopCode = 0;
+                stopCode = StopCode::None;
             }
         }
         if (!optimumKnown && bestCost) {
@@ -263,7 +270,7 @@ void MODEL_GENERATOR::Search(GINTERPRET& I)
         bool consistent = true;
         if (opts.OH) {
             pt.cache.erase(pt.cache.begin());
-            consistent = NextFromCache(pt, found);
+            consistent = NextFromCache(pt, found) && !criterionFailed();
         } else {
             found = FindPlainCandidate(cursor, atom, complement, I);
         }
@@ -322,7 +329,7 @@ void MODEL_GENERATOR::SearchBranch(bool& consistentBranch, bool literalFirst, st
             ++internalChoicePoints;
         }
         Search(I);
-        if (stopCode == 1)
+        if (unwinding())
             return;
     } else {
         ++inconsistentChoices;
@@ -373,20 +380,20 @@ void MODEL_GENERATOR::HandleCandidate(GINTERPRET& I)
             modelCheckFailed = true;
             if (unfoundedSetValid)
                 SetUnfoundedWitness(I);
-            stopCode = 2;
+            stopCode = StopCode::NotMinimal;
             unfoundedSetRules.clear();
         }
     }
-    if (checkCallback && stopCode != 2) {
+    if (checkCallback && stopCode != StopCode::NotMinimal) {
         timers[9].start();
         bool accepted = checkCallback(this, groundInterpretationTrue, &I);
         timers[9].stop();
         if (!accepted) {
-            stopCode = 2;
+            stopCode = StopCode::NotMinimal;
             unfoundedSetValid = false;
         }
     }
-    if (stopCode != 2)
+    if (stopCode != StopCode::NotMinimal)
         ModelFound(I);
     if (!modelCheckFailed)
         unfoundedSetValid = false;
@@ -394,11 +401,12 @@ void MODEL_GENERATOR::HandleCandidate(GINTERPRET& I)
 
 bool MODEL_GENERATOR::CallModelChecker(GINTERPRET& I)
 {
-    if (!modelCheckerHooks.modelCheck)
+    const ModelCheckerHooks& checker = opts.modelChecker;
+    if (!checker.modelCheck)
         return true;
     I.logging = false;
-    bool minimal = modelCheckerHooks.modelCheck(I, rules, (flags & 1) != 0, depgraph.get(),
-                                                chosenAtoms.data(), unfoundedSet.data(), &unfoundedSetValid);
+    bool minimal = checker.modelCheck(I, rules, (flags & 1) != 0, depgraph.get(), chosenAtoms.data(),
+                                      opts.modelCheckMethod, unfoundedSet.data(), &unfoundedSetValid);
     I.logging = true;
     return minimal;
 }
@@ -416,7 +424,7 @@ void MODEL_GENERATOR::SetUnfoundedWitness(const GINTERPRET& I)
 // Forward partial check: once a candidate was rejected and a level on the
 // way back passed its check, the partial interpretation is checked again a
 // third of the way from that level down to the level of the last candidate.
-// False when it is not minimal (stopCode is then 2).
+// False when it is not minimal (stopCode is then NotMinimal).
 bool MODEL_GENERATOR::ForwardPartialCheck(GINTERPRET& I)
 {
     if (!(flags & 2) || !opts.OPf || chosenList.empty() || !hasHeadCycle)
@@ -434,7 +442,7 @@ bool MODEL_GENERATOR::ForwardPartialCheck(GINTERPRET& I)
     if (minimal)
         return true;
     ++forwardChecksFailed;
-    stopCode = 2;
+    stopCode = StopCode::NotMinimal;
     unfoundedSetRules.clear();
     SetUnfoundedWitness(I);
     return false;
@@ -448,7 +456,7 @@ bool MODEL_GENERATOR::BacktrackingCheck(GINTERPRET& I)
 {
     timers[6].start();
     ++backtrackingChecks;
-    if (unfoundedSetValid && modelCheckerHooks.checkUnfoundedSet && modelCheckerHooks.recheckUnfoundedSet) {
+    if (unfoundedSetValid && opts.modelChecker.checkUnfoundedSet && opts.modelChecker.recheckUnfoundedSet) {
         std::int64_t witness = -1;
         if (unfoundedWitness < prog.atomCount && unfoundedSet[unfoundedWitness] &&
             I.isTrueOrMBT(unfoundedWitness))
@@ -461,8 +469,8 @@ bool MODEL_GENERATOR::BacktrackingCheck(GINTERPRET& I)
             timers[7].start();
             bool stillUnfounded =
                 unfoundedSetRules.empty()
-                    ? modelCheckerHooks.checkUnfoundedSet(unfoundedSet.data(), I, rules, &unfoundedSetRules)
-                    : modelCheckerHooks.recheckUnfoundedSet(unfoundedSet.data(), I, unfoundedSetRules);
+                    ? opts.modelChecker.checkUnfoundedSet(unfoundedSet.data(), I, rules, &unfoundedSetRules)
+                    : opts.modelChecker.recheckUnfoundedSet(unfoundedSet.data(), I, unfoundedSetRules);
             timers[7].stop();
             if (stillUnfounded) {
                 ++quickChecks;
@@ -477,7 +485,7 @@ bool MODEL_GENERATOR::BacktrackingCheck(GINTERPRET& I)
     if (!minimal)
         return true;
     lastCheckLevel = level;
-    stopCode = 0;
+    stopCode = StopCode::None;
     return false;
 }
 
@@ -508,7 +516,7 @@ void MODEL_GENERATOR::ModelFound(GINTERPRET& I)
         goOn = answerSetCallback(this, groundInterpretationTrue, bestModel.get());
     timers[9].stop();
     if (!goOn)
-        stopCode = 1;
+        stopCode = StopCode::Stop;
 }
 
 bool MODEL_GENERATOR::ComputeWellFounded(bool wf, GINTERPRET& result)

@@ -8,7 +8,6 @@
 // "Undefined: {a, b}"; -det prints "{c}".
 #include <iostream>
 
-#include "driver/options.h"
 #include "generator/model_generator.h"
 #include "representation/text.h"
 
@@ -45,7 +44,7 @@ void MODEL_GENERATOR::PrintWellFounded(bool wf)
         std::ostream& out = std::cout;
         out << (wf ? "True: {" : "{");
         bool printed = false;
-        if (printFacts && edbFacts)
+        if (opts.printFacts && edbFacts)
             printed = edbFacts->printCensored(out, printed);
         if (groundInterpretation)
             printed = groundInterpretation->trueAtoms.printCensored(out, printed);

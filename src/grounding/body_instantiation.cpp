@@ -256,7 +256,7 @@ void GROUNDING::InstantiateBody(OrderedBody& body, int clauseKind, bool singlePa
                     AddGroundWeakConstraint(clause);
                     break;
                 }
-                if (status == 1) {
+                if (status == 1 || status == 4) {
                     undoTo(baseMark);
                     return;
                 }
@@ -330,12 +330,12 @@ void GROUNDING::InstantiateBody(OrderedBody& body, int clauseKind, bool singlePa
             break;
         // End of a pass.
         if (clauseKind != CLAUSE_RULE || singlePass || body.exhausted ||
-            body.currentDelta == body.lastDeltaCandidate || !optionOGs())
+            body.currentDelta == body.lastDeltaCandidate || !settings.OGs)
             break;
         body.NextDeltaLiteral();
         bool stop = false;
         while (body.empty) {
-            if (body.exhausted || body.currentDelta == body.lastDeltaCandidate || !optionOGs()) {
+            if (body.exhausted || body.currentDelta == body.lastDeltaCandidate || !settings.OGs) {
                 stop = true;
                 break;
             }

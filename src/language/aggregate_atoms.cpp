@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "driver/state.h"
+#include "language/parser_state.h"
 #include "language/parse_error.h"
 #include "language/term_helpers.h"
 

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/state.h"
+#include "language/parser_state.h"
 #include "language/parse_error.h"
 #include "language/rule_storage.h"
 #include "language/safety.h"

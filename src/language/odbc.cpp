@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/options.h"
 
 std::vector<ODBC_EXPORT> odbcExports;
 std::vector<ODBC_IMPORT> odbcImports;
@@ -35,7 +34,7 @@ void processODBCExports()
     odbcExportPending = false;
 }
 
-void print_odbc_notices()
+void print_odbc_notices(bool silent)
 {
     if (odbcImports.empty() && odbcExports.empty())
         return;

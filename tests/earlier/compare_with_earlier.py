@@ -28,7 +28,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 from run_case import parse_case  # noqa: E402
 
 SKIP = 77
-TIME = re.compile(rb"\d+\.\d{6}|TIMING ERROR\.")
+TIME = re.compile(rb"\d+\.\d{6}|TIMING ERROR\.|(?<=MC time: )\S+")
 
 SEARCH_OPTIONS = ["", "-OH-", "--pospts", "--nocomplpt", "--ptcache=1", "--heuristic=1000", "--noGUS",
                   "-stats", "-instantiate", "-wf", "-det", "-n=1", "-OM-"]
