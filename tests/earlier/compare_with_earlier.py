@@ -28,7 +28,8 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 from run_case import parse_case  # noqa: E402
 
 SKIP = 77
-TIME = re.compile(rb"\d+\.\d{6}|TIMING ERROR\.|(?<=MC time: )\S+")
+TIME = re.compile(rb"\d+\.\d{6}|TIMING ERROR\.")
+SECONDS = re.compile(rb"(MC time *: )\S+")
 
 SEARCH_OPTIONS = ["", "-OH-", "--pospts", "--nocomplpt", "--ptcache=1", "--heuristic=1000", "--noGUS",
                   "-stats", "-instantiate", "-wf", "-det", "-n=1", "-OM-"]
@@ -41,7 +42,8 @@ def run(binary, args, cwd, stdin):
                            capture_output=True, timeout=120)
     except subprocess.TimeoutExpired:
         return (b"", b"timeout", -1000)
-    return (TIME.sub(b"T", p.stdout), TIME.sub(b"T", p.stderr), p.returncode)
+    mask = lambda text: SECONDS.sub(rb"\1T", TIME.sub(b"T", text))
+    return (mask(p.stdout), mask(p.stderr), p.returncode)
 
 
 def compare(new, old, files, args, stdin=b""):
