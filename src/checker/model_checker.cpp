@@ -551,8 +551,8 @@ Candidate candidateOf(const GINTERPRET& I, const unsigned char* chosenAtoms)
 } // namespace
 
 bool ModelCheck(const GINTERPRET& interpretation, const GRULES* rules, bool headCycleFree,
-                DEPGRAPH<GATOM>* graph, const unsigned char* chosenAtoms, int OMm, unsigned char* unfoundedSet,
-                bool* unfoundedSetValid)
+                DEPGRAPH<GATOM>* graph, const unsigned char* chosenAtoms, int OMm,
+                unsigned char* unfoundedSet, bool* unfoundedSetValid)
 {
     unfoundedAtomsOut = unfoundedSet;
     unfoundedFoundOut = unfoundedSetValid;

@@ -35,8 +35,8 @@
 // else by solving; 1 component by component; 5 over the components of the
 // check program; 9 by solving alone.
 bool ModelCheck(const GINTERPRET& interpretation, const GRULES* rules, bool headCycleFree,
-                DEPGRAPH<GATOM>* graph, const unsigned char* chosenAtoms, int OMm, unsigned char* unfoundedSet,
-                bool* unfoundedSetValid);
+                DEPGRAPH<GATOM>* graph, const unsigned char* chosenAtoms, int OMm,
+                unsigned char* unfoundedSet, bool* unfoundedSetValid);
 
 // True while the atom set U (one byte per ground atom) is still unfounded in
 // the interpretation: no rule with a head atom in U supports it.  Every rule

@@ -78,8 +78,8 @@ void print_magic_program(std::ostream& out, const Program& program)
     variablePrefix = savedPrefix;
 }
 
-void print_instantiation(std::ostream& out, const Program& program, const GroundProgram& ground, bool printFacts,
-                         bool satlike, unsigned groundAtomTotal)
+void print_instantiation(std::ostream& out, const Program& program, const GroundProgram& ground,
+                         bool printFacts, unsigned groundAtomTotal)
 {
     if (printFacts) {
         out << "% EDB facts:\n";
@@ -89,7 +89,8 @@ void print_instantiation(std::ostream& out, const Program& program, const Ground
         out << "% Facts derived to be true in every answer set:\n";
         print_atoms_as_facts(out, ground.interpretation.trueAtoms);
     }
-    if (!ground.groundRules.empty() || !ground.groundConstraints.empty() || !ground.groundWeakConstraints.empty())
+    if (!ground.groundRules.empty() || !ground.groundConstraints.empty() ||
+        !ground.groundWeakConstraints.empty())
         out << "% Residual ground instantiation of the program:\n";
     print_clause_list(out, ground.groundRules);
     print_clause_list(out, ground.groundConstraints);

@@ -19,7 +19,7 @@ void print_ground_dumps(std::ostream& out, const GroundProgram& ground, unsigned
 void print_magic_program(std::ostream& out, const Program& program);
 
 // The ground program of "-instantiate": facts (unless "-nofacts"), derived
-// facts, the residual ground program and, under "-satlike", the table of the
-// `groundAtomTotal` ground-atom numbers.
-void print_instantiation(std::ostream& out, const Program& program, const GroundProgram& ground, bool printFacts,
-                         bool satlike, unsigned groundAtomTotal);
+// facts, the residual ground program and, under "-satlike" (the printers'
+// setting), the table of the `groundAtomTotal` ground-atom numbers.
+void print_instantiation(std::ostream& out, const Program& program, const GroundProgram& ground,
+                         bool printFacts, unsigned groundAtomTotal);

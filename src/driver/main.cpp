@@ -184,17 +184,20 @@ FrontEnd hook_up_front_end(const Options& options, AnswerOutput& answers)
     FrontEnd frontEnd;
     switch (options.frontend) {
     case FRONTEND_PLAIN:
-        frontEnd.answerSetCallback = [&answers](MODEL_GENERATOR* g, const VATOMSET* facts, GINTERPRET* search) {
+        frontEnd.answerSetCallback = [&answers](MODEL_GENERATOR* g, const VATOMSET* facts,
+                                                GINTERPRET* search) {
             return answers.plain(g, facts, search);
         };
         break;
     case FRONTEND_BRAVE:
-        frontEnd.answerSetCallback = [&answers](MODEL_GENERATOR* g, const VATOMSET* facts, GINTERPRET* search) {
+        frontEnd.answerSetCallback = [&answers](MODEL_GENERATOR* g, const VATOMSET* facts,
+                                                GINTERPRET* search) {
             return answers.brave(g, facts, search);
         };
         break;
     case FRONTEND_CAUTIOUS:
-        frontEnd.answerSetCallback = [&answers](MODEL_GENERATOR* g, const VATOMSET* facts, GINTERPRET* search) {
+        frontEnd.answerSetCallback = [&answers](MODEL_GENERATOR* g, const VATOMSET* facts,
+                                                GINTERPRET* search) {
             return answers.cautious(g, facts, search);
         };
         break;
@@ -289,9 +292,10 @@ ProgramTraits rewrite_program(Program& program, const Options& options, PhaseTim
 {
     ProgramTraits traits;
     timers[Phase::RewritingBasic].start();
-    const bool satisfiable = basicRewriting(
-        program.inputRules, program.inputConstraints, program.inputWeakConstraints, traits.builtinsUsed,
-        traits.aggregatesUsed, traits.negationUsed, BasicRewritingSettings{options.ORb, options.ORdr, options.wellFounded});
+    const bool satisfiable =
+        basicRewriting(program.inputRules, program.inputConstraints, program.inputWeakConstraints,
+                       traits.builtinsUsed, traits.aggregatesUsed, traits.negationUsed,
+                       BasicRewritingSettings{options.ORb, options.ORdr, options.wellFounded});
     if (!satisfiable)
         finish_and_exit(0, options.waitForReturn, &answers);
     timers[Phase::RewritingBasic].stop();
@@ -349,11 +353,13 @@ GroundingOutcome ground_program(const Program& program, const Options& options, 
         return GroundPropositionalProgram(program, options.instantiate, ground);
 
     timers[Phase::Depgraph].start();
-    DEPGRAPH<ATOM> graph(program.inputRules, std::vector<CONSTRAINT>(), DG_PREDICATE_LEVEL | DG_SPECIAL_ORDERING);
+    DEPGRAPH<ATOM> graph(program.inputRules, std::vector<CONSTRAINT>(),
+                         DG_PREDICATE_LEVEL | DG_SPECIAL_ORDERING);
     timers[Phase::Depgraph].stop();
     if (options.finiteCheck) {
         std::ostringstream refusal;
-        if (!finiteDomainCheck(graph, TermLimits{program.maxInt, options.maxNesting, options.maxList}, refusal)) {
+        if (!finiteDomainCheck(graph, TermLimits{program.maxInt, options.maxNesting, options.maxList},
+                               refusal)) {
             std::cerr << refusal.str();
             finish_and_exit(1, options.waitForReturn);
         }
@@ -435,9 +441,9 @@ bool pretest_head_cycle_freeness(const Program& program, const GroundProgram& gr
 // The generator's options: the criteria of its heuristic (the defaults when
 // none were given, and one combination per criterion), the costs, the
 // callbacks, and the model checker's functions.
-GeneratorOptions generator_options(const Options& options, const GroundProgram& ground, const Program& program,
-                                   const ProgramTraits& traits, const Costs& costs, const FrontEnd& frontEnd,
-                                   bool headCycleFree)
+GeneratorOptions generator_options(const Options& options, const GroundProgram& ground,
+                                   const Program& program, const ProgramTraits& traits, const Costs& costs,
+                                   const FrontEnd& frontEnd, bool headCycleFree)
 {
     GeneratorOptions o;
     o.criteria = options.heuristicList;
@@ -480,13 +486,15 @@ GeneratorOptions generator_options(const Options& options, const GroundProgram& 
 // The search.  With weak constraints, a first run finds the optimal cost;
 // then either the best model kept is printed ("-n=1") or a second run
 // enumerates the answer sets of optimal cost.
-[[noreturn]] void generate_answer_sets(const Program& program, const GroundProgram& ground, const Options& options,
-                                       GeneratorOptions generatorOptions, const Costs& costs, PhaseTimers& timers,
-                                       const RunTimes& times, const AnswerOutput& answers)
+[[noreturn]] void generate_answer_sets(const Program& program, const GroundProgram& ground,
+                                       const Options& options, GeneratorOptions generatorOptions,
+                                       const Costs& costs, PhaseTimers& timers, const RunTimes& times,
+                                       const AnswerOutput& answers)
 {
     timers[Phase::BeforeGeneration].stop();
     ostrel::generator::GroundProgram flat;
-    if (!convertGroundProgram(ground.groundRules, ground.groundConstraints, ground.groundWeakConstraints, flat))
+    if (!convertGroundProgram(ground.groundRules, ground.groundConstraints, ground.groundWeakConstraints,
+                              flat))
         exit_immediately(1);
     MODEL_GENERATOR generator(ground, std::move(flat), program.query.get(), &program.EDB,
                               std::move(generatorOptions));
@@ -578,7 +586,8 @@ int main(int argc, char** argv)
     GroundingTimers groundingTimers;
     const RunTimes times{timers, groundingTimers, frontEnd};
     timers[Phase::Instantiation].start();
-    const GroundingOutcome grounding = ground_program(program, options, traits, timers, groundingTimers, ground);
+    const GroundingOutcome grounding =
+        ground_program(program, options, traits, timers, groundingTimers, ground);
     if (grounding == GroundingOutcome::Abort)
         exit_immediately(1);
     timers[Phase::Instantiation].stop();
@@ -591,13 +600,14 @@ int main(int argc, char** argv)
 
     // The runs that end with the ground program.
     if (options.depgraph) {
-        testDEPGRAPH(program.inputRules, program.inputConstraints, ground.groundRules, ground.groundConstraints);
+        testDEPGRAPH(program.inputRules, program.inputConstraints, ground.groundRules,
+                     ground.groundConstraints);
         std::cout.flush();
         std::exit(0);
     }
     const int groundingStatus = grounding == GroundingOutcome::Error ? 1 : 0;
     if (options.instantiate) {
-        print_instantiation(std::cout, program, ground, options.printFacts, options.satlike, groundAtomCount);
+        print_instantiation(std::cout, program, ground, options.printFacts, groundAtomCount);
         timers[Phase::BeforeGeneration].stop();
         if (options.statsLevel != 0)
             print_statistics(options, times, nullptr);
@@ -618,5 +628,6 @@ int main(int argc, char** argv)
         answer_without_generator(program, ground, options, costs, timers, times, frontEnd, answers);
     GeneratorOptions generatorOptions =
         generator_options(options, ground, program, traits, costs, frontEnd, headCycleFree);
-    generate_answer_sets(program, ground, options, std::move(generatorOptions), costs, timers, times, answers);
+    generate_answer_sets(program, ground, options, std::move(generatorOptions), costs, timers, times,
+                         answers);
 }

@@ -395,9 +395,11 @@ OptionPassResult parse_command_line(int argc, char** argv, Options& o)
         } else if ((v = value("-FPcheck=")))
             parse_secure_check(v, o.FPcheck,
                                "-FPcheck Ignored - Implemented checks are 1 and 2. "
-                               "Check defaults to FPcheck=1.", o);
+                               "Check defaults to FPcheck=1.",
+                               o);
         else if ((v = value("-FPsoundcheck=")))
-            parse_secure_check(v, o.FPsoundcheck, "-FPsoundcheck Ignored - Implemented checks are 1 and 2.", o);
+            parse_secure_check(v, o.FPsoundcheck, "-FPsoundcheck Ignored - Implemented checks are 1 and 2.",
+                               o);
         else if ((v = value("-FPcompletecheck=")))
             parse_secure_check(v, o.FPcompletecheck,
                                "-FPcompletecheck Ignored - Implemented checks are 1 and 2.", o);

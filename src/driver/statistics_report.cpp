@@ -151,7 +151,8 @@ void print_size_statistics(const Options& options, const Program& program, const
             << " (actual) grounding       : " << ground.groundWeakConstraints.size() << '\n';
     }
     out << "Structural Size           : "
-        << uint32_t(program.EDB.atomCount()) + structuralSize(ground.groundRules, ground.groundConstraints, ground.groundWeakConstraints)
+        << uint32_t(program.EDB.atomCount()) +
+               structuralSize(ground.groundRules, ground.groundConstraints, ground.groundWeakConstraints)
         << '\n';
 }
 

@@ -3,7 +3,6 @@
 
 #include <iostream>
 
-
 #ifndef __VERSION__
 #define __VERSION__ "unknown"
 #endif

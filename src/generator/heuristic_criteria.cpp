@@ -137,8 +137,6 @@ int compareCosts(const std::unique_ptr<COST>& a, const std::unique_ptr<COST>& b)
     return compareCost(*a, *b);
 }
 
-
-
 const HeuristicCounters& zeroRecord()
 {
     static const HeuristicCounters zero;

@@ -147,8 +147,8 @@ public:
     // Over the ground program the grounder made, `flat` being its flat form
     // (convertGroundProgram); the ground program, the query and the facts
     // must outlive the generator.
-    MODEL_GENERATOR(const ::GroundProgram& ground, ostrel::generator::GroundProgram flat, const CONJUNCTION* query,
-                    const VATOMSET* edbFacts, GeneratorOptions options);
+    MODEL_GENERATOR(const ::GroundProgram& ground, ostrel::generator::GroundProgram flat,
+                    const CONJUNCTION* query, const VATOMSET* edbFacts, GeneratorOptions options);
     // Over a program in the generator's own flat form alone (tests, and the
     // statistics of a run without search).
     MODEL_GENERATOR(ostrel::generator::GroundProgram program, GeneratorOptions options);

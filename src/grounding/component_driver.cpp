@@ -502,7 +502,8 @@ void GROUNDING::Cleanup()
             groundBody.push_back(GroundLiteral{r[3 + headCount + k], false});
         for (uint32_t k = 0; k < neg; ++k)
             groundBody.push_back(GroundLiteral{r[3 + headCount + pos + k], true});
-        appendGroundRule(out, r + 3, headCount, groundBody.data(), groundBody.size(), (r[0] & 0x80000000u) != 0);
+        appendGroundRule(out, r + 3, headCount, groundBody.data(), groundBody.size(),
+                         (r[0] & 0x80000000u) != 0);
     }
     ruleData = {};
     ruleStart = {};

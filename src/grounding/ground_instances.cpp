@@ -244,7 +244,8 @@ void GROUNDING::AddGroundWeakConstraint(Clause& clause)
         level = v;
     }
     if (integerValue(weight) != 0)
-        appendGroundWeakConstraint(out, groundBody.empty(), groundBody.data(), groundBody.size(), weight, level);
+        appendGroundWeakConstraint(out, groundBody.empty(), groundBody.data(), groundBody.size(), weight,
+                                   level);
     raiseMaxLevel(out, unsigned(integerValue(level)));
 }
 

@@ -75,8 +75,8 @@ class GROUNDING {
 public:
     // The graph is the dependency graph over the predicates of the program's
     // rules; the ground program goes into `out`, the times into `timers`.
-    GROUNDING(const DEPGRAPH<ATOM>* dependencyGraph, const Program& program, const GroundingSettings& settings,
-              GroundProgram& out, GroundingTimers& timers);
+    GROUNDING(const DEPGRAPH<ATOM>* dependencyGraph, const Program& program,
+              const GroundingSettings& settings, GroundProgram& out, GroundingTimers& timers);
     GROUNDING(grounding::ComponentPlan plan, const Program& program, const GroundingSettings& settings,
               GroundProgram& out, GroundingTimers& timers);
     ~GROUNDING();
@@ -213,4 +213,5 @@ private:
 
 // Grounds a program without variables and built-ins clause by clause into
 // `out`.  NoAnswerSet when a constraint is always violated.
-GroundingOutcome GroundPropositionalProgram(const Program& program, bool printInstantiation, GroundProgram& out);
+GroundingOutcome GroundPropositionalProgram(const Program& program, bool printInstantiation,
+                                            GroundProgram& out);

@@ -51,7 +51,8 @@ bool GroundPropositionalBody(const CONJUNCTION& body, const VATOMSET& edb, Groun
 }
 } // namespace
 
-GroundingOutcome GroundPropositionalProgram(const Program& program, bool printInstantiation, GroundProgram& out)
+GroundingOutcome GroundPropositionalProgram(const Program& program, bool printInstantiation,
+                                            GroundProgram& out)
 {
     for (const RULE& r : program.inputRules) {
         std::vector<uint32_t> head;
@@ -92,7 +93,8 @@ GroundingOutcome GroundPropositionalProgram(const Program& program, bool printIn
         GroundBody body;
         if (GroundPropositionalBody(weakBody(w), program.EDB, body)) {
             std::vector<GroundLiteral> lits = body.all();
-            appendGroundWeakConstraint(out, lits.empty(), lits.data(), lits.size(), weakWeight(w), weakLevel(w));
+            appendGroundWeakConstraint(out, lits.empty(), lits.data(), lits.size(), weakWeight(w),
+                                       weakLevel(w));
         }
         TERM level = weakLevel(w);
         if (termKind(level) == 2)

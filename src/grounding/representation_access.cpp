@@ -69,7 +69,8 @@ void appendGroundWeakConstraint(GroundProgram& out, bool violated, const GroundL
 {
     GCONJUNCTION conjunction;
     fillBody(conjunction, body, count);
-    (violated ? out.violatedWeakConstraints : out.groundWeakConstraints).emplace_back(conjunction, weight, level);
+    (violated ? out.violatedWeakConstraints : out.groundWeakConstraints)
+        .emplace_back(conjunction, weight, level);
 }
 
 } // namespace grounding

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-
 std::vector<ODBC_EXPORT> odbcExports;
 std::vector<ODBC_IMPORT> odbcImports;
 bool odbcExportPending = true;

@@ -2,8 +2,8 @@
 // string stream and hand it to the main parser as one more input.
 #include <string>
 
-#include "language/parser_state.h"
 #include "language/parser.h"
+#include "language/parser_state.h"
 
 // Buffer operations of the main scanner.
 struct yy_buffer_state;

@@ -15,8 +15,8 @@
 
 #include <string>
 
-#include "language/parser_state.h"
 #include "language/parse_error.h"
+#include "language/parser_state.h"
 #include "language/safety.h"
 #include "language/term_actions.h"
 #include "language/term_helpers.h"

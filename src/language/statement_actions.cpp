@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "language/parser_state.h"
 #include "language/actions.h"
 #include "language/aggregate_atoms.h"
 #include "language/odbc.h"
 #include "language/parse_error.h"
+#include "language/parser_state.h"
 #include "language/safety.h"
 #include "language/term_helpers.h"
 
@@ -352,7 +352,8 @@ ATOM* make_int_atom(const std::vector<TERM>* argument)
 
 ATOM* make_rand_atom(const std::vector<TERM>* argument)
 {
-    std::vector<TERM> arguments{TERM::integer(0), TERM::integer(readTarget->maxInt == -1 ? INT_MAX : readTarget->maxInt),
+    std::vector<TERM> arguments{TERM::integer(0),
+                                TERM::integer(readTarget->maxInt == -1 ? INT_MAX : readTarget->maxInt),
                                 (*argument)[0]};
     return make_builtin_atom(new RAND_BUILTIN, &arguments);
 }

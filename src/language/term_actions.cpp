@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "language/parser_state.h"
 #include "language/parse_error.h"
+#include "language/parser_state.h"
 #include "language/term_helpers.h"
 
 namespace {

@@ -46,9 +46,9 @@ struct Program {
     bool constraintsGround = true;
     bool weakConstraintsGround = true;
 
-    bool strictRulesUsed = false; // a strict rule ("!") was read
-    bool objectsUsed = false;     // objects other than "#defaultobject" exist
-    int maxInt = -1;              // integer limit of "-N=" or "#maxint", -1 unset
+    bool strictRulesUsed = false;                 // a strict rule ("!") was read
+    bool objectsUsed = false;                     // objects other than "#defaultobject" exist
+    int maxInt = -1;                              // integer limit of "-N=" or "#maxint", -1 unset
     std::set<uint32_t> stronglyNegatedPredicates; // predicate indices of "-p"
 
     // The facts and rules of object `o` (record 0: the program's own).
