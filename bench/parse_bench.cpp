@@ -28,7 +28,7 @@ std::string generated_program(long facts)
 void parse_once(const std::string& text)
 {
     Program program;
-    start_reading(program, ReaderSettings{});
+    startReading(program, ReaderSettings{});
     FILE* input = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
     internalParserInvocation = false;
     inputFileName = "bench.lp";
@@ -36,7 +36,7 @@ void parse_once(const std::string& text)
     yyin = input;
     yyparse();
     std::fclose(input);
-    stop_reading();
+    stopReading();
 }
 
 void BM_ParseProgram(benchmark::State& state)

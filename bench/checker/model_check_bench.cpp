@@ -38,11 +38,9 @@ std::vector<std::uint32_t> sample(std::uint32_t n, std::uint32_t k, std::mt19937
     return out;
 }
 
-bool firstModel(MODEL_GENERATOR* g, const VATOMSET*, GINTERPRET*)
+AnswerSetReply firstModel(MODEL_GENERATOR*, const VATOMSET*, GINTERPRET*)
 {
-    ++g->answerSetsPrinted;
-    g->stopCode = StopCode::Stop;
-    return false;
+    return AnswerSetReply::PrintedAndStop;
 }
 
 } // namespace
@@ -101,7 +99,7 @@ int main(int argc, char** argv)
     const GRULES& groundRules = ground.groundRules;
     GeneratorOptions o;
     o.modelLimit = 1;
-    o.flags = 2 | 4;
+    o.checks = GeneratorChecks{false, true, true};
     o.answerSetCallback = firstModel;
     o.modelCheckMethod = method;
     o.modelChecker = {ModelCheck, checkUnfoundedSet, recheckUnfoundedSet};
@@ -118,8 +116,10 @@ int main(int argc, char** argv)
                 "inconsistent %u\n",
                 n, groundRules.size(), std::chrono::duration<double>(t1 - t0).count(),
                 std::chrono::duration<double>(t2 - t1).count(),
-                g.timers[5].seconds + g.timers[5].microseconds / 1e6 + g.timers[6].seconds +
-                    g.timers[6].microseconds / 1e6,
+                g.timers[GeneratorTimer::ModelCheck].seconds +
+                    g.timers[GeneratorTimer::ModelCheck].microseconds / 1e6 +
+                    g.timers[GeneratorTimer::PartialCheck].seconds +
+                    g.timers[GeneratorTimer::PartialCheck].microseconds / 1e6,
                 g.answerSetsPrinted, g.candidates, g.modelChecks, g.forwardChecks, g.forwardChecksFailed,
                 g.backtrackingChecks, g.quickChecks, g.choicePoints, g.inconsistentChoices);
     std::fflush(stdout);

@@ -130,12 +130,10 @@ FlatProgram hamiltonianCycle(std::uint32_t n, std::mt19937& r)
 }
 
 unsigned modelsSeen = 0;
-bool firstModel(MODEL_GENERATOR* g, const VATOMSET*, GINTERPRET*)
+AnswerSetReply firstModel(MODEL_GENERATOR* g, const VATOMSET*, GINTERPRET*)
 {
     ++modelsSeen;
-    if (g->optimumKnown)
-        g->stopCode = StopCode::Stop;
-    return true;
+    return g->optimumKnown ? AnswerSetReply::Stop : AnswerSetReply::Continue;
 }
 
 } // namespace

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int MODEL_GENERATOR_TIMER_FIRST_ANSWER_SET = 1;
-
 // Internal predicates never show; with "-filter=" or "-pfilter=" only the
 // named predicates do (-filter= with p shows p and -p, -pfilter= only p).
 bool shown(uint32_t predicate)
@@ -34,7 +32,7 @@ bool shown(uint32_t predicate)
            (!negated && pfilterPredicates.count(name) != 0);
 }
 
-void print_atom(std::ostream& out, const ATOM& atom)
+void printAtom(std::ostream& out, const ATOM& atom)
 {
     if (objectsUsed)
         atom.printWithoutObjectID(out);
@@ -42,7 +40,7 @@ void print_atom(std::ostream& out, const ATOM& atom)
         out << atom;
 }
 
-void print_arguments(std::ostream& out, const ATOM& atom)
+void printArguments(std::ostream& out, const ATOM& atom)
 {
     bool first = true;
     for (TERM argument : atom.getArguments()) {
@@ -60,15 +58,15 @@ void print_query_answers(std::ostream& out, const VATOMSET& facts, const std::ve
 {
     const uint32_t queryPredicate = ATOM("#query", nullptr, PREDICATE_NAMES::QUERY).getPredicate();
     for (const ATOM& atom : facts[queryPredicate])
-        print_arguments(out, atom);
+        printArguments(out, atom);
     for (uint32_t i = 0; i < store.size() && i < groundAtomByIndex.size(); ++i) {
         const ATOM& atom = groundAtomByIndex[i];
         if (store[i] && atom.getPredicate() == queryPredicate)
-            print_arguments(out, atom);
+            printArguments(out, atom);
     }
 }
 
-void print_cost(std::ostream& out, const COST& cost)
+void printCost(std::ostream& out, const COST& cost)
 {
     out << '<';
     if (cost.levelCount() == 0)
@@ -102,7 +100,7 @@ void AnswerOutput::printModel(std::ostream& out, const VATOMSET* facts, const GI
                 continue;
             if (printedBefore)
                 out << ", ";
-            print_atom(out, text);
+            printAtom(out, text);
             printedBefore = true;
         }
     }
@@ -113,19 +111,8 @@ void AnswerOutput::printModel(std::ostream& out, const VATOMSET* facts, const GI
     }
 }
 
-// Counts one printed answer set, stops the first-answer-set timer at the
-// first, and stops the search at the model limit.
-void AnswerOutput::countPrinted(MODEL_GENERATOR& generator) const
-{
-    if (++generator.answerSetsPrinted == 1)
-        generator.timers[MODEL_GENERATOR_TIMER_FIRST_ANSWER_SET].stop();
-    if (generator.modelLimit != 0 &&
-        static_cast<unsigned>(generator.modelLimit) == generator.answerSetsPrinted)
-        generator.stopCode = StopCode::Stop;
-}
-
-bool AnswerOutput::groundVerdict(MODEL_GENERATOR* generator, const VATOMSET* facts, GINTERPRET* search,
-                                 const char* verdict, bool emptyLineAfter)
+AnswerSetReply AnswerOutput::groundVerdict(const VATOMSET* facts, GINTERPRET* search, const char* verdict,
+                                           bool emptyLineAfter)
 {
     std::cout << *program.query << verdict;
     if (options.witness) {
@@ -138,12 +125,10 @@ bool AnswerOutput::groundVerdict(MODEL_GENERATOR* generator, const VATOMSET* fac
     if (emptyLineAfter && !options.silent)
         std::cout << '\n';
     answerPrinted = true;
-    if (generator != nullptr)
-        countPrinted(*generator);
-    return false;
+    return AnswerSetReply::PrintedAndStop;
 }
 
-bool AnswerOutput::plain(MODEL_GENERATOR* generator, const VATOMSET* facts, GINTERPRET* search)
+AnswerSetReply AnswerOutput::plain(MODEL_GENERATOR* generator, const VATOMSET* facts, GINTERPRET* search)
 {
     const bool weak = generator->hasWeakConstraints || generator->inputHasWeakConstraints;
     if (!options.silent && generator->answerSetsPrinted > 0)
@@ -156,40 +141,39 @@ bool AnswerOutput::plain(MODEL_GENERATOR* generator, const VATOMSET* facts, GINT
     }
     printModel(std::cout, facts, search);
     std::cout << '\n';
-    if (generator->optimumKnown)
-        countPrinted(*generator);
     if (weak) {
         std::cout << "Cost ([Weight:Level]): ";
-        print_cost(std::cout, search->currentCost);
+        printCost(std::cout, search->currentCost);
         std::cout << '\n';
     }
-    return true;
+    // Models printed on the way to the optimum do not count.
+    return generator->optimumKnown ? AnswerSetReply::Printed : AnswerSetReply::Continue;
 }
 
-bool AnswerOutput::brave(MODEL_GENERATOR* generator, const VATOMSET* facts, GINTERPRET* search)
+AnswerSetReply AnswerOutput::brave(MODEL_GENERATOR* generator, const VATOMSET* facts, GINTERPRET* search)
 {
     if (program.queryGround)
-        return groundVerdict(generator, facts, search, " is bravely true", true);
+        return groundVerdict(facts, search, " is bravely true", true);
     if (generator == nullptr || !queryTuplesCollected) {
         queryTupleStore.assign(groundAtomByIndex.size(), 0);
         queryTuplesCollected = true;
         if (generator == nullptr)
-            return true;
+            return AnswerSetReply::Continue;
     }
     for (uint32_t atom = 0; atom < search->truth.size() && atom < queryTupleStore.size(); ++atom)
         if (search->truth[atom] > 3)
             queryTupleStore[atom] = 1;
-    return true;
+    return AnswerSetReply::Continue;
 }
 
-bool AnswerOutput::cautious(MODEL_GENERATOR* generator, const VATOMSET* facts, GINTERPRET* search)
+AnswerSetReply AnswerOutput::cautious(MODEL_GENERATOR* generator, const VATOMSET* facts, GINTERPRET* search)
 {
     if (program.queryGround)
-        return groundVerdict(generator, facts, search, " is cautiously false", false);
+        return groundVerdict(facts, search, " is cautiously false", false);
     if (generator == nullptr) {
         queryTupleStore.assign(groundAtomByIndex.size(), 0);
         queryTuplesCollected = true;
-        return true;
+        return AnswerSetReply::Continue;
     }
     if (!queryTuplesCollected) {
         queryTupleStore.assign(groundAtomByIndex.size(), 1);
@@ -198,7 +182,7 @@ bool AnswerOutput::cautious(MODEL_GENERATOR* generator, const VATOMSET* facts, G
     const auto [queryPredicate, known] = predicateNames.find("#query");
     bool someAnswerLeft = false;
     if (!known)
-        return false;
+        return AnswerSetReply::Stop;
     for (uint32_t atom = 0; atom < search->truth.size() && atom < queryTupleStore.size(); ++atom) {
         if (groundAtomByIndex[atom].getPredicate() != queryPredicate)
             continue;
@@ -207,7 +191,8 @@ bool AnswerOutput::cautious(MODEL_GENERATOR* generator, const VATOMSET* facts, G
         else
             queryTupleStore[atom] = 0;
     }
-    return someAnswerLeft;
+    // With no answer left the query has none: the search may stop.
+    return someAnswerLeft ? AnswerSetReply::Continue : AnswerSetReply::Stop;
 }
 
 void AnswerOutput::printPendingVerdict(std::ostream& out) const

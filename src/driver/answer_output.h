@@ -12,7 +12,7 @@
 
 // "<[2:1],[1.050:2]>" for the sums 2000 and 1050 at levels 1 and 2; "<0>"
 // without levels.
-void print_cost(std::ostream& out, const COST& cost);
+void printCost(std::ostream& out, const COST& cost);
 
 // The answers of a run as they are found, and the verdict of a brave or
 // cautious query that the end of the run still owes.
@@ -32,9 +32,9 @@ public:
 
     // The callbacks of plain, brave and cautious reasoning.  The generator is
     // null when the driver reports the grounder's interpretation itself.
-    bool plain(MODEL_GENERATOR* generator, const VATOMSET* facts, GINTERPRET* search);
-    bool brave(MODEL_GENERATOR* generator, const VATOMSET* facts, GINTERPRET* search);
-    bool cautious(MODEL_GENERATOR* generator, const VATOMSET* facts, GINTERPRET* search);
+    AnswerSetReply plain(MODEL_GENERATOR* generator, const VATOMSET* facts, GINTERPRET* search);
+    AnswerSetReply brave(MODEL_GENERATOR* generator, const VATOMSET* facts, GINTERPRET* search);
+    AnswerSetReply cautious(MODEL_GENERATOR* generator, const VATOMSET* facts, GINTERPRET* search);
 
     // Brave and cautious reasoning owe a verdict when the search found no
     // answer set that decided it: a ground query is then bravely false or
@@ -42,9 +42,8 @@ public:
     void printPendingVerdict(std::ostream& out) const;
 
 private:
-    bool groundVerdict(MODEL_GENERATOR* generator, const VATOMSET* facts, GINTERPRET* search,
-                       const char* verdict, bool emptyLineAfter);
-    void countPrinted(MODEL_GENERATOR& generator) const;
+    AnswerSetReply groundVerdict(const VATOMSET* facts, GINTERPRET* search, const char* verdict,
+                                 bool emptyLineAfter);
 
     const Options& options;
     const Program& program;

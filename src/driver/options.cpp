@@ -15,7 +15,7 @@ namespace {
 
 constexpr int LIMIT_MAX = 999999999;
 
-bool starts_with(const char* text, const char* prefix)
+bool startsWith(const char* text, const char* prefix)
 {
     return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
@@ -23,7 +23,7 @@ bool starts_with(const char* text, const char* prefix)
 // Reads a signed decimal number that must fill the whole text (leading
 // blanks and a sign allowed; the empty text reads as 0).  False when text
 // is left over.
-bool read_whole_number(const char* text, long long& value)
+bool readWholeNumber(const char* text, long long& value)
 {
     char* end = nullptr;
     errno = 0;
@@ -35,19 +35,19 @@ bool read_whole_number(const char* text, long long& value)
 
 // "-n=", "-OMm=", "--ptcache=", "--combinecomplpt=": an unsigned decimal
 // number taken without any check; a non-number reads as 0.
-int unchecked_number(const char* text)
+int uncheckedNumber(const char* text)
 {
     return static_cast<int>(static_cast<unsigned>(std::strtoul(text, nullptr, 10)));
 }
 
 template <typename T>
-bool parse_ranged_option(const char* prefix, const char* argument, T& target, long long lowest,
-                         long long highest)
+bool parseRangedOption(const char* prefix, const char* argument, T& target, long long lowest,
+                       long long highest)
 {
-    if (!starts_with(argument, prefix))
+    if (!startsWith(argument, prefix))
         return false;
     long long value = 0;
-    if (read_whole_number(argument + std::strlen(prefix), value) && value >= lowest && value <= highest)
+    if (readWholeNumber(argument + std::strlen(prefix), value) && value >= lowest && value <= highest)
         target = static_cast<T>(value);
     else
         std::cerr << "Argument to " << prefix << "<n> must be an integer between " << lowest << " and "
@@ -57,10 +57,10 @@ bool parse_ranged_option(const char* prefix, const char* argument, T& target, lo
 
 // "-FPcheck=" and its two relatives: the value must be exactly 1 or 2,
 // stored as 0 or 1.  Planning in K with secure plans is selected either way.
-void parse_secure_check(const char* value, int& target, const char* refusal, Options& o)
+void parseSecureCheck(const char* value, int& target, const char* refusal, Options& o)
 {
     long long number = 0;
-    if (*value != '\0' && read_whole_number(value, number) && (number == 1 || number == 2))
+    if (*value != '\0' && readWholeNumber(value, number) && (number == 1 || number == 2))
         target = static_cast<int>(number - 1);
     else
         std::cerr << refusal << std::endl;
@@ -71,7 +71,7 @@ void parse_secure_check(const char* value, int& target, const char* refusal, Opt
 // Reads one unsigned number of a list at `p` as the standard conversion
 // does, but then moves on only past the digits that stand at `p` itself.
 // False when no number can be read.
-bool read_list_number(const char*& p, unsigned long& value)
+bool readListNumber(const char*& p, unsigned long& value)
 {
     char* end = nullptr;
     value = std::strtoul(p, &end, 10);
@@ -87,12 +87,12 @@ bool read_list_number(const char*& p, unsigned long& value)
 bool parse_uint_option(const char* prefix, const char* argument, unsigned& target, unsigned lowest,
                        unsigned highest)
 {
-    return parse_ranged_option(prefix, argument, target, lowest, highest);
+    return parseRangedOption(prefix, argument, target, lowest, highest);
 }
 
 bool parse_int_option(const char* prefix, const char* argument, int& target, int lowest, int highest)
 {
-    return parse_ranged_option(prefix, argument, target, lowest, highest);
+    return parseRangedOption(prefix, argument, target, lowest, highest);
 }
 
 void parse_name_list(const char* value, NameSet& names)
@@ -112,7 +112,7 @@ bool parse_heuristic_list(const char* text, std::size_t prefixLength, std::vecto
     bool good = true;
     while (*p != '\0') {
         unsigned long number = 0;
-        if (!read_list_number(p, number)) {
+        if (!readListNumber(p, number)) {
             std::cerr << "Warning: Heuristic specification is bad: '" << p << "'" << std::endl;
             good = false;
             break;
@@ -139,7 +139,7 @@ bool parse_heuristic_list(const char* text, std::size_t prefixLength, std::vecto
     return good;
 }
 
-void parse_costbound_list(const char* text, std::vector<unsigned>& list)
+void parseCostboundList(const char* text, std::vector<unsigned>& list)
 {
     // Bounds are later scaled by 1000 in 32-bit arithmetic; a bound too large
     // to scale could never be exceeded by a cost sum, so it means no bound.
@@ -151,7 +151,7 @@ void parse_costbound_list(const char* text, std::vector<unsigned>& list)
             ++p;
         } else {
             unsigned long number = 0;
-            if (!read_list_number(p, number)) {
+            if (!readListNumber(p, number)) {
                 std::cerr << "Warning: costbound specification is bad: '" << p << "'" << std::endl;
                 break;
             }
@@ -173,7 +173,7 @@ void parse_costbound_list(const char* text, std::vector<unsigned>& list)
         std::cerr << "Warning: Empty costbound specification. Using default costbound." << std::endl;
 }
 
-OptionPassResult parse_command_line(int argc, char** argv, Options& o)
+OptionPassResult parseCommandLine(int argc, char** argv, Options& o)
 {
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
@@ -184,7 +184,7 @@ OptionPassResult parse_command_line(int argc, char** argv, Options& o)
         auto is = [arg](const char* option) { return std::strcmp(arg, option) == 0; };
         // For an option ending in "=": its value, or null when it does not match.
         auto value = [arg](const char* option) -> const char* {
-            return starts_with(arg, option) ? arg + std::strlen(option) : nullptr;
+            return startsWith(arg, option) ? arg + std::strlen(option) : nullptr;
         };
         const char* v = nullptr;
 
@@ -192,11 +192,11 @@ OptionPassResult parse_command_line(int argc, char** argv, Options& o)
         if (is("-n=all"))
             o.modelLimit = 0;
         else if ((v = value("-n=")))
-            o.modelLimit = unchecked_number(v);
+            o.modelLimit = uncheckedNumber(v);
         else if (parse_int_option("-N=", arg, o.maxInt, 0, LIMIT_MAX))
             ;
         else if ((v = value("-costbound="))) {
-            parse_costbound_list(v, o.costboundList);
+            parseCostboundList(v, o.costboundList);
             o.costboundGiven = true;
         } else if (is("-det"))
             o.deterministic = true;
@@ -239,13 +239,13 @@ OptionPassResult parse_command_line(int argc, char** argv, Options& o)
         else if (is("--pospts"))
             o.negPTs = false;
         else if ((v = value("--ptcache=")))
-            o.ptCache = unchecked_number(v);
+            o.ptCache = uncheckedNumber(v);
         else if (is("--complpt"))
             o.complPT = true;
         else if (is("--nocomplpt"))
             o.complPT = false;
         else if ((v = value("--combinecomplpt=")))
-            o.combineComplPT = unchecked_number(v);
+            o.combineComplPT = uncheckedNumber(v);
         else if (is("--canchoosecomplpt"))
             o.canChooseComplPT = true;
         else if (is("--cannotchoosecomplpt"))
@@ -254,11 +254,11 @@ OptionPassResult parse_command_line(int argc, char** argv, Options& o)
             o.GUS = true;
         else if (is("--noGUS"))
             o.GUS = false;
-        else if (starts_with(arg, "--heuristic="))
+        else if (startsWith(arg, "--heuristic="))
             parse_heuristic_list(arg, std::strlen("--heuristic="), o.heuristicList);
-        else if (starts_with(arg, "--cheuristic="))
+        else if (startsWith(arg, "--cheuristic="))
             parse_heuristic_list(arg, std::strlen("--cheuristic="), o.checkHeuristicList);
-        else if (starts_with(arg, "--combineheuristic="))
+        else if (startsWith(arg, "--combineheuristic="))
             parse_heuristic_list(arg, std::strlen("--combineheuristic="), o.combineHeuristicList);
         else if (is("-stats"))
             o.statsLevel = 1;
@@ -349,7 +349,7 @@ OptionPassResult parse_command_line(int argc, char** argv, Options& o)
         else if (is("-OM-"))
             o.noModelCheck = true;
         else if ((v = value("-OMm=")))
-            o.OMm = unchecked_number(v);
+            o.OMm = uncheckedNumber(v);
         else if (is("-OPf-"))
             o.OPf = false;
         else if (is("-OPf"))
@@ -393,16 +393,15 @@ OptionPassResult parse_command_line(int argc, char** argv, Options& o)
             o.frontend = FRONTEND_PLANNING_K;
             o.planMode = 1;
         } else if ((v = value("-FPcheck=")))
-            parse_secure_check(v, o.FPcheck,
-                               "-FPcheck Ignored - Implemented checks are 1 and 2. "
-                               "Check defaults to FPcheck=1.",
-                               o);
+            parseSecureCheck(v, o.FPcheck,
+                             "-FPcheck Ignored - Implemented checks are 1 and 2. "
+                             "Check defaults to FPcheck=1.",
+                             o);
         else if ((v = value("-FPsoundcheck=")))
-            parse_secure_check(v, o.FPsoundcheck, "-FPsoundcheck Ignored - Implemented checks are 1 and 2.",
-                               o);
+            parseSecureCheck(v, o.FPsoundcheck, "-FPsoundcheck Ignored - Implemented checks are 1 and 2.", o);
         else if ((v = value("-FPcompletecheck=")))
-            parse_secure_check(v, o.FPcompletecheck,
-                               "-FPcompletecheck Ignored - Implemented checks are 1 and 2.", o);
+            parseSecureCheck(v, o.FPcompletecheck,
+                             "-FPcompletecheck Ignored - Implemented checks are 1 and 2.", o);
         else if (parse_int_option("-planlength=", arg, o.planLength, 0, LIMIT_MAX))
             ;
         else if (parse_uint_option("-planminactions=", arg, o.planMinActions, 0, LIMIT_MAX))

@@ -120,7 +120,7 @@ enum class OptionPassResult {
 
 // Reads argv[1..argc-1] left to right into `options`; prints the texts of
 // the options that end the pass.
-OptionPassResult parse_command_line(int argc, char** argv, Options& options);
+OptionPassResult parseCommandLine(int argc, char** argv, Options& options);
 
 // Range-checked numeric options.  False when `argument` does not begin with
 // `prefix`; otherwise true, and the value is stored, or refused with a
@@ -138,4 +138,4 @@ bool parse_heuristic_list(const char* text, std::size_t prefixLength, std::vecto
 
 // Appends the comma-separated bounds of `text` ("_" = no bound) to `list`,
 // warning on standard error about a malformed list.
-void parse_costbound_list(const char* text, std::vector<unsigned>& list);
+void parseCostboundList(const char* text, std::vector<unsigned>& list);

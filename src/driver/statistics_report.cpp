@@ -167,17 +167,17 @@ void print_statistics(const Options& options, const RunTimes& times, MODEL_GENER
         if (generator->answerSetsComputed == 0)
             out << "n/a";
         else
-            out << before + generator->timers[1];
+            out << before + generator->timers[GeneratorTimer::FirstAnswerSet];
         out << "\n (including instantiation)\n";
         out << "Time for all answer sets  : ";
         if (generator->answerSetsComputed == 0)
             out << "n/a";
         else
-            out << before + generator->timers[0];
+            out << before + generator->timers[GeneratorTimer::Total];
         out << "\n (including instantiation)\n";
     } else {
         GeneratorOptions none;
-        none.flags = 2;
+        none.checks = GeneratorChecks{false, true, false};
         none.statsLevel = options.statsLevel;
         empty = std::make_unique<MODEL_GENERATOR>(ostrel::generator::GroundProgram(), std::move(none));
         generator = empty.get();

@@ -17,7 +17,7 @@ MODEL_GENERATOR::MODEL_GENERATOR(ostrel::generator::GroundProgram program, Gener
       complementCounters(options.costLevels), prog(std::move(program)), opts(std::move(options))
 {
     modelLimit = opts.modelLimit;
-    flags = opts.flags;
+    checks = opts.checks;
     answerSetCallback = opts.answerSetCallback;
     checkCallback = opts.checkCallback;
     hasWeakConstraints = opts.hasWeakConstraints;
@@ -33,9 +33,9 @@ MODEL_GENERATOR::MODEL_GENERATOR(ostrel::generator::GroundProgram program, Gener
         prog.aggregateOf.resize(prog.atomCount, -1);
     BuildOccurrences();
     if (ownComponents) {
-        timers[4].start();
+        timers[GeneratorTimer::Depgraph].start();
         ComputeComponents();
-        timers[4].stop();
+        timers[GeneratorTimer::Depgraph].stop();
         SetUpSupportCheck();
     }
 }
@@ -51,9 +51,9 @@ MODEL_GENERATOR::MODEL_GENERATOR(const ::GroundProgram& ground, ostrel::generato
     this->edbFacts = edbFacts;
     this->groundInterpretation = &ground.interpretation;
     groundInterpretationTrue = &ground.interpretation.trueAtoms;
-    timers[4].start();
+    timers[GeneratorTimer::Depgraph].start();
     depgraph = std::make_unique<DEPGRAPH<GATOM>>(*rules, GCONSTRAINTS{}, 0);
-    timers[4].stop();
+    timers[GeneratorTimer::Depgraph].stop();
     ComponentsFromGraph();
     SetUpSupportCheck();
 }

@@ -30,12 +30,50 @@
 
 class MODEL_GENERATOR;
 
-// Called for every answer set (and, with a check callback, for every
-// candidate before it is accepted) with the generator, the atoms grounding
-// already made true and the search interpretation; false stops the search
-// (a candidate is rejected).
-using AnswerSetCallback = std::function<bool(MODEL_GENERATOR*, const VATOMSET*, GINTERPRET*)>;
+// What the answer-set callback did with an answer set, and whether the
+// search goes on.  A printed answer set counts towards the model limit
+// ("-n="), which the search keeps itself.
+enum class AnswerSetReply {
+    Continue,       // kept (a brave or cautious answer, a trace of costs): search on
+    Stop,           // search no more
+    Printed,        // printed: search on unless the model limit is reached
+    PrintedAndStop, // printed: search no more
+};
+
+// Called for every answer set with the generator, the atoms grounding
+// already made true and the search interpretation.
+using AnswerSetCallback = std::function<AnswerSetReply(MODEL_GENERATOR*, const VATOMSET*, GINTERPRET*)>;
+// Called for every candidate before it is accepted, with the same
+// arguments; false rejects the candidate.
 using CheckCallback = std::function<bool(MODEL_GENERATOR*, const VATOMSET*, GINTERPRET*)>;
+
+// The generator's timers.
+enum class GeneratorTimer {
+    Total,          // the whole search
+    FirstAnswerSet, // until the first printed answer set
+    Initialisation, // of the search state
+    WellFounded,    // the well-founded computation
+    Depgraph,       // the ground dependency graph and its components
+    ModelCheck,     // the model checks of total interpretations
+    PartialCheck,   // the checks of partial interpretations on the way back
+    QuickCheck,     // the quick re-checks of an unfounded set
+    Lookahead,      // the choice of candidates
+    Callbacks,      // the front-end's callbacks
+    Count
+};
+
+struct GeneratorTimers {
+    TIMER timers[static_cast<int>(GeneratorTimer::Count)];
+    TIMER& operator[](GeneratorTimer t) { return timers[static_cast<int>(t)]; }
+    const TIMER& operator[](GeneratorTimer t) const { return timers[static_cast<int>(t)]; }
+};
+
+// Which checks the search makes.
+struct GeneratorChecks {
+    bool headCycleFree = false; // the program is known to be head-cycle-free
+    bool modelCheck = true;     // candidates are checked for minimality ("-OM-" turns it off)
+    bool supportCheck = true;   // cyclic head-cycle-free components are checked for support ("--noGUS")
+};
 
 // The minimality check of candidates and its quick re-checks, provided by
 // the model checker; the driver hands its functions to the generator in the
@@ -115,7 +153,7 @@ struct GeneratorOptions {
     int modelLimit = 0; // -n= (0 = all)
     COST costBound;     // one entry per level, 4294967295 = no bound
     COST initialCost;   // weights of the weak constraints the facts violate
-    unsigned flags = 6; // 1 head-cycle-free, 2 model checking, 4 support check
+    GeneratorChecks checks;
     AnswerSetCallback answerSetCallback;
     CheckCallback checkCallback;
     bool aggregatesPresent = false;
@@ -158,6 +196,9 @@ public:
 
     // Computes the answer sets; they reach the caller through the callback.
     void Run();
+    // Reports the best model kept by a first run that could not prove it
+    // optimal, as the one answer set of "-n=1".
+    void ReportBestModel();
     // Whether the search ends the search at once (a stop or an error).
     bool unwinding() const { return stopCode == StopCode::Stop || stopCode == StopCode::InvalidCriterion; }
     // Runs only the initial propagation, with the well-founded inferences
@@ -190,7 +231,7 @@ public:
     AnswerSetCallback answerSetCallback;
     CheckCallback checkCallback;
     const VATOMSET* groundInterpretationTrue = nullptr; // true part of the grounder's interpretation
-    unsigned flags = 0;
+    GeneratorChecks checks;
     unsigned costLevels = 0;
     bool initiallyInconsistent = false;
     bool wellFoundedOnly = false;
@@ -202,11 +243,7 @@ public:
     unsigned maxRecursionLevel = 0;
     std::vector<unsigned> levelVisits;
 
-    // Timers: 0 generator total, 1 first answer set, 2 DS initialisation,
-    // 3 well-founded computation, 4 depgraph, 5 total model check, 6 partial
-    // model check, 7 quick partial check, 8 PT computation, 9 front-end
-    // callbacks.
-    TIMER timers[10];
+    GeneratorTimers timers;
 
     // The ground program as handed over (null for the flat constructor).
     const GRULES* rules = nullptr;
@@ -315,6 +352,8 @@ public:
     bool BacktrackingCheck(GINTERPRET& I);
     void SetUnfoundedWitness(const GINTERPRET& I);
     void ModelFound(GINTERPRET& I);
+    // Counts a printed answer set and stops at the model limit.
+    void TakeReply(AnswerSetReply reply);
     bool FindPlainCandidate(std::uint32_t& cursor, std::uint32_t& atom, bool& complement,
                             const GINTERPRET& I) const;
     void UndoLevel(GINTERPRET& I);

@@ -36,8 +36,8 @@ void printAtom(std::ostream& out, std::uint32_t a)
 
 void MODEL_GENERATOR::PrintWellFounded(bool wf)
 {
-    timers[0].start();
-    timers[1].start();
+    timers[GeneratorTimer::Total].start();
+    timers[GeneratorTimer::FirstAnswerSet].start();
     GINTERPRET I;
     bool consistent = ComputeWellFounded(wf, I);
     if (consistent) {
@@ -71,6 +71,6 @@ void MODEL_GENERATOR::PrintWellFounded(bool wf)
             out << "}\n";
         }
     }
-    timers[1].stop();
-    timers[0].stop();
+    timers[GeneratorTimer::FirstAnswerSet].stop();
+    timers[GeneratorTimer::Total].stop();
 }

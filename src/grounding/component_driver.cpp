@@ -155,13 +155,13 @@ void GROUNDING::printInstantiationTime()
 
 bool GROUNDING::failedInstantiation(const void* clause, int kind, bool& error)
 {
-    error = status == 2 || status == 3;
+    error = status == GroundingStatus::AggregateError || status == GroundingStatus::BuiltinError;
     if (error) {
         std::cerr << "Error occurs in \n";
         printClause(std::cerr, clause, kind);
         std::cerr << "\n";
     }
-    if (status != 0) {
+    if (status != GroundingStatus::Running) {
         Cleanup();
         return true;
     }
@@ -181,11 +181,11 @@ void GROUNDING::InstantiateRule(const RULE& r, bool exitRule, bool& newAtoms, un
             return;
     OrderedBody body(clause, orderingContext(true), exitRule, int(iteration));
     if (body.aggregateError == 2) {
-        status = 2;
+        status = GroundingStatus::AggregateError;
         return;
     }
     if (body.builtinError == 2) {
-        status = 3;
+        status = GroundingStatus::BuiltinError;
         return;
     }
     if (exitRule) {
@@ -206,11 +206,11 @@ void GROUNDING::InstantiateConstraint(const CONSTRAINT& c)
     Clause& clause = compiled(c);
     OrderedBody body(clause, orderingContext(false), true, 1);
     if (body.aggregateError == 2) {
-        status = 2;
+        status = GroundingStatus::AggregateError;
         return;
     }
     if (body.builtinError == 2) {
-        status = 3;
+        status = GroundingStatus::BuiltinError;
         return;
     }
     if (body.empty)
@@ -224,11 +224,11 @@ void GROUNDING::InstantiateWeakConstraint(const WEAKCONSTRAINT& c)
     Clause& clause = compiled(c);
     OrderedBody body(clause, orderingContext(false), true, 1);
     if (body.aggregateError == 2) {
-        status = 2;
+        status = GroundingStatus::AggregateError;
         return;
     }
     if (body.builtinError == 2) {
-        status = 3;
+        status = GroundingStatus::BuiltinError;
         return;
     }
     if (body.empty)
@@ -415,7 +415,7 @@ GroundingOutcome GROUNDING::InstantiateProgram()
     bool error = false;
     if (instantiateAll(error))
         return GroundingOutcome::Complete;
-    if (status == 4)
+    if (status == GroundingStatus::InvalidWeight)
         return GroundingOutcome::Abort;
     return error ? GroundingOutcome::Error : GroundingOutcome::NoAnswerSet;
 }
@@ -426,7 +426,7 @@ bool GROUNDING::instantiateAll(bool& error)
     const size_t components = plan.nodes.size();
     for (size_t c = 0; c < components; ++c) {
         if (!instantiateComponent(c, error)) {
-            if (status == 0)
+            if (status == GroundingStatus::Running)
                 Cleanup();
             return false;
         }

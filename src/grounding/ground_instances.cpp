@@ -198,7 +198,7 @@ void GROUNDING::AddGroundConstraint(Clause& clause)
 {
     BuildGroundBody(clause, false);
     if (groundBody.empty()) {
-        status = 1;
+        status = GroundingStatus::AlwaysViolated;
         if (printInstantiation) {
             std::cout << "% The following constraint will always be violated\n% ";
             printConstraintText(std::cout, *static_cast<const CONSTRAINT*>(clause.source));
@@ -226,7 +226,7 @@ void GROUNDING::AddGroundWeakConstraint(Clause& clause)
             std::cerr << "Weight must be a non-negative integer in ";
             printWeakConstraintText(std::cerr, source);
             std::cerr << std::endl;
-            status = 4;
+            status = GroundingStatus::InvalidWeight;
             return;
         }
         weight = integerTerm(int(scaled));
@@ -238,7 +238,7 @@ void GROUNDING::AddGroundWeakConstraint(Clause& clause)
             std::cerr << "Level must be a positive integer in ";
             printWeakConstraintText(std::cerr, source);
             std::cerr << std::endl;
-            status = 4;
+            status = GroundingStatus::InvalidWeight;
             return;
         }
         level = v;

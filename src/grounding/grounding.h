@@ -48,6 +48,15 @@ enum class GroundingOutcome {
     Abort,       // an invalid weight or level, reported: the run ends at once with status 1
 };
 
+// Where grounding stands.
+enum class GroundingStatus {
+    Running,
+    AlwaysViolated, // a constraint is always violated: no answer set
+    AggregateError, // an aggregate in a clause body cannot be evaluated
+    BuiltinError,   // a cyclic dependency among the built-ins of a clause body
+    InvalidWeight,  // an invalid weight or level of a weak constraint
+};
+
 namespace grounding {
 struct Cell;
 struct BackjumpState;
@@ -87,10 +96,7 @@ public:
     GroundingOutcome InstantiateProgram();
     void Cleanup();
 
-    // 0 go on; 1 a constraint is always violated; 2 error in a clause body;
-    // 3 cyclic dependency among aggregates and built-ins; 4 an invalid
-    // weight or level of a weak constraint.
-    int status = 0;
+    GroundingStatus status = GroundingStatus::Running;
 
     grounding::ComponentPlan plan;
     const Program& program;

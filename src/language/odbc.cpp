@@ -33,7 +33,7 @@ void processODBCExports()
     odbcExportPending = false;
 }
 
-void print_odbc_notices(bool silent)
+void printOdbcNotices(bool silent)
 {
     if (odbcImports.empty() && odbcExports.empty())
         return;

@@ -37,4 +37,4 @@ void processODBCExports();
 
 // The notices printed after parsing when directives were read; "-silent"
 // leaves out the empty line after them.
-void print_odbc_notices(bool silent);
+void printOdbcNotices(bool silent);

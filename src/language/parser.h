@@ -1,6 +1,6 @@
 // Entry points of the rule-language parser.
 //
-// The driver names the program to fill with `start_reading`
+// The driver names the program to fill with `startReading`
 // (language/parser_state.h), sets `yyin` to each input in turn (a file, or
 // standard input for "--") and calls `yyparse`; the front-ends hand generated
 // text to `parse_text`.  Errors are reported through `parse_error`

@@ -17,7 +17,7 @@ std::unordered_map<std::string, TERM> namedConstants;
 unsigned currentObject = 0;
 int maxIntInInput = -1;
 
-void start_reading(Program& program, const ReaderSettings& settings)
+void startReading(Program& program, const ReaderSettings& settings)
 {
     readTarget = &program;
     readerSettings = settings;
@@ -38,7 +38,7 @@ void start_reading(Program& program, const ReaderSettings& settings)
     }
 }
 
-void stop_reading()
+void stopReading()
 {
     readTarget = nullptr;
 }

@@ -2,7 +2,7 @@
 //
 // The scanner and the parser are generated code that keep their state in
 // globals and are not re-entrant; what the parser's actions read and write
-// besides is gathered here.  `start_reading` names the program that every
+// besides is gathered here.  `startReading` names the program that every
 // parse fills until the next call, and the settings the error lines read.
 #pragma once
 
@@ -25,9 +25,9 @@ extern ReaderSettings readerSettings;
 
 // Sets the program the parser fills and the settings it reads, clears the
 // counts of an earlier reading, and gives the program its default object.
-void start_reading(Program& program, const ReaderSettings& settings);
+void startReading(Program& program, const ReaderSettings& settings);
 // The program is complete: the parser no longer refers to it.
-void stop_reading();
+void stopReading();
 
 extern const char* inputFileName;     // input being read; "" for standard input
 extern unsigned inputLineNumber;      // line being read; 0 while opening a file

@@ -71,7 +71,7 @@ bool max_variable_index(const Program& program, unsigned& largest)
     return scan.found;
 }
 
-unsigned variable_count(const Program& program)
+unsigned countVariables(const Program& program)
 {
     unsigned largest = 0;
     return max_variable_index(program, largest) ? largest + 1 : 0;

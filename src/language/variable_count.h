@@ -12,4 +12,4 @@ bool max_variable_index(const Program& program, unsigned& largest);
 
 // The variable count itself: largest variable number + 1, or 0 without
 // variables.
-unsigned variable_count(const Program& program);
+unsigned countVariables(const Program& program);

@@ -35,14 +35,14 @@ TEST(Dumps, EmptyProgramKeepsTheShapeOfEveryListing)
     const Program program;
     const GroundProgram ground;
     std::ostringstream out;
-    print_program_dumps(out, program, DUMP_EDB | DUMP_IDB | DUMP_CONSTRAINTS | DUMP_WEAK_CONSTRAINTS);
-    print_ground_dumps(out, ground,
-                       DUMP_GROUND_IDB | DUMP_GROUND_CONSTRAINTS | DUMP_GROUND_WEAK_CONSTRAINTS |
-                           DUMP_INTERPRETATION);
+    printProgramDumps(out, program, DUMP_EDB | DUMP_IDB | DUMP_CONSTRAINTS | DUMP_WEAK_CONSTRAINTS);
+    printGroundDumps(out, ground,
+                     DUMP_GROUND_IDB | DUMP_GROUND_CONSTRAINTS | DUMP_GROUND_WEAK_CONSTRAINTS |
+                         DUMP_INTERPRETATION);
     EXPECT_EQ(out.str(), "{}\n\n\n\n\n\n\n< {} , {} >\n");
 
     std::ostringstream instantiation;
-    print_instantiation(instantiation, program, ground, true, 0);
+    printInstantiation(instantiation, program, ground, true, 0);
     EXPECT_EQ(instantiation.str(), "% EDB facts:\n\n\n\n");
 }
 
@@ -64,11 +64,11 @@ TEST(Dumps, FactsRulesAndGroundProgram)
     const unsigned groundAtomTotal = groundAtomTable.size();
 
     std::ostringstream edb;
-    print_program_dumps(edb, program, DUMP_EDB);
+    printProgramDumps(edb, program, DUMP_EDB);
     EXPECT_EQ(edb.str(), "{a b(1) }\n");
 
     std::ostringstream listing;
-    print_instantiation(listing, program, groundProgram, true, groundAtomTotal);
+    printInstantiation(listing, program, groundProgram, true, groundAtomTotal);
     EXPECT_EQ(listing.str(), "% EDB facts:\na.\nb(1).\n"
                              "% Facts derived to be true in every answer set:\nc.\n"
                              "% Residual ground instantiation of the program:\n"
@@ -76,7 +76,7 @@ TEST(Dumps, FactsRulesAndGroundProgram)
 
     satlike = true;
     std::ostringstream numbered;
-    print_instantiation(numbered, program, groundProgram, false, groundAtomTotal);
+    printInstantiation(numbered, program, groundProgram, false, groundAtomTotal);
     EXPECT_EQ(numbered.str(), "% Facts derived to be true in every answer set:\nc.\n"
                               "% Residual ground instantiation of the program:\n"
                               "0 v 1 :- not 2.\n:- 0, not 1.\n\n"
@@ -97,7 +97,7 @@ TEST(Dumps, MagicListingPrintsVariablesWithX)
     program.inputConstraints.push_back(constraint);
 
     std::ostringstream out;
-    print_magic_program(out, program);
+    printMagicProgram(out, program);
     EXPECT_EQ(out.str(), "p(X0) :- q(X0).\n:- not q(X1).\n");
     EXPECT_EQ(variablePrefix, '_');
 }

@@ -80,7 +80,7 @@ TEST(OptionValues, CostboundLists)
     for (const auto& c : cases) {
         std::vector<unsigned> list;
         testing::internal::CaptureStderr();
-        parse_costbound_list(c.text, list);
+        parseCostboundList(c.text, list);
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(list, c.expected) << c.text;
     }
@@ -108,7 +108,7 @@ TEST(OptionValues, HeuristicListsAccumulate)
 OptionPassResult pass(std::vector<const char*> args, Options& run)
 {
     args.insert(args.begin(), "ostrel");
-    return parse_command_line(static_cast<int>(args.size()), const_cast<char**>(args.data()), run);
+    return parseCommandLine(static_cast<int>(args.size()), const_cast<char**>(args.data()), run);
 }
 
 TEST(OptionPass, DisablingEveryOptimisation)

@@ -111,14 +111,14 @@ TEST(Conversion, WellFoundedAndDeterministicOutput)
 
 namespace {
 std::vector<std::set<std::uint32_t>> collected;
-bool collectModel(MODEL_GENERATOR*, const VATOMSET*, GINTERPRET* I)
+AnswerSetReply collectModel(MODEL_GENERATOR*, const VATOMSET*, GINTERPRET* I)
 {
     std::set<std::uint32_t> m;
     for (std::uint32_t a = 0; a < I->truth.size(); ++a)
         if (I->truth[a] > 3)
             m.insert(a);
     collected.push_back(m);
-    return true;
+    return AnswerSetReply::Continue;
 }
 } // namespace
 

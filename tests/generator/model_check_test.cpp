@@ -46,14 +46,14 @@ bool fakeRecheckUnfounded(const unsigned char* U, const GINTERPRET& I, const std
     return fakeCheckUnfounded(U, I, nullptr, nullptr);
 }
 
-bool collect(MODEL_GENERATOR*, const VATOMSET*, GINTERPRET* I)
+AnswerSetReply collect(MODEL_GENERATOR*, const VATOMSET*, GINTERPRET* I)
 {
     std::set<std::uint32_t> m;
     for (std::uint32_t a = 0; a < I->truth.size(); ++a)
         if (I->truth[a] > 3)
             m.insert(a);
     models.push_back(m);
-    return true;
+    return AnswerSetReply::Continue;
 }
 
 // The head cycle h1 v h2. h1 :- h2. h2 :- h1. (atoms 6, 7), which puts both

@@ -23,7 +23,7 @@ struct Collected {
 };
 Collected* current = nullptr;
 
-bool collect(MODEL_GENERATOR* g, const VATOMSET*, GINTERPRET* I)
+AnswerSetReply collect(MODEL_GENERATOR* g, const VATOMSET*, GINTERPRET* I)
 {
     Model m;
     for (std::uint32_t a = 0; a < I->truth.size(); ++a)
@@ -31,12 +31,8 @@ bool collect(MODEL_GENERATOR* g, const VATOMSET*, GINTERPRET* I)
             m.insert(a);
     current->models.push_back(m);
     current->costs.push_back(I->currentCost);
-    if (g->optimumKnown) {
-        ++g->answerSetsPrinted;
-        if (g->modelLimit != 0 && g->answerSetsPrinted == static_cast<unsigned>(g->modelLimit))
-            g->stopCode = StopCode::Stop;
-    }
-    return true;
+    // As the driver's output: models on the way to the optimum do not count.
+    return g->optimumKnown ? AnswerSetReply::Printed : AnswerSetReply::Continue;
 }
 
 unsigned maxLevelOf(const FlatProgram& p)
@@ -76,7 +72,7 @@ Collected solve(const FlatProgram& p, int limit = 0, std::vector<unsigned> bound
     if (!g.optimumKnown && g.bestModel) {
         g.optimumKnown = true;
         if (limit == 1) {
-            collect(&g, nullptr, g.bestModel.get());
+            g.ReportBestModel();
         } else {
             *g.initialCost = COST(o.costLevels);
             g.Run();

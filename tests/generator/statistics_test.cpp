@@ -14,14 +14,13 @@ struct Report {
     std::string statistics, timings;
 };
 
-Report run(const FlatProgram& p, int statsLevel, unsigned flags = 6)
+Report run(const FlatProgram& p, int statsLevel, GeneratorChecks checks = {})
 {
     GeneratorOptions o;
     o.statsLevel = statsLevel;
-    o.flags = flags;
-    o.answerSetCallback = [](MODEL_GENERATOR* g, const VATOMSET*, GINTERPRET*) {
-        ++g->answerSetsPrinted;
-        return true;
+    o.checks = checks;
+    o.answerSetCallback = [](MODEL_GENERATOR*, const VATOMSET*, GINTERPRET*) {
+        return AnswerSetReply::Printed;
     };
     MODEL_GENERATOR g(p, o);
     g.Run();
@@ -105,9 +104,9 @@ TEST(Statistics, DetailedLines)
 
 TEST(Statistics, ModelCheckLinesOnlyWithModelChecking)
 {
-    EXPECT_EQ(labels(run(evenLoop(), 1, 4).timings),
+    EXPECT_EQ(labels(run(evenLoop(), 1, GeneratorChecks{false, false, true}).timings),
               (std::vector<std::string>{"Model Generator time      : ", "Model Checker time        : "}));
-    EXPECT_EQ(labels(run(evenLoop(), 1, 6).timings),
+    EXPECT_EQ(labels(run(evenLoop(), 1, GeneratorChecks{false, true, true}).timings),
               (std::vector<std::string>{"Model Generator time      : ", "Model Checker time        : ",
                                         " Total Model Check time   : ", " Partial Model Check time : "}));
 }

@@ -20,10 +20,10 @@ FlatProgram program(std::uint32_t atoms)
 
 // Truth codes after the deterministic consequences; empty when they are
 // inconsistent.
-std::vector<int> consequences(const FlatProgram& p, unsigned flags = 6)
+std::vector<int> consequences(const FlatProgram& p, GeneratorChecks checks = {})
 {
     GeneratorOptions o;
-    o.flags = flags;
+    o.checks = checks;
     MODEL_GENERATOR g(p, o);
     GINTERPRET I;
     if (!g.ComputeWellFounded(false, I))
@@ -93,7 +93,7 @@ TEST(SupportCheck, UnfoundedLoopsAreFalse)
     for (const Case& c : cases)
         EXPECT_EQ(consequences(c.program), c.expected) << c.name;
     // Without the check the loop alone stays open.
-    EXPECT_EQ(consequences(cases[0].program, 2), (std::vector<int>{U, U}));
+    EXPECT_EQ(consequences(cases[0].program, GeneratorChecks{false, true, false}), (std::vector<int>{U, U}));
 }
 
 TEST(SupportCheck, LoopsLoseTheirSupportDuringTheSearch)
@@ -124,7 +124,7 @@ TEST(SupportCheck, LoopsLoseTheirSupportDuringTheSearch)
             if (I->truth[a] > 3)
                 m.insert(a);
         sink->insert(m);
-        return true;
+        return AnswerSetReply::Continue;
     };
     MODEL_GENERATOR g(p, o);
     g.Run();

@@ -12,7 +12,7 @@
 void LanguageTest::SetUp()
 {
     parsed = Program();
-    start_reading(parsed, ReaderSettings{});
+    startReading(parsed, ReaderSettings{});
 }
 
 std::string LanguageTest::parse(const std::string& text, const char* file)
