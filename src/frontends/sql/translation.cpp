@@ -107,7 +107,7 @@ bool SqlTranslation::beginView(const std::string& name, const std::vector<std::s
                            "' is already the name of a relation.\n");
     sqlTargetStack.push_back(name);
     declareSchema(name, columns ? *columns : std::vector<std::string>());
-    isView[name] = true;
+    views.insert(name);
     record.viewRules.emplace(name, 0);
     return true;
 }
@@ -270,8 +270,9 @@ bool SqlTranslation::checkColumn(const std::string& correlation, const std::stri
                        relation + "\n");
 }
 
-// The binding of a column reference: an unqualified attribute is resolved
-// first; a new binding gets the select's next variable.
+// The binding of a select-list item or a comparison operand: a number's
+// value, or the variable of a column reference (an unqualified attribute
+// resolved first; a new binding gets the select's next variable).
 bool SqlTranslation::operandBinding(const SqlOperand& operand, Binding& binding)
 {
     if (operand.kind == SqlOperand::Kind::Number)
@@ -350,11 +351,6 @@ TERM SqlTranslation::valueOf(const Binding& binding)
 
 // ------------------------------------------------------------- conditions
 
-bool SqlTranslation::conditionOperandBinding(const SqlOperand& operand, Binding& binding)
-{
-    return operandBinding(operand, binding);
-}
-
 bool SqlTranslation::translateCondition()
 {
     if (conditionHasOr)
@@ -362,8 +358,7 @@ bool SqlTranslation::translateCondition()
                            "Error: Operators other than = and AND are not supported yet.\n");
     for (const Comparison& comparison : comparisons) {
         Binding left, right;
-        if (!conditionOperandBinding(comparison.left, left) ||
-            !conditionOperandBinding(comparison.right, right))
+        if (!operandBinding(comparison.left, left) || !operandBinding(comparison.right, right))
             return false;
         if (!unifyBindings(left, right))
             return false;
@@ -410,7 +405,7 @@ bool SqlTranslation::emitSqlRule(const std::string& target)
     // list has that many columns; the selects of one query must agree.
     const std::size_t width = sqlHeadBindings.size();
     std::size_t expected = width;
-    const bool view = isView.count(target) != 0;
+    const bool view = views.count(target) != 0;
     if (view && !sqlSchemas[target].empty()) {
         expected = sqlSchemas[target].size();
     } else {

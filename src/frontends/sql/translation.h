@@ -7,10 +7,10 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "frontends/sql/sql_frontend.h"
@@ -114,7 +114,6 @@ private:
     bool checkColumn(const std::string& correlation, const std::string& attribute);
     bool process(const SqlOperand& item);
     bool operandBinding(const SqlOperand& operand, Binding& binding);
-    bool conditionOperandBinding(const SqlOperand& operand, Binding& binding);
     bool translateCondition();
     bool unifyBindings(const Binding& left, const Binding& right);
     bool numberBinding(const std::string& text, Binding& binding);
@@ -135,7 +134,7 @@ private:
     std::unordered_map<std::string, std::vector<std::string>> sqlSchemas;
     // Column name -> the relations that declare it, in declaration order.
     std::unordered_map<std::string, std::vector<std::string>> sqlAttributeIndex;
-    std::unordered_map<std::string, bool> isView;
+    std::unordered_set<std::string> views;
 
     // For the current select.
     std::vector<SqlOperand> selectItems;
