@@ -25,6 +25,7 @@
 #include "driver/state.h"
 #include "driver/statistics_report.h"
 #include "driver/usage.h"
+#include "frontends/sql/sql_frontend.h"
 #include "generator/model_generator.h"
 #include "grounding/grounding.h"
 #include "language/odbc.h"
@@ -99,6 +100,15 @@ void refuseIncompatibleOptions(const Options& options)
         refuse("Options -costbound and -wctrace are not applicable together.");
 }
 
+// A refusal of the SQL front-end ends the run at once with its own status.
+void endOnSqlRefusal(const SqlOutcome& outcome)
+{
+    if (!outcome.failed())
+        return;
+    std::cerr << outcome.message;
+    exitImmediately(outcome.status);
+}
+
 // Reads one input file with the reader its name asks for.
 void readInputFile(const Options& options, const char* name, FILE* file)
 {
@@ -110,7 +120,7 @@ void readInputFile(const Options& options, const char* name, FILE* file)
             std::cerr << "SQL frontend not selected." << std::endl;
             exitImmediately(1);
         }
-        subsystemUnavailable(options, "The SQL front-end");
+        endOnSqlRefusal(readSqlFile(file));
     } else if (endsWith(name, ".plan")) {
         if (options.frontend != FRONTEND_PLANNING_C && options.frontend != FRONTEND_PLANNING_K) {
             std::cerr << "No planning frontend selected." << std::endl;
@@ -179,7 +189,7 @@ Program readProgram(int argc, char** argv, const Options& options)
 
 // The callbacks of the reasoning mode; the front-ends also rewrite the
 // program or translate their problem here.
-FrontEnd hookUpFrontEnd(const Options& options, AnswerOutput& answers)
+FrontEnd hookUpFrontEnd(const Program& program, const Options& options, AnswerOutput& answers)
 {
     FrontEnd frontEnd;
     switch (options.frontend) {
@@ -205,7 +215,9 @@ FrontEnd hookUpFrontEnd(const Options& options, AnswerOutput& answers)
     case FRONTEND_REITER_DIAGNOSIS:
         subsystemUnavailable(options, "The diagnosis front-end");
     case FRONTEND_SQL:
-        break; // the result table is printed without a callback
+        // The result table is printed without a callback.
+        endOnSqlRefusal(checkSqlViews(program.inputRules));
+        break;
     case FRONTEND_PLANNING_C:
     case FRONTEND_PLANNING_K:
         subsystemUnavailable(options, "The planning front-end");
@@ -415,7 +427,7 @@ bool pretestHeadCycleFreeness(const Program& program, const GroundProgram& groun
             finish_and_exit(0, options.waitForReturn, &answers);
     timers[Phase::BeforeGeneration].stop();
     if (options.frontend == FRONTEND_SQL)
-        subsystemUnavailable(options, "The SQL front-end");
+        printSqlResult(ground.interpretation.trueAtoms, std::cout);
     else if (options.frontend != FRONTEND_PLAIN && frontEnd.answerSetCallback)
         frontEnd.answerSetCallback(nullptr, &ground.interpretation.trueAtoms, nullptr);
     if (options.frontend == FRONTEND_PLAIN) {
@@ -557,7 +569,7 @@ int main(int argc, char** argv)
     timers[Phase::Parsing].start();
     Program program = readProgram(argc, argv, options);
     AnswerOutput answers(options, program);
-    FrontEnd frontEnd = hookUpFrontEnd(options, answers);
+    FrontEnd frontEnd = hookUpFrontEnd(program, options, answers);
     addConsistencyConstraints(program, options);
     prepareTheQuery(program, options);
     if (program.objectsUsed)
