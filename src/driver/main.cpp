@@ -8,10 +8,12 @@
 // All output goes through std::cout and std::cerr.  Standard output is fully
 // buffered (it is not synchronised with C stdio) and flushed at the end of
 // the process and before standard input is read.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 #include "checker/model_checker.h"
@@ -32,6 +34,8 @@
 #include "rewriting/basic_rewriting.h"
 #include "rewriting/dependency_graph.h"
 #include "rewriting/finite_domain_check.h"
+#include "rewriting/magic_sets_step.h"
+#include "rewriting/objects.h"
 #include "rewriting/projection.h"
 #include "rewriting/subsumption.h"
 
@@ -50,6 +54,10 @@ struct RunState {
     COST costBound;       // per level; NO_COST_BOUND = none
     COST initialCost;     // weights of the weak constraints the facts violate
     bool hcfHint = false; // the ground program is head-cycle-free
+    // The rules as they were before Magic Sets rewrote them; null when they
+    // did not.  Grounding falls back to them when termination of the
+    // rewritten program is not guaranteed.
+    std::unique_ptr<RULES> rulesBeforeMagicSets;
 };
 
 // A phase whose subsystem is not part of this build ends the run with an
@@ -239,7 +247,7 @@ void add_consistency_constraints()
         CONSTRAINT constraint;
         constraint.add(LITERAL(ATOM::ofPredicate(positive, arguments), false));
         constraint.add(LITERAL(ATOM::ofPredicate(negated, arguments), false));
-        constraint.setQueryConstraint(true);
+        constraint.setConsistencyConstraint();
         inputConstraints.push_back(std::move(constraint));
     }
     if (clash)
@@ -251,15 +259,31 @@ void add_consistency_constraints()
 // program as it stands afterwards and ends the run.
 void apply_magic_sets_step(RunState& state)
 {
-    const bool run = !state.negationUsed || magicSetsRequested;
-    if (run && state.negationUsed)
-        std::cerr << "Warning: The program contains negative literals." << std::endl
-                  << "The correctness of Magic Sets is only guaranteed for "
-                  << "super-coherent programs." << std::endl;
-    // The rewriting itself is an optimisation that this build does not have
-    // yet; answers are the same without it, but its result cannot be shown.
-    if (run && printMagic)
-        subsystem_unavailable("The Magic Sets rewriting");
+    if (!state.negationUsed || magicSetsRequested) {
+        if (state.negationUsed)
+            std::cerr << "Warning: The program contains negative literals." << std::endl
+                      << "The correctness of Magic Sets is only guaranteed for "
+                      << "super-coherent programs." << std::endl;
+        MagicSetsProgramFacts facts;
+        facts.queryGiven = query != nullptr;
+        facts.ownConstraints = std::any_of(inputConstraints.begin(), inputConstraints.end(),
+                                           [](const CONSTRAINT& c) { return !c.isMadeFromQuery(); });
+        facts.weakConstraints = !inputWeakConstraints.empty();
+        facts.aggregatesUsed = state.aggregatesUsed;
+        facts.braveOrCautious = frontend == FRONTEND_BRAVE || frontend == FRONTEND_CAUTIOUS;
+        facts.rulesEmpty = inputRules.empty();
+        facts.unstratifiedNegation = state.negationUsed && hasUnstratifiedNegation(inputRules);
+        if (const char* reason = magicSetsRefusal(facts)) {
+            if (magicSetsRequested)
+                std::cerr << "Warning: " << reason << std::endl
+                          << "Warning: Magic Sets not applied." << std::endl;
+        } else {
+            auto before = std::make_unique<RULES>(inputRules);
+            const MagicSetsSettings settings{OODMS, ODMSplus, magicSetsRequested};
+            if (applyMagicSets(inputRules, query, queryGround, settings, printMagic))
+                state.rulesBeforeMagicSets = std::move(before);
+        }
+    }
     if (printMagic) {
         if (ORb)
             std::cerr << "Warning: predicates without definitions are simplified by "
@@ -309,21 +333,47 @@ void rewrite_program(const RunSwitches& run, RunState& state)
         apply_magic_sets_step(state);
 }
 
-// The dependency graph the grounder walks, and the finite-domain check over
-// it.  The caller deletes the graph.
-DEPGRAPH<ATOM>* build_grounding_graph()
+DEPGRAPH<ATOM>* build_predicate_graph()
 {
     phaseTimers[TIMER_DEPGRAPH].start();
     auto* graph =
         new DEPGRAPH<ATOM>(inputRules, std::vector<CONSTRAINT>(), DG_PREDICATE_LEVEL | DG_SPECIAL_ORDERING);
     phaseTimers[TIMER_DEPGRAPH].stop();
-    if (finiteCheck) {
-        std::ostringstream refusal;
-        if (!finiteDomainCheck(*graph, refusal)) {
-            std::cerr << refusal.str();
-            delete graph;
-            finish_and_exit(1);
-        }
+    return graph;
+}
+
+// The dependency graph the grounder walks, and the finite-domain check over
+// it.  When the check refuses what Magic Sets made of the rules, the rules
+// as they were before are checked and, when they pass, grounded instead
+// (unless Magic Sets were asked for explicitly).  The caller deletes the
+// graph.
+DEPGRAPH<ATOM>* build_grounding_graph(RunState& state)
+{
+    DEPGRAPH<ATOM>* graph = build_predicate_graph();
+    if (!finiteCheck)
+        return graph;
+    std::ostringstream refusal;
+    if (finiteDomainCheck(*graph, refusal))
+        return graph;
+    delete graph;
+    if (!state.rulesBeforeMagicSets) {
+        std::cerr << refusal.str();
+        finish_and_exit(1);
+    }
+    // The graph points into the rule vector; swapping keeps the rules where
+    // they are.
+    inputRules.swap(*state.rulesBeforeMagicSets);
+    graph = build_predicate_graph();
+    std::ostringstream second;
+    if (!finiteDomainCheck(*graph, second)) {
+        std::cerr << second.str();
+        finish_and_exit(1);
+    }
+    if (magicSetsRequested) {
+        std::cerr << "The magic set rewriting generated a program, for which termination is not guaranteed."
+                  << std::endl
+                  << "Use option -nofinitecheck in order to evaluate this program anyway." << std::endl;
+        finish_and_exit(1);
     }
     return graph;
 }
@@ -375,7 +425,7 @@ void ground_program(const RunSwitches& run, RunState& state)
         state.groundingFailed = !GroundPropositionalProgram(run.instantiate);
         return;
     }
-    DEPGRAPH<ATOM>* graph = build_grounding_graph();
+    DEPGRAPH<ATOM>* graph = build_grounding_graph(state);
     bool error = false;
     bool grounded;
     {
@@ -385,6 +435,7 @@ void ground_program(const RunSwitches& run, RunState& state)
         grounded = grounder.InstantiateProgram(error);
     }
     delete graph;
+    state.rulesBeforeMagicSets.reset();
     state.groundingFailed = !grounded;
     state.groundingError = error ? 1 : 0;
 }
@@ -534,7 +585,7 @@ int main(int argc, char** argv)
     if (!prepare_query(&state.queryConstraintCount))
         finish_and_exit(1);
     if (objectsUsed)
-        subsystem_unavailable("The object system (objects and inheritance)");
+        rewriteObjects(objects, inputRules, inputConstraints, EDB, std::cerr);
     phaseTimers[TIMER_PARSING].stop();
     print_odbc_notices();
 
