@@ -360,8 +360,7 @@ DEPGRAPH<ATOM>* build_grounding_graph(RunState& state)
         std::cerr << refusal.str();
         finish_and_exit(1);
     }
-    // The graph points into the rule vector; swapping keeps the rules where
-    // they are.
+    // From here on the rules before the rewriting are the program.
     inputRules.swap(*state.rulesBeforeMagicSets);
     graph = build_predicate_graph();
     std::ostringstream second;

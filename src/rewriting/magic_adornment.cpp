@@ -52,6 +52,14 @@ bool isBoundArgument(TERM argument, BoundSet const& bound)
     return !argument.isVariable() || bound.count(argument.getVariable()) != 0;
 }
 
+bool hasBoundArgument(ATOM const& atom, BoundSet const& bound)
+{
+    for (TERM argument : atom.getArguments())
+        if (isBoundArgument(argument, bound))
+            return true;
+    return false;
+}
+
 std::size_t boundArgumentCount(ATOM const& atom, BoundSet const& bound)
 {
     std::size_t count = 0;
@@ -149,10 +157,7 @@ std::string MagicSets::getUnadornedName(std::string const& name)
 
 bool MagicSets::hasBoundTerms(ATOM const& atom, BoundSet const& bound) const
 {
-    for (TERM argument : atom.getArguments())
-        if (isBoundArgument(argument, bound))
-            return true;
-    return false;
+    return hasBoundArgument(atom, bound);
 }
 
 uint64_t MagicSets::getLiteralPosition(LITERAL_T const& literal, ADORNMENT_GENERATOR generator,
@@ -241,8 +246,13 @@ void MagicSets::adornAndAddLiteralToBody(LITERAL_T const& literal, std::vector<L
     body.push_back(literal);
 }
 
-// Whether the candidate c takes the place of the best literal so far.
-static bool replacesBest(ATOM const& best, ATOM const& c, BoundSet const& bound, MagicSets const& magicSets)
+namespace {
+
+// Whether the candidate c takes the place of the best literal so far: a
+// literal with a bound argument before one without, then EDB literals and
+// comparisons before IDB literals, then the IDB literal with more bound
+// arguments; ties keep the earlier literal.
+bool replacesBest(ATOM const& best, ATOM const& c, BoundSet const& bound)
 {
     using T = PREDICATE_NAMES;
     if (isPropositionalOfType(best, T::UNKNOWN) || isPropositionalOfType(best, T::EDB))
@@ -253,8 +263,8 @@ static bool replacesBest(ATOM const& best, ATOM const& c, BoundSet const& bound,
         return true;
     if (isPropositional(c) && isIdbOrQuery(c))
         return false;
-    bool const bestBound = magicSets.hasBoundTerms(best, bound);
-    bool const candidateBound = magicSets.hasBoundTerms(c, bound);
+    bool const bestBound = hasBoundArgument(best, bound);
+    bool const candidateBound = hasBoundArgument(c, bound);
     if (bestBound != candidateBound)
         return candidateBound;
     if (!bestBound)
@@ -269,6 +279,8 @@ static bool replacesBest(ATOM const& best, ATOM const& c, BoundSet const& bound,
         return true;
     return boundArgumentCount(c, bound) > boundArgumentCount(best, bound);
 }
+
+} // namespace
 
 MagicSets::ADORNED_RULE MagicSets::adornRule(RULE_T const& rule, std::string const& adornedHead, AG_TYPE kind,
                                              ADORNMENT_GENERATOR generator)
@@ -297,14 +309,15 @@ MagicSets::ADORNED_RULE MagicSets::adornRule(RULE_T const& rule, std::string con
             if (!isEligible(remaining[i], bound))
                 continue;
             if (best == remaining.size() ||
-                replacesBest(remaining[best].getAtom(), remaining[i].getAtom(), bound, *this))
+                replacesBest(remaining[best].getAtom(), remaining[i].getAtom(), bound))
                 best = i;
         }
         if (best == remaining.size())
             break;
         adornAndAddLiteralToBody(remaining[best], result.body, kind, generator, bound);
         ATOM const& placed = remaining[best].getAtom();
-        if (hasBoundTerms(placed, bound)) {
+        // A literal whose arguments are all unbound variables binds nothing.
+        if (hasBoundArgument(placed, bound)) {
             std::set<uint32_t> const variables = variablesOf(placed);
             bound.insert(variables.begin(), variables.end());
         }

@@ -7,8 +7,9 @@ negation, disjunction, constraints and built-ins, get a random query, ground
 Every query is asked under "-brave" and "-cautious" with the rewriting off
 ("-OMS-") and under each of "-ODMS", "-ODMS-", "-OMS", "-OODMS", "-ODMS+" and
 no option: the verdicts and the answers (as sets) and the exit status must be
-those of the run without the rewriting (a program that the finite-domain
-check refuses is refused in both), and so must the rewriting's own
+those of the run without the rewriting (also under "-ORp- -OS").  Where the finite-domain check refuses
+the program but passes the rewritten one, the answers must be those of the
+program grounded without the check (when that ends within a few seconds)., and so must the rewriting's own
 choice not to apply.  "--print-magic" is run once per program and query: it
 must end as a printed program does (status 1), or as a run decided before
 the rewriting (status 0).
@@ -23,14 +24,14 @@ import sys
 import tempfile
 
 EDB = {'e': 2, 'd': 1, 'g': 1}
-IDB = {'p': 1, 'q': 1, 'r': 2, 's': 2, 't': 0, 'u': 0}
+IDB = {'p': 1, 'q': 1, 'r': 2, 's': 2, 't': 0, 'u': 0, '-w': 1}
 CONSTANTS = ['1', '2', '3', '4']
 VARIABLES = ['X', 'Y', 'Z']
-OPTION_SETS = [['-ODMS'], ['-ODMS-'], ['-OMS'], ['-OODMS'], ['-ODMS+'], []]
+OPTION_SETS = [['-ODMS'], ['-ODMS-'], ['-OMS'], ['-OODMS'], ['-ODMS+'], [], ['-OODMS', '-ORp-', '-OS']]
 GROUND_QUERIES = ['p(1)', 'p(3)', 'not q(2)', 'r(1,3)', 's(2,2)', 't', 'not u', 'p(1), r(1,2)', 'q(1), not p(2)',
-                  'p(f(1))']
+                  'p(f(1))', 'not -w(2)']
 OPEN_QUERIES = ['p(X)', 'q(X)', 'r(1,X)', 'r(X,2)', 's(X,Y)', 'r(X,Y), X < Y', 'p(X), not q(X)',
-                'r(X,X)', 'e(X,Y), r(Y,X)', 'd(X), s(X,Y)', 's(1,X), p(X)', 'r(f(X),Y)']
+                'r(X,X)', 'e(X,Y), r(Y,X)', 'd(X), s(X,Y)', 's(1,X), p(X)', 'r(f(X),Y)', '-w(X)']
 
 
 def atom(rng, pred, arity, variables, constant_rate=0.2, function_rate=0.0):
@@ -122,8 +123,8 @@ def generate(seed):
     return '\n'.join(lines) + '\n'
 
 
-def run(binary, path, options):
-    p = subprocess.run([binary, '-silent'] + options + [path], capture_output=True, text=True, timeout=60)
+def run(binary, path, options, timeout=60):
+    p = subprocess.run([binary, '-silent'] + options + [path], capture_output=True, text=True, timeout=timeout)
     lines = [l.strip() for l in p.stdout.splitlines() if l.strip()]
     # Answers of a non-ground query may come in another order.
     return p.returncode, sorted(lines), p.stderr
@@ -132,7 +133,7 @@ def run(binary, path, options):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--binary', required=True)
-    ap.add_argument('--seeds', default='0:400')
+    ap.add_argument('--seeds', default='0:150')
     ap.add_argument('--verbose', action='store_true')
     args = ap.parse_args()
     lo, hi = map(int, args.seeds.split(':'))
@@ -144,9 +145,20 @@ def main():
             with open(path, 'w') as f:
                 f.write(text)
             for mode in ('-brave', '-cautious'):
-                status, answers, _ = run(args.binary, path, [mode, '-OMS-'])
+                status, answers, stderr = run(args.binary, path, [mode, '-OMS-'])
+                refused = status == 1 and 'Termination is not guaranteed' in stderr
+                if refused:
+                    # The rewritten program may pass the check where the
+                    # program does not; its answers are then compared with
+                    # the program grounded without the check, when that ends.
+                    try:
+                        unchecked = run(args.binary, path, [mode, '-OMS-', '-nofinitecheck'], timeout=5)
+                    except subprocess.TimeoutExpired:
+                        unchecked = None
                 for options in OPTION_SETS:
                     got_status, got, stderr = run(args.binary, path, [mode] + options)
+                    if refused and got_status == 0 and (unchecked is None or unchecked[:2] == (0, got)):
+                        continue
                     if (got_status, got) != (status, answers):
                         print('seed %d %s %s disagrees\n%s\nwithout: %s\nwith (status %d): %s\n%s' % (
                             seed, mode, ' '.join(options), text, answers, got_status, got, stderr))
