@@ -2,7 +2,7 @@
 """A query that touches a small part of a large program, with and without
 the Magic Sets rewriting.
 
-  reach_bench.py BINARY [--edges 1000000] [--component 100] [--runs 3]
+  reach_bench.py BINARY [--edges 1000000] [--component 40] [--runs 3]
 The graph has --edges edges in components of --component nodes, twice as
 many edges as nodes in each: a chain through the nodes and random forward
 edges (so every node reaches every later node of its component); the
@@ -62,7 +62,7 @@ def main():
     args = sys.argv[1:]
     binary = args[0]
     edges = int(args[args.index('--edges') + 1]) if '--edges' in args else 1000000
-    component = int(args[args.index('--component') + 1]) if '--component' in args else 100
+    component = int(args[args.index('--component') + 1]) if '--component' in args else 40
     runs = int(args[args.index('--runs') + 1]) if '--runs' in args else 3
     with tempfile.TemporaryDirectory() as tmp:
         path = os.path.join(tmp, 'reach.lp')

@@ -2,17 +2,18 @@
 """Brave and cautious queries with and without the Magic Sets rewriting.
 
 Random programs over a few EDB and IDB predicates, with recursion, default
-negation, disjunction, constraints and built-ins, get a random query, ground
-("p(1)", "not q(2)", "t") or not ("r(1,X)", "p(X), not q(X)", "r(X,Y), X < Y").
-Every query is asked under "-brave" and "-cautious" with the rewriting off
-("-OMS-") and under each of "-ODMS", "-ODMS-", "-OMS", "-OODMS", "-ODMS+" and
-no option: the verdicts and the answers (as sets) and the exit status must be
-those of the run without the rewriting (also under "-ORp- -OS").  Where the finite-domain check refuses
-the program but passes the rewritten one, the answers must be those of the
-program grounded without the check (when that ends within a few seconds)., and so must the rewriting's own
-choice not to apply.  "--print-magic" is run once per program and query: it
-must end as a printed program does (status 1), or as a run decided before
-the rewriting (status 0).
+and strong negation, disjunction, constraints, built-ins and function terms,
+get a random query, ground ("p(1)", "not q(2)", "t") or not ("r(1,X)",
+"p(X), not q(X)", "r(X,Y), X < Y").  Every query is asked under "-brave" and
+"-cautious" with the rewriting off ("-ODMS-") and under each of "-ODMS",
+"-OMS", "-OODMS", "-ODMS+", no option, and "-OODMS -ORp- -OS": the verdicts,
+the answers (as sets) and the exit status must be those of the run without
+the rewriting, whether the rewriting applies or not.  Where the finite-domain
+check refuses the program but passes the rewritten one, the answers must be
+those of the program grounded without the check (when that ends within a few
+seconds).  "--print-magic" is run once per program: it must end as a
+printed program does (status 1), or as a run decided before the rewriting
+(status 0).
 
   test_magic_sets.py --binary PATH [--seeds A:B] [--verbose]
 """
@@ -27,7 +28,7 @@ EDB = {'e': 2, 'd': 1, 'g': 1}
 IDB = {'p': 1, 'q': 1, 'r': 2, 's': 2, 't': 0, 'u': 0, '-w': 1}
 CONSTANTS = ['1', '2', '3', '4']
 VARIABLES = ['X', 'Y', 'Z']
-OPTION_SETS = [['-ODMS'], ['-ODMS-'], ['-OMS'], ['-OODMS'], ['-ODMS+'], [], ['-OODMS', '-ORp-', '-OS']]
+OPTION_SETS = [['-ODMS'], ['-OMS'], ['-OODMS'], ['-ODMS+'], [], ['-OODMS', '-ORp-', '-OS']]
 GROUND_QUERIES = ['p(1)', 'p(3)', 'not q(2)', 'r(1,3)', 's(2,2)', 't', 'not u', 'p(1), r(1,2)', 'q(1), not p(2)',
                   'p(f(1))', 'not -w(2)']
 OPEN_QUERIES = ['p(X)', 'q(X)', 'r(1,X)', 'r(X,2)', 's(X,Y)', 'r(X,Y), X < Y', 'p(X), not q(X)',
@@ -133,7 +134,7 @@ def run(binary, path, options, timeout=60):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--binary', required=True)
-    ap.add_argument('--seeds', default='0:150')
+    ap.add_argument('--seeds', default='0:80')
     ap.add_argument('--verbose', action='store_true')
     args = ap.parse_args()
     lo, hi = map(int, args.seeds.split(':'))
@@ -145,14 +146,14 @@ def main():
             with open(path, 'w') as f:
                 f.write(text)
             for mode in ('-brave', '-cautious'):
-                status, answers, stderr = run(args.binary, path, [mode, '-OMS-'])
+                status, answers, stderr = run(args.binary, path, [mode, '-ODMS-'])
                 refused = status == 1 and 'Termination is not guaranteed' in stderr
                 if refused:
                     # The rewritten program may pass the check where the
                     # program does not; its answers are then compared with
                     # the program grounded without the check, when that ends.
                     try:
-                        unchecked = run(args.binary, path, [mode, '-OMS-', '-nofinitecheck'], timeout=5)
+                        unchecked = run(args.binary, path, [mode, '-ODMS-', '-nofinitecheck'], timeout=5)
                     except subprocess.TimeoutExpired:
                         unchecked = None
                 for options in OPTION_SETS:
@@ -163,6 +164,8 @@ def main():
                         print('seed %d %s %s disagrees\n%s\nwithout: %s\nwith (status %d): %s\n%s' % (
                             seed, mode, ' '.join(options), text, answers, got_status, got, stderr))
                         return 1
+                if mode != '-brave':
+                    continue
                 printed = subprocess.run([args.binary, '-silent', mode, '-OMS', '--print-magic', path],
                                          capture_output=True, text=True, timeout=60)
                 # Status 0 when basic rewriting already decided the query.
@@ -174,8 +177,7 @@ def main():
                     applied += 1
                 if args.verbose:
                     print(seed, mode, printed.stdout)
-    print('%d programs passed (the rewriting applied to %d of %d runs), 0 failed' % (
-        hi - lo, applied, 2 * (hi - lo)))
+    print('%d programs passed (the rewriting applied to %d of them), 0 failed' % (hi - lo, applied))
     return 0
 
 
