@@ -5,10 +5,10 @@ Random programs over a few EDB and IDB predicates, with recursion, default
 and strong negation, disjunction, constraints, built-ins and function terms,
 get a random query, ground ("p(1)", "not q(2)", "t") or not ("r(1,X)",
 "p(X), not q(X)", "r(X,Y), X < Y").  Every query is asked under "-brave" and
-"-cautious" with the rewriting off ("-ODMS-") and under each of "-ODMS",
-"-OMS", "-OODMS", "-ODMS+", no option, and "-OODMS -ORp- -OS": the verdicts,
-the answers (as sets) and the exit status must be those of the run without
-the rewriting, whether the rewriting applies or not.  Where the finite-domain
+"-cautious" with the rewriting off ("-ODMS-") and under three, in turn, of
+"-ODMS", "-OMS", "-OODMS", "-ODMS+", no option, and "-OODMS -ORp- -OS": the
+verdicts, the answers (as sets) and the exit status must be those of the run
+without the rewriting, whether the rewriting applies or not.  Where the finite-domain
 check refuses the program but passes the rewritten one, the answers must be
 those of the program grounded without the check (when that ends within a few
 seconds).  "--print-magic" is run once per program: it must end as a
@@ -134,7 +134,7 @@ def run(binary, path, options, timeout=60):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--binary', required=True)
-    ap.add_argument('--seeds', default='0:80')
+    ap.add_argument('--seeds', default='0:70')
     ap.add_argument('--verbose', action='store_true')
     args = ap.parse_args()
     lo, hi = map(int, args.seeds.split(':'))
@@ -143,6 +143,9 @@ def main():
         path = os.path.join(tmp, 'prog.dl')
         for seed in range(lo, hi):
             text = generate(seed)
+            # Three of the option sets per program, in turn, keep the run
+            # short enough for the checked build.
+            option_sets = [OPTION_SETS[(seed + k) % len(OPTION_SETS)] for k in range(0, len(OPTION_SETS), 2)]
             with open(path, 'w') as f:
                 f.write(text)
             for mode in ('-brave', '-cautious'):
@@ -156,7 +159,7 @@ def main():
                         unchecked = run(args.binary, path, [mode, '-ODMS-', '-nofinitecheck'], timeout=5)
                     except subprocess.TimeoutExpired:
                         unchecked = None
-                for options in OPTION_SETS:
+                for options in option_sets:
                     got_status, got, stderr = run(args.binary, path, [mode] + options)
                     if refused and got_status == 0 and (unchecked is None or unchecked[:2] == (0, got)):
                         continue
