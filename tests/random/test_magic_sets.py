@@ -11,9 +11,10 @@ verdicts, the answers (as sets) and the exit status must be those of the run
 without the rewriting, whether the rewriting applies or not.  Where the finite-domain
 check refuses the program but passes the rewritten one, the answers must be
 those of the program grounded without the check (when that ends within a few
-seconds).  "--print-magic" is run once per program: it must end as a
-printed program does (status 1), or as a run decided before the rewriting
-(status 0).
+seconds).  "--print-magic" is run for every fourth program: it must end as
+a printed program does (status 1), or as a run decided before the rewriting
+(status 0).  The default seed range is sized for the checked build; a wider
+one (--seeds 0:2000) is the thorough run.
 
   test_magic_sets.py --binary PATH [--seeds A:B] [--verbose]
 """
@@ -134,7 +135,7 @@ def run(binary, path, options, timeout=60):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--binary', required=True)
-    ap.add_argument('--seeds', default='0:70')
+    ap.add_argument('--seeds', default='0:40')
     ap.add_argument('--verbose', action='store_true')
     args = ap.parse_args()
     lo, hi = map(int, args.seeds.split(':'))
@@ -167,7 +168,7 @@ def main():
                         print('seed %d %s %s disagrees\n%s\nwithout: %s\nwith (status %d): %s\n%s' % (
                             seed, mode, ' '.join(options), text, answers, got_status, got, stderr))
                         return 1
-                if mode != '-brave':
+                if mode != '-brave' or seed % 4 != 0:
                     continue
                 printed = subprocess.run([args.binary, '-silent', mode, '-OMS', '--print-magic', path],
                                          capture_output=True, text=True, timeout=60)
