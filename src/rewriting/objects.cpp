@@ -98,17 +98,18 @@ uint32_t firstFreshVariable(BODY_T const& body)
 
 class ObjectRewriter {
 public:
-    ObjectRewriter(std::vector<OID>& objects, RULES& rules, CONSTRAINTS& constraints, VATOMSET& edb,
-                   std::ostream& messages)
-        : objects_(objects), rules_(rules), constraints_(constraints), edb_(edb), messages_(messages)
+    ObjectRewriter(Program& program, std::ostream& messages)
+        : program_(program), objects_(program.objects), rules_(program.inputRules),
+          constraints_(program.inputConstraints), edb_(program.EDB), messages_(messages)
     {}
 
     void run()
     {
-        for (OID& object : objects_) {
+        for (unsigned o = 0; o < objects_.size(); ++o) {
+            OID const& object = objects_[o];
             addPrecedenceFacts(object.identifier, object.parents);
             addOverrideRules(object);
-            rewriteObjectFactsAndRules(object);
+            rewriteObjectFactsAndRules(object, program_.factsOf(o), program_.rulesOf(o));
         }
         for (CONSTRAINT& constraint : constraints_)
             rewriteObjectBody(constraint.getBody(), firstFreshVariable(constraint.getBody()));
@@ -212,11 +213,11 @@ private:
         rule.body->add(LITERAL_T(makeAtom(name, arguments, PREDICATE_NAMES::UNKNOWN), true));
     }
 
-    void rewriteObjectFactsAndRules(OID& object)
+    void rewriteObjectFactsAndRules(OID const& object, VATOMSET& objectFacts, RULES& objectRules)
     {
-        bool const isDefault = object.facts == &edb_;
-        for (uint32_t p = 0; p < object.facts->size(); ++p) {
-            ATOMSET& facts = object.facts->setOf(p);
+        bool const isDefault = &objectFacts == &edb_;
+        for (uint32_t p = 0; p < objectFacts.size(); ++p) {
+            ATOMSET& facts = objectFacts.setOf(p);
             if (facts.empty())
                 continue;
             std::vector<ATOM> kept;
@@ -245,20 +246,20 @@ private:
             }
         }
 
-        bool const ownRules = object.rules == &rules_;
-        std::size_t const count = object.rules->size();
+        bool const ownRules = &objectRules == &rules_;
+        std::size_t const count = objectRules.size();
         for (std::size_t r = 0; r < count; ++r) {
             bool overridable = object.overridden != nullptr;
             if (overridable)
-                for (ATOM const& atom : *(*object.rules)[r].head)
+                for (ATOM const& atom : *objectRules[r].head)
                     if (!object.overridden->count(atom)) {
                         overridable = false;
                         break;
                     }
             // Rewriting a body may append projection rules to the rules,
             // which may be the object's own: the rule is fetched again after.
-            rewriteObjectRule(object, (*object.rules)[r]);
-            RULE_T& rule = (*object.rules)[r];
+            rewriteObjectRule(object, objectRules[r]);
+            RULE_T& rule = objectRules[r];
             if (overridable) {
                 std::string const name = "__ovr" + std::to_string(blockingCounter_++);
                 addBlockingLiteral(object.identifier, rule, name);
@@ -273,12 +274,13 @@ private:
                 rules_.emplace_back(&head, &body);
             }
             if (!ownRules) {
-                RULE_T copy = (*object.rules)[r];
+                RULE_T copy = objectRules[r];
                 rules_.push_back(std::move(copy));
             }
         }
     }
 
+    Program& program_;
     std::vector<OID>& objects_;
     RULES& rules_;
     CONSTRAINTS& constraints_;
@@ -289,8 +291,7 @@ private:
 
 } // namespace
 
-void rewriteObjects(std::vector<OID>& objects, RULES& rules, CONSTRAINTS& constraints, VATOMSET& edb,
-                    std::ostream& messages)
+void rewriteObjects(Program& program, std::ostream& messages)
 {
-    ObjectRewriter(objects, rules, constraints, edb, messages).run();
+    ObjectRewriter(program, messages).run();
 }
