@@ -22,6 +22,9 @@
 #include "driver/state.h"
 #include "driver/statistics_report.h"
 #include "driver/usage.h"
+#include "frontends/diagnosis/diagnosis_input.h"
+#include "frontends/diagnosis/diagnosis_output.h"
+#include "frontends/diagnosis/encodings.h"
 #include "generator/model_generator.h"
 #include "grounding/grounding.h"
 #include "language/odbc.h"
@@ -29,6 +32,7 @@
 #include "language/parser.h"
 #include "language/query.h"
 #include "language/variable_count.h"
+#include "representation/errors.h"
 #include "rewriting/basic_rewriting.h"
 #include "rewriting/dependency_graph.h"
 #include "rewriting/finite_domain_check.h"
@@ -112,7 +116,11 @@ void read_input_file(const char* name, FILE* file)
 {
     if (ends_with(name, ".hyp") || ends_with(name, ".obs")) {
         // Diagnosis files are read whatever the front-end.
-        subsystem_unavailable("The diagnosis front-end");
+        const DiagnosisReadOutcome outcome =
+            parseDiagnosisFile(file, {ends_with(name, ".obs"), diagnosisKind},
+                               {hypotheses, observations, inputRules, EDB, maxIntInInput});
+        if (outcome.fatal)
+            exit_immediately(outcome.exitStatus);
     } else if (ends_with(name, ".sql")) {
         if (frontend != FRONTEND_SQL) {
             std::cerr << "SQL frontend not selected." << std::endl;
@@ -184,6 +192,23 @@ void check_objects()
         rulesGround = constraintsGround = weakConstraintsGround = false;
 }
 
+// The diagnosis problem becomes part of the program; a problem the encodings
+// do not support ends the run.
+void encode_diagnosis_problem()
+{
+    const DiagnosisSettings settings{frontend == FRONTEND_REITER_DIAGNOSIS ? DiagnosisMode::Reiter
+                                                                           : DiagnosisMode::Abductive,
+                                     static_cast<DiagnosisKind>(diagnosisKind)};
+    const DiagnosisOutcome outcome = rewriteDiagnosisProblem(
+        {inputRules, inputConstraints, inputWeakConstraints, query, stronglyNegatedPredicates}, hypotheses,
+        observations, settings);
+    if (outcome.refused) {
+        std::cout.flush();
+        std::cerr << outcome.message << std::endl;
+        exit_immediately(outcome.exitStatus);
+    }
+}
+
 // The callbacks of the reasoning mode; the front-ends also rewrite the
 // program or translate their problem here.
 void hook_up_front_end(RunState& state)
@@ -200,7 +225,9 @@ void hook_up_front_end(RunState& state)
         break;
     case FRONTEND_ABDUCTIVE_DIAGNOSIS:
     case FRONTEND_REITER_DIAGNOSIS:
-        subsystem_unavailable("The diagnosis front-end");
+        encode_diagnosis_problem();
+        state.answerSetCallback = diagnosisModelCallback;
+        break;
     case FRONTEND_SQL:
         break; // the result table is printed without a callback
     case FRONTEND_PLANNING_C:
