@@ -118,6 +118,13 @@ DiagnosisOutcome checkMinimalAbductiveTheory(const DiagnosisProgram& program, si
     return DiagnosisOutcome::accepted();
 }
 
+// The one place where the subset-minimality test joins the program: the
+// earlier variant of the Linux build puts its own form of the test here.
+void appendMinimalityTest(const MinimalityInput& input)
+{
+    addMinimalityCheck(input);
+}
+
 DiagnosisOutcome encodeAbductive(const DiagnosisProgram& program, const std::vector<WEIGHTEDATOM>& hypotheses,
                                  const std::vector<LITERAL>& observations, DiagnosisKind kind)
 {
@@ -135,8 +142,8 @@ DiagnosisOutcome encodeAbductive(const DiagnosisProgram& program, const std::vec
             checkMinimalAbductiveTheory(program, ruleCount, constraintCount, observations);
         if (restriction.refused)
             return restriction;
-        addMinimalityCheck({program.rules, ruleCount, program.constraints, constraintCount, hypotheses,
-                            observations, program.stronglyNegatedPredicates, DiagnosisMode::Abductive});
+        appendMinimalityTest({program.rules, ruleCount, program.constraints, constraintCount, hypotheses,
+                              observations, program.stronglyNegatedPredicates, DiagnosisMode::Abductive});
     }
     return DiagnosisOutcome::accepted();
 }
@@ -224,8 +231,8 @@ DiagnosisOutcome encodeReiter(const DiagnosisProgram& program, const std::vector
         return addSingleErrorRules(program.rules, hypotheses);
     addSolutionGuess(program.rules, hypotheses);
     if (kind == DiagnosisKind::SubsetMinimal)
-        addMinimalityCheck({program.rules, ruleCount, program.constraints, constraintCount, hypotheses,
-                            observations, program.stronglyNegatedPredicates, DiagnosisMode::Reiter});
+        appendMinimalityTest({program.rules, ruleCount, program.constraints, constraintCount, hypotheses,
+                              observations, program.stronglyNegatedPredicates, DiagnosisMode::Reiter});
     return DiagnosisOutcome::accepted();
 }
 
