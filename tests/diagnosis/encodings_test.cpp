@@ -54,20 +54,24 @@ TEST_F(DiagnosisTest, WorldVariableAboveTheRulesOwn)
 }
 
 // Reiter, subset-minimal: the observations hold in every world, the theory's
-// constraints and the hypothesis constraints make a world fail, and two
-// hypotheses with the same atom are left out together.
+// constraints make a world fail, and so does an observed abnormality
+// without its hypothesis; two hypotheses with the same atom are left out
+// together.
 TEST_F(DiagnosisTest, SubsetMinimalReiterProgram)
 {
     readTheory("ro :- ri, not ab(g).  ri.  :- ro, rx.");
-    readDiagnosisFile("ab(g). ab(g).", false);
-    readDiagnosisFile("rx. not ry.", true);
+    readDiagnosisFile("ab(g). ab(g). ab(k).", false);
+    readDiagnosisFile("rx. not ry. ab(k).", true);
     ASSERT_FALSE(encode(DiagnosisMode::Reiter, DiagnosisKind::SubsetMinimal).refused);
     EXPECT_EQ(program(), "ro :- ri, not ab(g).\n"
                          "rx.\n"
+                         "ab(k).\n"
                          "ab(g) :- _sol(1).\n"
                          "ab(g) :- _sol(2).\n"
+                         "ab(k) :- _sol(3).\n"
                          "_sol(1) v _notsol(1).\n"
                          "_sol(2) v _notsol(2).\n"
+                         "_sol(3) v _notsol(3).\n"
                          "=ro(_27) :- ri, _hyp(_27), not =ab(g,_27).\n"
                          "_sol1(_28,_27) :- _sol(_28), _hyp(_27), not _eq(_28,_27).\n"
                          "_eq(_29,_29) :- _hyp(_29).\n"
@@ -79,20 +83,24 @@ TEST_F(DiagnosisTest, SubsetMinimalReiterProgram)
                          "_isntsol(_27) :- _isntsol(_28), _succ(_28,_27), not _sol(_27).\n"
                          "=rx(_27) :- _hyp(_27).\n"
                          "_notobs(_27) :- _hyp(_27), =ry(_27).\n"
+                         "=ab(k,_27) :- _hyp(_27).\n"
                          "_notobs(_27) :- =ro(_27), =rx(_27), _hyp(_27).\n"
-                         "_notobs(_27) :- =ab(g,_27), _hyp(_27), not _sol1(1,_27).\n"
-                         "_notobs(_27) :- =ab(g,_27), _hyp(_27), not _sol1(2,_27).\n"
+                         "_notobs(_27) :- =ab(k,_27), _hyp(_27), not _sol1(3,_27).\n"
                          "_hyp(1).\n"
                          "_succ(0,1).\n"
                          "_hyp(2).\n"
                          "_succ(1,2).\n"
+                         "_hyp(3).\n"
+                         "_succ(2,3).\n"
                          "=ab(g,_27) :- _sol1(1,_27).\n"
                          "=ab(g,_27) :- _sol1(2,_27).\n"
+                         "=ab(k,_27) :- _sol1(3,_27).\n"
                          ":- ro, rx.\n"
                          ":- ry.\n"
                          ":- ab(g), not _sol(1).\n"
                          ":- ab(g), not _sol(2).\n"
-                         ":- not _isntsol(2).\n");
+                         ":- ab(k), not _sol(3).\n"
+                         ":- not _isntsol(3).\n");
 }
 
 // A world in which p and -p both hold is inconsistent, like the program

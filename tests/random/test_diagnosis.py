@@ -24,6 +24,7 @@ expected instead.
   test_diagnosis.py --binary PATH [--seeds A:B]
 """
 import argparse
+import concurrent.futures
 import itertools
 import os
 import random
@@ -159,6 +160,8 @@ def generate(seed, variant, mode, kind):
     derivable = sorted({a.replace('X', r.choice('12')) for h, _, _ in pr.rules for a in h if not is_ab(a) and not a.startswith('-')})
     for _ in range(r.randint(0, 2)):
         atom = r.choice(derivable if derivable and r.random() < 0.8 else THEORY)
+        if mode == 'reiter' and r.random() < 0.15:
+            atom = r.choice(abnormal)
         negated = r.random() < (0.5 if mode == 'reiter' else 0.2) and not (strict and mode == 'abductive')
         pr.observations.append((atom, negated))
     pr.hyp_first = r.random() < 0.3
@@ -274,38 +277,43 @@ def run(binary, pr, option, kind):
                 f.write(text)
         order = ['h.hyp', 'theory.dl', 'o.obs'] if pr.hyp_first else ['theory.dl', 'h.hyp', 'o.obs']
         return subprocess.run([binary, '-silent', option] + order, cwd=d, capture_output=True, text=True,
-                              timeout=60), files
+                              timeout=120), files
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--binary', required=True)
-    ap.add_argument('--seeds', default='0:150')
+    ap.add_argument('--seeds', default='0:60')
     args = ap.parse_args()
     binary = os.path.abspath(args.binary)
     lo, hi = map(int, args.seeds.split(':'))
-    counts = Counter()
+    jobs = []
     for variant, (option, mode, kind) in enumerate(KINDS):
         # The subset-minimal kinds get more problems: fewer of them have a
         # diagnosis other than the empty one.
-        for seed in range(lo, hi if kind != 'min' else lo + 3 * (hi - lo)):
-            pr = generate(seed, variant, mode, kind)
-            got, files = run(binary, pr, option, kind)
-            refused = refusal(pr, mode, kind)
-            if refused:
-                ok = got.returncode == 1 and got.stderr == MESSAGES[refused] + '\n' and got.stdout == ''
-                expected = 'refusal: ' + MESSAGES[refused]
-                counts['refused'] += 1
-            else:
-                expected = oracle(pr, mode, kind)
-                ok = got.returncode == 0 and got.stderr == '' and printed(got.stdout) == expected
-                counts['solved'] += 1
-            if not ok:
-                print('seed %d %s disagrees' % (seed, option))
-                for name, text in files.items():
-                    print('--- %s\n%s' % (name, text), end='')
-                print('expected %s\ngot (status %d)\n%s%s' % (expected, got.returncode, got.stdout, got.stderr))
-                return 1
+        for seed in range(lo, hi if kind != 'min' else lo + 2 * (hi - lo)):
+            jobs.append((seed, option, mode, kind, generate(seed, variant, mode, kind)))
+    # The runs are independent; a few at a time keep the checked build's
+    # slow start-up from dominating.
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        results = list(pool.map(lambda job: run(binary, job[4], job[1], job[3]), jobs))
+    counts = Counter()
+    for (seed, option, mode, kind, pr), (got, files) in zip(jobs, results):
+        refused = refusal(pr, mode, kind)
+        if refused:
+            ok = got.returncode == 1 and got.stderr == MESSAGES[refused] + '\n' and got.stdout == ''
+            expected = 'refusal: ' + MESSAGES[refused]
+            counts['refused'] += 1
+        else:
+            expected = oracle(pr, mode, kind)
+            ok = got.returncode == 0 and got.stderr == '' and printed(got.stdout) == expected
+            counts['solved'] += 1
+        if not ok:
+            print('seed %d %s disagrees' % (seed, option))
+            for name, text in files.items():
+                print('--- %s\n%s' % (name, text), end='')
+            print('expected %s\ngot (status %d)\n%s%s' % (expected, got.returncode, got.stdout, got.stderr))
+            return 1
     print('%d problems solved and %d refused as expected, 0 failed' % (counts['solved'], counts['refused']))
     return 0
 

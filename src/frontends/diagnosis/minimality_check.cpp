@@ -20,6 +20,7 @@
 // World variables are numbered above the clause's own variables, so a
 // copied rule with many variables never captures its world variable.
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -170,25 +171,40 @@ void addStrongNegationFailures(RULES& rules, const std::set<uint32_t>& stronglyN
 // Reiter: world Y fails when it is inconsistent: a negated observation holds
 // in it, a theory constraint is violated in it, or an abnormality holds in it
 // without being one of its hypotheses.  The observations hold in every world.
+//
+// An abnormality holds in a world only through a hypothesis of the world
+// (_sol1, see addMinimalityCheck) or through an observation: the theory may
+// not derive ab, and hypotheses written alike are left out together.  So
+// the last test,  _notobs(Y) :- =h_i(Y), _hyp(Y), not _sol1(i, Y).,  can
+// hold only for a hypothesis whose atom is observed, and is made for those
+// alone.  For the others its body can never hold, yet it stays undefined
+// until every hypothesis is decided, and with it the failure of each world:
+// the search would try every set of hypotheses before it finds that two
+// abnormalities together are not minimal.
 void addReiterFailures(const MinimalityInput& input, TERM y)
 {
+    auto atomOrder = [](const ATOM& a, const ATOM& b) { return compare(a, b) < 0; };
+    std::set<ATOM, decltype(atomOrder)> observed(atomOrder);
     for (const LITERAL& observation : input.observations) {
-        if (observation.isNegative())
+        if (observation.isNegative()) {
             input.rules.push_back(
                 rule({unary("_notobs", y)}, {LITERAL(unary("_hyp", y), false),
                                              LITERAL(worldCopy(observation.getAtom(), y), false)}));
-        else
+        } else {
             input.rules.push_back(
                 rule({worldCopy(observation.getAtom(), y)}, {LITERAL(unary("_hyp", y), false)}));
+            observed.insert(observation.getAtom());
+        }
     }
     for (size_t c = 0; c < input.theoryConstraints; ++c)
         input.rules.push_back(failingWorld(input.constraints[c].getBody()));
     addStrongNegationFailures(input.rules, input.stronglyNegatedPredicates);
     for (size_t i = 1; i <= input.hypotheses.size(); ++i)
-        input.rules.push_back(
-            rule({unary("_notobs", y)}, {LITERAL(worldCopy(input.hypotheses[i - 1].atom, y), false),
-                                         LITERAL(unary("_hyp", y), false),
-                                         LITERAL(auxiliary("_sol1", {hypothesisNumber(i), y}), true)}));
+        if (observed.count(input.hypotheses[i - 1].atom) != 0)
+            input.rules.push_back(
+                rule({unary("_notobs", y)}, {LITERAL(worldCopy(input.hypotheses[i - 1].atom, y), false),
+                                             LITERAL(unary("_hyp", y), false),
+                                             LITERAL(auxiliary("_sol1", {hypothesisNumber(i), y}), true)}));
 }
 
 // Abductive: world Y fails when an observation does not hold in it.
