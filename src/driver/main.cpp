@@ -25,6 +25,7 @@
 #include "frontends/diagnosis/diagnosis_input.h"
 #include "frontends/diagnosis/diagnosis_output.h"
 #include "frontends/diagnosis/encodings.h"
+#include "frontends/sql/sql_frontend.h"
 #include "generator/model_generator.h"
 #include "grounding/grounding.h"
 #include "language/odbc.h"
@@ -111,6 +112,15 @@ void add_default_object()
     objects.push_back(object);
 }
 
+// A refusal of the SQL front-end ends the run at once with its own status.
+void end_on_sql_refusal(const SqlOutcome& outcome)
+{
+    if (!outcome.failed())
+        return;
+    std::cerr << outcome.message;
+    exit_immediately(outcome.status);
+}
+
 // Reads one input file with the reader its name asks for.
 void read_input_file(const char* name, FILE* file)
 {
@@ -126,7 +136,7 @@ void read_input_file(const char* name, FILE* file)
             std::cerr << "SQL frontend not selected." << std::endl;
             std::exit(1);
         }
-        subsystem_unavailable("The SQL front-end");
+        end_on_sql_refusal(readSqlFile(file));
     } else if (ends_with(name, ".plan")) {
         if (frontend != FRONTEND_PLANNING_C && frontend != FRONTEND_PLANNING_K) {
             std::cerr << "No planning frontend selected." << std::endl;
@@ -229,7 +239,9 @@ void hook_up_front_end(RunState& state)
         state.answerSetCallback = diagnosisModelCallback;
         break;
     case FRONTEND_SQL:
-        break; // the result table is printed without a callback
+        // The result table is printed without a callback.
+        end_on_sql_refusal(checkSqlViews(inputRules));
+        break;
     case FRONTEND_PLANNING_C:
     case FRONTEND_PLANNING_K:
         subsystem_unavailable("The planning front-end");
@@ -432,7 +444,7 @@ void freeze_ground_atoms()
             finish_and_exit(0);
     phaseTimers[TIMER_BEFORE_GENERATION].stop();
     if (frontend == FRONTEND_SQL)
-        subsystem_unavailable("The SQL front-end");
+        printSqlResult(interpretation.trueAtoms, std::cout);
     else if (frontend != FRONTEND_PLAIN && state.answerSetCallback != nullptr)
         state.answerSetCallback(nullptr, &interpretation.trueAtoms, nullptr);
     if (frontend == FRONTEND_PLAIN) {
