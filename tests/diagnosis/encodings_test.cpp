@@ -1,6 +1,5 @@
 // The diagnosis encodings: the generated program, rule by rule and in
 // order, and the refusals with the order in which they are tested.
-#include "driver/state.h"
 #include "fixture.h"
 
 namespace {
@@ -123,10 +122,12 @@ TEST_F(DiagnosisTest, SingleErrorAndMinimumCostPrograms)
     EXPECT_EQ(program(),
               "so :- sa.\nsa :- _sol(1).\nsb :- _sol(2).\n_sol(1) v _notsol(1).\n_sol(2) v _notsol(2).\n"
               ":- not so.\n:~ sa. [3:1]\n:~ sb. [0:1]\n");
-    EXPECT_EQ(inputWeakConstraints[0].getWeight().getInteger(), 3000);
+    EXPECT_EQ(parsed.inputWeakConstraints[0].getWeight().getInteger(), 3000);
 
     SetUp();
     readTheory("so :- sa.");
+    readDiagnosisFile("sa. sb.", false);
+    readDiagnosisFile("so.", true);
     ASSERT_FALSE(encode(DiagnosisMode::Abductive, DiagnosisKind::SingleError).refused);
     EXPECT_EQ(program(), "so :- sa.\nsa :- _sol(1).\nsb :- _sol(2).\n_sol(1) v _sol(2).\n:- not so.\n");
 }
@@ -207,8 +208,6 @@ TEST_F(DiagnosisTest, Refusals)
     };
     for (const RefusalCase& c : cases) {
         SetUp();
-        hypotheses.clear();
-        observations.clear();
         readTheory(c.theory);
         readDiagnosisFile(c.hypotheses, false);
         readDiagnosisFile(c.observations, true);
@@ -218,7 +217,6 @@ TEST_F(DiagnosisTest, Refusals)
             EXPECT_EQ(outcome.message, c.message) << c.theory;
             EXPECT_EQ(outcome.exitStatus, 1);
         }
-        TearDown();
     }
 }
 

@@ -3,42 +3,29 @@
 #include <cstdio>
 #include <sstream>
 
-#include "driver/state.h"
 #include "language/parser.h"
+#include "language/parser_state.h"
 #include "representation/text.h"
 
 void DiagnosisTest::SetUp()
 {
-    inputRules.clear();
-    inputConstraints.clear();
-    inputWeakConstraints.clear();
-    EDB.clear();
-    objects.clear();
-    objects.push_back(OID{TERM::constant("#defaultobject"), nullptr, &EDB, &inputRules, nullptr});
-    currentObject = 0;
-    stronglyNegatedPredicates.clear();
-    parseErrors = 0;
-    maxIntInInput = -1;
-}
-
-void DiagnosisTest::TearDown()
-{
-    delete query;
-    query = nullptr;
+    parsed = Program();
+    input = DiagnosisInput();
+    startReading(parsed, ReaderSettings{});
 }
 
 void DiagnosisTest::readTheory(const std::string& text)
 {
-    FILE* input = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+    FILE* file = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
     internalParserInvocation = false;
     inputFileName = "t.lp";
     inputLineNumber = 1;
-    yyin = input;
+    yyin = file;
     ::testing::internal::CaptureStderr();
     yyparse();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(parseErrors, 0);
-    std::fclose(input);
+    std::fclose(file);
 }
 
 std::string DiagnosisTest::readDiagnosisFile(const std::string& text, bool observationFile, int kind)
@@ -47,26 +34,27 @@ std::string DiagnosisTest::readDiagnosisFile(const std::string& text, bool obser
     inputFileName = observationFile ? "t.obs" : "t.hyp";
     inputLineNumber = 1;
     ::testing::internal::CaptureStderr();
-    lastRead = parseDiagnosisText(text, {observationFile, kind},
-                                  {hypotheses, observations, inputRules, EDB, maxIntInInput});
+    lastRead = parseDiagnosisText(
+        text, {observationFile, kind},
+        {input.hypotheses, input.observations, parsed.inputRules, parsed.EDB, maxIntInInput});
     return ::testing::internal::GetCapturedStderr();
 }
 
 DiagnosisOutcome DiagnosisTest::encode(DiagnosisMode mode, DiagnosisKind kind)
 {
-    return rewriteDiagnosisProblem(
-        {inputRules, inputConstraints, inputWeakConstraints, query, stronglyNegatedPredicates}, hypotheses,
-        observations, {mode, kind});
+    return rewriteDiagnosisProblem({parsed.inputRules, parsed.inputConstraints, parsed.inputWeakConstraints,
+                                    parsed.query.get(), parsed.stronglyNegatedPredicates},
+                                   input.hypotheses, input.observations, {mode, kind});
 }
 
-std::string DiagnosisTest::program()
+std::string DiagnosisTest::program() const
 {
     std::ostringstream out;
-    for (const RULE& rule : inputRules)
+    for (const RULE& rule : parsed.inputRules)
         out << rule << '\n';
-    for (const CONSTRAINT& constraint : inputConstraints)
+    for (const CONSTRAINT& constraint : parsed.inputConstraints)
         out << constraint << '\n';
-    for (const WEAKCONSTRAINT& weak : inputWeakConstraints)
+    for (const WEAKCONSTRAINT& weak : parsed.inputWeakConstraints)
         out << weak << '\n';
     return out.str();
 }

@@ -2,8 +2,8 @@
 // reports (with file and line), and which statements end the run.
 #include <sstream>
 
-#include "driver/state.h"
 #include "fixture.h"
+#include "language/parser_state.h"
 #include "representation/text.h"
 
 namespace {
@@ -14,10 +14,10 @@ protected:
     {
         std::ostringstream out;
         out << "h:";
-        for (const WEIGHTEDATOM& h : hypotheses)
+        for (const WEIGHTEDATOM& h : input.hypotheses)
             out << ' ' << h.atom << '[' << h.weight << ']';
         out << " | o:";
-        for (const LITERAL& o : observations)
+        for (const LITERAL& o : input.observations)
             out << ' ' << o;
         return out.str();
     }
@@ -83,8 +83,7 @@ TEST_F(ReaderTest, StoresStatementsAndReportsErrors)
          "h: ax(1)[0] | o:", "ax, first used with arity 1, now seen with arity 2.\n", 1, true, 0},
     };
     for (const ReadCase& c : cases) {
-        hypotheses.clear();
-        observations.clear();
+        input = DiagnosisInput();
         parseErrors = 0;
         const std::string errors = readDiagnosisFile(c.text, c.observationFile, c.kind);
         EXPECT_EQ(stored(), c.stored) << c.text;
@@ -101,8 +100,8 @@ TEST_F(ReaderTest, StoresStatementsAndReportsErrors)
 TEST_F(ReaderTest, ArgumentsAreConstantsAndIntegers)
 {
     readDiagnosisFile("ni(7, \"7\", b7, 007).", false);
-    ASSERT_EQ(hypotheses.size(), 1u);
-    const ATOM& atom = hypotheses[0].atom;
+    ASSERT_EQ(input.hypotheses.size(), 1u);
+    const ATOM& atom = input.hypotheses[0].atom;
     EXPECT_TRUE(atom.getArgument(0).isInteger());
     EXPECT_EQ(atom.getArgument(0).getInteger(), 7);
     EXPECT_TRUE(atom.getArgument(1).isConstant());
@@ -122,7 +121,7 @@ TEST_F(ReaderTest, NamedPredicatesBecomeIdb)
     readTheory("mf(d). mh.");
     EXPECT_EQ(program(), "mf(a).\nmf(b).\nmf(d).\nmh.\n");
     std::ostringstream edb;
-    for (const ATOMSET& facts : EDB)
+    for (const ATOMSET& facts : parsed.EDB)
         for (const ATOM& fact : facts)
             edb << fact << ' ';
     EXPECT_EQ(edb.str(), "mg(a) ");
@@ -140,7 +139,8 @@ TEST_F(ReaderTest, EachFileStartsAfresh)
     FILE* second = tmpfile();
     std::fputs("ne.\n", second);
     std::rewind(second);
-    const DiagnosisReadTarget target{hypotheses, observations, inputRules, EDB, maxIntInInput};
+    const DiagnosisReadTarget target{input.hypotheses, input.observations, parsed.inputRules, parsed.EDB,
+                                     maxIntInInput};
     inputFileName = "t.hyp";
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(parseDiagnosisFile(first, {false, 0}, target).result, 1);
@@ -148,8 +148,8 @@ TEST_F(ReaderTest, EachFileStartsAfresh)
     ::testing::internal::GetCapturedStderr();
     std::fclose(first);
     std::fclose(second);
-    ASSERT_EQ(hypotheses.size(), 2u);
-    EXPECT_STREQ(hypotheses[1].atom.getPredicateName(), "ne");
+    ASSERT_EQ(input.hypotheses.size(), 2u);
+    EXPECT_STREQ(input.hypotheses[1].atom.getPredicateName(), "ne");
 }
 
 } // namespace

@@ -9,9 +9,6 @@
 
 #include "frontends/diagnosis/hypothesis_reader.h"
 
-std::vector<WEIGHTEDATOM> hypotheses;
-std::vector<LITERAL> observations;
-
 DiagnosisReader* activeReader = nullptr;
 
 namespace {

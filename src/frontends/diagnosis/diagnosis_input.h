@@ -28,10 +28,12 @@ struct WEIGHTEDATOM {
     int32_t weight = 0;
 };
 
-// The hypotheses and observations of all diagnosis files, in reading order,
-// duplicates included.  Created empty before `main`, never cleared.
-extern std::vector<WEIGHTEDATOM> hypotheses;
-extern std::vector<LITERAL> observations;
+// The hypotheses and observations of all diagnosis files of a run, in
+// reading order, duplicates included.
+struct DiagnosisInput {
+    std::vector<WEIGHTEDATOM> hypotheses;
+    std::vector<LITERAL> observations;
+};
 
 // What the reader of one file fills and reads besides the two lists.
 struct DiagnosisReadTarget {

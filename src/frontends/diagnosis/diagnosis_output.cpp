@@ -9,13 +9,10 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "driver/options.h"
 #include "representation/errors.h"
 #include "representation/gatom.h"
 
 namespace {
-
-constexpr int MODEL_GENERATOR_TIMER_FIRST_ANSWER_SET = 1;
 
 void printHypothesis(std::ostream& out, const std::vector<WEIGHTEDATOM>& hypotheses, const ATOM& solution)
 {
@@ -45,15 +42,10 @@ void printDiagnosis(std::ostream& out, const std::vector<WEIGHTEDATOM>& hypothes
         out << '\n';
 }
 
-bool diagnosisModelCallback(MODEL_GENERATOR* generator, VATOMSET* facts, GINTERPRET* search)
+AnswerSetCallback diagnosisModelCallback(const std::vector<WEIGHTEDATOM>& hypotheses, bool silent)
 {
-    printDiagnosis(std::cout, hypotheses, facts, search, silent);
-    if (generator != nullptr) {
-        if (++generator->answerSetsPrinted == 1)
-            generator->timers[MODEL_GENERATOR_TIMER_FIRST_ANSWER_SET].stop();
-        if (generator->modelLimit != 0 &&
-            static_cast<unsigned>(generator->modelLimit) == generator->answerSetsPrinted)
-            generator->stopCode = 1;
-    }
-    return true;
+    return [&hypotheses, silent](MODEL_GENERATOR*, const VATOMSET* facts, GINTERPRET* search) {
+        printDiagnosis(std::cout, hypotheses, facts, search, silent);
+        return AnswerSetReply::Printed;
+    };
 }

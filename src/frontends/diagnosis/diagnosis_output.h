@@ -15,7 +15,7 @@
 void printDiagnosis(std::ostream& out, const std::vector<WEIGHTEDATOM>& hypotheses, const VATOMSET* facts,
                     const GINTERPRET* search, bool silent);
 
-// The answer-set callback of diagnosis: prints the diagnosis of `hypotheses`
-// and counts it in the generator (when there is one), which stops at the
-// model limit.  Always true.
-bool diagnosisModelCallback(MODEL_GENERATOR* generator, VATOMSET* facts, GINTERPRET* search);
+// The answer-set callback of diagnosis: prints the diagnosis among
+// `hypotheses` (which must outlive the callback) on standard output; every
+// diagnosis printed counts towards the model limit.
+AnswerSetCallback diagnosisModelCallback(const std::vector<WEIGHTEDATOM>& hypotheses, bool silent);

@@ -30,7 +30,7 @@
 #include <iostream>
 #include <string>
 
-#include "driver/state.h"
+#include "language/parser_state.h"
 #include "frontends/diagnosis/hypothesis_reader.h"
 #include "language/parse_error.h"
 
