@@ -118,8 +118,10 @@ DiagnosisOutcome checkMinimalAbductiveTheory(const DiagnosisProgram& program, si
     return DiagnosisOutcome::accepted();
 }
 
-// The one place where the subset-minimality test joins the program: the
-// earlier variant of the Linux build puts its own form of the test here.
+// The one place where the subset-minimality test joins the program, for
+// both front-ends.  The earlier variant of the Linux build (compiled with
+// OSTREL_EARLIER_VARIANT) puts its own form of the test here, written in one
+// piece over the operations of minimality_parts.h, appending the same rules.
 void appendMinimalityTest(const MinimalityInput& input)
 {
     addMinimalityCheck(input);

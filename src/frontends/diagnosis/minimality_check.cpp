@@ -1,10 +1,11 @@
 // The subset-minimality test of diagnosis.
 //
 // A diagnosis D is subset-minimal when no smaller set of hypotheses is a
-// diagnosis.  For the theories the encodings admit, explaining the
-// observations (abductive) or staying inconsistent (Reiter) carries over
-// from a set of hypotheses to its supersets, so it is enough to leave out
-// one hypothesis y of D at a time: D is minimal when every such D - {y}
+// diagnosis.  For the theories the encodings admit, every set between two
+// diagnoses is a diagnosis too (explaining the observations grows with the
+// set of hypotheses and consistency shrinks with it; under Reiter,
+// consistency grows with the set of abnormalities), so it is enough to leave
+// out one hypothesis y of D at a time: D is minimal when every such D - {y}
 // fails.  The test builds, inside the one program, a copy of the theory per
 // hypothesis number y ("worlds"), each assuming D - {y}:
 //     _sol1(X, Y)    X is in D and is not Y: the hypotheses of world Y
@@ -26,20 +27,14 @@
 
 #include "frontends/diagnosis/encoding_atoms.h"
 #include "frontends/diagnosis/encodings.h"
+#include "frontends/diagnosis/minimality_parts.h"
 
 namespace {
 
 using namespace diagnosis_atoms;
 
-// The variables of the fixed rules of the test.
-constexpr uint32_t VARIABLE_Z = 26;
-constexpr uint32_t VARIABLE_Y = 27;
-constexpr uint32_t VARIABLE_X = 28;
-constexpr uint32_t VARIABLE_W = 29;
-
-// The world variable of a copied clause: Y, or the first number above the
-// clause's own variables when they reach Y.
-class WorldVariable {
+// The largest variable of the atoms and bodies covered so far.
+class VariableBound {
 public:
     void cover(const ATOM& atom)
     {
@@ -53,7 +48,10 @@ public:
             for (const LITERAL& literal : *body)
                 cover(literal.getAtom());
     }
-    TERM term() const { return TERM::variable(some && largest >= VARIABLE_Y ? largest + 1 : VARIABLE_Y); }
+    TERM worldAbove() const
+    {
+        return TERM::variable(some && largest >= VARIABLE_Y ? largest + 1 : VARIABLE_Y);
+    }
 
 private:
     uint32_t largest = 0;
@@ -63,14 +61,6 @@ private:
 ATOM unary(const char* name, TERM term)
 {
     return auxiliary(name, {term});
-}
-
-// =p(t1, ..., tk, world) for p(t1, ..., tk).
-ATOM worldCopy(const ATOM& atom, TERM world)
-{
-    std::vector<TERM> arguments = atom.getArgumentVector();
-    arguments.push_back(world);
-    return ATOM("=" + std::string(atom.getPredicateName()), &arguments, PREDICATE_NAMES::IDB);
 }
 
 // A theory literal in a world: facts and built-ins are the same in every
@@ -83,7 +73,59 @@ LITERAL worldLiteral(const LITERAL& literal, TERM world)
     return LITERAL(worldCopy(literal.getAtom(), world), literal.isNegative());
 }
 
-// The body of a clause in a world, followed by _hyp(world).
+// Step 1: every theory rule in the worlds.
+void addTheoryCopy(RULES& rules, size_t theoryRules)
+{
+    for (size_t r = 0; r < theoryRules; ++r) {
+        const TERM world = worldVariable(&rules[r].getHead(), rules[r].getBody());
+        DISJUNCTION head;
+        for (const ATOM& atom : rules[r].getHead())
+            head.push_back(worldCopy(atom, world));
+        const CONJUNCTION body = worldBody(rules[r].getBody(), world);
+        rules.emplace_back(&head, &body);
+    }
+}
+
+// Reiter: world Y fails when it is inconsistent: a negated observation holds
+// in it, a theory constraint is violated in it, or an abnormality holds in it
+// without being one of its hypotheses.  The observations hold in every world.
+void addReiterFailures(const MinimalityInput& input)
+{
+    addReiterObservationRules(input.rules, input.observations);
+    for (size_t c = 0; c < input.theoryConstraints; ++c)
+        input.rules.push_back(constraintFailure(input.constraints[c].getBody()));
+    addStrongNegationFailures(input.rules, input.stronglyNegatedPredicates);
+    addHypothesisFailures(input.rules, input.hypotheses, input.observations);
+}
+
+// Abductive: world Y fails when an observation does not hold in it.
+void addAbductiveFailures(const MinimalityInput& input, TERM y)
+{
+    for (const LITERAL& observation : input.observations)
+        input.rules.push_back(
+            rule({unary("_notobs", y)},
+                 {LITERAL(unary("_hyp", y), false), LITERAL(worldCopy(observation.getAtom(), y), true)}));
+}
+
+} // namespace
+
+TERM worldVariable(const DISJUNCTION* head, const CONJUNCTION* body)
+{
+    VariableBound bound;
+    if (head != nullptr)
+        for (const ATOM& atom : *head)
+            bound.cover(atom);
+    bound.cover(body);
+    return bound.worldAbove();
+}
+
+ATOM worldCopy(const ATOM& atom, TERM world)
+{
+    std::vector<TERM> arguments = atom.getArgumentVector();
+    arguments.push_back(world);
+    return ATOM("=" + std::string(atom.getPredicateName()), &arguments, PREDICATE_NAMES::IDB);
+}
+
 CONJUNCTION worldBody(const CONJUNCTION* body, TERM world)
 {
     CONJUNCTION copy;
@@ -94,28 +136,9 @@ CONJUNCTION worldBody(const CONJUNCTION* body, TERM world)
     return copy;
 }
 
-void addTheoryCopy(RULES& rules, size_t theoryRules)
+RULE constraintFailure(const CONJUNCTION& constraintBody)
 {
-    for (size_t r = 0; r < theoryRules; ++r) {
-        WorldVariable variable;
-        for (const ATOM& atom : rules[r].getHead())
-            variable.cover(atom);
-        variable.cover(rules[r].getBody());
-        const TERM world = variable.term();
-        DISJUNCTION head;
-        for (const ATOM& atom : rules[r].getHead())
-            head.push_back(worldCopy(atom, world));
-        const CONJUNCTION body = worldBody(rules[r].getBody(), world);
-        rules.emplace_back(&head, &body);
-    }
-}
-
-// _notobs(world) :- body in the world, _hyp(world).  for a constraint's body.
-RULE failingWorld(const CONJUNCTION& constraintBody)
-{
-    WorldVariable variable;
-    variable.cover(&constraintBody);
-    const TERM world = variable.term();
+    const TERM world = worldVariable(nullptr, &constraintBody);
     DISJUNCTION head{unary("_notobs", world)};
     const CONJUNCTION body = worldBody(&constraintBody, world);
     return RULE(&head, &body);
@@ -145,6 +168,19 @@ void addEqualHypotheses(RULES& rules, const std::vector<WEIGHTEDATOM>& hypothese
     }
 }
 
+void addReiterObservationRules(RULES& rules, const std::vector<LITERAL>& observations)
+{
+    const TERM y = TERM::variable(VARIABLE_Y);
+    for (const LITERAL& observation : observations) {
+        if (observation.isNegative())
+            rules.push_back(
+                rule({unary("_notobs", y)}, {LITERAL(unary("_hyp", y), false),
+                                             LITERAL(worldCopy(observation.getAtom(), y), false)}));
+        else
+            rules.push_back(rule({worldCopy(observation.getAtom(), y)}, {LITERAL(unary("_hyp", y), false)}));
+    }
+}
+
 // The driver keeps p and -p apart by  :- p(X...), -p(X...).  for every
 // strongly negated predicate known together with its positive one; a world
 // in which both hold is inconsistent too.
@@ -164,59 +200,43 @@ void addStrongNegationFailures(RULES& rules, const std::set<uint32_t>& stronglyN
         CONJUNCTION body;
         body.add(LITERAL(ATOM::ofPredicate(positive, arguments), false));
         body.add(LITERAL(ATOM::ofPredicate(negated, arguments), false));
-        rules.push_back(failingWorld(body));
+        rules.push_back(constraintFailure(body));
     }
 }
 
-// Reiter: world Y fails when it is inconsistent: a negated observation holds
-// in it, a theory constraint is violated in it, or an abnormality holds in it
-// without being one of its hypotheses.  The observations hold in every world.
-//
 // An abnormality holds in a world only through a hypothesis of the world
-// (_sol1, see addMinimalityCheck) or through an observation: the theory may
-// not derive ab, and hypotheses written alike are left out together.  So
-// the last test,  _notobs(Y) :- =h_i(Y), _hyp(Y), not _sol1(i, Y).,  can
-// hold only for a hypothesis whose atom is observed, and is made for those
-// alone.  For the others its body can never hold, yet it stays undefined
-// until every hypothesis is decided, and with it the failure of each world:
-// the search would try every set of hypotheses before it finds that two
-// abnormalities together are not minimal.
-void addReiterFailures(const MinimalityInput& input, TERM y)
+// (_sol1) or through an observation: the theory may not derive ab, and
+// hypotheses written alike are left out together.  So the failure
+//     _notobs(Y) :- =h_i(Y), _hyp(Y), not _sol1(i, Y).
+// can hold only for a hypothesis whose atom is observed, and is made for
+// those alone.  For the others its body can never hold, yet it stays
+// undefined until every hypothesis is decided, and with it the failure of
+// each world: the search would try every set of hypotheses before it finds
+// that two abnormalities together are not minimal.
+void addHypothesisFailures(RULES& rules, const std::vector<WEIGHTEDATOM>& hypotheses,
+                           const std::vector<LITERAL>& observations)
 {
     auto atomOrder = [](const ATOM& a, const ATOM& b) { return compare(a, b) < 0; };
     std::set<ATOM, decltype(atomOrder)> observed(atomOrder);
-    for (const LITERAL& observation : input.observations) {
-        if (observation.isNegative()) {
-            input.rules.push_back(
-                rule({unary("_notobs", y)}, {LITERAL(unary("_hyp", y), false),
-                                             LITERAL(worldCopy(observation.getAtom(), y), false)}));
-        } else {
-            input.rules.push_back(
-                rule({worldCopy(observation.getAtom(), y)}, {LITERAL(unary("_hyp", y), false)}));
+    for (const LITERAL& observation : observations)
+        if (!observation.isNegative())
             observed.insert(observation.getAtom());
-        }
-    }
-    for (size_t c = 0; c < input.theoryConstraints; ++c)
-        input.rules.push_back(failingWorld(input.constraints[c].getBody()));
-    addStrongNegationFailures(input.rules, input.stronglyNegatedPredicates);
-    for (size_t i = 1; i <= input.hypotheses.size(); ++i)
-        if (observed.count(input.hypotheses[i - 1].atom) != 0)
-            input.rules.push_back(
-                rule({unary("_notobs", y)}, {LITERAL(worldCopy(input.hypotheses[i - 1].atom, y), false),
-                                             LITERAL(unary("_hyp", y), false),
-                                             LITERAL(auxiliary("_sol1", {hypothesisNumber(i), y}), true)}));
+    const TERM y = TERM::variable(VARIABLE_Y);
+    for (size_t i = 1; i <= hypotheses.size(); ++i)
+        if (observed.count(hypotheses[i - 1].atom) != 0)
+            rules.push_back(
+                rule({unary("_notobs", y)},
+                     {LITERAL(worldCopy(hypotheses[i - 1].atom, y), false), LITERAL(unary("_hyp", y), false),
+                      LITERAL(auxiliary("_sol1", {hypothesisNumber(i), y}), true)}));
 }
 
-// Abductive: world Y fails when an observation does not hold in it.
-void addAbductiveFailures(const MinimalityInput& input, TERM y)
+void addHypothesisCopies(RULES& rules, const std::vector<WEIGHTEDATOM>& hypotheses)
 {
-    for (const LITERAL& observation : input.observations)
-        input.rules.push_back(
-            rule({unary("_notobs", y)},
-                 {LITERAL(unary("_hyp", y), false), LITERAL(worldCopy(observation.getAtom(), y), true)}));
+    const TERM y = TERM::variable(VARIABLE_Y);
+    for (size_t i = 1; i <= hypotheses.size(); ++i)
+        rules.push_back(rule({worldCopy(hypotheses[i - 1].atom, y)},
+                             {LITERAL(auxiliary("_sol1", {hypothesisNumber(i), y}), false)}));
 }
-
-} // namespace
 
 void addMinimalityCheck(const MinimalityInput& input)
 {
@@ -247,7 +267,7 @@ void addMinimalityCheck(const MinimalityInput& input)
     input.constraints.push_back(std::move(everyHypothesisChecked));
 
     if (input.mode == DiagnosisMode::Reiter)
-        addReiterFailures(input, y);
+        addReiterFailures(input);
     else
         addAbductiveFailures(input, y);
 
@@ -255,7 +275,5 @@ void addMinimalityCheck(const MinimalityInput& input)
         rules.push_back(fact(unary("_hyp", hypothesisNumber(i))));
         rules.push_back(fact(auxiliary("_succ", {hypothesisNumber(i - 1), hypothesisNumber(i)})));
     }
-    for (size_t i = 1; i <= n; ++i)
-        rules.push_back(rule({worldCopy(input.hypotheses[i - 1].atom, y)},
-                             {LITERAL(auxiliary("_sol1", {hypothesisNumber(i), y}), false)}));
+    addHypothesisCopies(rules, input.hypotheses);
 }
