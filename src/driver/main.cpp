@@ -14,6 +14,8 @@
 #include <iostream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "checker/model_checker.h"
 #include "driver/answer_output.h"
 #include "driver/dumps.h"
@@ -131,6 +133,26 @@ void read_input_file(const char* name, FILE* file)
     }
 }
 
+// Whether a stream opened for reading is a directory: opening one succeeds,
+// but the first read fails.
+bool is_directory(FILE* file)
+{
+    struct stat status;
+    return fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// Opens an input file for reading; null when it cannot be opened or is a
+// directory.
+FILE* open_input(const char* name)
+{
+    FILE* file = std::fopen(name, "r");
+    if (file != nullptr && is_directory(file)) {
+        std::fclose(file);
+        return nullptr;
+    }
+    return file;
+}
+
 // Reads every input file in command-line order, then standard input with
 // "--".  A file that cannot be opened is reported and counted as a parse
 // error, so the run stops after all inputs have been read.
@@ -143,7 +165,7 @@ void read_inputs(int argc, char** argv, const RunSwitches& run)
             continue;
         inputFileName = name;
         inputLineNumber = 0;
-        FILE* file = std::fopen(name, "r");
+        FILE* file = open_input(name);
         if (file == nullptr) {
             // Counted, so that the run ends after reading instead of
             // answering for the other files as if this one were empty.
@@ -159,7 +181,12 @@ void read_inputs(int argc, char** argv, const RunSwitches& run)
         if (verbose)
             std::cout << '\n';
     }
-    if (run.readStdin) {
+    if (run.readStdin && is_directory(stdin)) {
+        inputFileName = "";
+        inputLineNumber = 0;
+        parse_error("can't open input");
+        ++parseErrors;
+    } else if (run.readStdin) {
         inputFileName = "";
         inputLineNumber = 1;
         std::cout.flush();

@@ -80,8 +80,8 @@ bool read_whole_number(const char* text, long long& value)
     return *end == '\0';
 }
 
-// "-n=", "-OMm=", "--ptcache=", "--combinecomplpt=": an unsigned decimal
-// number taken without any check; a non-number reads as 0.
+// "-OMm=", "--ptcache=", "--combinecomplpt=": an unsigned decimal number
+// taken without any check; a non-number reads as 0.
 int unchecked_number(const char* text)
 {
     return static_cast<int>(static_cast<unsigned>(std::strtoul(text, nullptr, 10)));
@@ -238,8 +238,8 @@ OptionPassResult parse_command_line(int argc, char** argv, RunSwitches& run)
         // Run control.
         if (is("-n=all"))
             run.modelLimit = 0;
-        else if ((v = value("-n=")))
-            run.modelLimit = unchecked_number(v);
+        else if (parse_int_option("-n=", arg, run.modelLimit, 0, INT_MAX))
+            ;
         else if (parse_int_option("-N=", arg, maxInt, 0, LIMIT_MAX))
             ;
         else if ((v = value("-costbound="))) {
