@@ -7,10 +7,16 @@
 // finish_and_exit.  A non-ground query collects its answers in
 // queryTupleStore: the union of the "#query" atoms over all answer sets
 // (brave) or their intersection (cautious).
+//
+// Under weak constraints only optimal answer sets count: a model reported
+// before the optimum is known ("-wctrace") decides nothing, and a ground
+// query, prepared as the rule #query :- query., is decided by the first
+// optimal answer set in which #query is true (brave) or false (cautious).
 #include "driver/answer_output.h"
 
 #include <iomanip>
 #include <iostream>
+#include <optional>
 #include <string_view>
 
 #include "driver/exit.h"
@@ -72,6 +78,30 @@ bool ground_verdict(MODEL_GENERATOR* generator, VATOMSET* facts, GINTERPRET* sea
     if (generator != nullptr)
         count_printed(*generator);
     return false;
+}
+
+// A model found while the optimum is not known yet, which may not be
+// optimal.
+bool before_optimum(const MODEL_GENERATOR* generator)
+{
+    return generator != nullptr && (generator->hasWeakConstraints || generator->inputHasWeakConstraints) &&
+           !generator->optimumKnown;
+}
+
+// For a ground query prepared as the rule #query :- query. (under weak
+// constraints), whether it holds in this answer set; nullopt when the query
+// was prepared as constraints, which leave only answer sets that decide it.
+std::optional<bool> ground_query_holds(const VATOMSET* facts, const GINTERPRET* search)
+{
+    const auto [queryPredicate, known] = predicateNames.find("#query");
+    if (!known)
+        return std::nullopt;
+    if (facts != nullptr && !(*facts)[queryPredicate].empty())
+        return true;
+    if (search == nullptr)
+        return false;
+    const std::optional<uint32_t> atom = groundAtomTable.find(ATOM::ofPredicate(queryPredicate, {}));
+    return atom && *atom < search->truth.size() && search->truth[*atom] > 3;
 }
 
 void create_query_tuple_store(unsigned char mark)
@@ -151,8 +181,17 @@ bool plain_model_callback(MODEL_GENERATOR* generator, VATOMSET* facts, GINTERPRE
 
 bool brave_callback(MODEL_GENERATOR* generator, VATOMSET* facts, GINTERPRET* search)
 {
-    if (queryGround)
+    if (before_optimum(generator))
+        return true;
+    if (queryGround) {
+        // One verdict, also when the caller reports a kept model after the
+        // search was stopped.
+        if (answerPrinted)
+            return false;
+        if (ground_query_holds(facts, search) == false)
+            return true;
         return ground_verdict(generator, facts, search, " is bravely true", true);
+    }
     if (generator == nullptr) {
         create_query_tuple_store(0);
         return true;
@@ -168,8 +207,15 @@ bool brave_callback(MODEL_GENERATOR* generator, VATOMSET* facts, GINTERPRET* sea
 
 bool cautious_callback(MODEL_GENERATOR* generator, VATOMSET* facts, GINTERPRET* search)
 {
-    if (queryGround)
+    if (before_optimum(generator))
+        return true;
+    if (queryGround) {
+        if (answerPrinted)
+            return false;
+        if (ground_query_holds(facts, search) == true)
+            return true;
         return ground_verdict(generator, facts, search, " is cautiously false", false);
+    }
     if (generator == nullptr) {
         create_query_tuple_store(0);
         return true;
