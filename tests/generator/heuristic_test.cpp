@@ -56,6 +56,8 @@ TEST(HeuristicCriteria, RecordCriteria)
         {7, cheap, dear, 1}, // lower cost at the top level
         {1007, cheap, dear, -1},
         {2007, cheap, dear, 1},
+        {100001007, cheap, dear, -1}, // an odd number of thousands, however many
+        {4294967007u, cheap, dear, -1},
         {8, cheap, dear, 1},            // higher satisfied weight at the top
         {7, record({}), record({}), 0}, // no cost levels
         {8, record({}), record({}), 0},
@@ -135,6 +137,7 @@ TEST(HeuristicCriteria, CandidateCriteriaOnDeltas)
     EXPECT_EQ(h.compareByIndex(0, 0, x, y), 4 - 1);
     EXPECT_EQ(h.compareByIndex(0, 1, x, y), 4 - 0);
     EXPECT_EQ(h.compareByIndex(1000, 0, x, y), -3);
+    EXPECT_EQ(h.compareByIndex(4000000000u, 0, x, y), 3);
     // Both joined records have k0 set: criterion 1 is as criterion 0.
     EXPECT_EQ(h.compareByIndex(1, 0, x, y), 3);
     // 14 weighs D0 + 2 D1 + D2 of the joined deltas, first minus second.
@@ -150,6 +153,9 @@ TEST(HeuristicCriteria, InvalidCriterionEndsTheRun)
                 "17: Invalid heuristic comparison index.");
     EXPECT_EXIT(h.compareByIndex(1032, 0, item(r, r), item(r, r)), testing::ExitedWithCode(1),
                 "32: Invalid heuristic comparison index.");
+    // "--heuristic=-1" reads as 4294967295.
+    EXPECT_EXIT(h.compareByIndex(4294967295u, r, r), testing::ExitedWithCode(1),
+                "295: Invalid heuristic comparison index.");
 }
 
 TEST(HeuristicCriteria, ScalingARecord)
