@@ -31,6 +31,7 @@
 #include "language/parser.h"
 #include "language/query.h"
 #include "language/variable_count.h"
+#include "representation/errors.h"
 #include "rewriting/basic_rewriting.h"
 #include "rewriting/dependency_graph.h"
 #include "rewriting/finite_domain_check.h"
@@ -529,6 +530,7 @@ void complete_heuristic_lists()
 int main(int argc, char** argv)
 {
     std::ios::sync_with_stdio(false);
+    install_out_of_memory_handler();
 
     programPath = argv[0];
     RunSwitches run;

@@ -4,6 +4,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <new>
+
+namespace {
+
+char* outOfMemoryReserve = nullptr;
+
+void out_of_memory()
+{
+    delete[] outOfMemoryReserve;
+    outOfMemoryReserve = nullptr;
+    internal_error("out of memory");
+}
+
+} // namespace
 
 void exit_immediately(int status)
 {
@@ -19,4 +33,11 @@ void internal_error(const char* tag)
     std::cerr << "\nAn internal error occurred (" << tag << ").\n"
               << "Please report this problem to the Ostrel developers.\n";
     exit_immediately(99);
+}
+
+void install_out_of_memory_handler()
+{
+    if (outOfMemoryReserve == nullptr)
+        outOfMemoryReserve = new char[64 * 1024];
+    std::set_new_handler(out_of_memory);
 }

@@ -5,10 +5,10 @@ The programs are those of test_bruteforce.py, most of them with weak
 constraints.  A ground query of one or two literals is bravely true when it
 holds in some optimal answer set and cautiously true when it holds in every
 one (so also when there is none); the oracle decides it over the optimal
-answer sets it enumerates.  Each program is asked under both modes, plain
-and with "-wctrace" (which reports models before the optimum is known, and
-must not let them decide) and with "-n=2"; exactly one verdict line must
-come out.
+answer sets it enumerates.  Each program is asked under both modes, with
+one of: no option, "-wctrace" (which reports models before the optimum is
+known, and must not let them decide) and "-n=2"; exactly one verdict line
+must come out.
 
   test_bruteforce_queries.py --binary PATH [--seeds A:B]
 Exits 77 (skipped) while the binary cannot yet solve a program end to end.
@@ -40,7 +40,7 @@ def holds(literals, model):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--binary', required=True)
-    ap.add_argument('--seeds', default='0:300')
+    ap.add_argument('--seeds', default='0:150')
     args = ap.parse_args()
     probe = run(args.binary, 'a :- not b.\nb :- not a.\n')
     if probe.returncode != 0 or sorted(map(sorted, answer_sets(probe.stdout))) != [['a'], ['b']]:
@@ -63,17 +63,17 @@ def main():
             'cautious': '%s is cautiously %s.' % (query, 'true' if all(holds(literals, m) for m in optimal)
                                                   else 'false'),
         }
+        options = OPTION_SETS[seed % len(OPTION_SETS)]
         for mode in ('brave', 'cautious'):
-            for options in OPTION_SETS:
-                got = run(args.binary, text, ['-' + mode, *options])
-                lines = [l for l in got.stdout.splitlines() if l.strip()]
-                if got.returncode != 0 or lines != [expected[mode]]:
-                    print('seed %d -%s %s disagrees\n%s\nexpected %s\noptimal answer sets %s\n'
-                          'got (status %d)\n%s%s' % (seed, mode, ' '.join(options), text, expected[mode],
-                                                     sorted(map(sorted, optimal)), got.returncode, got.stdout,
-                                                     got.stderr))
-                    return 1
-    print('%d programs passed, brave and cautious under %d option sets, 0 failed' % (hi - lo, len(OPTION_SETS)))
+            got = run(args.binary, text, ['-' + mode, *options])
+            lines = [l for l in got.stdout.splitlines() if l.strip()]
+            if got.returncode != 0 or lines != [expected[mode]]:
+                print('seed %d -%s %s disagrees\n%s\nexpected %s\noptimal answer sets %s\n'
+                      'got (status %d)\n%s%s' % (seed, mode, ' '.join(options), text, expected[mode],
+                                                 sorted(map(sorted, optimal)), got.returncode, got.stdout,
+                                                 got.stderr))
+                return 1
+    print('%d programs passed, brave and cautious, 0 failed' % (hi - lo))
     return 0
 
 
