@@ -17,8 +17,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "driver/options.h"
-#include "driver/state.h"
 #include "language/parser_types.h"
 #include "language/term_helpers.h"
 
@@ -37,10 +35,11 @@ bool literal_is_ground(const LITERAL& literal)
 
 } // namespace
 
-bool prepare_query(int* addedConstraints)
+bool prepare_query(Program& program, QueryMode mode, int* addedConstraints)
 {
-    const bool brave = frontend == 1;
-    const bool cautious = frontend == 2;
+    const bool brave = mode == QueryMode::Brave;
+    const bool cautious = mode == QueryMode::Cautious;
+    const CONJUNCTION* query = program.query.get();
     if (!query) {
         if (brave || cautious) {
             std::fputs("No query supplied. Cannot continue.\n", stderr);
@@ -55,7 +54,7 @@ bool prepare_query(int* addedConstraints)
         if (literal_is_ground(literal))
             continue;
         ground = false;
-        queryGround = false;
+        program.queryGround = false;
         for (const TERM& argument : literal.getAtom().getArguments()) {
             if (argument.isVariable()) {
                 if (argument.getVariable() > maxVariable)
@@ -68,8 +67,8 @@ bool prepare_query(int* addedConstraints)
         }
     }
 
-    if ((brave || cautious) && ground && !inputWeakConstraints.empty()) {
-        inputRules.push_back(
+    if ((brave || cautious) && ground && !program.inputWeakConstraints.empty()) {
+        program.inputRules.push_back(
             make_rule(std::vector<ATOM>{ATOM("#query", nullptr, PREDICATE_NAMES::QUERY)}, query));
         return true;
     }
@@ -77,7 +76,7 @@ bool prepare_query(int* addedConstraints)
         if (ground) {
             CONSTRAINT constraint(*query);
             constraint.setQueryConstraint(true);
-            inputConstraints.push_back(std::move(constraint));
+            program.inputConstraints.push_back(std::move(constraint));
             ++*addedConstraints;
             return true;
         }
@@ -93,7 +92,7 @@ bool prepare_query(int* addedConstraints)
             body.add(LITERAL(literal.getAtom(), !literal.isNegative()));
             CONSTRAINT constraint(std::move(body));
             constraint.setQueryConstraint(true);
-            inputConstraints.push_back(std::move(constraint));
+            program.inputConstraints.push_back(std::move(constraint));
             ++*addedConstraints;
         }
         if (ground)
@@ -104,6 +103,6 @@ bool prepare_query(int* addedConstraints)
     for (unsigned number = 0; number <= maxVariable; ++number)
         arguments.push_back(TERM::variable(number));
     ATOM head("#query", &arguments, PREDICATE_NAMES::QUERY);
-    inputRules.push_back(make_rule(std::vector<ATOM>{head}, query));
+    program.inputRules.push_back(make_rule(std::vector<ATOM>{head}, query));
     return true;
 }

@@ -10,7 +10,7 @@ namespace {
 
 char* outOfMemoryReserve = nullptr;
 
-void out_of_memory()
+void outOfMemory()
 {
     delete[] outOfMemoryReserve;
     outOfMemoryReserve = nullptr;
@@ -19,7 +19,7 @@ void out_of_memory()
 
 } // namespace
 
-void exit_immediately(int status)
+void exitImmediately(int status)
 {
     std::cout.flush();
     std::cerr.flush();
@@ -32,12 +32,12 @@ void internal_error(const char* tag)
     std::cout.flush();
     std::cerr << "\nAn internal error occurred (" << tag << ").\n"
               << "Please report this problem to the Ostrel developers.\n";
-    exit_immediately(99);
+    exitImmediately(99);
 }
 
-void install_out_of_memory_handler()
+void installOutOfMemoryHandler()
 {
     if (outOfMemoryReserve == nullptr)
         outOfMemoryReserve = new char[64 * 1024];
-    std::set_new_handler(out_of_memory);
+    std::set_new_handler(outOfMemory);
 }

@@ -39,7 +39,8 @@ const std::vector<unsigned> noList;
 
 TEST(HeuristicCriteria, RecordCriteria)
 {
-    GreaterEqualHeuristic h(noList, noList);
+    InvalidCriterion invalid;
+    GreaterEqualHeuristic h(noList, noList, invalid);
     const HeuristicCounters cheap = withCosts(record({}), {1000, 0}, {0, 2000});
     const HeuristicCounters dear = withCosts(record({}), {0, 3000}, {5000, 0});
     struct Case {
@@ -77,7 +78,8 @@ TEST(HeuristicCriteria, RecordCriteria)
 
 TEST(HeuristicCriteria, CombinationsOfTwoInts)
 {
-    GreaterEqualHeuristic h(noList, noList);
+    InvalidCriterion invalid;
+    GreaterEqualHeuristic h(noList, noList, invalid);
     EXPECT_EQ(h.CombineHeuristics(2, -1, 3), 3074);
     EXPECT_EQ(h.CombineHeuristics(2, -3, 1), -2);
     EXPECT_EQ(h.CombineHeuristics(2, 2, 3), 5 + 6144);
@@ -91,7 +93,8 @@ TEST(HeuristicCriteria, CombinationsOfTwoInts)
 TEST(HeuristicCriteria, WholeRecordCombinationsPickByTheCriteria)
 {
     const std::vector<unsigned> criteria{9};
-    GreaterEqualHeuristic h(criteria, noList);
+    InvalidCriterion invalid;
+    GreaterEqualHeuristic h(criteria, noList, invalid);
     const HeuristicItem x = item(record({{0, 1}, {6, 10}}), record({{0, 4}, {6, 20}}));
     EXPECT_EQ(h.CombineHeuristics(5, x).k[6], 10); // the worse record (lower k0)
     EXPECT_EQ(h.CombineHeuristics(6, x).k[6], 20);
@@ -109,7 +112,8 @@ TEST(HeuristicCriteria, WholeRecordCombinationsPickByTheCriteria)
 // must agree with building the joined records.
 TEST(HeuristicCriteria, CandidateCriteriaAgreeWithJoinedRecords)
 {
-    GreaterEqualHeuristic h(noList, noList);
+    InvalidCriterion invalid;
+    GreaterEqualHeuristic h(noList, noList, invalid);
     std::mt19937 rng(7);
     auto randomRecord = [&] {
         HeuristicCounters r;
@@ -131,7 +135,8 @@ TEST(HeuristicCriteria, CandidateCriteriaAgreeWithJoinedRecords)
 
 TEST(HeuristicCriteria, CandidateCriteriaOnDeltas)
 {
-    GreaterEqualHeuristic h(noList, noList);
+    InvalidCriterion invalid;
+    GreaterEqualHeuristic h(noList, noList, invalid);
     const HeuristicItem x = item(record({{0, 2}}), record({{0, 3}, {3, 1}})); // D0: 2 and 2
     const HeuristicItem y = item(record({{0, 1}}), record({}));               // D0: 1 and 0
     EXPECT_EQ(h.compareByIndex(0, 0, x, y), 4 - 1);
@@ -145,17 +150,23 @@ TEST(HeuristicCriteria, CandidateCriteriaOnDeltas)
     EXPECT_EQ(h.compareByIndex(14, 0, z, y), 2 - 1);
 }
 
-TEST(HeuristicCriteria, InvalidCriterionEndsTheRun)
+TEST(HeuristicCriteria, InvalidCriterionIsReportedOnceAndRecorded)
 {
-    GreaterEqualHeuristic h(noList, noList);
+    InvalidCriterion invalid;
+    GreaterEqualHeuristic h(noList, noList, invalid);
     const HeuristicCounters r;
-    EXPECT_EXIT(h.compareByIndex(17, r, r), testing::ExitedWithCode(1),
-                "17: Invalid heuristic comparison index.");
-    EXPECT_EXIT(h.compareByIndex(1032, 0, item(r, r), item(r, r)), testing::ExitedWithCode(1),
-                "32: Invalid heuristic comparison index.");
-    // "--heuristic=-1" reads as 4294967295.
-    EXPECT_EXIT(h.compareByIndex(4294967295u, r, r), testing::ExitedWithCode(1),
-                "295: Invalid heuristic comparison index.");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(h.compareByIndex(1032, 0, item(r, r), item(r, r)), 0);
+    EXPECT_TRUE(invalid.seen);
+    EXPECT_EQ(h.compareByIndex(17, r, r), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "32: Invalid heuristic comparison index.\n");
+    // "--heuristic=-1" reads as 4294967295: criterion 295, invalid.
+    InvalidCriterion large;
+    GreaterEqualHeuristic g(noList, noList, large);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(g.compareByIndex(4294967295u, r, r), 0);
+    EXPECT_TRUE(large.seen);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "295: Invalid heuristic comparison index.\n");
 }
 
 TEST(HeuristicCriteria, ScalingARecord)
