@@ -7,7 +7,20 @@
 #define OSTREL_REPRESENTATION_COST_H
 
 #include <cstdint>
+#include <string>
 #include <vector>
+
+// The highest weak-constraint level a program may use.  A cost record holds
+// one sum per level up to the highest one used, and the cost lines print
+// every level from 1, so levels are limited rather than allocated and
+// printed by the billion.
+constexpr uint32_t COST_LEVEL_LIMIT = 100000;
+
+// The refusal of a level above the limit.
+inline std::string levelLimitMessage()
+{
+    return "Level must be a positive integer not greater than " + std::to_string(COST_LEVEL_LIMIT);
+}
 
 class COST {
 public:
