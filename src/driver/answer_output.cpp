@@ -62,8 +62,9 @@ void printArguments(std::ostream& out, const ATOM& atom)
 // optimal.
 bool beforeOptimum(const MODEL_GENERATOR* generator)
 {
-    return generator != nullptr && (generator->hasWeakConstraints || generator->inputHasWeakConstraints) &&
-           !generator->optimumKnown;
+    return generator != nullptr &&
+           (generator->hasWeakConstraints() || generator->inputHasWeakConstraints()) &&
+           !generator->optimumKnown();
 }
 
 // For a ground query prepared as the rule #query :- query. (under weak
@@ -104,7 +105,7 @@ void printCost(std::ostream& out, const COST& cost)
     for (unsigned i = 0; i < cost.levelCount(); ++i) {
         if (i != 0)
             out << ',';
-        const unsigned weight = cost[i];
+        const uint64_t weight = cost[i];
         out << '[' << weight / 1000;
         if (weight % 1000 != 0)
             out << '.' << std::setw(3) << std::setfill('0') << weight % 1000 << std::setfill(' ');

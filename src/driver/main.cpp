@@ -53,7 +53,7 @@ namespace {
 // The cost records of a run with weak constraints: the bounds of
 // "-costbound=" and the weights of the weak constraints the facts violate.
 struct Costs {
-    COST costBound;   // per level; NO_COST_BOUND = none
+    COST costBound;   // per level; COST_NO_BOUND = none
     COST initialCost; // weights of the weak constraints the facts violate
 };
 
@@ -472,13 +472,13 @@ GroundingOutcome groundProgram(Program& program, const Options& options, const P
 Costs setUpCosts(const GroundProgram& ground, const Options& options)
 {
     const unsigned maxLevel = ground.maxLevel;
-    Costs costs{COST(maxLevel, NO_COST_BOUND), COST(maxLevel, 0)};
+    Costs costs{COST(maxLevel, COST_NO_BOUND), COST(maxLevel, 0)};
     for (std::size_t i = 0; i < options.costboundList.size() && i < maxLevel; ++i)
         if (options.costboundList[i] != NO_COST_BOUND)
-            costs.costBound[i] = options.costboundList[i] * 1000;
+            costs.costBound[i] = uint64_t(options.costboundList[i]) * 1000;
     for (const GWEAKCONSTRAINT& violated : ground.violatedWeakConstraints) {
         const uint32_t level = static_cast<uint32_t>(violated.getLevel().getInteger());
-        costs.initialCost.atLevel(level) += static_cast<uint32_t>(violated.getWeight().getInteger());
+        costs.initialCost.atLevel(level) += static_cast<uint64_t>(violated.getWeight().getInteger());
         for (uint32_t i = maxLevel; i-- > 0;) {
             if (costs.initialCost[i] == costs.costBound[i])
                 continue;

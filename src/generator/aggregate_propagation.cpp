@@ -13,6 +13,7 @@
 #include <climits>
 
 #include "generator/aggregate_propagation.h"
+#include "representation/aggregate.h"
 
 #include "generator/propagation.h"
 
@@ -31,9 +32,14 @@ Guards guardsOf(const GroundProgram::AggregateAtom& A)
     g.U = g.Ug - (A.upperStrict ? 1 : 0);
     return g;
 }
-std::int32_t wrap(std::int64_t v)
+// Bounds are 64-bit: sums and counts of 32-bit values are exact, and
+// products saturate where the grounder's do, far above every 32-bit guard.
+// A saturated upper bound stays saturated when an element becomes false.
+constexpr std::int64_t productLimit = AGGREGATEFUNCTION::saturated;
+std::int64_t product(std::int64_t a, std::int64_t b)
 {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+    const __int128 p = static_cast<__int128>(a) * b;
+    return p > productLimit ? productLimit : p < -productLimit ? -productLimit : static_cast<std::int64_t>(p);
 }
 } // namespace
 
@@ -56,15 +62,15 @@ void AggregatePropagation::UpdateBounds(std::uint32_t f, std::int32_t v, bool be
     switch (prog.functions[f].kind) {
     case AGG_COUNT:
         if (becameTrue)
-            s.lower = wrap(std::int64_t(s.lower) + 1);
+            s.lower += 1;
         else
-            s.upper = wrap(std::int64_t(s.upper) - 1);
+            s.upper -= 1;
         break;
     case AGG_SUM:
         if (becameTrue)
-            s.lower = wrap(std::int64_t(s.lower) + v);
+            s.lower += v;
         else
-            s.upper = wrap(std::int64_t(s.upper) - v);
+            s.upper -= v;
         break;
     case AGG_MAX:
         if (becameTrue && v > s.extraTrue)
@@ -88,9 +94,9 @@ void AggregatePropagation::UpdateBounds(std::uint32_t f, std::int32_t v, bool be
             if (v == 0 && s.extraUndef > 0)
                 --s.extraUndef;
             if (s.lower != 0)
-                s.lower = wrap(std::int64_t(s.lower) * v);
+                s.lower = product(s.lower, v);
             else
-                s.extraTrue = wrap(std::int64_t(s.extraTrue) * v);
+                s.extraTrue = product(s.extraTrue, v);
             if (s.extraTrue == 0)
                 s.upper = 0;
         } else if (v == 0) {
@@ -98,7 +104,7 @@ void AggregatePropagation::UpdateBounds(std::uint32_t f, std::int32_t v, bool be
                 --s.extraUndef;
             if (s.extraUndef == 0)
                 s.lower = s.extraTrue;
-        } else {
+        } else if (s.upper != productLimit) {
             s.upper = s.upper / v;
         }
         break;
@@ -279,7 +285,7 @@ void AggregatePropagation::PropagateFalseAggregate(std::uint32_t A, GINTERPRET& 
             if (!undefined(e))
                 continue;
             std::int64_t w = prog.elementValue[e];
-            if (up <= g.Ug && lo * w >= g.Lg) {
+            if (up <= g.Ug && product(lo, w) >= g.Lg) {
                 core.Propagate_Derive_False(prog.elementAtom[e], I);
                 continue;
             }
@@ -422,7 +428,7 @@ void AggregatePropagation::PropagateMustBeTrueAggregate(std::uint32_t A, GINTERP
             if (!undefined(e))
                 continue;
             std::int64_t w = prog.elementValue[e];
-            if (lo * w > g.Ug) {
+            if (product(lo, w) > g.Ug) {
                 core.Propagate_Derive_False(prog.elementAtom[e], I);
                 continue;
             }

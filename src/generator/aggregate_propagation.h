@@ -32,7 +32,7 @@ public:
     // Checked builds: the #count and #sum bounds recomputed from the codes.
     void Verify(const GINTERPRET& I) const;
     struct AggregateState {
-        std::int32_t lower, upper, extraUndef, extraTrue;
+        std::int64_t lower, upper, extraUndef, extraTrue;
         bool operator==(const AggregateState&) const = default;
     };
     const std::vector<AggregateState>& undoableState() const { return aggregateState; }

@@ -53,7 +53,7 @@ struct GroundProgram {
     // elements of value 0 that are still open).
     struct Function {
         std::uint8_t kind = AGG_COUNT;
-        std::int32_t lower = 0, upper = 0, extraUndef = 0, extraTrue = 0;
+        std::int64_t lower = 0, upper = 0, extraUndef = 0, extraTrue = 0;
         std::uint32_t firstElement = 0, endElement = 0;
     };
     std::vector<Function> functions;

@@ -15,11 +15,6 @@ using FlatProgram = ostrel::generator::GroundProgram;
 
 namespace {
 
-std::int32_t clamp32(std::int64_t v)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
-}
-
 class Converter {
 public:
     explicit Converter(FlatProgram& p) : p(p) {}
@@ -96,8 +91,8 @@ private:
         }
         F.endElement = static_cast<std::uint32_t>(p.elementValue.size());
         if (function) {
-            F.lower = clamp32(function->lowerBound);
-            F.upper = clamp32(function->upperBound);
+            F.lower = function->lowerBound;
+            F.upper = function->upperBound;
             switch (F.kind) {
             case ostrel::generator::AGG_MIN:
                 F.extraUndef = function->getMinUndef();
@@ -109,7 +104,7 @@ private:
                 break;
             case ostrel::generator::AGG_TIMES:
                 if (auto* times = dynamic_cast<const TIMESFUNCTION*>(function))
-                    F.extraTrue = clamp32(times->product);
+                    F.extraTrue = times->product;
                 F.extraUndef = static_cast<std::int32_t>(zeros);
                 break;
             default:

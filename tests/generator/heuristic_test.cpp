@@ -29,8 +29,8 @@ HeuristicCounters record(std::initializer_list<std::pair<int P::*, int>> counts)
     return r;
 }
 
-HeuristicCounters withCosts(HeuristicCounters r, std::vector<unsigned> lookahead,
-                            std::vector<unsigned> satisfied)
+HeuristicCounters withCosts(HeuristicCounters r, std::vector<uint64_t> lookahead,
+                            std::vector<uint64_t> satisfied)
 {
     r.lookaheadCost = std::make_unique<COST>();
     r.lookaheadCost->weights = std::move(lookahead);
@@ -193,6 +193,6 @@ TEST(HeuristicCriteria, ScalingARecord)
     const HeuristicCounters s = r * 3;
     EXPECT_EQ(s.mustBeTrueMadeTrue, 6);
     EXPECT_EQ(s.headCycleAtomsMadeTrue, -3);
-    EXPECT_EQ(s.lookaheadCost->weights, std::vector<unsigned>{9});
-    EXPECT_EQ(s.satisfiedWeight->weights, std::vector<unsigned>{12});
+    EXPECT_EQ(s.lookaheadCost->weights, std::vector<uint64_t>{9});
+    EXPECT_EQ(s.satisfiedWeight->weights, std::vector<uint64_t>{12});
 }
