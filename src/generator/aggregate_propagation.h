@@ -41,7 +41,9 @@ private:
     void PropagateFalseMax(std::uint32_t A, GINTERPRET& I);
     void RecomputeMinUndef(std::uint32_t f, GINTERPRET& I);
     void RecomputeMaxUndef(std::uint32_t f, GINTERPRET& I);
-    void UpdateBounds(std::uint32_t f, std::int32_t v, bool becameTrue);
+    void UpdateBounds(std::uint32_t f, std::int32_t v, bool becameTrue, const GINTERPRET& I);
+    // #times: the product of the elements that are not false, from I.
+    std::int64_t TimesUpperBound(std::uint32_t f, const GINTERPRET& I) const;
 
     const GroundProgram& prog;
     const OccurrenceLists& lists;

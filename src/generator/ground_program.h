@@ -66,6 +66,11 @@ struct GroundProgram {
         std::uint32_t function = 0;
         std::int32_t lowerGuard = 0, upperGuard = 0; // Lg and Ug
         bool lowerStrict = false, upperStrict = false;
+        // #min and #max over a set that turns out empty have no value, and
+        // an instance with such an aggregate, negated or not, never fires.
+        // The atom is then false, or true when it occurs only negated (so
+        // that its negation is false).
+        bool holdsWhenEmpty = false;
     };
     std::vector<std::int32_t> aggregateOf;
     std::vector<AggregateAtom> aggregateAtoms;

@@ -121,6 +121,35 @@ private:
     std::unordered_map<const AGGREGATEFUNCTION*, std::uint32_t> functions;
 };
 
+// A #min or #max atom that occurs only negated holds over an empty set, so
+// that its negation fails there as a positive occurrence would.
+void markAggregatesHoldingWhenEmpty(FlatProgram& p)
+{
+    if (p.aggregateAtoms.empty())
+        return;
+    std::vector<std::uint8_t> occurs(p.aggregateAtoms.size(), 0); // 1 positive, 2 negated
+    auto note = [&](const std::vector<std::uint32_t>& lits, std::uint32_t from, std::uint32_t to,
+                    std::uint8_t how) {
+        for (std::uint32_t i = from; i < to; ++i)
+            if (p.isAggregate(lits[i]))
+                occurs[static_cast<std::uint32_t>(p.aggregateOf[lits[i]])] |= how;
+    };
+    for (std::uint32_t r = 0; r < p.rules.size(); ++r) {
+        note(p.rules.lits, p.rules.pos[r], p.rules.neg[r], 1);
+        note(p.rules.lits, p.rules.neg[r], p.rules.start[r + 1], 2);
+    }
+    for (const FlatProgram::Clauses* k : {&p.constraints, &p.weakConstraints})
+        for (std::uint32_t c = 0; c < k->size(); ++c) {
+            note(k->lits, k->start[c], k->neg[c], 1);
+            note(k->lits, k->neg[c], k->start[c + 1], 2);
+        }
+    for (std::uint32_t i = 0; i < p.aggregateAtoms.size(); ++i) {
+        const std::uint8_t kind = p.functions[p.aggregateAtoms[i].function].kind;
+        p.aggregateAtoms[i].holdsWhenEmpty =
+            occurs[i] == 2 && (kind == ostrel::generator::AGG_MIN || kind == ostrel::generator::AGG_MAX);
+    }
+}
+
 } // namespace
 
 bool convertGroundProgram(const GRULES& rules, const GCONSTRAINTS& constraints,
@@ -155,5 +184,6 @@ bool convertGroundProgram(const GRULES& rules, const GCONSTRAINTS& constraints,
             w.getLevel().isInteger() ? static_cast<std::uint32_t>(w.getLevel().getInteger()) : 1;
         p.addWeakConstraint(c.positive, c.negative, weight, level);
     }
+    markAggregatesHoldingWhenEmpty(p);
     return !c.failed;
 }
