@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the release and the checked (assertions, AddressSanitizer,
-# UndefinedBehaviorSanitizer) configurations and runs every test against both.
+# UndefinedBehaviorSanitizer) configurations and runs every test against both,
+# then every fuzz target for a bounded number of executions (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/ensure-tools.sh
@@ -14,3 +15,5 @@ echo "== tests, checked build"
 (cd build-checked && ctest --output-on-failure -j "$(nproc)")
 echo "== tests, release build"
 (cd build && ctest --output-on-failure -j "$(nproc)")
+echo "== fuzz targets, bounded runs"
+bash scripts/fuzz.sh

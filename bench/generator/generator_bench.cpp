@@ -158,7 +158,7 @@ int main(int argc, char** argv)
         p = vertexCover(size, rng);
         o.costLevels = 1;
         o.hasWeakConstraints = o.inputHasWeakConstraints = true;
-        o.costBound = COST(1, 4294967295u);
+        o.costBound = COST(1, COST_NO_BOUND);
         o.initialCost = COST(1);
     } else if (family == "hampath")
         p = hamiltonianCycle(size, rng);

@@ -7,10 +7,16 @@
 // the end of the run.  A non-ground query collects its answers in
 // queryTupleStore: the union of the "#query" atoms over all answer sets
 // (brave) or their intersection (cautious).
+//
+// Under weak constraints only optimal answer sets count: a model reported
+// before the optimum is known ("-wctrace") decides nothing, and a ground
+// query, prepared as the rule #query :- query., is decided by the first
+// optimal answer set in which #query is true (brave) or false (cautious).
 #include "driver/answer_output.h"
 
 #include <iomanip>
 #include <iostream>
+#include <optional>
 #include <string_view>
 
 #include "language/odbc.h"
@@ -52,6 +58,31 @@ void printArguments(std::ostream& out, const ATOM& atom)
     out << '\n';
 }
 
+// A model found while the optimum is not known yet, which may not be
+// optimal.
+bool beforeOptimum(const MODEL_GENERATOR* generator)
+{
+    return generator != nullptr &&
+           (generator->hasWeakConstraints() || generator->inputHasWeakConstraints()) &&
+           !generator->optimumKnown();
+}
+
+// For a ground query prepared as the rule #query :- query. (under weak
+// constraints), whether it holds in this answer set; nullopt when the query
+// was prepared as constraints, which leave only answer sets that decide it.
+std::optional<bool> groundQueryHolds(const VATOMSET* facts, const GINTERPRET* search)
+{
+    const auto [queryPredicate, known] = predicateNames.find("#query");
+    if (!known)
+        return std::nullopt;
+    if (facts != nullptr && !(*facts)[queryPredicate].empty())
+        return true;
+    if (search == nullptr)
+        return false;
+    const std::optional<uint32_t> atom = groundAtomTable.find(ATOM::ofPredicate(queryPredicate, {}));
+    return atom && *atom < search->truth.size() && search->truth[*atom] > 3;
+}
+
 } // namespace
 
 void print_query_answers(std::ostream& out, const VATOMSET& facts, const std::vector<unsigned char>& store)
@@ -74,7 +105,7 @@ void printCost(std::ostream& out, const COST& cost)
     for (unsigned i = 0; i < cost.levelCount(); ++i) {
         if (i != 0)
             out << ',';
-        const unsigned weight = cost[i];
+        const uint64_t weight = cost[i];
         out << '[' << weight / 1000;
         if (weight % 1000 != 0)
             out << '.' << std::setw(3) << std::setfill('0') << weight % 1000 << std::setfill(' ');
@@ -152,8 +183,17 @@ AnswerSetReply AnswerOutput::plain(MODEL_GENERATOR* generator, const VATOMSET* f
 
 AnswerSetReply AnswerOutput::brave(MODEL_GENERATOR* generator, const VATOMSET* facts, GINTERPRET* search)
 {
-    if (program.queryGround)
+    if (beforeOptimum(generator))
+        return AnswerSetReply::Continue;
+    if (program.queryGround) {
+        // One verdict, also when the driver reports a kept model after the
+        // search was stopped.
+        if (answerPrinted)
+            return AnswerSetReply::Stop;
+        if (groundQueryHolds(facts, search) == false)
+            return AnswerSetReply::Continue;
         return groundVerdict(facts, search, " is bravely true", true);
+    }
     if (generator == nullptr || !queryTuplesCollected) {
         queryTupleStore.assign(groundAtomByIndex.size(), 0);
         queryTuplesCollected = true;
@@ -168,8 +208,15 @@ AnswerSetReply AnswerOutput::brave(MODEL_GENERATOR* generator, const VATOMSET* f
 
 AnswerSetReply AnswerOutput::cautious(MODEL_GENERATOR* generator, const VATOMSET* facts, GINTERPRET* search)
 {
-    if (program.queryGround)
+    if (beforeOptimum(generator))
+        return AnswerSetReply::Continue;
+    if (program.queryGround) {
+        if (answerPrinted)
+            return AnswerSetReply::Stop;
+        if (groundQueryHolds(facts, search) == true)
+            return AnswerSetReply::Continue;
         return groundVerdict(facts, search, " is cautiously false", false);
+    }
     if (generator == nullptr) {
         queryTupleStore.assign(groundAtomByIndex.size(), 0);
         queryTuplesCollected = true;

@@ -19,6 +19,8 @@
 #include <memory>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "checker/model_checker.h"
 #include "driver/answer_output.h"
 #include "driver/dumps.h"
@@ -54,7 +56,7 @@ namespace {
 // The cost records of a run with weak constraints: the bounds of
 // "-costbound=" and the weights of the weak constraints the facts violate.
 struct Costs {
-    COST costBound;   // per level; NO_COST_BOUND = none
+    COST costBound;   // per level; COST_NO_BOUND = none
     COST initialCost; // weights of the weak constraints the facts violate
 };
 
@@ -145,6 +147,26 @@ void readInputFile(const Options& options, Program& program, DiagnosisInput& dia
     }
 }
 
+// Whether a stream opened for reading is a directory: opening one succeeds,
+// but the first read fails.
+bool isDirectory(FILE* file)
+{
+    struct stat status;
+    return fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// Opens an input file for reading; null when it cannot be opened or is a
+// directory.
+FILE* openInput(const char* name)
+{
+    FILE* file = std::fopen(name, "r");
+    if (file != nullptr && isDirectory(file)) {
+        std::fclose(file);
+        return nullptr;
+    }
+    return file;
+}
+
 // Reads every input file in command-line order, then standard input with
 // "--".  A file that cannot be opened is reported and counted as a parse
 // error, so the run stops after all inputs have been read.  Hypothesis and
@@ -161,7 +183,7 @@ Program readProgram(int argc, char** argv, const Options& options, DiagnosisInpu
             continue;
         inputFileName = name;
         inputLineNumber = 0;
-        FILE* file = std::fopen(name, "r");
+        FILE* file = openInput(name);
         if (file == nullptr) {
             // Counted, so that the run ends after reading instead of
             // answering for the other files as if this one were empty.
@@ -177,7 +199,12 @@ Program readProgram(int argc, char** argv, const Options& options, DiagnosisInpu
         if (options.verbose)
             std::cout << '\n';
     }
-    if (options.readStdin) {
+    if (options.readStdin && isDirectory(stdin)) {
+        inputFileName = "";
+        inputLineNumber = 0;
+        parse_error("can't open input");
+        ++parseErrors;
+    } else if (options.readStdin) {
         inputFileName = "";
         inputLineNumber = 1;
         std::cout.flush();
@@ -475,14 +502,14 @@ GroundingOutcome groundProgram(Program& program, const Options& options, const P
 Costs setUpCosts(const GroundProgram& ground, const Options& options)
 {
     const unsigned maxLevel = ground.maxLevel;
-    Costs costs{COST(maxLevel, NO_COST_BOUND), COST(maxLevel, 0)};
+    Costs costs{COST(maxLevel, COST_NO_BOUND), COST(maxLevel, 0)};
     for (std::size_t i = 0; i < options.costboundList.size() && i < maxLevel; ++i)
         if (options.costboundList[i] != NO_COST_BOUND)
-            costs.costBound[i] = options.costboundList[i] * 1000;
+            costs.costBound[i] = uint64_t(options.costboundList[i]) * 1000;
     const GroundWeakConstraintList& violated = ground.violatedWeakConstraints;
     for (uint32_t w = 0; w < violated.size(); ++w) {
         const uint32_t level = static_cast<uint32_t>(violated.level[w].getInteger());
-        costs.initialCost.atLevel(level) += static_cast<uint32_t>(violated.weight[w].getInteger());
+        costs.initialCost.atLevel(level) += static_cast<uint64_t>(violated.weight[w].getInteger());
         for (uint32_t i = maxLevel; i-- > 0;) {
             if (costs.initialCost[i] == costs.costBound[i])
                 continue;
@@ -627,6 +654,7 @@ GeneratorOptions makeGeneratorOptions(const Options& options, const GroundProgra
 int main(int argc, char** argv)
 {
     std::ios::sync_with_stdio(false);
+    installOutOfMemoryHandler();
 
     Options options;
     switch (parseCommandLine(argc, argv, options)) {

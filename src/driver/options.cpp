@@ -33,8 +33,8 @@ bool readWholeNumber(const char* text, long long& value)
     return *end == '\0';
 }
 
-// "-n=", "-OMm=", "--ptcache=", "--combinecomplpt=": an unsigned decimal
-// number taken without any check; a non-number reads as 0.
+// "-OMm=", "--ptcache=", "--combinecomplpt=": an unsigned decimal number
+// taken without any check; a non-number reads as 0.
 int uncheckedNumber(const char* text)
 {
     return static_cast<int>(static_cast<unsigned>(std::strtoul(text, nullptr, 10)));
@@ -191,8 +191,8 @@ OptionPassResult parseCommandLine(int argc, char** argv, Options& o)
         // Run control.
         if (is("-n=all"))
             o.modelLimit = 0;
-        else if ((v = value("-n=")))
-            o.modelLimit = uncheckedNumber(v);
+        else if (parse_int_option("-n=", arg, o.modelLimit, 0, INT_MAX))
+            ;
         else if (parse_int_option("-N=", arg, o.maxInt, 0, LIMIT_MAX))
             ;
         else if ((v = value("-costbound="))) {

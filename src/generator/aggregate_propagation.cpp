@@ -13,12 +13,14 @@
 #include <climits>
 
 #include "generator/aggregate_propagation.h"
+#include "representation/aggregate.h"
 
 #include "generator/propagation.h"
 
 namespace ostrel::generator {
 
 namespace {
+constexpr std::int64_t productLimit = AGGREGATEFUNCTION::saturated;
 struct Guards {
     std::int64_t Lg, Ug, L, U;
 };
@@ -26,14 +28,32 @@ Guards guardsOf(const GroundProgram::AggregateAtom& A)
 {
     Guards g;
     g.Lg = A.lowerGuard;
-    g.Ug = A.upperGuard;
+    // The upper guard that is not written, 2147483647, bounds nothing: a sum
+    // or product beyond 32 bits still lies below it.
+    g.Ug = A.upperGuard == INT_MAX ? productLimit : A.upperGuard;
     g.L = g.Lg + (A.lowerStrict ? 1 : 0);
     g.U = g.Ug - (A.upperStrict ? 1 : 0);
     return g;
 }
-std::int32_t wrap(std::int64_t v)
+// Bounds are 64-bit: sums and counts of 32-bit values are exact, and
+// products saturate where the grounder's do, far above every 32-bit guard.
+// A saturated upper bound stays saturated when an element becomes false.
+std::int64_t product(std::int64_t a, std::int64_t b)
 {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+    const __int128 p = static_cast<__int128>(a) * b;
+    return p > productLimit ? productLimit : p < -productLimit ? -productLimit : static_cast<std::int64_t>(p);
+}
+// For #min and #max: whether an element is true or must-be-true (the set is
+// not empty) and whether an element is still open.  Without the first the set
+// may still turn out empty, where the aggregate has no value.
+struct Extent {
+    bool someTrue, someOpen;
+};
+Extent extentOf(std::uint8_t kind, const AggregatePropagation::AggregateState& s)
+{
+    if (kind == AGG_MIN)
+        return {s.extraTrue != INT_MAX, s.extraUndef != INT_MAX && s.extraUndef != INT_MIN};
+    return {s.extraTrue != INT_MIN, s.extraUndef != INT_MIN};
 }
 } // namespace
 
@@ -50,21 +70,36 @@ void AggregatePropagation::resetBounds()
     }
 }
 
-void AggregatePropagation::UpdateBounds(std::uint32_t f, std::int32_t v, bool becameTrue)
+std::int64_t AggregatePropagation::TimesUpperBound(std::uint32_t f, const GINTERPRET& I) const
+{
+    const auto& F = prog.functions[f];
+    std::int64_t p = 1;
+    for (std::uint32_t e = F.firstElement; e < F.endElement; ++e) {
+        const std::uint32_t atom = prog.elementAtom[e];
+        const std::int64_t w = prog.elementValue[e];
+        if (w == 0 && I.isTrueOrMBT(atom))
+            return 0;
+        if (w > 0 && !I.isFalse(atom))
+            p = product(p, w);
+    }
+    return p;
+}
+
+void AggregatePropagation::UpdateBounds(std::uint32_t f, std::int32_t v, bool becameTrue, const GINTERPRET& I)
 {
     AggregateState& s = aggregateState[f];
     switch (prog.functions[f].kind) {
     case AGG_COUNT:
         if (becameTrue)
-            s.lower = wrap(std::int64_t(s.lower) + 1);
+            s.lower += 1;
         else
-            s.upper = wrap(std::int64_t(s.upper) - 1);
+            s.upper -= 1;
         break;
     case AGG_SUM:
         if (becameTrue)
-            s.lower = wrap(std::int64_t(s.lower) + v);
+            s.lower += v;
         else
-            s.upper = wrap(std::int64_t(s.upper) - v);
+            s.upper -= v;
         break;
     case AGG_MAX:
         if (becameTrue && v > s.extraTrue)
@@ -88,9 +123,9 @@ void AggregatePropagation::UpdateBounds(std::uint32_t f, std::int32_t v, bool be
             if (v == 0 && s.extraUndef > 0)
                 --s.extraUndef;
             if (s.lower != 0)
-                s.lower = wrap(std::int64_t(s.lower) * v);
+                s.lower = product(s.lower, v);
             else
-                s.extraTrue = wrap(std::int64_t(s.extraTrue) * v);
+                s.extraTrue = product(s.extraTrue, v);
             if (s.extraTrue == 0)
                 s.upper = 0;
         } else if (v == 0) {
@@ -98,8 +133,15 @@ void AggregatePropagation::UpdateBounds(std::uint32_t f, std::int32_t v, bool be
                 --s.extraUndef;
             if (s.extraUndef == 0)
                 s.lower = s.extraTrue;
-        } else {
+        } else if (prog.functions[f].upper < productLimit) {
             s.upper = s.upper / v;
+        } else {
+            // A product that saturated at the start cannot be divided back:
+            // it is recounted from the elements that are not false, so that
+            // it falls below the guards again once enough of them are false.
+            // The recount reads I, which may already hold elements whose
+            // change is still queued, so it is never mixed with divisions.
+            s.upper = TimesUpperBound(f, I);
         }
         break;
     default:
@@ -165,22 +207,38 @@ bool AggregatePropagation::PropagateInAggregate(std::uint32_t e, GINTERPRET& I, 
             RecomputeMaxUndef(f, I);
         else if (kind == AGG_MIN && v == s.extraUndef)
             RecomputeMinUndef(f, I);
-        UpdateBounds(f, v, becameTrue);
+        UpdateBounds(f, v, becameTrue, I);
 
         for (const std::uint32_t *at = lists.aggregateAtomsOf.begin(f),
                                  *atEnd = lists.aggregateAtomsOf.end(f);
              at != atEnd; ++at) {
             std::uint32_t A = *at;
-            Guards g = guardsOf(prog.aggregateAtoms[static_cast<std::uint32_t>(prog.aggregateOf[A])]);
+            const auto& atom = prog.aggregateAtoms[static_cast<std::uint32_t>(prog.aggregateOf[A])];
+            Guards g = guardsOf(atom);
             std::int64_t lo = s.lower, up = s.upper;
             int code = I.truth[A];
-            if (g.L > g.U || g.L > up || g.U < lo) {
+            bool surelyFalse = g.L > g.U || g.L > up || g.U < lo;
+            bool surelyTrue = !surelyFalse && g.L <= lo && up <= g.U;
+            if (kind == AGG_MIN || kind == AGG_MAX) {
+                // Over an empty set no instance with the aggregate fires: the
+                // atom is false there, or true when it occurs only negated.
+                const Extent x = extentOf(kind, s);
+                if (!x.someTrue && !x.someOpen) {
+                    surelyTrue = atom.holdsWhenEmpty;
+                    surelyFalse = !atom.holdsWhenEmpty;
+                } else if (!x.someTrue && atom.holdsWhenEmpty) {
+                    surelyFalse = false;
+                } else if (!x.someTrue) {
+                    surelyTrue = false;
+                }
+            }
+            if (surelyFalse) {
                 if (I.isTrueOrMBT(A))
                     return false;
                 if (code == TV_UNDEFINED)
                     core.Propagate_Derive_False(A, I);
                 PropagateFalseAggregate(A, I);
-            } else if (g.L <= lo && up <= g.U) {
+            } else if (surelyTrue) {
                 if (code == TV_FALSE)
                     return false;
                 if (code == TV_MUST_BE_TRUE)
@@ -279,7 +337,7 @@ void AggregatePropagation::PropagateFalseAggregate(std::uint32_t A, GINTERPRET& 
             if (!undefined(e))
                 continue;
             std::int64_t w = prog.elementValue[e];
-            if (up <= g.Ug && lo * w >= g.Lg) {
+            if (up <= g.Ug && product(lo, w) >= g.Lg) {
                 core.Propagate_Derive_False(prog.elementAtom[e], I);
                 continue;
             }
@@ -396,7 +454,7 @@ void AggregatePropagation::PropagateMustBeTrueAggregate(std::uint32_t A, GINTERP
                     if (vx >= g.Lg && vx <= g.Ug && I.truth[prog.elementAtom[x]] != TV_FALSE)
                         ++inRange;
                 }
-                if (inRange == 1) {
+                if (inRange == 1 && !(atom.holdsWhenEmpty && !extentOf(F.kind, aggregateState[f]).someTrue)) {
                     core.Propagate_Derive_MustBeTrue(prog.elementAtom[e], I);
                     return;
                 }
@@ -422,7 +480,7 @@ void AggregatePropagation::PropagateMustBeTrueAggregate(std::uint32_t A, GINTERP
             if (!undefined(e))
                 continue;
             std::int64_t w = prog.elementValue[e];
-            if (lo * w > g.Ug) {
+            if (product(lo, w) > g.Ug) {
                 core.Propagate_Derive_False(prog.elementAtom[e], I);
                 continue;
             }

@@ -32,7 +32,7 @@ public:
     // Checked builds: the #count and #sum bounds recomputed from the codes.
     void Verify(const GINTERPRET& I) const;
     struct AggregateState {
-        std::int32_t lower, upper, extraUndef, extraTrue;
+        std::int64_t lower, upper, extraUndef, extraTrue;
         bool operator==(const AggregateState&) const = default;
     };
     const std::vector<AggregateState>& undoableState() const { return aggregateState; }
@@ -41,7 +41,9 @@ private:
     void PropagateFalseMax(std::uint32_t A, GINTERPRET& I);
     void RecomputeMinUndef(std::uint32_t f, GINTERPRET& I);
     void RecomputeMaxUndef(std::uint32_t f, GINTERPRET& I);
-    void UpdateBounds(std::uint32_t f, std::int32_t v, bool becameTrue);
+    void UpdateBounds(std::uint32_t f, std::int32_t v, bool becameTrue, const GINTERPRET& I);
+    // #times: the product of the elements that are not false, from I.
+    std::int64_t TimesUpperBound(std::uint32_t f, const GINTERPRET& I) const;
 
     const GroundProgram& prog;
     const OccurrenceLists& lists;

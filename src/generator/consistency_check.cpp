@@ -156,8 +156,7 @@ void AggregatePropagation::Verify(const GINTERPRET& I) const
             else if (code == TV_FALSE)
                 up -= w;
         }
-        if (static_cast<std::int32_t>(lo) != aggregateState[f].lower ||
-            static_cast<std::int32_t>(up) != aggregateState[f].upper)
+        if (lo != aggregateState[f].lower || up != aggregateState[f].upper)
             fail("aggregate bounds of function", f);
     }
 }

@@ -95,7 +95,7 @@ enum class StopCode {
 // Options of one generator, as the driver passes them.
 struct GeneratorOptions {
     int modelLimit = 0; // -n= (0 = all)
-    COST costBound;     // one entry per level, 4294967295 = no bound
+    COST costBound;     // one entry per level, COST_NO_BOUND = no bound
     COST initialCost;   // weights of the weak constraints the facts violate
     GeneratorChecks checks;
     AnswerSetCallback answerSetCallback;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "representation/aggregate.h"
+
 namespace ostrel::generator {
 
 namespace {
@@ -70,11 +72,11 @@ std::uint32_t GroundProgram::addFunction(std::uint8_t kind,
     f.endElement = static_cast<std::uint32_t>(elementValue.size());
     switch (kind) {
     case AGG_COUNT:
-        f.upper = static_cast<std::int32_t>(elements.size());
+        f.upper = static_cast<std::int64_t>(elements.size());
         break;
     case AGG_SUM:
         for (auto& e : elements)
-            f.upper = static_cast<std::int32_t>(static_cast<std::int64_t>(f.upper) + e.first);
+            f.upper += e.first;
         break;
     case AGG_TIMES: {
         f.lower = 0;
@@ -83,7 +85,9 @@ std::uint32_t GroundProgram::addFunction(std::uint8_t kind,
         f.extraUndef = 0; // open elements of value 0
         for (auto& e : elements) {
             if (e.first > 0)
-                f.upper = static_cast<std::int32_t>(static_cast<std::int64_t>(f.upper) * e.first);
+                // saturating where the grounder's product does
+                f.upper = static_cast<std::int64_t>(std::min<__int128>(
+                    static_cast<__int128>(f.upper) * e.first, AGGREGATEFUNCTION::saturated));
             else if (e.first == 0)
                 ++f.extraUndef;
         }

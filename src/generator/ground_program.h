@@ -53,7 +53,7 @@ struct GroundProgram {
     // elements of value 0 that are still open).
     struct Function {
         std::uint8_t kind = AGG_COUNT;
-        std::int32_t lower = 0, upper = 0, extraUndef = 0, extraTrue = 0;
+        std::int64_t lower = 0, upper = 0, extraUndef = 0, extraTrue = 0;
         std::uint32_t firstElement = 0, endElement = 0;
     };
     std::vector<Function> functions;
@@ -66,6 +66,11 @@ struct GroundProgram {
         std::uint32_t function = 0;
         std::int32_t lowerGuard = 0, upperGuard = 0; // Lg and Ug
         bool lowerStrict = false, upperStrict = false;
+        // #min and #max over a set that turns out empty have no value, and
+        // an instance with such an aggregate, negated or not, never fires.
+        // The atom is then false, or true when it occurs only negated (so
+        // that its negation is false).
+        bool holdsWhenEmpty = false;
     };
     std::vector<std::int32_t> aggregateOf;
     std::vector<AggregateAtom> aggregateAtoms;

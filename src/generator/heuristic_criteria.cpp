@@ -116,6 +116,14 @@ int D7(const HeuristicCounters& r)
 {
     return sub(r.satisfiedWithSideDecided, r.unsatisfiedWithSideDecided);
 }
+// Criterion 1000 + i orders as criterion i the other way round, 2000 + i
+// as i again, and so on: the value of criterion i % 1000, negated once per
+// full thousand.  Computed directly, so that a large number costs nothing.
+int negatedPerThousand(unsigned i, int value)
+{
+    return (i / 1000) % 2 == 1 ? neg(value) : value;
+}
+
 // (k10 * 1000) / (k11 + 1), unsigned.
 int R(const HeuristicCounters& r)
 {
@@ -193,7 +201,7 @@ int GreaterEqualHeuristic::compareByIndex(unsigned i, const HeuristicCounters& a
                                           const HeuristicCounters& b) const
 {
     if (i >= 1000)
-        return neg(compareByIndex(i - 1000, a, b));
+        return negatedPerThousand(i, compareByIndex(i % 1000, a, b));
     switch (i) {
     case 0:
         return sub(D0(a), D0(b));
@@ -332,7 +340,7 @@ int GreaterEqualHeuristic::compareByIndex(unsigned i, unsigned c, const Heuristi
                                           const HeuristicItem& y) const
 {
     if (i >= 1000)
-        return neg(compareByIndex(i - 1000, c, x, y));
+        return negatedPerThousand(i, compareByIndex(i % 1000, c, x, y));
     const HeuristicCounters& xc = complementOf(x);
     const HeuristicCounters& yc = complementOf(y);
     auto across = [&](int (*value)(const HeuristicCounters&)) {

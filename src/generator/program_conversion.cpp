@@ -15,11 +15,6 @@ using FlatProgram = ostrel::generator::GroundProgram;
 
 namespace {
 
-std::int32_t clamp32(std::int64_t v)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
-}
-
 class Converter {
 public:
     explicit Converter(FlatProgram& p) : p(p) {}
@@ -99,8 +94,8 @@ private:
         }
         F.endElement = static_cast<std::uint32_t>(p.elementValue.size());
         if (function) {
-            F.lower = clamp32(function->lowerBound);
-            F.upper = clamp32(function->upperBound);
+            F.lower = function->lowerBound;
+            F.upper = function->upperBound;
             switch (F.kind) {
             case ostrel::generator::AGG_MIN:
                 F.extraUndef = function->getMinUndef();
@@ -112,7 +107,7 @@ private:
                 break;
             case ostrel::generator::AGG_TIMES:
                 if (auto* times = dynamic_cast<const TIMESFUNCTION*>(function))
-                    F.extraTrue = clamp32(times->product);
+                    F.extraTrue = times->product;
                 F.extraUndef = static_cast<std::int32_t>(zeros);
                 break;
             default:
@@ -128,6 +123,35 @@ private:
     FlatProgram& p;
     std::unordered_map<const AGGREGATEFUNCTION*, std::uint32_t> functions;
 };
+
+// A #min or #max atom that occurs only negated holds over an empty set, so
+// that its negation fails there as a positive occurrence would.
+void markAggregatesHoldingWhenEmpty(FlatProgram& p)
+{
+    if (p.aggregateAtoms.empty())
+        return;
+    std::vector<std::uint8_t> occurs(p.aggregateAtoms.size(), 0); // 1 positive, 2 negated
+    auto note = [&](const std::vector<std::uint32_t>& lits, std::uint32_t from, std::uint32_t to,
+                    std::uint8_t how) {
+        for (std::uint32_t i = from; i < to; ++i)
+            if (p.isAggregate(lits[i]))
+                occurs[static_cast<std::uint32_t>(p.aggregateOf[lits[i]])] |= how;
+    };
+    for (std::uint32_t r = 0; r < p.rules.size(); ++r) {
+        note(p.rules.lits, p.rules.pos[r], p.rules.neg[r], 1);
+        note(p.rules.lits, p.rules.neg[r], p.rules.start[r + 1], 2);
+    }
+    for (const FlatProgram::Clauses* k : {&p.constraints, &p.weakConstraints})
+        for (std::uint32_t c = 0; c < k->size(); ++c) {
+            note(k->lits, k->start[c], k->neg[c], 1);
+            note(k->lits, k->neg[c], k->start[c + 1], 2);
+        }
+    for (std::uint32_t i = 0; i < p.aggregateAtoms.size(); ++i) {
+        const std::uint8_t kind = p.functions[p.aggregateAtoms[i].function].kind;
+        p.aggregateAtoms[i].holdsWhenEmpty =
+            occurs[i] == 2 && (kind == ostrel::generator::AGG_MIN || kind == ostrel::generator::AGG_MAX);
+    }
+}
 
 } // namespace
 
@@ -162,5 +186,6 @@ bool convertGroundProgram(const ::GroundProgram& ground, FlatProgram& p)
             weak.level[w].isInteger() ? static_cast<std::uint32_t>(weak.level[w].getInteger()) : 1;
         p.addWeakConstraint(c.positive, c.negative, weight, level);
     }
+    markAggregatesHoldingWhenEmpty(p);
     return !c.failed;
 }

@@ -33,7 +33,10 @@ public:
         marks_.clear();
     }
     std::size_t size() const { return cells_.size(); }
-    const std::uint32_t* addressAt(std::size_t i) const { return cells_[i].address; }
+    const std::uint32_t* addressAt(std::size_t i) const
+    {
+        return const_cast<const std::uint32_t*>(cells_[i].address);
+    }
     std::size_t lastMark() const { return marks_.back(); }
 
     // Saves the cell, then writes the new value.
@@ -47,10 +50,20 @@ public:
         save(reinterpret_cast<std::uint32_t*>(&cell));
         cell = value;
     }
+    // A 64-bit cell (the bounds of an aggregate function) is saved as its
+    // two 32-bit halves, written back through a type that may alias it.
+    void write(std::int64_t& cell, std::int64_t value)
+    {
+        auto* halves = reinterpret_cast<AliasingWord*>(&cell);
+        cells_.push_back({halves, halves[0]});
+        cells_.push_back({halves + 1, halves[1]});
+        cell = value;
+    }
 
 private:
+    using AliasingWord = std::uint32_t __attribute__((__may_alias__));
     struct Cell {
-        std::uint32_t* address;
+        AliasingWord* address;
         std::uint32_t old;
     };
     void restoreTo(std::size_t to)

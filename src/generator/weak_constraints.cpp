@@ -37,7 +37,7 @@ void WeakConstraintBound::InitWeakConstraints(GINTERPRET& I)
             std::uint32_t lvl = prog.weakLevel[w];
             if (lvl >= 1 && lvl <= I.currentCost.levelCount()) {
                 if (I.logging)
-                    I.costTrail.emplace_back(static_cast<int>(lvl), static_cast<int>(I.currentCost[lvl - 1]));
+                    I.costTrail.emplace_back(static_cast<int>(lvl), I.currentCost[lvl - 1]);
                 I.currentCost[lvl - 1] += prog.weakWeight[w];
             }
         }
@@ -62,7 +62,7 @@ bool WeakConstraintBound::costAcceptableWith(const COST& c, std::uint32_t w) con
     const std::size_t n = std::min(c.weights.size(), bestCost_->weights.size());
     int cmp = 0;
     for (std::size_t i = n; i-- > 0;) {
-        unsigned v = c.weights[i];
+        std::uint64_t v = c.weights[i];
         if (i + 1 == lvl)
             v += prog.weakWeight[w];
         if (v != bestCost_->weights[i]) {
@@ -128,7 +128,7 @@ bool WeakConstraintBound::WeakConstraintStep(std::uint32_t w, GINTERPRET& I)
     std::uint32_t lvl = prog.weakLevel[w];
     if (lvl >= 1 && lvl <= I.currentCost.levelCount()) {
         if (I.logging)
-            I.costTrail.emplace_back(static_cast<int>(lvl), static_cast<int>(I.currentCost[lvl - 1]));
+            I.costTrail.emplace_back(static_cast<int>(lvl), I.currentCost[lvl - 1]);
         I.currentCost[lvl - 1] += prog.weakWeight[w];
     }
     if (!costAcceptable(I.currentCost))

@@ -16,6 +16,7 @@
 
 #include "grounding/grounding.h"
 #include "grounding/join_state.h"
+#include "representation/aggregate.h"
 
 using namespace grounding;
 
@@ -87,6 +88,15 @@ bool GROUNDING::MatchAggregate(Clause& clause, const Literal& l, int indexPositi
     return true;
 }
 
+// An upper guard that is not written is 2147483647, a number no program can
+// write: it bounds nothing, so a sum or product beyond 32 bits still lies
+// below it.  Products saturate at AGGREGATEFUNCTION::saturated, which stays
+// below the open bound.
+static int64_t openUpperGuard(int64_t guard)
+{
+    return guard == INT32_MAX ? AGGREGATEFUNCTION::saturated : guard;
+}
+
 static bool guardValue(const TERM& guard, const std::vector<TERM>& substitution, int64_t& value)
 {
     TERM t = guard;
@@ -124,6 +134,7 @@ bool GROUNDING::EvaluateAggregateGuards(Clause& clause, const Literal& l)
     int64_t lo = 0, up = 0;
     if (!guardValue(g.lowerGuard, substitution, lo) || !guardValue(g.upperGuard, substitution, up))
         return true;
+    up = openUpperGuard(up);
     int64_t lo2 = g.lowerInclusive ? lo : lo + 1;
     int64_t up2 = g.upperInclusive ? up : up - 1;
     const int64_t lower = aggregateLower(f), upper = aggregateUpper(f);
@@ -144,9 +155,16 @@ bool GROUNDING::aggregateLeftOut(Clause& clause, const Literal& l)
     AGGREGATEFUNCTION& f = *g.function;
     if (allTrue[g.innerPredicate] || g.assignment)
         return true;
+    // A #min or #max whose set may still turn out empty stays in the body,
+    // even when its guards hold (or, negated, fail) for every value it can
+    // take: over an empty set the instance must not fire at all, which the
+    // search decides.
+    if (f.mayBecomeEmpty())
+        return false;
     int64_t lo = 0, up = 0;
     guardValue(g.lowerGuard, substitution, lo);
     guardValue(g.upperGuard, substitution, up);
+    up = openUpperGuard(up);
     const int64_t lower = aggregateLower(f), upper = aggregateUpper(f);
     const int64_t Lo = lo, Up = up;
     bool lowerHolds = Lo < lower || (Lo == lower && g.lowerInclusive);

@@ -16,6 +16,7 @@
 #include "earlier-variant/candidate_nesting.h"
 #include "grounding/grounding.h"
 #include "grounding/join_state.h"
+#include "representation/cost.h"
 
 using namespace grounding;
 
@@ -237,6 +238,13 @@ void GROUNDING::AddGroundWeakConstraint(Clause& clause)
     TERM level = clause.level;
     if (termKind(level) == 0) {
         const TERM& v = substitution[termPayload(level)];
+        if (termKind(v) == 2 && integerValue(v) > int64_t(COST_LEVEL_LIMIT)) {
+            std::cerr << levelLimitMessage() << " in ";
+            printWeakConstraintText(std::cerr, source);
+            std::cerr << std::endl;
+            status = GroundingStatus::InvalidWeight;
+            return;
+        }
         if (termKind(v) != 2 || integerValue(v) <= 0) {
             std::cerr << "Level must be a positive integer in ";
             printWeakConstraintText(std::cerr, source);

@@ -15,6 +15,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "representation/errors.h"
+
 namespace grounding {
 
 template <class T>
@@ -74,7 +76,7 @@ public:
             return;
         data_ = static_cast<T*>(std::calloc(n, sizeof(T)));
         if (!data_)
-            throw std::bad_alloc();
+            internal_error("out of memory");
         size_ = capacity_ = n;
     }
     void clear() { size_ = 0; }
@@ -96,7 +98,7 @@ private:
     {
         void* p = std::realloc(data_, n * sizeof(T));
         if (!p)
-            throw std::bad_alloc();
+            internal_error("out of memory");
         data_ = static_cast<T*>(p);
         capacity_ = n;
     }

@@ -35,6 +35,10 @@ void free_weight_level(WEIGHT_LEVEL* weightAndLevel);
 // does not fit 32 bits.
 TERM* weight_term(std::int64_t scaledWeight);
 
+// The integer value of a numeric level; a number too large for an integer
+// becomes the largest integer, which the level check then refuses.
+int level_value(std::int64_t number);
+
 // The decimals of a weight as thousandths: "5" is 500, "05" is 50; more than
 // three digits are truncated with a notice.
 std::int64_t weight_fraction(const char* digits);

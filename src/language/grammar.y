@@ -284,7 +284,7 @@ weight
 
 level
     : identifier                           { $$ = new TERM(identifier_term($1)); std::free($1); }
-    | unsigned_number                      { $$ = new TERM(integer_term(static_cast<int>($1))); }
+    | unsigned_number                      { $$ = new TERM(integer_term(level_value($1))); }
     ;
 
 decimal_number

@@ -5,6 +5,13 @@
 // cautious reasoning :- p(a), not q(b). keeps those in which it fails.  A
 // query with variables, p(X, Y)?, becomes #query(X0, X1) :- p(X0, X1). and
 // the callbacks collect the true instances of #query.
+//
+// Under weak constraints only the optimal answer sets count, and constraints
+// would instead keep the answer sets that are optimal among those in which
+// the query holds (for a v b. :~ a. [1:1] the brave query a? would be true).
+// There a ground brave or cautious query becomes #query :- a. and the
+// callbacks look at #query in each optimal answer set, as for a query with
+// variables.
 #include "language/query.h"
 
 #include <cstdio>
@@ -60,6 +67,11 @@ bool prepare_query(Program& program, QueryMode mode, int* addedConstraints)
         }
     }
 
+    if ((brave || cautious) && ground && !program.inputWeakConstraints.empty()) {
+        program.inputRules.push_back(
+            make_rule(std::vector<ATOM>{ATOM("#query", nullptr, PREDICATE_NAMES::QUERY)}, query));
+        return true;
+    }
     if (cautious) {
         if (ground) {
             CONSTRAINT constraint(*query);

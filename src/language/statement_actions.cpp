@@ -16,6 +16,7 @@
 #include "language/parser_state.h"
 #include "language/safety.h"
 #include "language/term_helpers.h"
+#include "representation/cost.h"
 
 namespace {
 
@@ -122,6 +123,8 @@ void store_weak_constraint(CONJUNCTION* body, WEIGHT_LEVEL* weightAndLevel)
                 report("Weight must be a non-negative integer.");
             else if (level.isInteger() && level.getInteger() < 1)
                 report("Level must be a positive integer.");
+            else if (level.isInteger() && level.getInteger() > int(COST_LEVEL_LIMIT))
+                report(levelLimitMessage() + ".");
             else
                 readTarget->inputWeakConstraints.emplace_back(*body, weight, level);
         }
@@ -172,6 +175,11 @@ WEIGHT_LEVEL* make_weight_level(int format, TERM* weight, TERM* level)
 void free_weight_level(WEIGHT_LEVEL* weightAndLevel)
 {
     delete weightAndLevel;
+}
+
+int level_value(std::int64_t number)
+{
+    return number > INT_MAX ? INT_MAX : int(number);
 }
 
 TERM* weight_term(std::int64_t scaledWeight)

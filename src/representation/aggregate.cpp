@@ -289,6 +289,16 @@ void MAXFUNCTION::updateBounds(const TERM& t, bool isTrue)
     settle();
 }
 
+bool MINFUNCTION::mayBecomeEmpty() const
+{
+    return minTrue == INT32_MAX;
+}
+
+bool MAXFUNCTION::mayBecomeEmpty() const
+{
+    return maxTrue == INT32_MIN;
+}
+
 bool MAXFUNCTION::isUndefinedOnEmptySet() const
 {
     const AGGREGATESET* set = getGroundSet();

@@ -100,6 +100,9 @@ public:
     virtual void updateBounds(const TERM& t, bool isTrue) {} // an element became true / false
     virtual void finishBounds() {}
     virtual bool isUndefinedOnEmptySet() const { return false; }
+    // #min and #max: no element is certainly in the set yet, so it may still
+    // turn out empty, where the aggregate has no value.
+    virtual bool mayBecomeEmpty() const { return false; }
     virtual int getMaxUndef() const { return 0; }
     virtual int getMaxTrue() const { return 0; }
     virtual int getMinUndef() const { return 0; }
@@ -202,6 +205,7 @@ public:
     void updateBounds(const TERM& t) override;
     void updateBounds(const TERM& t, bool isTrue) override;
     bool isUndefinedOnEmptySet() const override;
+    bool mayBecomeEmpty() const override;
     int getMinUndef() const override { return minUndef; }
     int getMinTrue() const override { return minTrue; }
     void setMinUndef(int x) override { minUndef = x; }
@@ -227,6 +231,7 @@ public:
     void updateBounds(const TERM& t) override;
     void updateBounds(const TERM& t, bool isTrue) override;
     bool isUndefinedOnEmptySet() const override;
+    bool mayBecomeEmpty() const override;
     int getMaxUndef() const override { return maxUndef; }
     int getMaxTrue() const override { return maxTrue; }
     void setMaxUndef(int x) override { maxUndef = x; }

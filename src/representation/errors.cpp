@@ -4,6 +4,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <new>
+
+namespace {
+
+char* outOfMemoryReserve = nullptr;
+
+void outOfMemory()
+{
+    delete[] outOfMemoryReserve;
+    outOfMemoryReserve = nullptr;
+    internal_error("out of memory");
+}
+
+} // namespace
 
 void exitImmediately(int status)
 {
@@ -19,4 +33,11 @@ void internal_error(const char* tag)
     std::cerr << "\nAn internal error occurred (" << tag << ").\n"
               << "Please report this problem to the Ostrel developers.\n";
     exitImmediately(99);
+}
+
+void installOutOfMemoryHandler()
+{
+    if (outOfMemoryReserve == nullptr)
+        outOfMemoryReserve = new char[64 * 1024];
+    std::set_new_handler(outOfMemory);
 }

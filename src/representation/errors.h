@@ -15,6 +15,12 @@
 
 [[noreturn]] void internal_error(const char* tag);
 
+// Makes every failed allocation through `new` end the run with the internal
+// error "out of memory" (status 99) instead of an uncaught exception and an
+// abort; the C-allocator paths report the same error themselves.  A small
+// reserve, freed when memory runs out, leaves room to write the message.
+void installOutOfMemoryHandler();
+
 [[noreturn]] void exitImmediately(int status);
 
 #endif

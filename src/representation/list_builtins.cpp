@@ -47,11 +47,21 @@ bool giveOutput(const ATOM& atom, TERM* substitution, TERM result)
     return out == result;
 }
 
+// The elements of the nested lists in order, [a,[b,[c]],d] giving a, b, c,
+// d; a stack of open lists in place of recursion, since the grounder can
+// build lists nested arbitrarily deep.
 void flattenInto(const std::vector<TERM>& elements, std::vector<TERM>& out)
 {
-    for (TERM e : elements) {
+    std::vector<std::pair<const std::vector<TERM>*, size_t>> open{{&elements, 0}};
+    while (!open.empty()) {
+        auto& [list, next] = open.back();
+        if (next == list->size()) {
+            open.pop_back();
+            continue;
+        }
+        const TERM e = (*list)[next++];
         if (e.isComplex() && e.getComplex().isList())
-            flattenInto(e.getComplex().arguments, out);
+            open.emplace_back(&e.getComplex().arguments, 0);
         else
             out.push_back(e);
     }

@@ -40,8 +40,8 @@ struct GINTERPRET {
     std::vector<int> truth;
     unsigned mustBeTrueCount = 0;
     bool logging = false;
-    std::vector<std::pair<int, int>> trail;     // (atom, old code); (-1, 0) marks a level
-    std::vector<std::pair<int, int>> costTrail; // (level, old sum); (-1, 0) marks a level
+    std::vector<std::pair<int, int>> trail;               // (atom, old code); (-1, 0) marks a level
+    std::vector<std::pair<int, std::uint64_t>> costTrail; // (level, old sum); (-1, 0) marks a level
     COST currentCost;
 
     GINTERPRET() = default;
@@ -82,7 +82,7 @@ struct GINTERPRET {
             costTrail.pop_back();
             if (lvl < 0)
                 break;
-            currentCost[static_cast<std::size_t>(lvl - 1)] = static_cast<unsigned>(old);
+            currentCost[static_cast<std::size_t>(lvl - 1)] = old;
         }
     }
 };

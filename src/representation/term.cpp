@@ -2,6 +2,7 @@
 #include "representation/term.h"
 
 #include <ostream>
+#include <vector>
 
 NAMESTABLE<NAMES_ITEM> constantNames;
 NAMESTABLE<int> integerTable;
@@ -94,20 +95,77 @@ int compare(TERM a, TERM b)
     }
 }
 
+namespace {
+
+// A term that is not complex.
+void printSimple(std::ostream& out, TERM t)
+{
+    switch (t.kind) {
+    case TERM::VARIABLE:
+        out << variablePrefix << t.payload;
+        break;
+    case TERM::CONSTANT:
+        out << t.getConstantName();
+        break;
+    case TERM::INTEGER:
+        out << t.getInteger();
+        break;
+    case TERM::NULLCONST:
+        out << "NullConst";
+        break;
+    case TERM::COMPLEX:
+        break;
+    }
+}
+
+void printOpening(std::ostream& out, const COMPLEX_TERM& term)
+{
+    if (term.isFunction())
+        out << term.getFunctorName() << '(';
+    else
+        out << '[';
+}
+
+// f(a,g(b),[c|_1]): each complex term on the stack remembers the argument
+// to write next; the separator is "|" between head and tail of a list with a
+// bar that is still open (non-ground), else ",".
+void printComplex(std::ostream& out, const COMPLEX_TERM& outermost)
+{
+    struct Open {
+        const COMPLEX_TERM* term;
+        size_t next;
+    };
+    std::vector<Open> stack;
+    printOpening(out, outermost);
+    stack.push_back({&outermost, 0});
+    while (!stack.empty()) {
+        Open& top = stack.back();
+        const COMPLEX_TERM& term = *top.term;
+        if (top.next == term.arguments.size()) {
+            out << (term.isFunction() ? ')' : ']');
+            stack.pop_back();
+            continue;
+        }
+        if (top.next > 0)
+            out << (term.hasBar() && !term.ground ? '|' : ',');
+        const TERM argument = term.arguments[top.next++];
+        if (argument.isComplex()) {
+            printOpening(out, argument.getComplex());
+            stack.push_back({&argument.getComplex(), 0}); // `top` is not used after this
+        } else {
+            printSimple(out, argument);
+        }
+    }
+}
+
+} // namespace
+
 std::ostream& TERM::printTo(std::ostream& out) const
 {
-    switch (kind) {
-    case VARIABLE:
-        return out << variablePrefix << payload;
-    case CONSTANT:
-        return out << getConstantName();
-    case INTEGER:
-        return out << getInteger();
-    case NULLCONST:
-        return out << "NullConst";
-    case COMPLEX:
-        return getComplex().printTo(out);
-    }
+    if (kind == COMPLEX)
+        printComplex(out, getComplex());
+    else
+        printSimple(out, *this);
     return out;
 }
 
@@ -123,7 +181,7 @@ bool TERM::getMaxVar(uint32_t& max) const
             max = payload;
         return true;
     }
-    if (!isComplex())
+    if (!isComplex() || getComplex().ground)
         return false;
     bool found = false;
     for (TERM a : getComplex().arguments)
@@ -158,7 +216,8 @@ bool COMPLEX_TERM::includesTerm(TERM t) const
     for (TERM a : arguments) {
         if (a == t)
             return true;
-        if (a.isComplex() && a.getComplex().includesTerm(t))
+        // A variable is never inside a ground term (which may be deep).
+        if (a.isComplex() && !(t.isVariable() && a.getComplex().ground) && a.getComplex().includesTerm(t))
             return true;
     }
     return false;
@@ -169,16 +228,14 @@ void COMPLEX_TERM::getComplexVars(std::set<TERM>& vars) const
     foreachVar([&vars](TERM v) { vars.insert(v); });
 }
 
-uint32_t COMPLEX_TERM::getNestingLevel() const
+COMPLEX_TERM::COMPLEX_TERM(KIND k, uint32_t functorOrBarFlag, std::vector<TERM> args, bool isGround)
+    : kind(k), functorOrBar(functorOrBarFlag), ground(isGround), arguments(std::move(args))
 {
     uint32_t deepest = 0;
     for (TERM a : arguments)
-        if (a.isComplex()) {
-            uint32_t level = a.getComplex().getNestingLevel();
-            if (level > deepest)
-                deepest = level;
-        }
-    return deepest + 1;
+        if (a.isComplex() && a.getComplex().nestingLevel > deepest)
+            deepest = a.getComplex().nestingLevel;
+    nestingLevel = deepest + 1;
 }
 
 bool COMPLEX_TERM::isUnbound(const int* positions, int n) const
@@ -261,15 +318,6 @@ TERM COMPLEX_TERM::bindVars(const TERM* substitution) const
 
 std::ostream& COMPLEX_TERM::printTo(std::ostream& out) const
 {
-    const bool barForm = hasBar() && !ground;
-    if (kind == FUNCTION)
-        out << getFunctorName() << '(';
-    else
-        out << '[';
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        if (i > 0)
-            out << (barForm ? '|' : ',');
-        arguments[i].printTo(out);
-    }
-    return out << (kind == FUNCTION ? ')' : ']');
+    printComplex(out, *this);
+    return out;
 }

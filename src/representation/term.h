@@ -72,6 +72,8 @@ struct TERM {
     // Writes the text form: _3 for variable 3 (prefix `variablePrefix`),
     // a constant's name as stored, an integer in decimal, NullConst,
     // f(a,[1,2]) for complex terms (no spaces), [H|T] for a list with a bar.
+    // Complex terms are written with a stack of their own, so that a term
+    // nested a million deep costs heap, not the call stack.
     std::ostream& printTo(std::ostream& out) const;
 
     // Raises max to the largest variable number in the term; true when the
@@ -113,15 +115,17 @@ public:
     // FUNCTION: index of the functor in `functionNames`; LIST: 1 for a list
     // written with a bar ([head|tail], exactly two arguments), else 0.
     uint32_t functorOrBar = 0;
+    // The nesting level (see getNestingLevel), computed from the arguments'
+    // own levels when the term is made, so that no walk over a deep term is
+    // needed to find it.
+    uint32_t nestingLevel = 1;
     // True when no variable occurs inside at any depth.
     bool ground = false;
     // FUNCTION: the arguments; LIST: the elements, or head and tail.
     std::vector<TERM> arguments;
 
     COMPLEX_TERM() = default;
-    COMPLEX_TERM(KIND k, uint32_t functorOrBarFlag, std::vector<TERM> args, bool isGround)
-        : kind(k), functorOrBar(functorOrBarFlag), ground(isGround), arguments(std::move(args))
-    {}
+    COMPLEX_TERM(KIND k, uint32_t functorOrBarFlag, std::vector<TERM> args, bool isGround);
 
     bool isFunction() const { return kind == FUNCTION; }
     bool isList() const { return kind == LIST; }
@@ -138,10 +142,12 @@ public:
 
     // 1 plus the largest nesting level of the complex arguments; 1 when
     // there is none: f(a) 1, f(g(a)) 2, [1,[2,[3]]] 3.
-    uint32_t getNestingLevel() const;
+    uint32_t getNestingLevel() const { return nestingLevel; }
 
     // Calls f(TERM variable) on every variable occurrence, depth first in
-    // argument order.
+    // argument order.  Ground arguments are not entered, so the depth of the
+    // walk is that of the term's non-ground part, which comes from program
+    // text (terms the grounder builds, however deep, are ground).
     template <class F>
     void foreachVar(F f) const;
 
@@ -223,7 +229,7 @@ void COMPLEX_TERM::foreachVar(F f) const
     for (TERM a : arguments) {
         if (a.isVariable())
             f(a);
-        else if (a.isComplex())
+        else if (a.isComplex() && !a.getComplex().ground)
             a.getComplex().template foreachVar<F&>(f);
     }
 }
@@ -235,7 +241,7 @@ bool COMPLEX_TERM::foreachVarCheck(F f) const
         if (a.isVariable()) {
             if (!f(a))
                 return false;
-        } else if (a.isComplex()) {
+        } else if (a.isComplex() && !a.getComplex().ground) {
             if (!a.getComplex().template foreachVarCheck<F&>(f))
                 return false;
         }

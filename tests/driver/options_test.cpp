@@ -125,12 +125,15 @@ TEST(OptionPass, DisablingEveryOptimisation)
 TEST(OptionPass, RunSwitchesAndInputs)
 {
     Options run;
+    testing::internal::CaptureStderr();
     EXPECT_EQ(pass({"a.lp", "-n=3", "--", "-det", "-n=x", "b.lp", "--print-idb", "--print-gidb",
                     "--well-founded", "-OM-", "-costbound=2,_", "-costbound=5"},
                    run),
               OptionPassResult::Continue);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Argument to -n=<n> must be an integer between 0 and 2147483647 (inclusive) - ignored.\n");
     EXPECT_EQ(run.inputCount, 2);
-    EXPECT_EQ(run.modelLimit, 0); // a non-number means all
+    EXPECT_EQ(run.modelLimit, 3); // a non-number is refused
     EXPECT_TRUE(run.readStdin && run.deterministic && run.wellFounded && run.noModelCheck);
     EXPECT_EQ(run.dumpOptions, unsigned(DUMP_IDB | DUMP_GROUND_IDB));
     EXPECT_EQ(run.costboundList, (std::vector<unsigned>{2, NO_COST_BOUND, 5}));

@@ -29,8 +29,8 @@ HeuristicCounters record(std::initializer_list<std::pair<int P::*, int>> counts)
     return r;
 }
 
-HeuristicCounters withCosts(HeuristicCounters r, std::vector<unsigned> lookahead,
-                            std::vector<unsigned> satisfied)
+HeuristicCounters withCosts(HeuristicCounters r, std::vector<uint64_t> lookahead,
+                            std::vector<uint64_t> satisfied)
 {
     r.lookaheadCost = std::make_unique<COST>();
     r.lookaheadCost->weights = std::move(lookahead);
@@ -71,6 +71,8 @@ TEST(HeuristicCriteria, RecordCriteria)
         {7, cheap, dear, 1}, // lower cost at the top level
         {1007, cheap, dear, -1},
         {2007, cheap, dear, 1},
+        {100001007, cheap, dear, -1}, // an odd number of thousands, however many
+        {4294967007u, cheap, dear, -1},
         {8, cheap, dear, 1},            // higher satisfied weight at the top
         {7, record({}), record({}), 0}, // no cost levels
         {8, record({}), record({}), 0},
@@ -157,6 +159,7 @@ TEST(HeuristicCriteria, CandidateCriteriaOnDeltas)
     EXPECT_EQ(h.compareByIndex(0, 0, x, y), 4 - 1);
     EXPECT_EQ(h.compareByIndex(0, 1, x, y), 4 - 0);
     EXPECT_EQ(h.compareByIndex(1000, 0, x, y), -3);
+    EXPECT_EQ(h.compareByIndex(4000000000u, 0, x, y), 3);
     // Both joined records made must-be-true atoms true: criterion 1 is as
     // criterion 0.
     EXPECT_EQ(h.compareByIndex(1, 0, x, y), 3);
@@ -175,6 +178,13 @@ TEST(HeuristicCriteria, InvalidCriterionIsReportedOnceAndRecorded)
     EXPECT_TRUE(invalid.seen);
     EXPECT_EQ(h.compareByIndex(17, r, r), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "32: Invalid heuristic comparison index.\n");
+    // "--heuristic=-1" reads as 4294967295: criterion 295, invalid.
+    InvalidCriterion large;
+    GreaterEqualHeuristic g(noList, noList, large);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(g.compareByIndex(4294967295u, r, r), 0);
+    EXPECT_TRUE(large.seen);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "295: Invalid heuristic comparison index.\n");
 }
 
 TEST(HeuristicCriteria, ScalingARecord)
@@ -183,6 +193,6 @@ TEST(HeuristicCriteria, ScalingARecord)
     const HeuristicCounters s = r * 3;
     EXPECT_EQ(s.mustBeTrueMadeTrue, 6);
     EXPECT_EQ(s.headCycleAtomsMadeTrue, -3);
-    EXPECT_EQ(s.lookaheadCost->weights, std::vector<unsigned>{9});
-    EXPECT_EQ(s.satisfiedWeight->weights, std::vector<unsigned>{12});
+    EXPECT_EQ(s.lookaheadCost->weights, std::vector<uint64_t>{9});
+    EXPECT_EQ(s.satisfiedWeight->weights, std::vector<uint64_t>{12});
 }

@@ -59,7 +59,7 @@ Collected solve(const FlatProgram& p, int limit = 0, std::vector<unsigned> bound
     o.costLevels = maxLevelOf(p);
     o.hasWeakConstraints = p.weakConstraints.size() != 0;
     o.inputHasWeakConstraints = o.hasWeakConstraints;
-    o.costBound = COST(o.costLevels, 4294967295u);
+    o.costBound = COST(o.costLevels, COST_NO_BOUND);
     o.costBoundGiven = !bound.empty();
     for (std::size_t i = 0; i < bound.size() && i < o.costLevels; ++i)
         o.costBound[i] = bound[i];
@@ -494,7 +494,7 @@ TEST(Search, WeakConstraintsGiveTheOptimalModels)
     p.addWeakConstraint({3}, {}, 1500, 1);
     Collected all = solve(p);
     ASSERT_EQ(asSet(all.models), (std::set<Model>{{1, 3}}));
-    EXPECT_EQ(all.costs.back().weights, (std::vector<unsigned>{1500, 0}));
+    EXPECT_EQ(all.costs.back().weights, (std::vector<uint64_t>{1500, 0}));
 
     // Two optimal models when c and d cost the same.
     FlatProgram q = program(4);

@@ -34,6 +34,12 @@ TEST_F(LanguageTest, QueryPreparation)
         {1, "qr(X, Y), qp(a)?", true, 1, "#query(_0,_1) :- qr(_0,_1), qp(a).\n:- not qp(a).\n", ""},
         {2, "qp(X)?", true, 0, "#query(_0) :- qp(_0).\n", ""},
         {1, "qp(f(X))?", true, 0, "#query(_0) :- qp(f(_0)).\n", ""},
+        // Under weak constraints a ground brave or cautious query is decided
+        // over the optimal answer sets, through #query; plain reasoning
+        // keeps its constraint.
+        {1, ":~ qw. [1:1]\nqp(a), not qq(b)?", true, 0, "#query :- qp(a), not qq(b).\n:~ qw. [1:1]\n", ""},
+        {2, ":~ qw. [1:1]\nqp(a)?", true, 0, "#query :- qp(a).\n:~ qw. [1:1]\n", ""},
+        {0, ":~ qw. [1:1]\nqp(a)?", true, 1, ":- not qp(a).\n:~ qw. [1:1]\n", ""},
     };
     for (const auto& c : cases) {
         SetUp();

@@ -215,6 +215,21 @@ TEST(BuiltinEvaluation, Lists)
     }
 }
 
+TEST(BuiltinEvaluation, FlattenOfADeeplyNestedList)
+{
+    // [1,[2,[3,...[[]]...]]], nested far deeper than recursion could follow.
+    constexpr int depth = 300000;
+    TERM nested = list({});
+    for (int i = depth; i > 0; --i)
+        nested = list({n(i % 7), nested});
+    Call call;
+    ASSERT_TRUE(call("#flatten", {nested, var(0)}));
+    const std::vector<TERM>& flat = call.s[0].getComplex().arguments;
+    ASSERT_EQ(flat.size(), size_t(depth));
+    EXPECT_EQ(flat.front(), n(1));
+    EXPECT_EQ(flat.back(), n(depth % 7));
+}
+
 TEST(BuiltinEvaluation, ListInputsAreResolvedThroughTheSubstitution)
 {
     TERM a = c("a"), b = c("b"), cc = c("c");

@@ -153,6 +153,40 @@ TEST(ComplexTerm, Walks)
     EXPECT_EQ(nested.getComplex().getNestingLevel(), 3u);
 }
 
+// The grounder can build terms nested far deeper than the call stack
+// allows recursion (t(Y, f(T)) :- t(X, T), #succ(X, Y). under a large
+// #maxint): writing them, their nesting level and the walks that look for
+// variables must not recurse through them.
+TEST(ComplexTerm, DeepTermsCostNoCallStack)
+{
+    constexpr int depth = 200000;
+    TERM deep = TERM::constant("a");
+    for (int i = 0; i < depth; ++i)
+        deep = TERM::function("f", {deep});
+    EXPECT_EQ(deep.getComplex().getNestingLevel(), uint32_t(depth));
+    const std::string written = text(deep);
+    EXPECT_EQ(written.size(), 3u * depth + 1);
+    EXPECT_EQ(written.substr(0, 6), "f(f(f(");
+    EXPECT_EQ(written.find('a'), size_t(2 * depth));
+
+    // A variable next to the deep ground part is still found.
+    const TERM withVariable = TERM::function("g", {deep, TERM::list({var(4), deep})});
+    uint32_t max = 0;
+    EXPECT_TRUE(withVariable.getMaxVar(max));
+    EXPECT_EQ(max, 4u);
+    std::vector<uint32_t> seen;
+    withVariable.getComplex().foreachVar([&](TERM v) { seen.push_back(v.payload); });
+    EXPECT_EQ(seen, std::vector<uint32_t>{4});
+    EXPECT_TRUE(withVariable.getComplex().includesTerm(var(4)));
+    EXPECT_FALSE(withVariable.getComplex().includesTerm(var(5)));
+
+    TERM lists = TERM::list({});
+    for (int i = 0; i < depth; ++i)
+        lists = TERM::listWithBar(TERM::integer(i % 10), TERM::list({lists}));
+    EXPECT_EQ(lists.getComplex().getNestingLevel(), uint32_t(depth + 1));
+    EXPECT_EQ(text(lists).substr(0, 8), "[9,[8,[7");
+}
+
 TEST(ComplexTerm, UnboundTests)
 {
     TERM f = TERM::function("u", {TERM::constant("a"), TERM::list({var(1)}), var(0)});
