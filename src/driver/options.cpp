@@ -33,8 +33,8 @@ bool readWholeNumber(const char* text, long long& value)
     return *end == '\0';
 }
 
-// "-OMm=", "--ptcache=", "--combinecomplpt=": an unsigned decimal number
-// taken without any check; a non-number reads as 0.
+// "-OMm=", "--combinecomplpt=": an unsigned decimal number taken without
+// any check; a non-number reads as 0.
 int uncheckedNumber(const char* text)
 {
     return static_cast<int>(static_cast<unsigned>(std::strtoul(text, nullptr, 10)));
@@ -244,8 +244,8 @@ OptionPassResult parseCommandLine(int argc, char** argv, Options& o)
             o.negPTs = true;
         else if (is("--pospts"))
             o.negPTs = false;
-        else if ((v = value("--ptcache=")))
-            o.ptCache = uncheckedNumber(v);
+        else if (parse_int_option("--ptcache=", arg, o.ptCache, 0, INT_MAX))
+            ;
         else if (is("--complpt"))
             o.complPT = true;
         else if (is("--nocomplpt"))

@@ -54,7 +54,9 @@ bool LookaheadHeuristic::positiveCandidateCondition(std::uint32_t a) const
     for (const std::uint32_t *it = lists.headOccurrences.begin(a), *itEnd = lists.headOccurrences.end(a);
          it != itEnd; ++it) {
         const RuleState& s = core.ruleState(*it);
-        if (s.satisfied == 0 && s.undefinedPositive == 0 && (!opts.negPTs || s.undefinedNegative == 0))
+        if (s.satisfied != 0)
+            continue;
+        if (opts.negPTs ? s.undefinedPositive == 0 && s.undefinedNegative == 0 : positiveBodyHolds(s))
             return true;
     }
     return false;
@@ -173,7 +175,10 @@ void LookaheadHeuristic::VerifyLookaheadMemoFailure(std::uint32_t atom) const
 // --- the candidate cache of one level -------------------------------------------
 
 HeuristicPT::HeuristicPT(LookaheadHeuristic& lookahead, GINTERPRET& interpretation, unsigned level)
-    : lookahead(lookahead), interpretation(interpretation), capacity(lookahead.opts.ptCache), level(level)
+    // A cache of capacity 0 (or less) keeps no entry beyond the one the
+    // level chooses: like capacity 1, it looks ahead again for every choice.
+    : lookahead(lookahead), interpretation(interpretation), capacity(std::max(lookahead.opts.ptCache, 1)),
+      level(level)
 {}
 
 bool HeuristicPT::createPTs()

@@ -92,6 +92,14 @@ private:
 class HeuristicPT {
 public:
     HeuristicPT(LookaheadHeuristic& lookahead, GINTERPRET& interpretation, unsigned level);
+    // An empty cache for a new level (the storage is kept).
+    void restart(unsigned newLevel)
+    {
+        cache.clear();
+        size = 0;
+        exhausted = false;
+        level = newLevel;
+    }
     // Fills the cache; false when the level is inconsistent.
     bool createPTs();
     bool HandlePT(std::uint32_t atom, bool negative, unsigned& consistent, unsigned& inconsistent);

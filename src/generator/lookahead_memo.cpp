@@ -24,6 +24,12 @@
 // sums), and not for a lookahead that queued a component for the support
 // check (the check reads the whole component).  Checked builds recompute
 // every reused record and compare.
+//
+// The memo pays only where records live long: of the records asked for
+// again, it counts how many were still valid; when fewer than one in four
+// were (checked every so many lookups), the memo stops for the rest of the
+// run.  The records it gave were exact, so the choices stay the same
+// either way.
 #include "generator/lookahead_memo.h"
 
 #include <algorithm>
@@ -47,6 +53,7 @@ void LookaheadMemo::reset(const GINTERPRET& I, bool enabled)
     memoStampNow = 0;
     memoTrailSeen = I.trail.size();
     memoUndoSeen = core.undo().size();
+    askedAgain = askedAgainHits = 0;
 }
 
 void LookaheadMemo::release()
@@ -60,7 +67,21 @@ void LookaheadMemo::release()
 const PropagationCounts* LookaheadMemo::recorded(std::uint32_t record, const GINTERPRET& I)
 {
     SyncLookaheadMemo(I);
-    return lookaheadMemo[record].valid ? &lookaheadMemo[record].counts : nullptr;
+    const LookaheadRecord& m = lookaheadMemo[record];
+    const bool valid = m.valid;
+    // Records asked for again: found, or dropped since they were kept.
+    if (m.version != 0) {
+        askedAgainHits += valid;
+        if ((++askedAgain & (hitRateWindow - 1)) == 0 && askedAgain >= 4 * hitRateWindow &&
+            askedAgainHits * 4 < askedAgain) {
+            // Keeping and dropping records costs more than the lookaheads
+            // it saves where few survive until they are asked for again
+            // (choices that reach far, as in graph colouring): the memo
+            // stops for the rest of the run.
+            enabled_ = false;
+        }
+    }
+    return valid ? &lookaheadMemo[record].counts : nullptr;
 }
 
 void LookaheadMemo::ForgetLookaheadsAt(std::uint32_t atom)

@@ -66,6 +66,9 @@ private:
     std::vector<std::uint32_t> memoStamp;
     std::uint32_t memoStampNow = 0;
     std::size_t memoTrailSeen = 0, memoUndoSeen = 0;
+    // Lookups of records kept before in this run, and how many were valid.
+    static constexpr std::uint64_t hitRateWindow = 16384;
+    std::uint64_t askedAgain = 0, askedAgainHits = 0;
 };
 
 } // namespace ostrel::generator

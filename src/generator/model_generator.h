@@ -26,6 +26,8 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "generator/aggregate_propagation.h"
@@ -95,10 +97,47 @@ private:
     MODEL_GENERATOR(ostrel::generator::GroundProgram program, GeneratorOptions options,
                     const ::GroundProgram* ground, const CONJUNCTION* query, const VATOMSET* edbFacts);
 
+    // One level of the search on its stack: its candidate cache, the
+    // literal it branches on, and what it must restore when the branch
+    // comes back.
+    struct SearchFrame {
+        explicit SearchFrame(ostrel::generator::HeuristicPT pt) : pt(std::move(pt)) {}
+        ostrel::generator::HeuristicPT pt;
+        std::uint32_t cursor = 0, atom = 0;
+        bool complement = false, literalFirst = true, consistentBranch = false;
+        COST before;
+        std::size_t chosenLength = 0;
+#ifdef OSTREL_CHECKED
+        // The state before the branch, which leaving it must restore; taken
+        // while the snapshots of all levels stay small together.
+        bool snapshotTaken = false;
+        decltype(std::make_tuple(std::declval<ostrel::generator::PropagationCore&>().undoableState(),
+                                 std::declval<ostrel::generator::WeakConstraintBound&>().undoableState(),
+                                 std::declval<ostrel::generator::AggregatePropagation&>().undoableState(),
+                                 std::declval<ostrel::generator::SupportCheck&>().undoableState())) snapshot;
+        std::vector<int> truthBefore;
+        unsigned mbtBefore = 0;
+        COST costBefore;
+#endif
+    };
+
     bool InitialPropagation(GINTERPRET& I);
     void Search(GINTERPRET& I);
-    void SearchBranch(bool& consistentBranch, bool literalFirst, std::uint32_t atom, bool complement,
-                      GINTERPRET& I);
+    // The frame of the level `level` opens, clean.
+    SearchFrame& OpenFrame(std::size_t depth, GINTERPRET& I);
+    // The start of a level: its checks and its first candidate.  True when
+    // it has a literal to branch on; false when the level is over (no
+    // candidate left: the candidate model was handled; or it failed).
+    bool OpenLevel(SearchFrame& f, GINTERPRET& I);
+    // Enters the branch of the frame's literal; true when it propagated
+    // consistently (the search goes down a level), false when it failed and
+    // was left again.
+    bool StartBranch(SearchFrame& f, GINTERPRET& I);
+    // Leaves the branch that came back, restoring the level's state.
+    void CloseBranch(SearchFrame& f, GINTERPRET& I);
+    // After a branch: the other side asserted at this level and the next
+    // candidate chosen; true when there is one to branch on.
+    bool ContinueLevel(SearchFrame& f, GINTERPRET& I);
     // Opens a nested level and assigns the atom's code there (a chosen
     // atom is marked when true); returns the length of the chosen list to
     // come back to.
@@ -158,6 +197,9 @@ private:
     // The search's own state.
     StopCode stopCode_ = StopCode::None;
     unsigned level = 0;
+    // The stack of levels, frames_[k] for level k + 1; frames are reused
+    // from level to level within a run.
+    std::vector<std::unique_ptr<SearchFrame>> frames_;
     bool initiallyInconsistent = false;
     std::unique_ptr<GINTERPRET> bestModel_;
     // What the last failed model check left: the unfounded set, the rules

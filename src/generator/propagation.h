@@ -40,6 +40,16 @@ struct RuleState {
         mustBeTruePositive, supportedHead;
     bool operator==(const RuleState&) const = default;
 };
+// With positive candidates alone, a rule offers its open head atoms once its
+// positive body holds: every atom of it true or must-be-true.  A
+// must-be-true body atom, as a failed lookahead or a constraint makes it,
+// will be true in every answer set of the branch; a rule waiting for it to
+// become true would offer nothing while no other rule can choose, and the
+// search would close the interpretation with the head atoms false.
+inline bool positiveBodyHolds(const RuleState& s)
+{
+    return s.undefinedPositive == s.mustBeTruePositive;
+}
 // The counters of one constraint or weak constraint; a must-be-true atom
 // counts as true here.
 struct ClauseState {

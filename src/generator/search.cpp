@@ -1,6 +1,6 @@
 // The backtracking search.
 //
-// After the initial propagation, each level of the recursion chooses a
+// After the initial propagation, each level of the search chooses a
 // literal, tries it in a nested level (assign, propagate, recurse, undo),
 // then asserts its complement at its own level and chooses again, until no
 // candidate is left: the interpretation is then total and is a candidate
@@ -19,12 +19,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <tuple>
 
 #include "generator/model_generator.h"
 
 using ostrel::generator::ClauseState;
 using ostrel::generator::HeuristicPT;
+using ostrel::generator::positiveBodyHolds;
 using ostrel::generator::RuleState;
 
 void MODEL_GENERATOR::Run()
@@ -113,7 +115,7 @@ bool MODEL_GENERATOR::FindPlainCandidate(std::uint32_t& cursor, std::uint32_t& a
     for (std::uint32_t k = 0; k < n; ++k) {
         std::uint32_t r = cursor + k < n ? cursor + k : cursor + k - n;
         const RuleState& s = core.ruleState(r);
-        if (s.satisfied != 0 || s.undefinedPositive != 0)
+        if (s.satisfied != 0 || (opts.negPTs ? s.undefinedPositive != 0 : !positiveBodyHolds(s)))
             continue;
         if (opts.negPTs && s.undefinedNegative != 0) {
             for (std::uint32_t i = R.neg[r]; i < R.start[r + 1]; ++i)
@@ -136,7 +138,65 @@ bool MODEL_GENERATOR::FindPlainCandidate(std::uint32_t& cursor, std::uint32_t& a
     return false;
 }
 
+// The search as a loop over its own stack of levels.  A level opens (its
+// checks, its first candidate), branches on its literal by entering a nested
+// level, and when that level is over comes back, leaves the branch, asserts
+// the other side and chooses again, until it has no candidate left.  The
+// depth of the machine stack does not follow the depth of the search.
 void MODEL_GENERATOR::Search(GINTERPRET& I)
+{
+    // The frames are reused within a run; they refer to the run's
+    // interpretation, so a run starts with none.
+    frames_.clear();
+    std::size_t depth = 0; // frames in use; the top one is frames_[depth - 1]
+    bool descend = true;   // a new level opens at `level`
+    for (;;) {
+        bool branch;
+        if (descend) {
+            SearchFrame& f = OpenFrame(depth++, I);
+            branch = OpenLevel(f, I);
+        } else {
+            // The nested level of the top frame's branch is over.
+            if (unwinding())
+                return;
+            SearchFrame& f = *frames_[depth - 1];
+            CloseBranch(f, I);
+            branch = ContinueLevel(f, I);
+        }
+        descend = false;
+        while (branch) {
+            SearchFrame& f = *frames_[depth - 1];
+            if (StartBranch(f, I)) {
+                descend = true;
+                break;
+            }
+            if (unwinding())
+                return;
+            branch = ContinueLevel(f, I);
+        }
+        if (descend)
+            continue;
+        // The top level is over: back to the branch of the level above.
+        if (--depth == 0)
+            return;
+    }
+}
+
+MODEL_GENERATOR::SearchFrame& MODEL_GENERATOR::OpenFrame(std::size_t depth, GINTERPRET& I)
+{
+    if (depth == frames_.size())
+        frames_.push_back(std::make_unique<SearchFrame>(HeuristicPT(lookahead, I, level)));
+    SearchFrame& f = *frames_[depth];
+    f.pt.restart(level);
+    f.cursor = 0;
+    f.atom = 0;
+    f.complement = false;
+    f.literalFirst = true;
+    f.consistentBranch = false;
+    return f;
+}
+
+bool MODEL_GENERATOR::OpenLevel(SearchFrame& f, GINTERPRET& I)
 {
     if (level > stats.maxRecursionLevel) {
         stats.maxRecursionLevel = level;
@@ -147,13 +207,11 @@ void MODEL_GENERATOR::Search(GINTERPRET& I)
     }
 
     if (!ForwardPartialCheck(I))
-        return;
+        return false;
 
     // The first candidate: the front of the lookahead's cache, or the plain
     // scan over the rules.
-    std::uint32_t cursor = 0, atom = 0;
-    bool complement = false;
-    HeuristicPT pt(lookahead, I, level);
+    HeuristicPT& pt = f.pt;
     timers_[GeneratorTimer::Lookahead].start();
     bool found;
     if (opts.OH) {
@@ -161,131 +219,140 @@ void MODEL_GENERATOR::Search(GINTERPRET& I)
         const bool consistent = pt.createPTs();
         if (criterionFailed()) {
             timers_[GeneratorTimer::Lookahead].stop();
-            return;
+            return false;
         }
         if (!consistent) {
             ++stats.pruningLookaheads;
             timers_[GeneratorTimer::Lookahead].stop();
-            return;
+            return false;
         }
         if (pt.cache.empty()) {
             found = false;
         } else if (!lookahead.NextFromCache(pt, found) || criterionFailed()) {
             timers_[GeneratorTimer::Lookahead].stop();
-            return;
+            return false;
         }
     } else {
-        found = FindPlainCandidate(cursor, atom, complement, I);
+        found = FindPlainCandidate(f.cursor, f.atom, f.complement, I);
         if (found)
             ++stats.choicePoints;
     }
     timers_[GeneratorTimer::Lookahead].stop();
     if (!found) {
         HandleCandidate(I);
-        return;
+        return false;
     }
-
-    bool consistentBranch = false;
-    COST before;
-    for (;;) {
-        bool literalFirst = true;
-        if (opts.OH) {
-            const HeuristicItem& front = pt.cache.front();
-            atom = front.atom;
-            complement = front.complementFlag;
-            // The complement goes first when its lookahead looked better.
-            if (opts.canChooseComplPT && front.complement && !opts.criteria.empty() &&
-                lookahead.comparator().compareRecords(front.counters, *front.complement) < 0)
-                literalFirst = false;
-            if (criterionFailed())
-                return;
-        }
-        if (!weak.optimumKnown())
-            before = I.currentCost;
-        SearchBranch(consistentBranch, literalFirst, atom, complement, I);
-        if (unwinding())
-            return;
-        if (stopCode_ == StopCode::NotMinimal) {
-            if (opts.checks.modelCheck && core.chosenCount() != 0) {
-                if (BacktrackingCheck(I))
-                    return;
-            } else {
-                stopCode_ = StopCode::None;
-            }
-        }
-        if (!weak.optimumKnown() && weak.bestCost()) {
-            if (I.currentCost == *weak.bestCost())
-                return;
-            if (compareCost(before, *weak.bestCost()) > 0)
-                weak.InferFromBound(I);
-        }
-        // The other side, at this level: false after a positive literal,
-        // must-be-true after a negative one (mirrored when the complement
-        // went first).
-        const bool otherIsFalse = (literalFirst != complement);
-        const int code = I.truth[atom];
-        if (code != TV_UNDEFINED) {
-            bool agrees = otherIsFalse ? code == TV_FALSE : (code > 3 || code == TV_MUST_BE_TRUE);
-            if (!agrees)
-                return;
-        } else if (otherIsFalse) {
-            core.Propagate_Derive_False(atom, I);
-        } else {
-            core.Propagate_Derive_MustBeTrue(atom, I);
-        }
-        if (!core.Propagate(I))
-            return;
-        timers_[GeneratorTimer::Lookahead].start();
-        bool consistent = true;
-        if (opts.OH) {
-            pt.cache.erase(pt.cache.begin());
-            consistent = lookahead.NextFromCache(pt, found) && !criterionFailed();
-        } else {
-            found = FindPlainCandidate(cursor, atom, complement, I);
-        }
-        timers_[GeneratorTimer::Lookahead].stop();
-        if (!consistent)
-            return;
-        if (!found) {
-            HandleCandidate(I);
-            return;
-        }
-    }
+    return true;
 }
 
-void MODEL_GENERATOR::SearchBranch(bool& consistentBranch, bool literalFirst, std::uint32_t atom,
-                                   bool complement, GINTERPRET& I)
+bool MODEL_GENERATOR::StartBranch(SearchFrame& f, GINTERPRET& I)
 {
+    f.literalFirst = true;
+    if (opts.OH) {
+        const HeuristicItem& front = f.pt.cache.front();
+        f.atom = front.atom;
+        f.complement = front.complementFlag;
+        // The complement goes first when its lookahead looked better.
+        if (opts.canChooseComplPT && front.complement && !opts.criteria.empty() &&
+            lookahead.comparator().compareRecords(front.counters, *front.complement) < 0)
+            f.literalFirst = false;
+        if (criterionFailed())
+            return false;
+    }
+    if (!weak.optimumKnown())
+        f.before = I.currentCost;
 #ifdef OSTREL_CHECKED
-    auto snapshot = std::make_tuple(core.undoableState(), weak.undoableState(), aggregates.undoableState(),
-                                    support.undoableState());
-    std::vector<int> truthBefore(I.truth);
-    unsigned mbtBefore = I.mustBeTrueCount;
-    COST costBefore = I.currentCost;
+    // Every level of a small program; of a large one, the first levels.
+    constexpr std::size_t snapshotBudget = 20'000'000;
+    const std::size_t stateSize = prog.atomCount + prog.rules.size() + prog.constraints.size() + 1;
+    f.snapshotTaken = static_cast<std::size_t>(level) * stateSize <= snapshotBudget;
+    if (f.snapshotTaken) {
+        f.snapshot = std::make_tuple(core.undoableState(), weak.undoableState(), aggregates.undoableState(),
+                                     support.undoableState());
+        f.truthBefore = I.truth;
+        f.mbtBefore = I.mustBeTrueCount;
+        f.costBefore = I.currentCost;
+    }
 #endif
     // The positive literal is true, the negative one false; the complement
     // of a positive literal is false, that of a negative one must-be-true.
     const int code =
-        literalFirst ? (complement ? TV_FALSE : TV_TRUE) : (complement ? TV_MUST_BE_TRUE : TV_FALSE);
-    const std::size_t chosenLength = EnterLevel(atom, code, I);
+        f.literalFirst ? (f.complement ? TV_FALSE : TV_TRUE) : (f.complement ? TV_MUST_BE_TRUE : TV_FALSE);
+    f.chosenLength = EnterLevel(f.atom, code, I);
     if (core.Propagate(I)) {
-        if (!consistentBranch) {
-            consistentBranch = true;
+        if (!f.consistentBranch) {
+            f.consistentBranch = true;
             ++stats.internalChoicePoints;
         }
-        Search(I);
-        if (unwinding())
-            return;
-    } else {
-        ++stats.inconsistentChoices;
+        return true;
     }
-    LeaveLevel(chosenLength, I);
+    ++stats.inconsistentChoices;
+    CloseBranch(f, I);
+    return false;
+}
+
+void MODEL_GENERATOR::CloseBranch(SearchFrame& f, GINTERPRET& I)
+{
+    LeaveLevel(f.chosenLength, I);
 #ifdef OSTREL_CHECKED
-    if (snapshot != std::make_tuple(core.undoableState(), weak.undoableState(), aggregates.undoableState(),
-                                    support.undoableState()) ||
-        truthBefore != I.truth || mbtBefore != I.mustBeTrueCount || !(costBefore == I.currentCost))
+    if (!f.snapshotTaken)
+        return;
+    if (f.snapshot != std::make_tuple(core.undoableState(), weak.undoableState(), aggregates.undoableState(),
+                                      support.undoableState()) ||
+        f.truthBefore != I.truth || f.mbtBefore != I.mustBeTrueCount || !(f.costBefore == I.currentCost))
         VerifyUndoFailure();
 #endif
+}
+
+bool MODEL_GENERATOR::ContinueLevel(SearchFrame& f, GINTERPRET& I)
+{
+    if (stopCode_ == StopCode::NotMinimal) {
+        if (opts.checks.modelCheck && core.chosenCount() != 0) {
+            if (BacktrackingCheck(I))
+                return false;
+        } else {
+            stopCode_ = StopCode::None;
+        }
+    }
+    if (!weak.optimumKnown() && weak.bestCost()) {
+        if (I.currentCost == *weak.bestCost())
+            return false;
+        if (compareCost(f.before, *weak.bestCost()) > 0)
+            weak.InferFromBound(I);
+    }
+    // The other side, at this level: false after a positive literal,
+    // must-be-true after a negative one (mirrored when the complement went
+    // first).
+    const std::uint32_t atom = f.atom;
+    const bool otherIsFalse = (f.literalFirst != f.complement);
+    const int code = I.truth[atom];
+    if (code != TV_UNDEFINED) {
+        bool agrees = otherIsFalse ? code == TV_FALSE : (code > 3 || code == TV_MUST_BE_TRUE);
+        if (!agrees)
+            return false;
+    } else if (otherIsFalse) {
+        core.Propagate_Derive_False(atom, I);
+    } else {
+        core.Propagate_Derive_MustBeTrue(atom, I);
+    }
+    if (!core.Propagate(I))
+        return false;
+    timers_[GeneratorTimer::Lookahead].start();
+    bool consistent = true, found;
+    if (opts.OH) {
+        f.pt.cache.erase(f.pt.cache.begin());
+        consistent = lookahead.NextFromCache(f.pt, found) && !criterionFailed();
+    } else {
+        found = FindPlainCandidate(f.cursor, f.atom, f.complement, I);
+    }
+    timers_[GeneratorTimer::Lookahead].stop();
+    if (!consistent)
+        return false;
+    if (!found) {
+        HandleCandidate(I);
+        return false;
+    }
+    return true;
 }
 
 std::size_t MODEL_GENERATOR::EnterLevel(std::uint32_t atom, int code, GINTERPRET& I)

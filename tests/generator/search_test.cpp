@@ -567,6 +567,12 @@ TEST(Search, HeuristicOptionsKeepTheAnswerSets)
         {"literal side only", [](GeneratorOptions& o) { o.complPT = false; }},
         {"complement never first", [](GeneratorOptions& o) { o.canChooseComplPT = false; }},
         {"cache of one", [](GeneratorOptions& o) { o.ptCache = 1; }},
+        {"cache of none", [](GeneratorOptions& o) { o.ptCache = 0; }},
+        {"positive candidates, plain scan",
+         [](GeneratorOptions& o) {
+             o.OH = false;
+             o.negPTs = false;
+         }},
         {"reversed criterion",
          [](GeneratorOptions& o) {
              o.criteria = {1000};
@@ -582,6 +588,82 @@ TEST(Search, HeuristicOptionsKeepTheAnswerSets)
         compareWithOracle({6, 8, 2, 0, 0, 3}, 300, true, tweak, name);
         compareWithOracle({6, 7, 1, 3, 2, 2}, 300, true, tweak, name);
     }
+}
+
+// Every option gives every answer set on the programs where a cache of
+// capacity 0 found no candidate at all, and where positive candidates alone
+// let a must-be-true body atom (from a failed lookahead or a constraint)
+// keep its rule from offering its head atoms.
+TEST(Search, CandidateOptionsLoseNoAnswerSet)
+{
+    struct Case {
+        const char* name;
+        FlatProgram program;
+        std::set<Model> expected;
+    };
+    std::vector<Case> cases;
+    { // a v b. c v d :- a. c :- d. d :- c.
+        FlatProgram p = program(4);
+        p.addRule({0, 1}, {}, {});
+        p.addRule({2, 3}, {0}, {});
+        p.addRule({2}, {3}, {});
+        p.addRule({3}, {2}, {});
+        cases.push_back({"head cycle under a choice", p, {{1}, {0, 2, 3}}});
+    }
+    { // t :- not u. u v q :- t. t :- not q.  (t, u, q = 0, 1, 2)
+        FlatProgram p = program(3);
+        p.addRule({0}, {}, {1});
+        p.addRule({1, 2}, {0}, {});
+        p.addRule({0}, {}, {2});
+        cases.push_back({"failed lookahead makes t must-be-true", p, {{0, 1}, {0, 2}}});
+        p.addConstraint({}, {0}); // :- not t.
+        cases.push_back({"constraint makes t must-be-true", p, {{0, 1}, {0, 2}}});
+    }
+    { // p :- not u. u v p :- p. s v t :- p.  (p, u, s, t = 0, 1, 2, 3)
+        FlatProgram p = program(4);
+        p.addRule({0}, {}, {1});
+        p.addRule({1, 0}, {0}, {});
+        p.addRule({2, 3}, {0}, {});
+        cases.push_back({"rule supporting its own body atom", p, {{0, 2}, {0, 3}}});
+    }
+    const std::vector<std::pair<const char*, Tweak>> variants = {
+        {"default", {}},
+        {"cache of none", [](GeneratorOptions& o) { o.ptCache = 0; }},
+        {"negative cache size", [](GeneratorOptions& o) { o.ptCache = -5; }},
+        {"positive candidates only", [](GeneratorOptions& o) { o.negPTs = false; }},
+        {"positive candidates, literal side only",
+         [](GeneratorOptions& o) {
+             o.negPTs = false;
+             o.complPT = false;
+         }},
+        {"positive candidates, plain scan",
+         [](GeneratorOptions& o) {
+             o.negPTs = false;
+             o.OH = false;
+         }},
+    };
+    for (const auto& c : cases)
+        for (const auto& [name, tweak] : variants) {
+            Collected got = solve(c.program, 0, {}, tweak);
+            EXPECT_EQ(asSet(got.models), c.expected) << c.name << ", " << name;
+            EXPECT_EQ(got.models.size(), c.expected.size()) << c.name << ", " << name;
+        }
+}
+
+// The search keeps its levels on a stack of its own: 40,000 independent
+// choices (a level each, with the plain scan) do not exhaust the machine
+// stack.
+TEST(Search, DeepSearchRunsInALoop)
+{
+    const std::uint32_t n = 40000;
+    FlatProgram p = program(2 * n);
+    for (std::uint32_t i = 0; i < n; ++i)
+        p.addRule({2 * i, 2 * i + 1}, {}, {});
+    Collected got = solve(p, 1, {}, [](GeneratorOptions& o) { o.OH = false; });
+    ASSERT_EQ(got.models.size(), 1u);
+    EXPECT_EQ(got.models[0].size(), n);
+    for (std::uint32_t i = 0; i < n; ++i)
+        EXPECT_EQ(got.models[0].count(2 * i) + got.models[0].count(2 * i + 1), 1u) << i;
 }
 
 // Lookahead records reused from earlier levels make the search choose
