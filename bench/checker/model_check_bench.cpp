@@ -58,26 +58,27 @@ int main(int argc, char** argv)
     std::vector<GATOM> strat;
     for (std::uint32_t i = 0; i < n; ++i)
         strat.push_back(GATOM(ATOM("strat", {TERM::integer(static_cast<int>(i))}, PREDICATE_NAMES::IDB)));
-    GRULES rules;
+    GroundProgram ground;
+    GroundRuleList& rules = ground.groundRules;
     for (std::uint32_t i = 0; i < n; ++i) {
         auto p = sample(n, 2, r);
-        GDISJUNCTION head{strat[p[0]], strat[p[1]]};
-        rules.emplace_back(&head, nullptr);
+        const std::uint32_t head[] = {strat[p[0]].getIndex(), strat[p[1]].getIndex()};
+        rules.add(head, {}, {}, false);
     }
     for (std::uint32_t i = 0; i < n / 2; ++i) {
         std::uint32_t w = r() % n;
         auto owners = sample(n, 3, r);
-        GDISJUNCTION head{strat[w]};
-        GCONJUNCTION body;
+        const std::uint32_t head[] = {strat[w].getIndex()};
+        std::vector<std::uint32_t> body;
         for (std::uint32_t o : owners)
-            body.add(GLITERAL(strat[o], false));
-        rules.emplace_back(&head, &body);
+            body.push_back(strat[o].getIndex());
+        rules.add(head, body, {}, true);
     }
     freezeGroundAtoms();
     if (argc > 4) {
         GINTERPRET I(groundAtomCount, TV_TRUE);
         std::vector<unsigned char> chosen(groundAtomCount, 1), unfounded(groundAtomCount, 0);
-        DEPGRAPH<GATOM> graph(rules, GCONSTRAINTS{}, 0);
+        GroundGraph graph(rules);
         for (int round = 0; round < (argc > 5 ? std::atoi(argv[5]) : 3); ++round) {
             bool valid = false;
             auto t0 = std::chrono::steady_clock::now();
@@ -93,16 +94,6 @@ int main(int argc, char** argv)
         }
         printModelCheckStats();
         return 0;
-    }
-    GroundProgram ground;
-    for (const GRULE& rule : rules) {
-        std::vector<std::uint32_t> head, positive;
-        for (GATOM a : rule.getHead())
-            head.push_back(a.getIndex());
-        if (rule.getBody())
-            for (const GLITERAL& l : *rule.getBody())
-                positive.push_back(l.getAtom().getIndex());
-        ground.groundRules.add(head, positive, {}, rule.hasBody());
     }
     const GroundRuleList& groundRules = ground.groundRules;
     GeneratorOptions o;

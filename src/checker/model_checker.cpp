@@ -122,36 +122,28 @@ CheckSet candidateSet(const Candidate& c)
     return X;
 }
 
-// The parts of a ground rule.
-std::span<const GATOM> headOf(const GRULE& r)
-{
-    return r.head ? std::span<const GATOM>(*r.head) : std::span<const GATOM>();
-}
-std::span<const GLITERAL> positiveBodyOf(const GRULE& r)
-{
-    if (!r.body)
-        return {};
-    return {r.body->getLiterals().data(), r.body->positiveCount()};
-}
-std::span<const GLITERAL> negativeBodyOf(const GRULE& r)
-{
-    if (!r.body)
-        return {};
-    return {r.body->getLiterals().data() + r.body->positiveCount(), r.body->negativeCount()};
-}
-
-// The rules a step works over: a whole rule vector, or the rule pointers of
-// one component.
+// The rules a step works over: every rule of a list, or the rules of one
+// component (indices into the list).  An entry is a rule view: its head,
+// positive body and negative body atoms.
+struct RuleView {
+    std::span<const uint32_t> head, positive, negative;
+};
 class RuleList {
 public:
-    explicit RuleList(const GRULES& rules) : all_(rules.data()), size_(rules.size()) {}
-    explicit RuleList(const TPROGRAM_VIEW<GRULE>& view) : pointers_(view.begin()), size_(view.size()) {}
+    explicit RuleList(const GroundRuleList& rules) : rules_(&rules), size_(rules.size()) {}
+    RuleList(const GroundRuleList& rules, std::span<const uint32_t> indices)
+        : rules_(&rules), indices_(indices.data()), size_(indices.size())
+    {}
     std::size_t size() const { return size_; }
-    const GRULE& operator[](std::size_t k) const { return all_ ? all_[k] : *pointers_[k]; }
+    RuleView operator[](std::size_t k) const
+    {
+        const uint32_t r = indices_ ? indices_[k] : static_cast<uint32_t>(k);
+        return {rules_->head(r), rules_->positive(r), rules_->negative(r)};
+    }
 
 private:
-    const GRULE* all_ = nullptr;
-    const GRULE* const* pointers_ = nullptr;
+    const GroundRuleList* rules_;
+    const uint32_t* indices_ = nullptr;
     std::size_t size_;
 };
 
@@ -189,11 +181,10 @@ void reduceToFixpoint(const RuleList& rules, const Candidate& c, CheckSet& X)
         s.queue.push_back(a);
     };
     for (std::size_t k = 0; k < rules.size(); ++k) {
-        const GRULE& r = rules[k];
+        const RuleView r = rules[k];
         uint32_t h = NONE;
         bool several = false;
-        for (GATOM atom : headOf(r)) {
-            uint32_t a = atom.getIndex();
+        for (uint32_t a : r.head) {
             if (!c.trueOrMustBeTrue(a))
                 continue;
             if (h == NONE) {
@@ -206,14 +197,13 @@ void reduceToFixpoint(const RuleList& rules, const Candidate& c, CheckSet& X)
         if (h == NONE || several || !X.member[h])
             continue;
         bool blocked = false;
-        for (const GLITERAL& l : negativeBodyOf(r))
-            if (c.trueOrMustBeTrue(l.getAtom().getIndex())) {
+        for (uint32_t b : r.negative)
+            if (c.trueOrMustBeTrue(b)) {
                 blocked = true;
                 break;
             }
         uint32_t waiting = 0;
-        for (const GLITERAL& l : positiveBodyOf(r)) {
-            uint32_t b = l.getAtom().getIndex();
+        for (uint32_t b : r.positive) {
             if (c.isFalse(b)) {
                 blocked = true;
                 break;
@@ -228,8 +218,7 @@ void reduceToFixpoint(const RuleList& rules, const Candidate& c, CheckSet& X)
         }
         s.waiting[k] = waiting;
         s.target[k] = h;
-        for (const GLITERAL& l : positiveBodyOf(r)) {
-            uint32_t b = l.getAtom().getIndex();
+        for (uint32_t b : r.positive) {
             if (!X.member[b])
                 continue;
             if (s.watchHead[b] == NONE)
@@ -260,27 +249,25 @@ void reduceToFixpoint(const RuleList& rules, const Candidate& c, CheckSet& X)
 // founds nothing beyond itself), the head is empty, a true head atom lies
 // outside X (that atom stays true for every set inside X, so the rule founds
 // no member), or no head atom is true.
-bool transformRuleForCheck(const GRULE& r, const Candidate& c, const unsigned char* X,
+bool transformRuleForCheck(const RuleView& r, const Candidate& c, const unsigned char* X,
                            std::vector<uint32_t>& H, std::vector<uint32_t>& B)
 {
-    std::span<const GATOM> head = headOf(r);
+    std::span<const uint32_t> head = r.head;
     if (head.empty())
         return false;
-    for (const GLITERAL& l : negativeBodyOf(r))
-        if (c.trueOrMustBeTrue(l.getAtom().getIndex()))
+    for (uint32_t b : r.negative)
+        if (c.trueOrMustBeTrue(b))
             return false;
-    for (const GLITERAL& l : positiveBodyOf(r)) {
-        GATOM b = l.getAtom();
-        if (c.isFalse(b.getIndex()))
+    for (uint32_t b : r.positive) {
+        if (c.isFalse(b))
             return false;
-        for (GATOM h : head)
+        for (uint32_t h : head)
             if (h == b)
                 return false;
     }
     H.clear();
     B.clear();
-    for (GATOM atom : head) {
-        uint32_t h = atom.getIndex();
+    for (uint32_t h : head) {
         if (!c.trueOrMustBeTrue(h))
             continue;
         if (!X[h])
@@ -289,11 +276,9 @@ bool transformRuleForCheck(const GRULE& r, const Candidate& c, const unsigned ch
     }
     if (H.empty())
         return false;
-    for (const GLITERAL& l : positiveBodyOf(r)) {
-        uint32_t b = l.getAtom().getIndex();
+    for (uint32_t b : r.positive)
         if (X[b])
             B.push_back(b);
-    }
     return true;
 }
 
@@ -400,7 +385,7 @@ void raiseInnerStatistics(uint32_t atoms, const TIMER& timer)
     worstInnerCheckTime = std::max(worstInnerCheckTime, elapsedSeconds(timer));
 }
 
-bool componentHasHeadCycle(DEPGRAPH<GATOM>& graph, uint32_t component)
+bool componentHasHeadCycle(GroundGraph& graph, uint32_t component)
 {
     return graph.isCyclicComponent(component) && graph.disjunctiveEdgeInside(component);
 }
@@ -409,7 +394,8 @@ bool componentHasHeadCycle(DEPGRAPH<GATOM>& graph, uint32_t component)
 
 // The whole program at once: reduction (optional), then, for what remains
 // of a program with head cycles, the check program (when `solve`).
-bool checkProgram(DEPGRAPH<GATOM>& graph, const GRULES& rules, const Candidate& c, bool reduce, bool solve)
+bool checkProgram(GroundGraph& graph, const GroundRuleList& rules, const Candidate& c, bool reduce,
+                  bool solve)
 {
     CheckSet X = candidateSet(c);
     if (reduce) {
@@ -448,7 +434,8 @@ bool checkAtomSet(const RuleList& rules, const Candidate& c, const CheckSet& X,
 
 // One component of the program's graph; atoms of other components count as
 // founded.  X is empty on entry and on return.
-bool checkComponent(DEPGRAPH<GATOM>& graph, const Candidate& c, uint32_t component, CheckSet& X)
+bool checkComponent(GroundGraph& graph, const GroundRuleList& allRules, const Candidate& c,
+                    uint32_t component, CheckSet& X)
 {
     std::span<const uint32_t> nodes = graph.components[component];
     for (uint32_t a : nodes)
@@ -456,7 +443,7 @@ bool checkComponent(DEPGRAPH<GATOM>& graph, const Candidate& c, uint32_t compone
             X.add(a);
     if (X.count == 0)
         return true;
-    RuleList rules(graph.programs[component]);
+    RuleList rules(allRules, graph.programOf(component));
     reduceToFixpoint(rules, c, X);
     bool minimal = true;
     if (X.count != 0)
@@ -468,27 +455,22 @@ bool checkComponent(DEPGRAPH<GATOM>& graph, const Candidate& c, uint32_t compone
 // The check program component by component: the rules that may found the
 // atoms left by the reduction, in their plain form (head H, body B), make a
 // positive program whose graph splits the question.
-bool checkComponentsOfCheckProgram(const GRULES& rules, const Candidate& c)
+bool checkComponentsOfCheckProgram(const GroundRuleList& rules, const Candidate& c)
 {
     CheckSet X = candidateSet(c);
-    reduceToFixpoint(RuleList(rules), c, X);
+    RuleList all(rules);
+    reduceToFixpoint(all, c, X);
 
-    GRULES plain;
+    GroundRuleList plain;
     std::vector<uint32_t> H, B;
-    for (const GRULE& r : rules) {
-        if (!transformRuleForCheck(r, c, X.member.data(), H, B))
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        if (!transformRuleForCheck(all[k], c, X.member.data(), H, B))
             continue;
-        GDISJUNCTION head;
-        for (uint32_t h : H)
-            head.push_back(GATOM(h));
-        GCONJUNCTION body;
-        for (uint32_t b : B)
-            body.add(GLITERAL(GATOM(b), false));
-        plain.emplace_back(&head, B.empty() ? nullptr : &body);
+        plain.add(H, B, {}, !B.empty());
     }
     if (plain.empty())
         return X.count == 0;
-    DEPGRAPH<GATOM> graph(plain, GCONSTRAINTS{}, 0);
+    GroundGraph graph(plain);
     if (graph.isHCF())
         return false;
     if (graph.componentCount() == 0)
@@ -501,7 +483,7 @@ bool checkComponentsOfCheckProgram(const GRULES& rules, const Candidate& c)
         for (uint32_t a : nodes)
             S.add(a);
         nodeTotal += nodes.size();
-        RuleList componentRules(graph.programs[component]);
+        RuleList componentRules(plain, graph.programOf(component));
         bool minimal;
         if (componentHasHeadCycle(graph, component)) {
             minimal = checkAtomSet(componentRules, c, S, nodes);
@@ -517,28 +499,24 @@ bool checkComponentsOfCheckProgram(const GRULES& rules, const Candidate& c)
 }
 
 // Whether rule r, which has a head atom in U, founds U in the interpretation.
-bool supportsSet(const GRULE& r, const unsigned char* U, const Candidate& c)
+bool supportsSet(const RuleView& r, const unsigned char* U, const Candidate& c)
 {
-    for (GATOM atom : headOf(r)) {
-        uint32_t h = atom.getIndex();
+    for (uint32_t h : r.head)
         if (!U[h] && c.trueOrMustBeTrue(h))
             return false;
-    }
-    for (const GLITERAL& l : positiveBodyOf(r)) {
-        uint32_t b = l.getAtom().getIndex();
+    for (uint32_t b : r.positive)
         if (c.isFalse(b) || U[b])
             return false;
-    }
-    for (const GLITERAL& l : negativeBodyOf(r))
-        if (c.trueOrMustBeTrue(l.getAtom().getIndex()))
+    for (uint32_t b : r.negative)
+        if (c.trueOrMustBeTrue(b))
             return false;
     return true;
 }
 
-bool hasHeadAtomIn(const GRULE& r, const unsigned char* U)
+bool hasHeadAtomIn(const RuleView& r, const unsigned char* U)
 {
-    for (GATOM atom : headOf(r))
-        if (U[atom.getIndex()])
+    for (uint32_t h : r.head)
+        if (U[h])
             return true;
     return false;
 }
@@ -550,9 +528,9 @@ Candidate candidateOf(const GINTERPRET& I, const unsigned char* chosenAtoms)
 
 } // namespace
 
-bool ModelCheck(const GINTERPRET& interpretation, const GRULES* rules, bool headCycleFree,
-                DEPGRAPH<GATOM>* graph, const unsigned char* chosenAtoms, int OMm,
-                unsigned char* unfoundedSet, bool* unfoundedSetValid)
+bool ModelCheck(const GINTERPRET& interpretation, const GroundRuleList* rules, bool headCycleFree,
+                GroundGraph* graph, const unsigned char* chosenAtoms, int OMm, unsigned char* unfoundedSet,
+                bool* unfoundedSetValid)
 {
     unfoundedAtomsOut = unfoundedSet;
     unfoundedFoundOut = unfoundedSetValid;
@@ -566,10 +544,10 @@ bool ModelCheck(const GINTERPRET& interpretation, const GRULES* rules, bool head
     TIMER whole;
     whole.start();
     const Candidate c = candidateOf(interpretation, chosenAtoms);
-    std::unique_ptr<DEPGRAPH<GATOM>> ownGraph;
-    auto programGraph = [&]() -> DEPGRAPH<GATOM>& {
+    std::unique_ptr<GroundGraph> ownGraph;
+    auto programGraph = [&]() -> GroundGraph& {
         if (graph == nullptr) {
-            ownGraph = std::make_unique<DEPGRAPH<GATOM>>(*rules, GCONSTRAINTS{}, 0);
+            ownGraph = std::make_unique<GroundGraph>(*rules);
             graph = ownGraph.get();
         }
         return *graph;
@@ -583,10 +561,10 @@ bool ModelCheck(const GINTERPRET& interpretation, const GRULES* rules, bool head
             minimal = checkProgram(programGraph(), *rules, c, true, true);
         break;
     case 1: {
-        DEPGRAPH<GATOM>& g = programGraph();
+        GroundGraph& g = programGraph();
         CheckSet X(c.atomCount);
         for (uint32_t component = 0; minimal && component < g.componentCount(); ++component)
-            minimal = checkComponent(g, c, component, X);
+            minimal = checkComponent(g, *rules, c, component, X);
         break;
     }
     case 5:
@@ -601,29 +579,33 @@ bool ModelCheck(const GINTERPRET& interpretation, const GRULES* rules, bool head
     return minimal;
 }
 
-bool checkUnfoundedSet(const unsigned char* U, const GINTERPRET& interpretation, const GRULES* rules,
-                       std::vector<const GRULE*>* rulesOut)
+bool checkUnfoundedSet(const unsigned char* U, const GINTERPRET& interpretation, const GroundRuleList* rules,
+                       std::vector<uint32_t>* rulesOut)
 {
     if (rules == nullptr)
         return true;
     const Candidate c = candidateOf(interpretation, nullptr);
-    for (const GRULE& r : *rules) {
-        if (!hasHeadAtomIn(r, U))
+    const RuleList all(*rules);
+    for (uint32_t r = 0; r < all.size(); ++r) {
+        if (!hasHeadAtomIn(all[r], U))
             continue;
-        if (supportsSet(r, U, c))
+        if (supportsSet(all[r], U, c))
             return false;
         if (rulesOut)
-            rulesOut->push_back(&r);
+            rulesOut->push_back(r);
     }
     return true;
 }
 
 bool recheckUnfoundedSet(const unsigned char* U, const GINTERPRET& interpretation,
-                         const std::vector<const GRULE*>& rules)
+                         const GroundRuleList* rules, const std::vector<uint32_t>& ruleIndices)
 {
+    if (rules == nullptr)
+        return true;
     const Candidate c = candidateOf(interpretation, nullptr);
-    for (const GRULE* r : rules)
-        if (r != nullptr && supportsSet(*r, U, c))
+    const RuleList listed(*rules, ruleIndices);
+    for (std::size_t k = 0; k < listed.size(); ++k)
+        if (supportsSet(listed[k], U, c))
             return false;
     return true;
 }

@@ -17,9 +17,10 @@
 
 #include <vector>
 
+#include "representation/ground_clauses.h"
 #include "representation/rule.h"
 #include "representation/search_interpretation.h"
-#include "rewriting/dependency_graph.h"
+#include "rewriting/ground_graph.h"
 
 // True when the interpretation has no unfounded set among its true and
 // must-be-true atoms (it is minimal).  `rules` are the ground rules the
@@ -34,21 +35,22 @@
 // OMm is the method: 0 by reduction where the program is head-cycle-free,
 // else by solving; 1 component by component; 5 over the components of the
 // check program; 9 by solving alone.
-bool ModelCheck(const GINTERPRET& interpretation, const GRULES* rules, bool headCycleFree,
-                DEPGRAPH<GATOM>* graph, const unsigned char* chosenAtoms, int OMm,
-                unsigned char* unfoundedSet, bool* unfoundedSetValid);
+bool ModelCheck(const GINTERPRET& interpretation, const GroundRuleList* rules, bool headCycleFree,
+                GroundGraph* graph, const unsigned char* chosenAtoms, int OMm, unsigned char* unfoundedSet,
+                bool* unfoundedSetValid);
 
 // True while the atom set U (one byte per ground atom) is still unfounded in
 // the interpretation: no rule with a head atom in U supports it.  Every rule
 // that has a head atom in U but cannot support U now is appended to
-// `rulesOut` (may be null), in rule order, until the first supporting rule.
-bool checkUnfoundedSet(const unsigned char* U, const GINTERPRET& interpretation, const GRULES* rules,
-                       std::vector<const GRULE*>* rulesOut);
+// `rulesOut` (may be null) as its index, in rule order, until the first
+// supporting rule.
+bool checkUnfoundedSet(const unsigned char* U, const GINTERPRET& interpretation, const GroundRuleList* rules,
+                       std::vector<uint32_t>* rulesOut);
 
-// The same test over the rules that checkUnfoundedSet collected for U: the
-// only rules that can support U later.
+// The same test over the rules of `rules` that checkUnfoundedSet collected
+// for U: the only rules that can support U later.
 bool recheckUnfoundedSet(const unsigned char* U, const GINTERPRET& interpretation,
-                         const std::vector<const GRULE*>& rules);
+                         const GroundRuleList* rules, const std::vector<uint32_t>& ruleIndices);
 
 // The worst-case statistics of all checks of the process, on standard error.
 void printModelCheckStats();

@@ -103,13 +103,13 @@ void GroundComponents::compute(const GroundProgram& prog, const OccurrenceLists&
 
 // Atoms that are no node of the graph (they occur in constraints only)
 // belong to no component.
-void GroundComponents::readFromGraph(DEPGRAPH<GATOM>& g, const GroundProgram& prog,
+void GroundComponents::readFromGraph(const GroundGraph& g, const GroundProgram& prog,
                                      const OccurrenceLists& lists)
 {
     const std::uint32_t components = static_cast<std::uint32_t>(g.componentCount());
     atomComponent.assign(prog.atomCount, NONE);
     for (std::uint32_t a = 0; a < prog.atomCount && a < g.componentOf.size(); ++a)
-        if (g.componentOf[a] != DEPGRAPH<GATOM>::NO_COMPONENT)
+        if (g.componentOf[a] != GroundGraph::NO_COMPONENT)
             atomComponent[a] = g.componentOf[a];
     componentCyclic.assign(components, 0);
     componentHeadCycle.assign(components, 0);

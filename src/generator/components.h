@@ -10,7 +10,7 @@
 #include "generator/ground_program.h"
 #include "generator/occurrence_lists.h"
 #include "representation/gatom.h"
-#include "rewriting/dependency_graph.h"
+#include "rewriting/ground_graph.h"
 
 namespace ostrel::generator {
 
@@ -22,7 +22,7 @@ public:
     void compute(const GroundProgram& program, const OccurrenceLists& lists);
     // Read from the ground dependency graph, which also links the elements
     // of an aggregate to the aggregate atom.
-    void readFromGraph(DEPGRAPH<GATOM>& graph, const GroundProgram& program, const OccurrenceLists& lists);
+    void readFromGraph(const GroundGraph& graph, const GroundProgram& program, const OccurrenceLists& lists);
 
     // Per atom: its component, NONE for an atom that is no node of the graph.
     std::vector<std::uint32_t> atomComponent;

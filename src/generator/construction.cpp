@@ -20,20 +20,20 @@ FlatProgram normalized(FlatProgram program)
 
 // The dependency graph over the ground atoms of the rules, when the ground
 // program was handed over.
-std::unique_ptr<DEPGRAPH<GATOM>> groundGraph(const ::GroundProgram* ground, const GRULES& rules,
-                                             GeneratorTimers& timers)
+std::unique_ptr<GroundGraph> groundGraph(const ::GroundProgram* ground, const GroundRuleList& rules,
+                                         GeneratorTimers& timers)
 {
     if (!ground)
         return nullptr;
     timers[GeneratorTimer::Depgraph].start();
-    auto graph = std::make_unique<DEPGRAPH<GATOM>>(rules, GCONSTRAINTS{}, 0);
+    auto graph = std::make_unique<GroundGraph>(rules);
     timers[GeneratorTimer::Depgraph].stop();
     return graph;
 }
 
 // The components read from the ground graph, or computed over the rules.
 GroundComponents componentsOf(const FlatProgram& program, const ostrel::generator::OccurrenceLists& lists,
-                              DEPGRAPH<GATOM>* graph, GeneratorTimers& timers)
+                              GroundGraph* graph, GeneratorTimers& timers)
 {
     GroundComponents components;
     if (graph) {
@@ -60,8 +60,8 @@ MODEL_GENERATOR::MODEL_GENERATOR(const ::GroundProgram& ground, FlatProgram flat
 MODEL_GENERATOR::MODEL_GENERATOR(FlatProgram program, GeneratorOptions options, const ::GroundProgram* ground,
                                  const CONJUNCTION* query, const VATOMSET* edbFacts)
     : opts(std::move(options)), prog(normalized(std::move(program))), lists(prog),
-      ruleObjects_(ground ? ruleObjects(ground->groundRules) : GRULES{}),
-      depgraph_(groundGraph(ground, ruleObjects_, timers_)),
+      groundRules_(ground ? ground->groundRules : GroundRuleList()),
+      depgraph_(groundGraph(ground, groundRules_, timers_)),
       components_(componentsOf(prog, lists, depgraph_.get(), timers_)),
       core(prog, lists, components_, opts.costLevels), aggregates(prog, lists, core),
       weak(prog, core, opts.costLevels, opts.costBound, opts.initialCost, opts.costBoundGiven),
@@ -70,7 +70,7 @@ MODEL_GENERATOR::MODEL_GENERATOR(FlatProgram program, GeneratorOptions options, 
 {
     core.connect(aggregates, weak, support);
     if (ground) {
-        rules = &ruleObjects_;
+        rules = &groundRules_;
         groundInterpretation = &ground->interpretation;
         groundInterpretationTrue = &ground->interpretation.trueAtoms;
     }

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "representation/atomset.h"
+#include "representation/ground_clauses.h"
 #include "representation/rule.h"
 #include "representation/search_interpretation.h"
 #include "representation/timer.h"
-#include "rewriting/dependency_graph.h"
+#include "rewriting/ground_graph.h"
 
 class MODEL_GENERATOR;
 
@@ -75,13 +76,13 @@ struct GeneratorChecks {
 //     may later support U.
 //   recheckUnfoundedSet: the same over the rules collected before.
 struct ModelCheckerHooks {
-    bool (*modelCheck)(const GINTERPRET&, const GRULES*, bool headCycleFree, DEPGRAPH<GATOM>*,
+    bool (*modelCheck)(const GINTERPRET&, const GroundRuleList*, bool headCycleFree, GroundGraph*,
                        const unsigned char* chosenAtoms, int method, unsigned char* unfoundedSet,
                        bool* unfoundedSetValid) = nullptr;
-    bool (*checkUnfoundedSet)(const unsigned char* U, const GINTERPRET&, const GRULES*,
-                              std::vector<const GRULE*>* rulesOut) = nullptr;
-    bool (*recheckUnfoundedSet)(const unsigned char* U, const GINTERPRET&,
-                                const std::vector<const GRULE*>& rules) = nullptr;
+    bool (*checkUnfoundedSet)(const unsigned char* U, const GINTERPRET&, const GroundRuleList*,
+                              std::vector<std::uint32_t>* rulesOut) = nullptr;
+    bool (*recheckUnfoundedSet)(const unsigned char* U, const GINTERPRET&, const GroundRuleList*,
+                                const std::vector<std::uint32_t>& ruleIndices) = nullptr;
 };
 
 // Why the search is unwinding.

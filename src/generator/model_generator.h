@@ -90,7 +90,7 @@ public:
     // The dependency graph over the ground atoms of the rules (no
     // constraints, no flags), built by the constructor over the ground
     // program; the minimality check reads it.  Null for the flat constructor.
-    const DEPGRAPH<GATOM>* depgraph() const { return depgraph_.get(); }
+    const GroundGraph* depgraph() const { return depgraph_.get(); }
 
 private:
     friend struct GeneratorTestAccess;
@@ -174,10 +174,11 @@ private:
     // The ground program, where its atoms occur, and its components.
     ostrel::generator::GroundProgram prog;
     ostrel::generator::OccurrenceLists lists;
-    // The ground rules as objects, for the ground dependency graph and the
-    // model checker (empty for the flat constructor).
-    GRULES ruleObjects_;
-    std::unique_ptr<DEPGRAPH<GATOM>> depgraph_;
+    // The ground rules as the grounder left them (repetitions kept), for the
+    // ground dependency graph and the model checker (empty for the flat
+    // constructor).
+    GroundRuleList groundRules_;
+    std::unique_ptr<GroundGraph> depgraph_;
     ostrel::generator::GroundComponents components_;
 
     // The parts of the search state.
@@ -188,7 +189,7 @@ private:
     ostrel::generator::LookaheadHeuristic lookahead;
 
     // The ground rules the model checker reads (null for the flat constructor).
-    const GRULES* rules = nullptr;
+    const GroundRuleList* rules = nullptr;
     const CONJUNCTION* query = nullptr; // kept, never read
     const VATOMSET* edbFacts = nullptr;
     const INTERPRET* groundInterpretation = nullptr;
@@ -207,6 +208,6 @@ private:
     std::vector<unsigned char> unfoundedSet;
     bool unfoundedSetValid = false;
     unsigned unfoundedWitness = 0;
-    std::vector<const GRULE*> unfoundedSetRules;
+    std::vector<std::uint32_t> unfoundedSetRules; // indices into *rules
     unsigned lastCheckLevel = 0, lastCandidateLevel = 0;
 };

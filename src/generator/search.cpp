@@ -501,7 +501,7 @@ bool MODEL_GENERATOR::BacktrackingCheck(GINTERPRET& I)
             bool stillUnfounded =
                 unfoundedSetRules.empty()
                     ? opts.modelChecker.checkUnfoundedSet(unfoundedSet.data(), I, rules, &unfoundedSetRules)
-                    : opts.modelChecker.recheckUnfoundedSet(unfoundedSet.data(), I, unfoundedSetRules);
+                    : opts.modelChecker.recheckUnfoundedSet(unfoundedSet.data(), I, rules, unfoundedSetRules);
             timers_[GeneratorTimer::QuickCheck].stop();
             if (stillUnfounded) {
                 ++stats.quickChecks;

@@ -50,10 +50,11 @@ Verdict check(const GRULES& rules, const GINTERPRET& I, int method, bool headCyc
     std::vector<unsigned char> allTrue(I.truth.size());
     for (std::size_t a = 0; a < I.truth.size(); ++a)
         allTrue[a] = I.truth[a] > 3;
-    DEPGRAPH<GATOM> graph(rules, GCONSTRAINTS{}, 0);
+    const GroundRuleList flat = program_text::flatRules(rules);
+    GroundGraph graph(flat);
     std::vector<unsigned char> U(I.truth.size(), 7);
     bool valid = true;
-    bool minimal = ModelCheck(I, &rules, headCycleFree, &graph, chosen ? chosen->data() : allTrue.data(),
+    bool minimal = ModelCheck(I, &flat, headCycleFree, &graph, chosen ? chosen->data() : allTrue.data(),
                               method, U.data(), &valid);
     Verdict v{minimal, valid, {}};
     if (valid)
@@ -270,18 +271,18 @@ TEST(ModelCheck, RandomProgramsAgreeWithBruteForce)
 
         // The quick test agrees with the definition on every set inside a
         // model, and the re-check over the rules it collects agrees with it.
-        GRULES rules = groundForm(program, atoms);
+        const GroundRuleList rules = program_text::flatRules(groundForm(program, atoms));
         for (uint32_t model = 1; model < (1u << atomCount); model += 1 + pick(9)) {
             GINTERPRET I = totalInterpretation(atomsOf(model, atoms));
             for (uint32_t U = model; U != 0; U = (U - 1) & model) {
                 std::vector<unsigned char> bytes(I.truth.size(), 0);
                 for (uint32_t a : atomsOf(U, atoms))
                     bytes[a] = 1;
-                std::vector<const GRULE*> collected;
+                std::vector<uint32_t> collected;
                 bool quick = checkUnfoundedSet(bytes.data(), I, &rules, &collected);
                 ASSERT_EQ(quick, isUnfounded(program, model, U)) << seed << " " << model << " " << U;
                 if (quick) {
-                    EXPECT_TRUE(recheckUnfoundedSet(bytes.data(), I, collected));
+                    EXPECT_TRUE(recheckUnfoundedSet(bytes.data(), I, &rules, collected));
                 }
             }
         }
@@ -334,23 +335,24 @@ TEST(ModelCheck, AggregateAtomsCountAsFounded)
 
 TEST(ModelCheck, QuickChecksCollectTheRulesThatMaySupportLater)
 {
-    GRULES rules = program_text::groundRules("qca :- qcb.  qca v qcc.  qcb :- qca.  qcd.");
+    const GroundRuleList rules =
+        program_text::flatRules(program_text::groundRules("qca :- qcb.  qca v qcc.  qcb :- qca.  qcd."));
     uint32_t a = atomIndex("qca"), b = atomIndex("qcb"), c = atomIndex("qcc"), d = atomIndex("qcd");
     std::vector<unsigned char> U(groundAtomTable.size(), 0);
     U[a] = U[b] = 1;
     GINTERPRET I = totalInterpretation({a, b, c, d});
-    std::vector<const GRULE*> collected;
+    std::vector<uint32_t> collected;
     EXPECT_TRUE(checkUnfoundedSet(U.data(), I, &rules, &collected));
-    EXPECT_EQ(collected, (std::vector<const GRULE*>{&rules[0], &rules[1], &rules[2]}));
+    EXPECT_EQ(collected, (std::vector<uint32_t>{0, 1, 2}));
     // Once qcc is false the disjunction supports qca.
     I.truth[c] = TV_FALSE;
-    EXPECT_FALSE(recheckUnfoundedSet(U.data(), I, collected));
+    EXPECT_FALSE(recheckUnfoundedSet(U.data(), I, &rules, collected));
     EXPECT_FALSE(checkUnfoundedSet(U.data(), I, &rules, nullptr));
     // A fact supports its atom; no rules support nothing.
     std::vector<unsigned char> onlyD(groundAtomTable.size(), 0);
     onlyD[d] = 1;
     EXPECT_FALSE(checkUnfoundedSet(onlyD.data(), I, &rules, nullptr));
-    GRULES none;
+    GroundRuleList none;
     EXPECT_TRUE(checkUnfoundedSet(onlyD.data(), I, &none, nullptr));
 }
 

@@ -16,7 +16,7 @@ bool reportUnfoundedSet = false;
 unsigned fullChecks = 0;
 std::vector<std::set<std::uint32_t>> models;
 
-bool fakeModelCheck(const GINTERPRET& I, const GRULES*, bool, DEPGRAPH<GATOM>*, const unsigned char*, int,
+bool fakeModelCheck(const GINTERPRET& I, const GroundRuleList*, bool, GroundGraph*, const unsigned char*, int,
                     unsigned char* unfoundedSet, bool* valid)
 {
     ++fullChecks;
@@ -30,18 +30,19 @@ bool fakeModelCheck(const GINTERPRET& I, const GRULES*, bool, DEPGRAPH<GATOM>*, 
     return false;
 }
 
-bool fakeCheckUnfounded(const unsigned char* U, const GINTERPRET& I, const GRULES*,
-                        std::vector<const GRULE*>* out)
+bool fakeCheckUnfounded(const unsigned char* U, const GINTERPRET& I, const GroundRuleList*,
+                        std::vector<std::uint32_t>* out)
 {
     if (out)
-        out->push_back(nullptr); // something to re-check against next time
+        out->push_back(0); // something to re-check against next time
     for (std::uint32_t a = 0; a < I.truth.size(); ++a)
         if (U[a] && I.isTrueOrMBT(a))
             return true;
     return false;
 }
 
-bool fakeRecheckUnfounded(const unsigned char* U, const GINTERPRET& I, const std::vector<const GRULE*>&)
+bool fakeRecheckUnfounded(const unsigned char* U, const GINTERPRET& I, const GroundRuleList*,
+                          const std::vector<std::uint32_t>&)
 {
     return fakeCheckUnfounded(U, I, nullptr, nullptr);
 }

@@ -1,9 +1,11 @@
 #include "rewriting/dependency_graph.h"
+#include "rewriting/ground_graph.h"
 
 #include "program_text.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 
 namespace {
@@ -281,6 +283,46 @@ TEST(DependencyGraph, GroundAtomsOutsideTheGraphHaveNoComponent)
     ATOM const later("g6later", nullptr, PREDICATE_NAMES::IDB);
     EXPECT_EQ(graph.getComponent(GATOM(later)), DEPGRAPH<GATOM>::NO_COMPONENT);
     EXPECT_NE(componentOfName(graph, "g6a"), DEPGRAPH<GATOM>::NO_COMPONENT);
+}
+
+// The graph over the flat rules the model generator and checker read agrees
+// with the graph over the same rules as objects: the same components in the
+// same order, the same component programs, the same head-cycle verdicts;
+// random rules with repeated atoms, self-loops, empty heads and bodies.
+TEST(DependencyGraph, FlatGroundGraphAgreesWithTheObjectGraph)
+{
+    std::vector<GATOM> atoms;
+    for (int i = 0; i < 12; ++i)
+        atoms.push_back(GATOM(ATOM(("gg" + std::to_string(i)).c_str(), nullptr, PREDICATE_NAMES::IDB)));
+    std::mt19937 random(5);
+    auto pick = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
+    for (int round = 0; round < 200; ++round) {
+        GroundRuleList flat;
+        const uint32_t ruleCount = 1 + pick(10), atomCount = 2 + pick(10);
+        for (uint32_t r = 0; r < ruleCount; ++r) {
+            std::vector<uint32_t> parts[3];
+            const uint32_t sizes[3] = {pick(4), pick(4), pick(3)};
+            for (int part = 0; part < 3; ++part)
+                for (uint32_t k = 0; k < sizes[part]; ++k)
+                    parts[part].push_back(atoms[pick(atomCount)].getIndex());
+            flat.add(parts[0], parts[1], parts[2], pick(2) == 0 || !parts[1].empty() || !parts[2].empty());
+        }
+        const GRULES objects = ruleObjects(flat);
+        DEPGRAPH<GATOM> expected(objects, noGroundConstraints, 0);
+        GroundGraph graph(flat);
+        ASSERT_EQ(graph.componentCount(), expected.componentCount()) << round;
+        EXPECT_EQ(graph.componentOf, expected.componentOf) << round;
+        EXPECT_EQ(graph.isHCF(), expected.isHCF()) << round;
+        for (uint32_t c = 0; c < graph.componentCount(); ++c) {
+            EXPECT_TRUE(std::ranges::equal(graph.components[c], expected.components[c])) << round;
+            EXPECT_EQ(graph.isCyclicComponent(c), expected.isCyclicComponent(c)) << round;
+            EXPECT_EQ(graph.disjunctiveEdgeInside(c), expected.disjunctiveEdgeInside(c)) << round;
+            std::vector<uint32_t> programOfObjects;
+            for (GRULE const* rule : expected.programs[c])
+                programOfObjects.push_back(static_cast<uint32_t>(rule - objects.data()));
+            EXPECT_TRUE(std::ranges::equal(graph.programOf(c), programOfObjects)) << round;
+        }
+    }
 }
 
 } // namespace

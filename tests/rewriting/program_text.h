@@ -9,6 +9,7 @@
 
 #include "representation/aggregate.h"
 #include "representation/builtin.h"
+#include "representation/ground_clauses.h"
 #include "representation/rule.h"
 
 #include <cctype>
@@ -211,6 +212,23 @@ inline std::vector<TRULE<GATOM, TLITERAL<GATOM>>> groundRules(std::string const&
             for (auto const& literal : *rule.body)
                 body.add(TLITERAL<GATOM>(GATOM(literal.getAtom()), literal.isNegative()));
         out.emplace_back(&head, rule.body ? &body : nullptr);
+    }
+    return out;
+}
+
+// The flat form of ground rule objects, as the grounder hands rules over.
+inline GroundRuleList flatRules(std::vector<TRULE<GATOM, TLITERAL<GATOM>>> const& rules)
+{
+    GroundRuleList out;
+    for (auto const& rule : rules) {
+        std::vector<uint32_t> head, positive, negative;
+        if (rule.head)
+            for (GATOM atom : *rule.head)
+                head.push_back(atom.getIndex());
+        if (rule.body)
+            for (auto const& literal : *rule.body)
+                (literal.isNegative() ? negative : positive).push_back(literal.getAtom().getIndex());
+        out.add(head, positive, negative, rule.body != nullptr);
     }
     return out;
 }
