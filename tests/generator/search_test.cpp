@@ -652,10 +652,15 @@ TEST(Search, CandidateOptionsLoseNoAnswerSet)
 
 // The search keeps its levels on a stack of its own: 40,000 independent
 // choices (a level each, with the plain scan) do not exhaust the machine
-// stack.
+// stack.  Checked builds recount every counter after each propagation, which
+// makes a long descent quadratic: there a shorter one checks the loop.
 TEST(Search, DeepSearchRunsInALoop)
 {
+#ifdef OSTREL_CHECKED
+    const std::uint32_t n = 2000;
+#else
     const std::uint32_t n = 40000;
+#endif
     FlatProgram p = program(2 * n);
     for (std::uint32_t i = 0; i < n; ++i)
         p.addRule({2 * i, 2 * i + 1}, {}, {});
