@@ -356,6 +356,11 @@ std::unique_ptr<RULES> applyMagicSetsStep(Program& program, const Options& optio
         facts.aggregatesUsed = traits.aggregatesUsed;
         facts.braveOrCautious = options.frontend == FRONTEND_BRAVE || options.frontend == FRONTEND_CAUTIOUS;
         facts.rulesEmpty = program.inputRules.empty();
+        facts.queryPropositionalOrEdb =
+            program.query && std::all_of(program.query->begin(), program.query->end(), [](const LITERAL& l) {
+                return (!l.getAtom().isAggregate() && !l.getAtom().hasArguments()) ||
+                       l.getAtom().getType() != PREDICATE_NAMES::IDB;
+            });
         facts.unstratifiedNegation = traits.negationUsed && hasUnstratifiedNegation(program.inputRules);
         if (const char* reason = magicSetsRefusal(facts)) {
             if (options.magicSetsRequested)

@@ -27,8 +27,16 @@ char const* magicSetsRefusal(MagicSetsProgramFacts const& facts)
         return "The program contains aggregates.";
     if (!facts.braveOrCautious)
         return "Neither brave nor cautious reasoning was specified.";
+#if OSTREL_EARLIER_VARIANT
+    // The earlier form looks at the query instead of the rules left: with
+    // no query literal of a derived predicate with arguments there is
+    // nothing to pass bindings to.
+    if (facts.queryPropositionalOrEdb)
+        return "The query is propositional or EDB.";
+#else
     if (facts.rulesEmpty)
         return "IDB is empty or has become empty due to optimizations.";
+#endif
     if (facts.unstratifiedNegation)
         return "The program contains unstratified negation.";
     return nullptr;

@@ -14,6 +14,7 @@ struct MagicSetsProgramFacts {
     bool aggregatesUsed = false;
     bool braveOrCautious = false;
     bool rulesEmpty = false;
+    bool queryPropositionalOrEdb = false; // every query literal is propositional or not of an IDB predicate
     bool unstratifiedNegation = false;
 };
 
