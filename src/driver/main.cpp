@@ -19,6 +19,7 @@
 #include "driver/dumps.h"
 #include "driver/exit.h"
 #include "driver/options.h"
+#include "driver/planning_frontend.h"
 #include "driver/state.h"
 #include "driver/statistics_report.h"
 #include "driver/usage.h"
@@ -124,7 +125,7 @@ void read_input_file(const char* name, FILE* file)
             std::cerr << "No planning frontend selected." << std::endl;
             std::exit(1);
         }
-        subsystem_unavailable("The planning front-end");
+        read_plan_file(file);
     } else {
         yyin = file;
         yyparse();
@@ -205,7 +206,8 @@ void hook_up_front_end(RunState& state)
         break; // the result table is printed without a callback
     case FRONTEND_PLANNING_C:
     case FRONTEND_PLANNING_K:
-        subsystem_unavailable("The planning front-end");
+        hook_up_planning(state.answerSetCallback, state.checkCallback);
+        break;
     }
     if (preGroundingHook != nullptr)
         preGroundingHook();

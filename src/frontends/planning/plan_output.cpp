@@ -1,0 +1,196 @@
+// Plan output.  An answer set of the translated program is a trajectory:
+// the states at the times 0 .. n and the actions executed between them.
+// Outside secure mode it prints as
+//     STATE 0: at(home)
+//     ACTIONS: go(shop)
+//     STATE 1: at(shop)
+//     PLAN: go(shop)
+// (the time argument left out), in secure mode as the plan line alone, and
+// only once per plan.  Action costs print behind the action ("go(shop):2")
+// and the plan's total behind the plan line ("  COST: 2").
+#include <iomanip>
+#include <ostream>
+
+#include "frontends/planning/planning.h"
+#include "representation/gatom.h"
+
+namespace ostrel::planning {
+
+namespace {
+
+// An atom without its last argument (the time).
+void writeWithoutTime(std::ostream& out, const ATOM& atom)
+{
+    out << atom.getPredicateName();
+    const uint32_t shown = atom.getArity() == 0 ? 0 : atom.getArity() - 1;
+    if (shown == 0)
+        return;
+    out << '(';
+    for (uint32_t i = 0; i < shown; ++i)
+        out << (i ? "," : "") << atom.getArgument(i);
+    out << ')';
+}
+
+// A cost atom repeats the action's arguments (time included) and adds the
+// level (with cost levels) and the cost.
+bool costOf(const ATOM& action, const ATOM& cost, bool levels)
+{
+    std::string_view costName = cost.getPredicateName();
+    const uint32_t extra = levels ? 2 : 1;
+    if (costName.size() < 7 || costName.substr(7) != action.getPredicateName() ||
+        cost.getArity() != action.getArity() + extra)
+        return false;
+    for (uint32_t i = 0; i < action.getArity(); ++i)
+        if (compare(cost.getArgument(i), action.getArgument(i)) != 0)
+            return false;
+    return true;
+}
+
+void writeWeight(std::ostream& out, uint32_t weight)
+{
+    out << weight / 1000;
+    if (weight % 1000 != 0)
+        out << '.' << std::setw(3) << std::setfill('0') << weight % 1000 << std::setfill(' ');
+}
+
+// The literals joined by ", ", each without its time; with a cost list,
+// every action with a cost other than 0 gets ":" and its cost (with cost
+// levels "<cost:level>").
+void printActions(std::ostream& out, const std::vector<uint32_t>& atoms, const std::vector<uint32_t>* costs,
+                  bool costLevelsUsed)
+{
+    for (std::size_t i = 0; i < atoms.size(); ++i) {
+        if (i)
+            out << ", ";
+        const ATOM& atom = groundAtomByIndex[atoms[i]];
+        writeWithoutTime(out, atom);
+        if (!costs)
+            continue;
+        int cost = 0, level = 0;
+        for (uint32_t c : *costs) {
+            const ATOM& costAtom = groundAtomByIndex[c];
+            if (!costOf(atom, costAtom, costLevelsUsed))
+                continue;
+            const uint32_t n = costAtom.getArity();
+            cost = costAtom.getArgument(n - 1).isInteger() ? costAtom.getArgument(n - 1).getInteger() : 0;
+            if (costLevelsUsed)
+                level =
+                    costAtom.getArgument(n - 2).isInteger() ? costAtom.getArgument(n - 2).getInteger() : 0;
+        }
+        if (cost == 0)
+            continue;
+        if (costLevelsUsed)
+            out << ":<" << cost << ':' << level << '>';
+        else
+            out << ':' << cost;
+    }
+}
+
+} // namespace
+
+bool PlanningSession::printPlan(const VATOMSET* facts, const GINTERPRET* interpretation, bool printedBefore,
+                                bool withCost)
+{
+    const bool secureMode = settings.secure();
+    if (secureMode && !printedSecurePlans.insert(planKey(interpretation, ground)).second)
+        return false;
+
+    const int length = settings.planLength;
+    std::vector<std::vector<uint32_t>> fluents(static_cast<std::size_t>(length) + 1);
+    std::vector<std::vector<uint32_t>> actions(static_cast<std::size_t>(length));
+    std::vector<uint32_t> costs;
+    auto inRange = [](int step, std::size_t size) {
+        return step >= 0 && static_cast<std::size_t>(step) < size;
+    };
+
+    if (!secureMode && facts) {
+        // The facts among the fluents, name by name, f before -f.
+        for (uint32_t f : problem.fluentNames.indicesInNameOrder()) {
+            const std::string name = problem.fluentNames.getName(f);
+            for (const std::string& predicate : {name, "-" + name}) {
+                auto [index, known] = predicateNames.find(predicate);
+                if (!known)
+                    continue;
+                for (const ATOM& atom : (*facts)[index]) {
+                    std::optional<uint32_t> ground = groundAtomTable.find(atom);
+                    const int step = ground ? timeStep(*ground) : -1;
+                    if (ground && inRange(step, fluents.size()))
+                        fluents[step].push_back(*ground);
+                }
+            }
+        }
+    }
+    if (interpretation) {
+        const uint32_t n = static_cast<uint32_t>(ground.actionAtoms.size());
+        for (uint32_t a = 0; a < n; ++a) {
+            if (!interpretation->isTrue(a))
+                continue;
+            if (ground.actionAtoms[a]) {
+                if (inRange(timeStep(a), actions.size()))
+                    actions[timeStep(a)].push_back(a);
+            } else if (problem.costsUsed && ground.costAtoms[a]) {
+                costs.push_back(a);
+            } else if (!secureMode && ground.fluentAtoms[a] && inRange(timeStep(a), fluents.size())) {
+                fluents[timeStep(a)].push_back(a);
+            }
+        }
+    }
+    const std::vector<uint32_t>* costList = problem.costsUsed ? &costs : nullptr;
+    auto writeActions = [&](const std::vector<uint32_t>& step) {
+        if (step.empty())
+            out << "(no action)";
+        else
+            printActions(out, step, costList, problem.costLevelsUsed);
+    };
+
+    if (!settings.silent && printedBefore)
+        out << '\n';
+    if (!secureMode)
+        for (int i = 0; i <= length; ++i) {
+            out << "STATE " << i << ": ";
+            printActions(out, fluents[i], nullptr, false);
+            out << '\n';
+            if (i < length) {
+                out << "ACTIONS: ";
+                writeActions(actions[i]);
+                out << '\n';
+            }
+        }
+
+    if (interpretation && settings.FPsoundcheck >= 0 && isPlanSecure(*interpretation, settings.FPsoundcheck))
+        out << "PLAN (secure): ";
+    else if (interpretation && settings.FPcompletecheck >= 0 &&
+             isPlanSecure(*interpretation, settings.FPcompletecheck))
+        out << "PLAN (security unknown): ";
+    else
+        out << "PLAN: ";
+    for (int i = 0; i < length; ++i) {
+        if (i)
+            out << "; ";
+        writeActions(actions[i]);
+    }
+
+    if (withCost) {
+        out << "  COST: ";
+        const COST cost = interpretation ? interpretation->currentCost : COST();
+        if (problem.costLevelsUsed) {
+            out << '<';
+            for (uint32_t l = 1; l <= cost.levelCount(); ++l) {
+                if (l > 1)
+                    out << ',';
+                out << '[';
+                writeWeight(out, cost.atLevel(l));
+                out << ':' << l << ']';
+            }
+            out << '>';
+        } else if (cost.levelCount() == 0) {
+            out << '0';
+        } else {
+            writeWeight(out, cost.atLevel(1));
+        }
+    }
+    out << '\n';
+    return true;
+}
+
+} // namespace ostrel::planning

@@ -1,0 +1,108 @@
+// One planning run: the phases of the front-end in the order the driver
+// calls them, the two callbacks of the search and the interactive
+// questions.
+#include <istream>
+#include <ostream>
+
+#include "frontends/planning/planning.h"
+#include "generator/model_generator.h"
+#include "representation/gatom.h"
+
+namespace ostrel::planning {
+
+namespace {
+
+constexpr int GENERATOR_TIMER_FIRST_ANSWER_SET = 1;
+
+} // namespace
+
+PlanningSession::PlanningSession(PlanningSettings settings, std::istream& answers, std::ostream& out)
+    : settings(std::move(settings)), answers(answers), out(out)
+{}
+
+PlanningSession::~PlanningSession() = default;
+
+void PlanningSession::readPlanFile(std::FILE* input, int maxInt, int& maxIntInInput)
+{
+    ostrel::planning::readPlanFile(input, {problem, settings, maxInt, maxIntInInput});
+}
+
+void PlanningSession::readPlanText(std::string_view text, int maxInt, int& maxIntInInput)
+{
+    ostrel::planning::readPlanText(text, {problem, settings, maxInt, maxIntInInput});
+}
+
+PlanningOutcome PlanningSession::translate(BackgroundProgram program)
+{
+    return translatePlanningProblem(problem, settings, program);
+}
+
+bool PlanningSession::prepareGroundProgram(const GRULES& rules, GCONSTRAINTS& constraints,
+                                           const VATOMSET& groundTrueAtoms)
+{
+    ground = planPostGroundingHook(problem, settings, rules, constraints);
+    groundRules = &rules;
+    groundConstraints = &constraints;
+    secure = std::make_unique<SecureCheck>(ground, settings);
+    // A plan that fails in every course of events is no plan, whatever the
+    // mode: as under optimistic planning, where the same statements are
+    // constraints that grounding finds violated.
+    return !groundTrueAtoms.contains(groundAtomByIndex[ground.absAtom]);
+}
+
+bool PlanningSession::isPlanSecure(const GINTERPRET& interpretation, int method)
+{
+    return secure->isPlanSecure(interpretation, *groundRules, *groundConstraints, method);
+}
+
+bool PlanningSession::checkCandidate(MODEL_GENERATOR*, VATOMSET*, GINTERPRET* interpretation)
+{
+    if (!settings.secure() || !interpretation)
+        return true;
+    if (settings.FPsoundcheck >= 0 && isPlanSecure(*interpretation, settings.FPsoundcheck))
+        return true;
+    if (settings.FPcompletecheck >= 0 && isPlanSecure(*interpretation, settings.FPcompletecheck))
+        return true;
+    return isPlanSecure(*interpretation, settings.FPcheck);
+}
+
+bool PlanningSession::askYesNo(const char* question)
+{
+    out << '\n' << question;
+    out.flush();
+    // One line of at most 99 characters; a longer line leaves its rest for
+    // the next question.
+    std::string reply;
+    for (int c = answers.get(); c != std::char_traits<char>::eof(); c = answers.get()) {
+        if (c == '\n')
+            break;
+        reply.push_back(static_cast<char>(c));
+        if (reply.size() == 99)
+            break;
+    }
+    return !reply.empty() && reply[0] == 'y';
+}
+
+bool PlanningSession::reportAnswerSet(MODEL_GENERATOR* generator, VATOMSET* facts, GINTERPRET* interpretation)
+{
+    if (!generator || !interpretation) {
+        printPlan(facts, nullptr, false, false);
+        return false;
+    }
+    if (printPlan(facts, interpretation, generator->answerSetsPrinted != 0, problem.costsUsed)) {
+        if (++generator->answerSetsPrinted == 1)
+            generator->timers[GENERATOR_TIMER_FIRST_ANSWER_SET].stop();
+        if (generator->modelLimit != 0 &&
+            static_cast<unsigned>(generator->modelLimit) == generator->answerSetsPrinted)
+            generator->stopCode = 1;
+    }
+    if (!settings.interactive())
+        return true;
+    if (!settings.secure() && askYesNo("Check whether that plan is secure (y/n)? "))
+        out << (isPlanSecure(*interpretation, settings.FPcheck) ? "The plan is secure."
+                                                                : "The plan is NOT secure.")
+            << '\n';
+    return askYesNo("Search for other plans (y/n)? ");
+}
+
+} // namespace ostrel::planning
