@@ -18,6 +18,18 @@ namespace ostrel::planning {
 
 namespace {
 
+using AtomList = std::vector<const ATOM*>;
+
+// The time step of an atom: the integer value of its last argument, -1 when
+// it has none.
+int timeOf(const ATOM& atom)
+{
+    if (atom.isAggregate() || atom.getArity() == 0)
+        return -1;
+    const TERM last = atom.getArgument(atom.getArity() - 1);
+    return last.isInteger() ? last.getInteger() : -1;
+}
+
 // An atom without its last argument (the time).
 void writeWithoutTime(std::ostream& out, const ATOM& atom)
 {
@@ -56,19 +68,18 @@ void writeWeight(std::ostream& out, uint32_t weight)
 // The literals joined by ", ", each without its time; with a cost list,
 // every action with a cost other than 0 gets ":" and its cost (with cost
 // levels "<cost:level>").
-void printActions(std::ostream& out, const std::vector<uint32_t>& atoms, const std::vector<uint32_t>* costs,
-                  bool costLevelsUsed)
+void printActions(std::ostream& out, const AtomList& atoms, const AtomList* costs, bool costLevelsUsed)
 {
     for (std::size_t i = 0; i < atoms.size(); ++i) {
         if (i)
             out << ", ";
-        const ATOM& atom = groundAtomByIndex[atoms[i]];
+        const ATOM& atom = *atoms[i];
         writeWithoutTime(out, atom);
         if (!costs)
             continue;
         int cost = 0, level = 0;
-        for (uint32_t c : *costs) {
-            const ATOM& costAtom = groundAtomByIndex[c];
+        for (const ATOM* c : *costs) {
+            const ATOM& costAtom = *c;
             if (!costOf(atom, costAtom, costLevelsUsed))
                 continue;
             const uint32_t n = costAtom.getArity();
@@ -96,9 +107,9 @@ bool PlanningSession::printPlan(const VATOMSET* facts, const GINTERPRET* interpr
         return false;
 
     const int length = settings.planLength;
-    std::vector<std::vector<uint32_t>> fluents(static_cast<std::size_t>(length) + 1);
-    std::vector<std::vector<uint32_t>> actions(static_cast<std::size_t>(length));
-    std::vector<uint32_t> costs;
+    std::vector<AtomList> fluents(static_cast<std::size_t>(length) + 1);
+    std::vector<AtomList> actions(static_cast<std::size_t>(length));
+    AtomList costs;
     auto inRange = [](int step, std::size_t size) {
         return step >= 0 && static_cast<std::size_t>(step) < size;
     };
@@ -111,12 +122,9 @@ bool PlanningSession::printPlan(const VATOMSET* facts, const GINTERPRET* interpr
                 auto [index, known] = predicateNames.find(predicate);
                 if (!known)
                     continue;
-                for (const ATOM& atom : (*facts)[index]) {
-                    std::optional<uint32_t> ground = groundAtomTable.find(atom);
-                    const int step = ground ? timeStep(*ground) : -1;
-                    if (ground && inRange(step, fluents.size()))
-                        fluents[step].push_back(*ground);
-                }
+                for (const ATOM& atom : (*facts)[index])
+                    if (inRange(timeOf(atom), fluents.size()))
+                        fluents[timeOf(atom)].push_back(&atom);
             }
         }
     }
@@ -125,18 +133,20 @@ bool PlanningSession::printPlan(const VATOMSET* facts, const GINTERPRET* interpr
         for (uint32_t a = 0; a < n; ++a) {
             if (!interpretation->isTrue(a))
                 continue;
+            const ATOM& atom = groundAtomByIndex[a];
+            const int step = timeOf(atom);
             if (ground.actionAtoms[a]) {
-                if (inRange(timeStep(a), actions.size()))
-                    actions[timeStep(a)].push_back(a);
+                if (inRange(step, actions.size()))
+                    actions[step].push_back(&atom);
             } else if (problem.costsUsed && ground.costAtoms[a]) {
-                costs.push_back(a);
-            } else if (!secureMode && ground.fluentAtoms[a] && inRange(timeStep(a), fluents.size())) {
-                fluents[timeStep(a)].push_back(a);
+                costs.push_back(&atom);
+            } else if (!secureMode && ground.fluentAtoms[a] && inRange(step, fluents.size())) {
+                fluents[step].push_back(&atom);
             }
         }
     }
-    const std::vector<uint32_t>* costList = problem.costsUsed ? &costs : nullptr;
-    auto writeActions = [&](const std::vector<uint32_t>& step) {
+    const AtomList* costList = problem.costsUsed ? &costs : nullptr;
+    auto writeActions = [&](const AtomList& step) {
         if (step.empty())
             out << "(no action)";
         else
