@@ -36,7 +36,7 @@ PlanningSession& planning_session()
         settings.silent = silent;
         settings.heuristicList = &heuristicList;
         settings.combineHeuristicList = &combineHeuristicList;
-        session = std::make_unique<PlanningSession>(settings, std::cin, std::cout);
+        session = std::make_unique<PlanningSession>(settings, stdin, std::cout);
     }
     return *session;
 }

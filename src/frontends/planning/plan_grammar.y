@@ -139,7 +139,9 @@ file
     : sections
     | sections error
         {
-            // The offending token is the first one discarded.
+            // One for the error, one for each token discarded from the
+            // offending one on.
+            ++parseErrors;
             if (yychar > 0) {
                 ++parseErrors;
                 if (yychar == PLAN_NAME || yychar == PLAN_NUMBER)

@@ -30,7 +30,7 @@ class PlanningSession {
 public:
     // `answers` holds the replies of the interactive questions, which go
     // with the plans to `out`.
-    PlanningSession(PlanningSettings settings, std::istream& answers, std::ostream& out);
+    PlanningSession(PlanningSettings settings, std::FILE* answers, std::ostream& out);
     ~PlanningSession();
 
     void readPlanFile(std::FILE* input, int maxInt, int& maxIntInInput);
@@ -68,7 +68,7 @@ private:
     // the input counts as "no".
     bool askYesNo(const char* question);
 
-    std::istream& answers;
+    std::FILE* answers;
     std::ostream& out;
     GroundPlanning ground;
     std::unique_ptr<SecureCheck> secure;

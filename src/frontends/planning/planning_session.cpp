@@ -1,7 +1,7 @@
 // One planning run: the phases of the front-end in the order the driver
 // calls them, the two callbacks of the search and the interactive
 // questions.
-#include <istream>
+#include <cstdio>
 #include <ostream>
 
 #include "frontends/planning/planning.h"
@@ -16,7 +16,7 @@ constexpr int GENERATOR_TIMER_FIRST_ANSWER_SET = 1;
 
 } // namespace
 
-PlanningSession::PlanningSession(PlanningSettings settings, std::istream& answers, std::ostream& out)
+PlanningSession::PlanningSession(PlanningSettings settings, std::FILE* answers, std::ostream& out)
     : settings(std::move(settings)), answers(answers), out(out)
 {}
 
@@ -72,15 +72,10 @@ bool PlanningSession::askYesNo(const char* question)
     out.flush();
     // One line of at most 99 characters; a longer line leaves its rest for
     // the next question.
-    std::string reply;
-    for (int c = answers.get(); c != std::char_traits<char>::eof(); c = answers.get()) {
-        if (c == '\n')
-            break;
-        reply.push_back(static_cast<char>(c));
-        if (reply.size() == 99)
-            break;
-    }
-    return !reply.empty() && reply[0] == 'y';
+    char reply[100];
+    if (std::fgets(reply, sizeof reply, answers) == nullptr)
+        return false;
+    return reply[0] == 'y';
 }
 
 bool PlanningSession::reportAnswerSet(MODEL_GENERATOR* generator, VATOMSET* facts, GINTERPRET* interpretation)
