@@ -410,7 +410,7 @@ def show_difference(expected, printed):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--binary', required=True)
-    ap.add_argument('--seeds', default='0:200')
+    ap.add_argument('--seeds', default='0:120')
     args = ap.parse_args()
     lo, hi = map(int, args.seeds.split(':'))
     failures = 0

@@ -150,6 +150,7 @@ void PlanParserActions::declareActionOrFluent(const KATOM& atom, const KLITERALS
     rule.head = atom;
     rule.ifPart = requiresPart;
     rule.afterPart = wherePart;
+    p.declarationByName.try_emplace(atom.name, p.planDeclarations.size());
     p.planDeclarations.push_back(std::move(rule));
 }
 

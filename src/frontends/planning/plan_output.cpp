@@ -10,6 +10,7 @@
 // and the plan's total behind the plan line ("  COST: 2").
 #include <iomanip>
 #include <ostream>
+#include <unordered_map>
 
 #include "frontends/planning/planning.h"
 #include "representation/gatom.h"
@@ -43,19 +44,35 @@ void writeWithoutTime(std::ostream& out, const ATOM& atom)
     out << ')';
 }
 
-// A cost atom repeats the action's arguments (time included) and adds the
-// level (with cost levels) and the cost.
-bool costOf(const ATOM& action, const ATOM& cost, bool levels)
+// The cost and level of every executed action that has a cost atom.  A
+// cost atom repeats the action's arguments (time included) and adds the
+// level (with cost levels) and the cost; when several cost atoms name one
+// action, the last one counts.
+using ActionCosts = std::unordered_map<const ATOM*, std::pair<int, int>>;
+
+ActionCosts costsOfActions(const AtomList& costAtoms, bool levels)
 {
-    std::string_view costName = cost.getPredicateName();
+    ActionCosts costs;
     const uint32_t extra = levels ? 2 : 1;
-    if (costName.size() < 7 || costName.substr(7) != action.getPredicateName() ||
-        cost.getArity() != action.getArity() + extra)
-        return false;
-    for (uint32_t i = 0; i < action.getArity(); ++i)
-        if (compare(cost.getArgument(i), action.getArgument(i)) != 0)
-            return false;
-    return true;
+    for (const ATOM* cost : costAtoms) {
+        std::string_view name = cost->getPredicateName();
+        if (name.size() < 7 || cost->getArity() < extra)
+            continue;
+        auto [action, known] = predicateNames.find(name.substr(7));
+        const uint32_t arity = cost->getArity() - extra;
+        if (!known || predicateNames.getArity(action) != arity)
+            continue;
+        std::optional<uint32_t> executed =
+            groundAtomTable.find(ATOM::ofPredicate(action, cost->getArguments().first(arity)));
+        if (!executed)
+            continue;
+        auto integer = [&](uint32_t i) {
+            return cost->getArgument(i).isInteger() ? cost->getArgument(i).getInteger() : 0;
+        };
+        costs[&groundAtomByIndex[*executed]] = {integer(cost->getArity() - 1),
+                                                levels ? integer(cost->getArity() - 2) : 0};
+    }
+    return costs;
 }
 
 void writeWeight(std::ostream& out, uint32_t weight)
@@ -65,31 +82,21 @@ void writeWeight(std::ostream& out, uint32_t weight)
         out << '.' << std::setw(3) << std::setfill('0') << weight % 1000 << std::setfill(' ');
 }
 
-// The literals joined by ", ", each without its time; with a cost list,
-// every action with a cost other than 0 gets ":" and its cost (with cost
-// levels "<cost:level>").
-void printActions(std::ostream& out, const AtomList& atoms, const AtomList* costs, bool costLevelsUsed)
+// The literals joined by ", ", each without its time; with costs, every
+// action with a cost other than 0 gets ":" and its cost (with cost levels
+// "<cost:level>").
+void printActions(std::ostream& out, const AtomList& atoms, const ActionCosts* costs, bool costLevelsUsed)
 {
     for (std::size_t i = 0; i < atoms.size(); ++i) {
         if (i)
             out << ", ";
-        const ATOM& atom = *atoms[i];
-        writeWithoutTime(out, atom);
+        writeWithoutTime(out, *atoms[i]);
         if (!costs)
             continue;
-        int cost = 0, level = 0;
-        for (const ATOM* c : *costs) {
-            const ATOM& costAtom = *c;
-            if (!costOf(atom, costAtom, costLevelsUsed))
-                continue;
-            const uint32_t n = costAtom.getArity();
-            cost = costAtom.getArgument(n - 1).isInteger() ? costAtom.getArgument(n - 1).getInteger() : 0;
-            if (costLevelsUsed)
-                level =
-                    costAtom.getArgument(n - 2).isInteger() ? costAtom.getArgument(n - 2).getInteger() : 0;
-        }
-        if (cost == 0)
+        auto found = costs->find(atoms[i]);
+        if (found == costs->end() || found->second.first == 0)
             continue;
+        const auto [cost, level] = found->second;
         if (costLevelsUsed)
             out << ":<" << cost << ':' << level << '>';
         else
@@ -145,7 +152,8 @@ bool PlanningSession::printPlan(const VATOMSET* facts, const GINTERPRET* interpr
             }
         }
     }
-    const AtomList* costList = problem.costsUsed ? &costs : nullptr;
+    const ActionCosts actionCosts = costsOfActions(costs, problem.costLevelsUsed);
+    const ActionCosts* costList = problem.costsUsed ? &actionCosts : nullptr;
     auto writeActions = [&](const AtomList& step) {
         if (step.empty())
             out << "(no action)";

@@ -17,6 +17,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "representation/atom.h"
@@ -61,6 +62,8 @@ struct PlanningProblem {
     PREDICATE_NAMES fluentNames;
     PREDICATE_NAMES actionNames;
     std::vector<KRULE> planDeclarations;
+    // The position in planDeclarations of the first declaration of a name.
+    std::unordered_map<std::string, std::size_t> declarationByName;
     std::vector<KRULE> planCausationRules;
     KLITERALS planGoal;      // the goal read last; empty: none
     int goalPlanLength = -1; // the length written in the goal, -1 none

@@ -40,10 +40,8 @@ const KRULE* declarationOf(const std::string& name, const PlanningProblem& probl
     std::string_view declared = name;
     if (declared.starts_with(EXEC_PREFIX))
         declared.remove_prefix(EXEC_PREFIX.size());
-    for (const KRULE& declaration : problem.planDeclarations)
-        if (declaration.head && declaration.head->name == declared)
-            return &declaration;
-    return nullptr;
+    auto found = problem.declarationByName.find(std::string(declared));
+    return found == problem.declarationByName.end() ? nullptr : &problem.planDeclarations[found->second];
 }
 
 // Names the variables of requires literals that the declared atom lacks.
