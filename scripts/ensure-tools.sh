@@ -9,6 +9,8 @@ need make make
 need flex flex
 need bison bison
 need python3 python3
+# Test-only: the independent evaluation the SQL front-end is compared with.
+need sqlite3 sqlite3
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing missing build tools: ${missing[*]}"

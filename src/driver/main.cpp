@@ -23,6 +23,7 @@
 #include "driver/state.h"
 #include "driver/statistics_report.h"
 #include "driver/usage.h"
+#include "frontends/sql/sql_frontend.h"
 #include "generator/model_generator.h"
 #include "grounding/grounding.h"
 #include "language/odbc.h"
@@ -30,6 +31,7 @@
 #include "language/parser.h"
 #include "language/query.h"
 #include "language/variable_count.h"
+#include "representation/errors.h"
 #include "rewriting/basic_rewriting.h"
 #include "rewriting/dependency_graph.h"
 #include "rewriting/finite_domain_check.h"
@@ -108,6 +110,15 @@ void add_default_object()
     objects.push_back(object);
 }
 
+// A refusal of the SQL front-end ends the run at once with its own status.
+void end_on_sql_refusal(const SqlOutcome& outcome)
+{
+    if (!outcome.failed())
+        return;
+    std::cerr << outcome.message;
+    exit_immediately(outcome.status);
+}
+
 // Reads one input file with the reader its name asks for.
 void read_input_file(const char* name, FILE* file)
 {
@@ -119,7 +130,7 @@ void read_input_file(const char* name, FILE* file)
             std::cerr << "SQL frontend not selected." << std::endl;
             std::exit(1);
         }
-        subsystem_unavailable("The SQL front-end");
+        end_on_sql_refusal(readSqlFile(file));
     } else if (ends_with(name, ".plan")) {
         if (frontend != FRONTEND_PLANNING_C && frontend != FRONTEND_PLANNING_K) {
             std::cerr << "No planning frontend selected." << std::endl;
@@ -203,7 +214,9 @@ void hook_up_front_end(RunState& state)
     case FRONTEND_REITER_DIAGNOSIS:
         subsystem_unavailable("The diagnosis front-end");
     case FRONTEND_SQL:
-        break; // the result table is printed without a callback
+        // The result table is printed without a callback.
+        end_on_sql_refusal(checkSqlViews(inputRules));
+        break;
     case FRONTEND_PLANNING_C:
     case FRONTEND_PLANNING_K:
         hook_up_planning(state.answerSetCallback, state.checkCallback);
@@ -407,7 +420,7 @@ void freeze_ground_atoms()
             finish_and_exit(0);
     phaseTimers[TIMER_BEFORE_GENERATION].stop();
     if (frontend == FRONTEND_SQL)
-        subsystem_unavailable("The SQL front-end");
+        printSqlResult(interpretation.trueAtoms, std::cout);
     else if (frontend != FRONTEND_PLAIN && state.answerSetCallback != nullptr)
         state.answerSetCallback(nullptr, &interpretation.trueAtoms, nullptr);
     if (frontend == FRONTEND_PLAIN) {

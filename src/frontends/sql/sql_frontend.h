@@ -1,0 +1,53 @@
+// The SQL front-end as the driver sees it.
+//
+// A ".sql" file holds schema declarations and queries.  Reading it appends
+// one rule per select to the program (language/rule_storage.h), so the
+// queries are evaluated by the grounder like any other rules; the result of
+// the first query is then printed as a table from the grounder's true atoms.
+//
+//   DATALOG SCHEMA emp(name, dept);
+//   SELECT name FROM emp WHERE dept = 5;
+//
+// becomes  sql2dl__intern0(V0) :- emp(V0, 5).  and the table lists the names.
+//
+// Nothing here ends the process: a refusal comes back as an outcome with the
+// lines to print on standard error and the exit status, for the driver to act
+// on.  Syntax and lexical errors are reported on the spot and counted in
+// `parseErrors`, like those of the rule language.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <iosfwd>
+#include <string>
+
+#include "representation/atomset.h"
+#include "representation/rule.h"
+
+// What reading SQL input ended with: status 0 when the input was read (also
+// after counted parse errors), otherwise the status the run must end with
+// and the complete text to print on standard error first.
+struct SqlOutcome {
+    int status = 0;
+    std::string message;
+
+    bool failed() const { return status != 0; }
+};
+
+// Reads one ".sql" file from its start to its end (or its first error).
+SqlOutcome readSqlFile(FILE* file);
+
+// The same over a text in memory, which need not end in a line end or a
+// zero byte (for tests and fuzzing).
+SqlOutcome readSqlText(const char* text, std::size_t size);
+
+// After all input is read: refuses a view whose predicate got rules or facts
+// from the program as well (from a program file read after the SQL file),
+// since the view would then mix its rows with the program's.
+SqlOutcome checkSqlViews(const RULES& rules);
+
+// Prints the rows of the first query's result found among the true atoms,
+// one line per row, each value followed by two tabs (integers, and constants
+// of at most 7 characters) or one tab (anything longer).  Prints nothing when
+// no SQL input was read.
+void printSqlResult(const VATOMSET& trueAtoms, std::ostream& out);
