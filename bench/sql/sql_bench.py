@@ -9,7 +9,9 @@ Families:
          over 50000 nodes, as a recursive view;
   chain  the same view over a path of 100000 edges: 100000 rounds of one
          new row each.
-For each family the script times, as the best of N runs (default 3):
+For each family the script times, as the best of N runs (default 3), the
+wall time or, with --cpu, the processor time of the process (steadier on a
+busy machine):
   ostrel-sql    ostrel -FS over the facts and the SQL query;
   ostrel-rules  ostrel over the facts and the same query written as rules
                 (the grounder's own speed);
@@ -22,6 +24,7 @@ It checks that the three answers have the same number of rows.
 import argparse
 import os
 import random
+import resource
 import subprocess
 import sys
 import tempfile
@@ -107,13 +110,18 @@ def write_inputs(family, workdir):
     return paths
 
 
-def timed(cmd, stdin_path=None, repeat=3):
+def cpu_of_children():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
+def timed(cmd, stdin_path=None, repeat=3, cpu=False):
     best, out = None, None
     for _ in range(repeat):
         stdin = open(stdin_path) if stdin_path else subprocess.DEVNULL
-        start = time.perf_counter()
+        start = cpu_of_children() if cpu else time.perf_counter()
         p = subprocess.run(cmd, stdin=stdin, capture_output=True, text=True)
-        seconds = time.perf_counter() - start
+        seconds = (cpu_of_children() if cpu else time.perf_counter()) - start
         if stdin_path:
             stdin.close()
         if p.returncode != 0:
@@ -128,6 +136,7 @@ def main():
     ap.add_argument('binary')
     ap.add_argument('--families', default='join,reach,chain')
     ap.add_argument('--repeat', type=int, default=3)
+    ap.add_argument('--cpu', action='store_true', help='processor time (user + system) instead of wall time')
     args = ap.parse_args()
     print('%-8s %8s %13s %13s %9s %12s' % ('family', 'rows', 'ostrel-sql', 'ostrel-rules', 'sqlite',
                                            'sqlite+load'))
@@ -136,12 +145,12 @@ def main():
             family = FAMILIES[name]()
             paths = write_inputs(family, workdir)
             sql_time, sql_out = timed([args.binary, '-silent', '-FS', paths['data.dl'], paths['query.sql']],
-                                      repeat=args.repeat)
+                                      repeat=args.repeat, cpu=args.cpu)
             rules_time, rules_out = timed([args.binary, '-silent', '-pfilter=result', paths['data.dl'],
-                                           paths['rules.dl']], repeat=args.repeat)
-            lite_time, lite_out = timed(['sqlite3', paths['db.sqlite']], paths['query.sqlite'], args.repeat)
+                                           paths['rules.dl']], repeat=args.repeat, cpu=args.cpu)
+            lite_time, lite_out = timed(['sqlite3', paths['db.sqlite']], paths['query.sqlite'], args.repeat, args.cpu)
             load_time, _ = timed(['sqlite3', ':memory:', '-cmd', '.read %s' % paths['load.sql']],
-                                 paths['query.sqlite'], args.repeat)
+                                 paths['query.sqlite'], args.repeat, args.cpu)
             rows = sql_out.count('\n')
             answer = rules_out.strip()
             rule_rows = 0 if answer == '{}' else answer.count('result(')

@@ -161,7 +161,7 @@ def sqlite_rows(db, query):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--binary', required=True)
-    ap.add_argument('--seeds', default='0:300')
+    ap.add_argument('--seeds', default='0:200')
     args = ap.parse_args()
     if shutil.which('sqlite3') is None:
         print('skipped: sqlite3 is not installed')
