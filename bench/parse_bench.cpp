@@ -6,8 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "driver/state.h"
 #include "language/parser.h"
+#include "language/parser_state.h"
 
 namespace {
 
@@ -27,10 +27,8 @@ std::string generated_program(long facts)
 
 void parse_once(const std::string& text)
 {
-    inputRules.clear();
-    EDB.clear();
-    if (objects.empty())
-        objects.push_back(OID{TERM::constant("#defaultobject"), nullptr, &EDB, &inputRules, nullptr});
+    Program program;
+    startReading(program, ReaderSettings{});
     FILE* input = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
     internalParserInvocation = false;
     inputFileName = "bench.lp";
@@ -38,6 +36,7 @@ void parse_once(const std::string& text)
     yyin = input;
     yyparse();
     std::fclose(input);
+    stopReading();
 }
 
 void BM_ParseProgram(benchmark::State& state)

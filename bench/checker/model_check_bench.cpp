@@ -18,7 +18,6 @@
 #include <random>
 
 #include "checker/model_checker.h"
-#include "driver/options.h"
 #include "generator/model_generator.h"
 
 namespace {
@@ -39,11 +38,9 @@ std::vector<std::uint32_t> sample(std::uint32_t n, std::uint32_t k, std::mt19937
     return out;
 }
 
-bool firstModel(MODEL_GENERATOR* g, VATOMSET*, GINTERPRET*)
+AnswerSetReply firstModel(MODEL_GENERATOR*, const VATOMSET*, GINTERPRET*)
 {
-    ++g->answerSetsPrinted;
-    g->stopCode = 1;
-    return false;
+    return AnswerSetReply::PrintedAndStop;
 }
 
 } // namespace
@@ -56,7 +53,7 @@ int main(int argc, char** argv)
     }
     const std::uint32_t n = static_cast<std::uint32_t>(std::atoi(argv[1]));
     std::mt19937 r(argc > 2 ? std::atoi(argv[2]) : 1);
-    OMm = argc > 3 ? std::atoi(argv[3]) : 0;
+    const int method = argc > 3 ? std::atoi(argv[3]) : 0;
 
     std::vector<GATOM> strat;
     for (std::uint32_t i = 0; i < n; ++i)
@@ -84,7 +81,8 @@ int main(int argc, char** argv)
         for (int round = 0; round < (argc > 5 ? std::atoi(argv[5]) : 3); ++round) {
             bool valid = false;
             auto t0 = std::chrono::steady_clock::now();
-            bool minimal = ModelCheck(I, &rules, false, &graph, chosen.data(), unfounded.data(), &valid);
+            bool minimal =
+                ModelCheck(I, &rules, false, &graph, chosen.data(), method, unfounded.data(), &valid);
             auto t1 = std::chrono::steady_clock::now();
             unsigned size = 0;
             for (unsigned char u : unfounded)
@@ -96,25 +94,32 @@ int main(int argc, char** argv)
         printModelCheckStats();
         return 0;
     }
-    modelCheckerHooks = {ModelCheck, checkUnfoundedSet, recheckUnfoundedSet};
-
-    GCONSTRAINTS constraints;
-    GWEAKCONSTRAINTS weak;
-    int limit = 1;
+    GroundProgram ground;
+    ground.groundRules = std::move(rules);
+    const GRULES& groundRules = ground.groundRules;
+    GeneratorOptions o;
+    o.modelLimit = 1;
+    o.checks = GeneratorChecks{false, true, true};
+    o.answerSetCallback = firstModel;
+    o.modelCheckMethod = method;
+    o.modelChecker = {ModelCheck, checkUnfoundedSet, recheckUnfoundedSet};
+    VATOMSET noFacts;
     auto t0 = std::chrono::steady_clock::now();
-    MODEL_GENERATOR g(&rules, &constraints, &weak, nullptr, nullptr, nullptr, &limit, nullptr, 2 | 4,
-                      firstModel, nullptr, false, nullptr, false, false, false, false, 0, 0, nullptr,
-                      nullptr);
+    ostrel::generator::GroundProgram flat;
+    convertGroundProgram(ground.groundRules, ground.groundConstraints, ground.groundWeakConstraints, flat);
+    MODEL_GENERATOR g(ground, std::move(flat), nullptr, &noFacts, std::move(o));
     auto t1 = std::chrono::steady_clock::now();
     g.Run();
     auto t2 = std::chrono::steady_clock::now();
     std::printf("strat %u: %zu rules; build %.3f s, search %.3f s (checks %.3f s); models %u, candidates %u, "
                 "model checks %u, forward %u (failed %u), backtracking %u (quick %u), choice points %u, "
                 "inconsistent %u\n",
-                n, rules.size(), std::chrono::duration<double>(t1 - t0).count(),
+                n, groundRules.size(), std::chrono::duration<double>(t1 - t0).count(),
                 std::chrono::duration<double>(t2 - t1).count(),
-                g.timers[5].seconds + g.timers[5].microseconds / 1e6 + g.timers[6].seconds +
-                    g.timers[6].microseconds / 1e6,
+                g.timers[GeneratorTimer::ModelCheck].seconds +
+                    g.timers[GeneratorTimer::ModelCheck].microseconds / 1e6 +
+                    g.timers[GeneratorTimer::PartialCheck].seconds +
+                    g.timers[GeneratorTimer::PartialCheck].microseconds / 1e6,
                 g.answerSetsPrinted, g.candidates, g.modelChecks, g.forwardChecks, g.forwardChecksFailed,
                 g.backtrackingChecks, g.quickChecks, g.choicePoints, g.inconsistentChoices);
     std::fflush(stdout);

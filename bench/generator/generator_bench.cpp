@@ -16,7 +16,7 @@
 
 #include "generator/model_generator.h"
 
-using ostrel::generator::GroundProgram;
+using FlatProgram = ostrel::generator::GroundProgram;
 
 namespace {
 
@@ -34,9 +34,9 @@ std::set<std::pair<std::uint32_t, std::uint32_t>> randomGraph(std::uint32_t n, s
 
 // col(X,c) for c in 0..2; one disjunctive rule per node, one constraint per
 // edge and colour.
-GroundProgram threeColouring(std::uint32_t n, std::mt19937& r)
+FlatProgram threeColouring(std::uint32_t n, std::mt19937& r)
 {
-    GroundProgram p;
+    FlatProgram p;
     p.atomCount = 3 * n;
     for (std::uint32_t i = 0; i < n; ++i)
         p.addRule({3 * i, 3 * i + 1, 3 * i + 2}, {}, {});
@@ -48,9 +48,9 @@ GroundProgram threeColouring(std::uint32_t n, std::mt19937& r)
 
 // q(X,Y) v nq(X,Y); hasq(X) :- q(X,Y); :- not hasq(X); no two queens on a
 // row, a column or a diagonal.
-GroundProgram queens(std::uint32_t n)
+FlatProgram queens(std::uint32_t n)
 {
-    GroundProgram p;
+    FlatProgram p;
     auto q = [&](std::uint32_t x, std::uint32_t y) { return x * n + y; };
     auto nq = [&](std::uint32_t x, std::uint32_t y) { return n * n + x * n + y; };
     auto hasq = [&](std::uint32_t x) { return 2 * n * n + x; };
@@ -78,9 +78,9 @@ GroundProgram queens(std::uint32_t n)
 }
 
 // in(X) v out(X); :- edge(X,Y), out(X), out(Y); :~ in(X). [1:1]
-GroundProgram vertexCover(std::uint32_t n, std::mt19937& r)
+FlatProgram vertexCover(std::uint32_t n, std::mt19937& r)
 {
-    GroundProgram p;
+    FlatProgram p;
     p.atomCount = 2 * n;
     for (std::uint32_t i = 0; i < n; ++i)
         p.addRule({2 * i, 2 * i + 1}, {}, {});
@@ -94,7 +94,7 @@ GroundProgram vertexCover(std::uint32_t n, std::mt19937& r)
 // A Hamiltonian cycle through a random permutation plus noise edges:
 // in(X,Y) v out(X,Y); at most one edge in and out of each node; reached
 // from the start; every node reached; the start has an incoming edge.
-GroundProgram hamiltonianCycle(std::uint32_t n, std::mt19937& r)
+FlatProgram hamiltonianCycle(std::uint32_t n, std::mt19937& r)
 {
     std::vector<std::uint32_t> perm(n);
     for (std::uint32_t i = 0; i < n; ++i)
@@ -105,7 +105,7 @@ GroundProgram hamiltonianCycle(std::uint32_t n, std::mt19937& r)
         edges.insert({perm[i], perm[(i + 1) % n]});
     std::vector<std::pair<std::uint32_t, std::uint32_t>> E(edges.begin(), edges.end());
     const std::uint32_t m = static_cast<std::uint32_t>(E.size());
-    GroundProgram p;
+    FlatProgram p;
     // in(e) = 2e, out(e) = 2e+1, reached(x) = 2m + x, hasin(x) = 2m + n + x
     auto in = [](std::uint32_t e) { return 2 * e; };
     auto reached = [&](std::uint32_t x) { return 2 * m + x; };
@@ -130,12 +130,10 @@ GroundProgram hamiltonianCycle(std::uint32_t n, std::mt19937& r)
 }
 
 unsigned modelsSeen = 0;
-bool firstModel(MODEL_GENERATOR* g, VATOMSET*, GINTERPRET*)
+AnswerSetReply firstModel(MODEL_GENERATOR* g, const VATOMSET*, GINTERPRET*)
 {
     ++modelsSeen;
-    if (g->optimumKnown)
-        g->stopCode = 1;
-    return true;
+    return g->optimumKnown ? AnswerSetReply::Stop : AnswerSetReply::Continue;
 }
 
 } // namespace
@@ -149,7 +147,7 @@ int main(int argc, char** argv)
     const std::string family = argv[1];
     const std::uint32_t size = static_cast<std::uint32_t>(std::atoi(argv[2]));
     std::mt19937 rng(argc > 3 ? std::atoi(argv[3]) : 1);
-    GroundProgram p;
+    FlatProgram p;
     GeneratorOptions o;
     o.answerSetCallback = firstModel;
     if (family == "3col")

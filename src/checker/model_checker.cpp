@@ -40,7 +40,6 @@
 #include <span>
 
 #include "checker/sat_engine.h"
-#include "driver/options.h"
 #include "representation/errors.h"
 #include "representation/gatom.h"
 #include "representation/timer.h"
@@ -552,8 +551,8 @@ Candidate candidateOf(const GINTERPRET& I, const unsigned char* chosenAtoms)
 } // namespace
 
 bool ModelCheck(const GINTERPRET& interpretation, const GRULES* rules, bool headCycleFree,
-                DEPGRAPH<GATOM>* graph, const unsigned char* chosenAtoms, unsigned char* unfoundedSet,
-                bool* unfoundedSetValid)
+                DEPGRAPH<GATOM>* graph, const unsigned char* chosenAtoms, int OMm,
+                unsigned char* unfoundedSet, bool* unfoundedSetValid)
 {
     unfoundedAtomsOut = unfoundedSet;
     unfoundedFoundOut = unfoundedSetValid;

@@ -10,8 +10,8 @@
 //
 // The check is a family of free functions with a few file-level variables,
 // so it runs one check at a time (the engine underneath is not re-entrant
-// either).  The method is chosen by the option "-OMm=" (OMm); a method other
-// than 0, 1, 5 and 9 is the internal error "model check".
+// either).  The method is the one of the option "-OMm=" (OMm); a method
+// other than 0, 1, 5 and 9 is the internal error "model check".
 #ifndef OSTREL_CHECKER_MODEL_CHECKER_H
 #define OSTREL_CHECKER_MODEL_CHECKER_H
 
@@ -31,9 +31,12 @@
 // finds an unfounded set by solving (not by reduction alone), it writes the
 // set into `unfoundedSet` (one byte per ground atom) and sets
 // `*unfoundedSetValid`; either may be null.  The flag is cleared first.
+// OMm is the method: 0 by reduction where the program is head-cycle-free,
+// else by solving; 1 component by component; 5 over the components of the
+// check program; 9 by solving alone.
 bool ModelCheck(const GINTERPRET& interpretation, const GRULES* rules, bool headCycleFree,
-                DEPGRAPH<GATOM>* graph, const unsigned char* chosenAtoms, unsigned char* unfoundedSet,
-                bool* unfoundedSetValid);
+                DEPGRAPH<GATOM>* graph, const unsigned char* chosenAtoms, int OMm,
+                unsigned char* unfoundedSet, bool* unfoundedSetValid);
 
 // True while the atom set U (one byte per ground atom) is still unfounded in
 // the interpretation: no rule with a head atom in U supports it.  Every rule

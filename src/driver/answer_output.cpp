@@ -3,8 +3,8 @@
 // Plain reasoning prints every answer set the generator reports.  A ground
 // brave query is decided by the first answer set (query preparation keeps
 // only answer sets in which the query holds), a ground cautious query by the
-// first counterexample; the verdict owed when none turns up is printed by
-// finish_and_exit.  A non-ground query collects its answers in
+// first counterexample; the verdict owed when none turns up is printed at
+// the end of the run.  A non-ground query collects its answers in
 // queryTupleStore: the union of the "#query" atoms over all answer sets
 // (brave) or their intersection (cautious).
 #include "driver/answer_output.h"
@@ -13,14 +13,10 @@
 #include <iostream>
 #include <string_view>
 
-#include "driver/exit.h"
-#include "driver/options.h"
-#include "driver/state.h"
 #include "language/odbc.h"
+#include "representation/text.h"
 
 namespace {
-
-constexpr int MODEL_GENERATOR_TIMER_FIRST_ANSWER_SET = 1;
 
 // Internal predicates never show; with "-filter=" or "-pfilter=" only the
 // named predicates do (-filter= with p shows p and -p, -pfilter= only p).
@@ -36,7 +32,7 @@ bool shown(uint32_t predicate)
            (!negated && pfilterPredicates.count(name) != 0);
 }
 
-void print_atom(std::ostream& out, const ATOM& atom)
+void printAtom(std::ostream& out, const ATOM& atom)
 {
     if (objectsUsed)
         atom.printWithoutObjectID(out);
@@ -44,72 +40,33 @@ void print_atom(std::ostream& out, const ATOM& atom)
         out << atom;
 }
 
-// Counts one printed answer set, stops the first-answer-set timer at the
-// first, and stops the search at the model limit.
-void count_printed(MODEL_GENERATOR& generator)
+void printArguments(std::ostream& out, const ATOM& atom)
 {
-    if (++generator.answerSetsPrinted == 1)
-        generator.timers[MODEL_GENERATOR_TIMER_FIRST_ANSWER_SET].stop();
-    if (generator.modelLimit != 0 &&
-        static_cast<unsigned>(generator.modelLimit) == generator.answerSetsPrinted)
-        generator.stopCode = 1;
-}
-
-bool ground_verdict(MODEL_GENERATOR* generator, VATOMSET* facts, GINTERPRET* search, const char* verdict,
-                    bool emptyLineAfter)
-{
-    std::cout << *query << verdict;
-    if (witness) {
-        std::cout << ", evidenced by ";
-        print_model(std::cout, facts, search);
-    } else {
-        std::cout << '.';
+    bool first = true;
+    for (TERM argument : atom.getArguments()) {
+        if (!first)
+            out << ", ";
+        out << argument;
+        first = false;
     }
-    std::cout << '\n';
-    if (emptyLineAfter && !silent)
-        std::cout << '\n';
-    answerPrinted = true;
-    if (generator != nullptr)
-        count_printed(*generator);
-    return false;
-}
-
-void create_query_tuple_store(unsigned char mark)
-{
-    queryTupleStore = new std::vector<unsigned char>(groundAtomByIndex.size(), mark);
+    out << '\n';
 }
 
 } // namespace
 
-void print_model(std::ostream& out, const VATOMSET* facts, const GINTERPRET* search)
+void print_query_answers(std::ostream& out, const VATOMSET& facts, const std::vector<unsigned char>& store)
 {
-    out << '{';
-    bool printedBefore = false;
-    if (printFacts)
-        printedBefore = EDB.printCensored(out, printedBefore);
-    if (facts != nullptr)
-        printedBefore = facts->printCensored(out, printedBefore);
-    if (search != nullptr) {
-        for (uint32_t atom = 0; atom < search->truth.size(); ++atom) {
-            if (search->truth[atom] <= 3)
-                continue;
-            const ATOM& text = groundAtomByIndex[atom];
-            if (!shown(text.getPredicate()))
-                continue;
-            if (printedBefore)
-                out << ", ";
-            print_atom(out, text);
-            printedBefore = true;
-        }
-    }
-    out << '}';
-    if (odbcExportPending) {
-        processODBCExports();
-        odbcExportPending = false;
+    const uint32_t queryPredicate = ATOM("#query", nullptr, PREDICATE_NAMES::QUERY).getPredicate();
+    for (const ATOM& atom : facts[queryPredicate])
+        printArguments(out, atom);
+    for (uint32_t i = 0; i < store.size() && i < groundAtomByIndex.size(); ++i) {
+        const ATOM& atom = groundAtomByIndex[i];
+        if (store[i] && atom.getPredicate() == queryPredicate)
+            printArguments(out, atom);
     }
 }
 
-void print_cost(std::ostream& out, const COST& cost)
+void printCost(std::ostream& out, const COST& cost)
 {
     out << '<';
     if (cost.levelCount() == 0)
@@ -126,10 +83,55 @@ void print_cost(std::ostream& out, const COST& cost)
     out << '>';
 }
 
-bool plain_model_callback(MODEL_GENERATOR* generator, VATOMSET* facts, GINTERPRET* search)
+void AnswerOutput::printModel(std::ostream& out, const VATOMSET* facts, const GINTERPRET* search) const
+{
+    out << '{';
+    bool printedBefore = false;
+    if (options.printFacts)
+        printedBefore = program.EDB.printCensored(out, printedBefore);
+    if (facts != nullptr)
+        printedBefore = facts->printCensored(out, printedBefore);
+    if (search != nullptr) {
+        for (uint32_t atom = 0; atom < search->truth.size(); ++atom) {
+            if (search->truth[atom] <= 3)
+                continue;
+            const ATOM& text = groundAtomByIndex[atom];
+            if (!shown(text.getPredicate()))
+                continue;
+            if (printedBefore)
+                out << ", ";
+            printAtom(out, text);
+            printedBefore = true;
+        }
+    }
+    out << '}';
+    if (odbcExportPending) {
+        processODBCExports();
+        odbcExportPending = false;
+    }
+}
+
+AnswerSetReply AnswerOutput::groundVerdict(const VATOMSET* facts, GINTERPRET* search, const char* verdict,
+                                           bool emptyLineAfter)
+{
+    std::cout << *program.query << verdict;
+    if (options.witness) {
+        std::cout << ", evidenced by ";
+        printModel(std::cout, facts, search);
+    } else {
+        std::cout << '.';
+    }
+    std::cout << '\n';
+    if (emptyLineAfter && !options.silent)
+        std::cout << '\n';
+    answerPrinted = true;
+    return AnswerSetReply::PrintedAndStop;
+}
+
+AnswerSetReply AnswerOutput::plain(MODEL_GENERATOR* generator, const VATOMSET* facts, GINTERPRET* search)
 {
     const bool weak = generator->hasWeakConstraints || generator->inputHasWeakConstraints;
-    if (!silent && generator->answerSetsPrinted > 0)
+    if (!options.silent && generator->answerSetsPrinted > 0)
         std::cout << '\n';
     if (weak) {
         if (generator->optimumKnown && !generator->costBoundGiven)
@@ -137,57 +139,74 @@ bool plain_model_callback(MODEL_GENERATOR* generator, VATOMSET* facts, GINTERPRE
         else if (generator->traceCosts)
             std::cout << "Current model [maybe not optimal]: ";
     }
-    print_model(std::cout, facts, search);
+    printModel(std::cout, facts, search);
     std::cout << '\n';
-    if (generator->optimumKnown)
-        count_printed(*generator);
     if (weak) {
         std::cout << "Cost ([Weight:Level]): ";
-        print_cost(std::cout, search->currentCost);
+        printCost(std::cout, search->currentCost);
         std::cout << '\n';
     }
-    return true;
+    // Models printed on the way to the optimum do not count.
+    return generator->optimumKnown ? AnswerSetReply::Printed : AnswerSetReply::Continue;
 }
 
-bool brave_callback(MODEL_GENERATOR* generator, VATOMSET* facts, GINTERPRET* search)
+AnswerSetReply AnswerOutput::brave(MODEL_GENERATOR* generator, const VATOMSET* facts, GINTERPRET* search)
 {
-    if (queryGround)
-        return ground_verdict(generator, facts, search, " is bravely true", true);
-    if (generator == nullptr) {
-        create_query_tuple_store(0);
-        return true;
+    if (program.queryGround)
+        return groundVerdict(facts, search, " is bravely true", true);
+    if (generator == nullptr || !queryTuplesCollected) {
+        queryTupleStore.assign(groundAtomByIndex.size(), 0);
+        queryTuplesCollected = true;
+        if (generator == nullptr)
+            return AnswerSetReply::Continue;
     }
-    if (queryTupleStore == nullptr)
-        create_query_tuple_store(0);
-    std::vector<unsigned char>& store = *queryTupleStore;
-    for (uint32_t atom = 0; atom < search->truth.size() && atom < store.size(); ++atom)
+    for (uint32_t atom = 0; atom < search->truth.size() && atom < queryTupleStore.size(); ++atom)
         if (search->truth[atom] > 3)
-            store[atom] = 1;
-    return true;
+            queryTupleStore[atom] = 1;
+    return AnswerSetReply::Continue;
 }
 
-bool cautious_callback(MODEL_GENERATOR* generator, VATOMSET* facts, GINTERPRET* search)
+AnswerSetReply AnswerOutput::cautious(MODEL_GENERATOR* generator, const VATOMSET* facts, GINTERPRET* search)
 {
-    if (queryGround)
-        return ground_verdict(generator, facts, search, " is cautiously false", false);
+    if (program.queryGround)
+        return groundVerdict(facts, search, " is cautiously false", false);
     if (generator == nullptr) {
-        create_query_tuple_store(0);
-        return true;
+        queryTupleStore.assign(groundAtomByIndex.size(), 0);
+        queryTuplesCollected = true;
+        return AnswerSetReply::Continue;
     }
-    if (queryTupleStore == nullptr)
-        create_query_tuple_store(1);
-    std::vector<unsigned char>& store = *queryTupleStore;
+    if (!queryTuplesCollected) {
+        queryTupleStore.assign(groundAtomByIndex.size(), 1);
+        queryTuplesCollected = true;
+    }
     const auto [queryPredicate, known] = predicateNames.find("#query");
     bool someAnswerLeft = false;
     if (!known)
-        return false;
-    for (uint32_t atom = 0; atom < search->truth.size() && atom < store.size(); ++atom) {
+        return AnswerSetReply::Stop;
+    for (uint32_t atom = 0; atom < search->truth.size() && atom < queryTupleStore.size(); ++atom) {
         if (groundAtomByIndex[atom].getPredicate() != queryPredicate)
             continue;
         if (search->truth[atom] > 3)
-            someAnswerLeft = someAnswerLeft || store[atom] != 0;
+            someAnswerLeft = someAnswerLeft || queryTupleStore[atom] != 0;
         else
-            store[atom] = 0;
+            queryTupleStore[atom] = 0;
     }
-    return someAnswerLeft;
+    // With no answer left the query has none: the search may stop.
+    return someAnswerLeft ? AnswerSetReply::Continue : AnswerSetReply::Stop;
+}
+
+void AnswerOutput::printPendingVerdict(std::ostream& out) const
+{
+    if ((options.frontend != FRONTEND_BRAVE && options.frontend != FRONTEND_CAUTIOUS) || answerPrinted ||
+        !program.query)
+        return;
+    if (program.queryGround) {
+        out << *program.query
+            << (options.frontend == FRONTEND_BRAVE ? " is bravely false." : " is cautiously true.") << '\n';
+    } else if (queryTuplesCollected) {
+        static const VATOMSET noFacts;
+        print_query_answers(out, groundFacts ? *groundFacts : noFacts, queryTupleStore);
+    } else {
+        out << "No stable model found.\n";
+    }
 }

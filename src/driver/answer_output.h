@@ -4,21 +4,58 @@
 #pragma once
 
 #include <iosfwd>
+#include <vector>
 
+#include "driver/options.h"
 #include "generator/model_generator.h"
-
-class VATOMSET;
-
-// "{", the atoms fit for output joined by ", ", "}": the EDB facts (unless
-// "-nofacts"), the given facts, then the true atoms of the search
-// interpretation.  The first answer set printed also runs the ODBC export
-// step.
-void print_model(std::ostream& out, const VATOMSET* facts, const GINTERPRET* search);
+#include "representation/program.h"
 
 // "<[2:1],[1.050:2]>" for the sums 2000 and 1050 at levels 1 and 2; "<0>"
 // without levels.
-void print_cost(std::ostream& out, const COST& cost);
+void printCost(std::ostream& out, const COST& cost);
 
-bool plain_model_callback(MODEL_GENERATOR* generator, VATOMSET* facts, GINTERPRET* search);
-bool brave_callback(MODEL_GENERATOR* generator, VATOMSET* facts, GINTERPRET* search);
-bool cautious_callback(MODEL_GENERATOR* generator, VATOMSET* facts, GINTERPRET* search);
+// The answers of a run as they are found, and the verdict of a brave or
+// cautious query that the end of the run still owes.
+class AnswerOutput {
+public:
+    AnswerOutput(const Options& options, const Program& program) : options(options), program(program) {}
+
+    // The true atoms of the grounder's interpretation, once grounding ran:
+    // the answers of a non-ground query among them are printed at the end.
+    void setGroundFacts(const VATOMSET* facts) { groundFacts = facts; }
+
+    // "{", the atoms fit for output joined by ", ", "}": the EDB facts
+    // (unless "-nofacts"), the given facts, then the true atoms of the
+    // search interpretation.  The first answer set printed also runs the
+    // ODBC export step.
+    void printModel(std::ostream& out, const VATOMSET* facts, const GINTERPRET* search) const;
+
+    // The callbacks of plain, brave and cautious reasoning.  The generator is
+    // null when the driver reports the grounder's interpretation itself.
+    AnswerSetReply plain(MODEL_GENERATOR* generator, const VATOMSET* facts, GINTERPRET* search);
+    AnswerSetReply brave(MODEL_GENERATOR* generator, const VATOMSET* facts, GINTERPRET* search);
+    AnswerSetReply cautious(MODEL_GENERATOR* generator, const VATOMSET* facts, GINTERPRET* search);
+
+    // Brave and cautious reasoning owe a verdict when the search found no
+    // answer set that decided it: a ground query is then bravely false or
+    // cautiously true; a non-ground query has the answers collected so far.
+    void printPendingVerdict(std::ostream& out) const;
+
+private:
+    AnswerSetReply groundVerdict(const VATOMSET* facts, GINTERPRET* search, const char* verdict,
+                                 bool emptyLineAfter);
+
+    const Options& options;
+    const Program& program;
+    const VATOMSET* groundFacts = nullptr;
+    bool answerPrinted = false; // a brave or cautious verdict has been printed
+    // The answers of a non-ground query: one mark per ground atom (1
+    // marked), created by the callback that receives the first answer set.
+    std::vector<unsigned char> queryTupleStore;
+    bool queryTuplesCollected = false;
+};
+
+// The answers of a non-ground query, one line each (the arguments of a
+// "#query" atom joined by ", "): first those among the facts, then the
+// ground "#query" atoms marked in the store.
+void print_query_answers(std::ostream& out, const VATOMSET& facts, const std::vector<unsigned char>& store);

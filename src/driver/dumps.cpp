@@ -6,26 +6,26 @@
 #include <ostream>
 
 #include "driver/options.h"
-#include "driver/state.h"
+#include "representation/text.h"
 
 namespace {
 
 template <class Clauses>
-void print_clause_list(std::ostream& out, const Clauses& clauses)
+void printClauseList(std::ostream& out, const Clauses& clauses)
 {
     print_list(out, clauses, "\n");
     out << '\n';
 }
 
 // The atoms of a set of facts, each followed by one blank.
-void print_atoms_blank_separated(std::ostream& out, const VATOMSET& atoms)
+void printAtomsBlankSeparated(std::ostream& out, const VATOMSET& atoms)
 {
     for (const ATOMSET& set : atoms)
         for (const ATOM& atom : set)
             out << atom << ' ';
 }
 
-void print_atoms_as_facts(std::ostream& out, const VATOMSET& atoms)
+void printAtomsAsFacts(std::ostream& out, const VATOMSET& atoms)
 {
     for (const ATOMSET& set : atoms)
         for (const ATOM& atom : set)
@@ -34,65 +34,67 @@ void print_atoms_as_facts(std::ostream& out, const VATOMSET& atoms)
 
 } // namespace
 
-void print_program_dumps(std::ostream& out, unsigned dumpOptions)
+void printProgramDumps(std::ostream& out, const Program& program, unsigned dumpOptions)
 {
     if (dumpOptions & DUMP_EDB) {
         out << '{';
-        print_atoms_blank_separated(out, EDB);
+        printAtomsBlankSeparated(out, program.EDB);
         out << "}\n";
     }
     if (dumpOptions & DUMP_IDB)
-        print_clause_list(out, inputRules);
+        printClauseList(out, program.inputRules);
     if (dumpOptions & DUMP_CONSTRAINTS)
-        print_clause_list(out, inputConstraints);
+        printClauseList(out, program.inputConstraints);
     if (dumpOptions & DUMP_WEAK_CONSTRAINTS)
-        print_clause_list(out, inputWeakConstraints);
+        printClauseList(out, program.inputWeakConstraints);
 }
 
-void print_ground_dumps(std::ostream& out, unsigned dumpOptions)
+void printGroundDumps(std::ostream& out, const GroundProgram& ground, unsigned dumpOptions)
 {
     if (dumpOptions & DUMP_GROUND_IDB)
-        print_clause_list(out, groundRules);
+        printClauseList(out, ground.groundRules);
     if (dumpOptions & DUMP_GROUND_CONSTRAINTS)
-        print_clause_list(out, groundConstraints);
+        printClauseList(out, ground.groundConstraints);
     if (dumpOptions & DUMP_GROUND_WEAK_CONSTRAINTS)
-        print_clause_list(out, groundWeakConstraints);
+        printClauseList(out, ground.groundWeakConstraints);
     if (dumpOptions & DUMP_INTERPRETATION) {
         out << "< {";
-        print_atoms_blank_separated(out, interpretation.trueAtoms);
+        printAtomsBlankSeparated(out, ground.interpretation.trueAtoms);
         out << "} , {";
-        print_atoms_blank_separated(out, interpretation.undefinedAtoms);
+        printAtomsBlankSeparated(out, ground.interpretation.undefinedAtoms);
         out << "} >\n";
     }
 }
 
-void print_magic_program(std::ostream& out)
+void printMagicProgram(std::ostream& out, const Program& program)
 {
     const char savedPrefix = variablePrefix;
     variablePrefix = 'X';
-    print_clause_list(out, inputRules);
-    if (!inputConstraints.empty())
-        print_clause_list(out, inputConstraints);
-    if (!inputWeakConstraints.empty())
-        print_clause_list(out, inputWeakConstraints);
+    printClauseList(out, program.inputRules);
+    if (!program.inputConstraints.empty())
+        printClauseList(out, program.inputConstraints);
+    if (!program.inputWeakConstraints.empty())
+        printClauseList(out, program.inputWeakConstraints);
     variablePrefix = savedPrefix;
 }
 
-void print_instantiation(std::ostream& out)
+void printInstantiation(std::ostream& out, const Program& program, const GroundProgram& ground,
+                        bool printFacts, unsigned groundAtomTotal)
 {
     if (printFacts) {
         out << "% EDB facts:\n";
-        print_atoms_as_facts(out, EDB);
+        printAtomsAsFacts(out, program.EDB);
     }
-    if (!interpretation.trueAtoms.empty()) {
+    if (!ground.interpretation.trueAtoms.empty()) {
         out << "% Facts derived to be true in every answer set:\n";
-        print_atoms_as_facts(out, interpretation.trueAtoms);
+        printAtomsAsFacts(out, ground.interpretation.trueAtoms);
     }
-    if (!groundRules.empty() || !groundConstraints.empty() || !groundWeakConstraints.empty())
+    if (!ground.groundRules.empty() || !ground.groundConstraints.empty() ||
+        !ground.groundWeakConstraints.empty())
         out << "% Residual ground instantiation of the program:\n";
-    print_clause_list(out, groundRules);
-    print_clause_list(out, groundConstraints);
-    print_clause_list(out, groundWeakConstraints);
+    printClauseList(out, ground.groundRules);
+    printClauseList(out, ground.groundConstraints);
+    printClauseList(out, ground.groundWeakConstraints);
     if (satlike)
         for (uint32_t i = 0; i < groundAtomTotal; ++i)
             out << i << '\t' << groundAtomByIndex[i] << '\n';

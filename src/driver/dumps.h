@@ -5,17 +5,21 @@
 
 #include <iosfwd>
 
+#include "representation/program.h"
+
 // The dumps of the rewritten, still non-ground program selected by the
 // DumpOption bits: EDB, rules, constraints, weak constraints, in this order.
-void print_program_dumps(std::ostream& out, unsigned dumpOptions);
+void printProgramDumps(std::ostream& out, const Program& program, unsigned dumpOptions);
 
 // The dumps of the ground program selected by the DumpOption bits: ground
 // rules, constraints, weak constraints, then the grounder's interpretation.
-void print_ground_dumps(std::ostream& out, unsigned dumpOptions);
+void printGroundDumps(std::ostream& out, const GroundProgram& ground, unsigned dumpOptions);
 
 // The rewritten program of "--print-magic", variables printed as X0, X1, ...
-void print_magic_program(std::ostream& out);
+void printMagicProgram(std::ostream& out, const Program& program);
 
-// The ground program of "-instantiate": facts, derived facts, the residual
-// ground program and, under "-satlike", the table of ground-atom numbers.
-void print_instantiation(std::ostream& out);
+// The ground program of "-instantiate": facts (unless "-nofacts"), derived
+// facts, the residual ground program and, under "-satlike" (the printers'
+// setting), the table of the `groundAtomTotal` ground-atom numbers.
+void printInstantiation(std::ostream& out, const Program& program, const GroundProgram& ground,
+                        bool printFacts, unsigned groundAtomTotal);

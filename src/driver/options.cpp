@@ -10,59 +10,12 @@
 #include <iostream>
 
 #include "driver/usage.h"
-#include "representation/text.h"
-
-int frontend = FRONTEND_PLAIN;
-int diagnosisKind = 0;
-int planMode = 0;
-int FPcheck = 0;
-int FPsoundcheck = -1;
-int FPcompletecheck = -1;
-int planLength = -1;
-unsigned planMinActions = 0;
-unsigned planMaxActions = 0;
-unsigned planCacheSize = 10000;
-
-int maxInt = -1;
-unsigned maxNesting = 0;
-unsigned maxList = 0;
-bool finiteCheck = true;
-
-bool printFacts = true;
-bool wctrace = false;
-bool witness = false;
-bool silent = false;
-int verbose = 0;
-bool costboundGiven = false;
-int statsLevel = 0;
-bool statsGrounding = false;
-bool printMagic = false;
-bool waitForReturn = false;
-
-bool ORb = true, ORp = true, ORdr = true;
-bool ODMS = true, ODMSplus = false, OODMS = false;
-bool magicSetsRequested = false;
-bool OS = false;
-bool OGp = true;
-int OGo = 2;
-bool OGs = true;
-bool OH = true;
-bool OPf = true;
-int OMm = 0;
-
-bool negPTs = true, complPT = true, canChooseComplPT = true;
-int ptCache = 5;
-int combineComplPT = 0;
-bool GUS = true;
-std::vector<unsigned> heuristicList;
-std::vector<unsigned> checkHeuristicList;
-std::vector<unsigned> combineHeuristicList;
 
 namespace {
 
 constexpr int LIMIT_MAX = 999999999;
 
-bool starts_with(const char* text, const char* prefix)
+bool startsWith(const char* text, const char* prefix)
 {
     return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
@@ -70,7 +23,7 @@ bool starts_with(const char* text, const char* prefix)
 // Reads a signed decimal number that must fill the whole text (leading
 // blanks and a sign allowed; the empty text reads as 0).  False when text
 // is left over.
-bool read_whole_number(const char* text, long long& value)
+bool readWholeNumber(const char* text, long long& value)
 {
     char* end = nullptr;
     errno = 0;
@@ -82,19 +35,19 @@ bool read_whole_number(const char* text, long long& value)
 
 // "-n=", "-OMm=", "--ptcache=", "--combinecomplpt=": an unsigned decimal
 // number taken without any check; a non-number reads as 0.
-int unchecked_number(const char* text)
+int uncheckedNumber(const char* text)
 {
     return static_cast<int>(static_cast<unsigned>(std::strtoul(text, nullptr, 10)));
 }
 
 template <typename T>
-bool parse_ranged_option(const char* prefix, const char* argument, T& target, long long lowest,
-                         long long highest)
+bool parseRangedOption(const char* prefix, const char* argument, T& target, long long lowest,
+                       long long highest)
 {
-    if (!starts_with(argument, prefix))
+    if (!startsWith(argument, prefix))
         return false;
     long long value = 0;
-    if (read_whole_number(argument + std::strlen(prefix), value) && value >= lowest && value <= highest)
+    if (readWholeNumber(argument + std::strlen(prefix), value) && value >= lowest && value <= highest)
         target = static_cast<T>(value);
     else
         std::cerr << "Argument to " << prefix << "<n> must be an integer between " << lowest << " and "
@@ -104,21 +57,21 @@ bool parse_ranged_option(const char* prefix, const char* argument, T& target, lo
 
 // "-FPcheck=" and its two relatives: the value must be exactly 1 or 2,
 // stored as 0 or 1.  Planning in K with secure plans is selected either way.
-void parse_secure_check(const char* value, int& target, const char* refusal)
+void parseSecureCheck(const char* value, int& target, const char* refusal, Options& o)
 {
     long long number = 0;
-    if (*value != '\0' && read_whole_number(value, number) && (number == 1 || number == 2))
+    if (*value != '\0' && readWholeNumber(value, number) && (number == 1 || number == 2))
         target = static_cast<int>(number - 1);
     else
         std::cerr << refusal << std::endl;
-    frontend = FRONTEND_PLANNING_K;
-    planMode = 1;
+    o.frontend = FRONTEND_PLANNING_K;
+    o.planMode = 1;
 }
 
 // Reads one unsigned number of a list at `p` as the standard conversion
 // does, but then moves on only past the digits that stand at `p` itself.
 // False when no number can be read.
-bool read_list_number(const char*& p, unsigned long& value)
+bool readListNumber(const char*& p, unsigned long& value)
 {
     char* end = nullptr;
     value = std::strtoul(p, &end, 10);
@@ -134,12 +87,12 @@ bool read_list_number(const char*& p, unsigned long& value)
 bool parse_uint_option(const char* prefix, const char* argument, unsigned& target, unsigned lowest,
                        unsigned highest)
 {
-    return parse_ranged_option(prefix, argument, target, lowest, highest);
+    return parseRangedOption(prefix, argument, target, lowest, highest);
 }
 
 bool parse_int_option(const char* prefix, const char* argument, int& target, int lowest, int highest)
 {
-    return parse_ranged_option(prefix, argument, target, lowest, highest);
+    return parseRangedOption(prefix, argument, target, lowest, highest);
 }
 
 void parse_name_list(const char* value, NameSet& names)
@@ -159,7 +112,7 @@ bool parse_heuristic_list(const char* text, std::size_t prefixLength, std::vecto
     bool good = true;
     while (*p != '\0') {
         unsigned long number = 0;
-        if (!read_list_number(p, number)) {
+        if (!readListNumber(p, number)) {
             std::cerr << "Warning: Heuristic specification is bad: '" << p << "'" << std::endl;
             good = false;
             break;
@@ -186,7 +139,7 @@ bool parse_heuristic_list(const char* text, std::size_t prefixLength, std::vecto
     return good;
 }
 
-void parse_costbound_list(const char* text, std::vector<unsigned>& list)
+void parseCostboundList(const char* text, std::vector<unsigned>& list)
 {
     // Bounds are later scaled by 1000 in 32-bit arithmetic; a bound too large
     // to scale could never be exceeded by a cost sum, so it means no bound.
@@ -198,7 +151,7 @@ void parse_costbound_list(const char* text, std::vector<unsigned>& list)
             ++p;
         } else {
             unsigned long number = 0;
-            if (!read_list_number(p, number)) {
+            if (!readListNumber(p, number)) {
                 std::cerr << "Warning: costbound specification is bad: '" << p << "'" << std::endl;
                 break;
             }
@@ -220,260 +173,261 @@ void parse_costbound_list(const char* text, std::vector<unsigned>& list)
         std::cerr << "Warning: Empty costbound specification. Using default costbound." << std::endl;
 }
 
-OptionPassResult parse_command_line(int argc, char** argv, RunSwitches& run)
+OptionPassResult parseCommandLine(int argc, char** argv, Options& o)
 {
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (arg[0] != '-') {
-            ++run.inputCount;
+            ++o.inputCount;
             continue;
         }
         auto is = [arg](const char* option) { return std::strcmp(arg, option) == 0; };
         // For an option ending in "=": its value, or null when it does not match.
         auto value = [arg](const char* option) -> const char* {
-            return starts_with(arg, option) ? arg + std::strlen(option) : nullptr;
+            return startsWith(arg, option) ? arg + std::strlen(option) : nullptr;
         };
         const char* v = nullptr;
 
         // Run control.
         if (is("-n=all"))
-            run.modelLimit = 0;
+            o.modelLimit = 0;
         else if ((v = value("-n=")))
-            run.modelLimit = unchecked_number(v);
-        else if (parse_int_option("-N=", arg, maxInt, 0, LIMIT_MAX))
+            o.modelLimit = uncheckedNumber(v);
+        else if (parse_int_option("-N=", arg, o.maxInt, 0, LIMIT_MAX))
             ;
         else if ((v = value("-costbound="))) {
-            parse_costbound_list(v, run.costboundList);
-            costboundGiven = true;
+            parseCostboundList(v, o.costboundList);
+            o.costboundGiven = true;
         } else if (is("-det"))
-            run.deterministic = true;
+            o.deterministic = true;
         else if (is("-wf") || is("--well-founded"))
-            run.wellFounded = true;
+            o.wellFounded = true;
         else if (is("-instantiate"))
-            run.instantiate = true;
+            o.instantiate = true;
         else if (is("-finitecheck"))
-            finiteCheck = true;
+            o.finiteCheck = true;
         else if (is("-nofinitecheck"))
-            finiteCheck = false;
-        else if (parse_uint_option("-maxnesting=", arg, maxNesting, 0, LIMIT_MAX))
+            o.finiteCheck = false;
+        else if (parse_uint_option("-maxnesting=", arg, o.maxNesting, 0, LIMIT_MAX))
             ;
-        else if (parse_uint_option("-maxlist=", arg, maxList, 0, LIMIT_MAX))
+        else if (parse_uint_option("-maxlist=", arg, o.maxList, 0, LIMIT_MAX))
             ;
         // Output.
         else if ((v = value("-filter=")))
-            parse_name_list(v, filterPredicates);
+            parse_name_list(v, o.filterPredicates);
         else if ((v = value("-pfilter=")))
-            parse_name_list(v, pfilterPredicates);
+            parse_name_list(v, o.pfilterPredicates);
         else if (is("-facts"))
-            printFacts = true;
+            o.printFacts = true;
         else if (is("-nofacts"))
-            printFacts = false;
+            o.printFacts = false;
         else if (is("-satlike"))
-            satlike = true;
+            o.satlike = true;
         else if (is("-wctrace"))
-            wctrace = true;
+            o.wctrace = true;
         else if (is("--witness"))
-            witness = true;
+            o.witness = true;
         else if (is("-silent"))
-            silent = true;
+            o.silent = true;
         else if (is("-v"))
-            verbose = 1;
+            o.verbose = 1;
         else if (is("--depgraph"))
-            run.depgraph = true;
+            o.depgraph = true;
         // Model generator tuning.
         else if (is("--negpts"))
-            negPTs = true;
+            o.negPTs = true;
         else if (is("--pospts"))
-            negPTs = false;
+            o.negPTs = false;
         else if ((v = value("--ptcache=")))
-            ptCache = unchecked_number(v);
+            o.ptCache = uncheckedNumber(v);
         else if (is("--complpt"))
-            complPT = true;
+            o.complPT = true;
         else if (is("--nocomplpt"))
-            complPT = false;
+            o.complPT = false;
         else if ((v = value("--combinecomplpt=")))
-            combineComplPT = unchecked_number(v);
+            o.combineComplPT = uncheckedNumber(v);
         else if (is("--canchoosecomplpt"))
-            canChooseComplPT = true;
+            o.canChooseComplPT = true;
         else if (is("--cannotchoosecomplpt"))
-            canChooseComplPT = false;
+            o.canChooseComplPT = false;
         else if (is("--GUS"))
-            GUS = true;
+            o.GUS = true;
         else if (is("--noGUS"))
-            GUS = false;
-        else if (starts_with(arg, "--heuristic="))
-            parse_heuristic_list(arg, std::strlen("--heuristic="), heuristicList);
-        else if (starts_with(arg, "--cheuristic="))
-            parse_heuristic_list(arg, std::strlen("--cheuristic="), checkHeuristicList);
-        else if (starts_with(arg, "--combineheuristic="))
-            parse_heuristic_list(arg, std::strlen("--combineheuristic="), combineHeuristicList);
+            o.GUS = false;
+        else if (startsWith(arg, "--heuristic="))
+            parse_heuristic_list(arg, std::strlen("--heuristic="), o.heuristicList);
+        else if (startsWith(arg, "--cheuristic="))
+            parse_heuristic_list(arg, std::strlen("--cheuristic="), o.checkHeuristicList);
+        else if (startsWith(arg, "--combineheuristic="))
+            parse_heuristic_list(arg, std::strlen("--combineheuristic="), o.combineHeuristicList);
         else if (is("-stats"))
-            statsLevel = 1;
+            o.statsLevel = 1;
         else if (is("-stats++"))
-            statsLevel = 2;
+            o.statsLevel = 2;
         else if (is("-stats-grounding++"))
-            statsGrounding = true;
+            o.statsGrounding = true;
         // Dumps.
         else if (is("--print-magic"))
-            printMagic = true;
+            o.printMagic = true;
         else if (is("--print-edb"))
-            run.dumpOptions |= DUMP_EDB;
+            o.dumpOptions |= DUMP_EDB;
         else if (is("--print-idb"))
-            run.dumpOptions |= DUMP_IDB;
+            o.dumpOptions |= DUMP_IDB;
         else if (is("--print-gidb"))
-            run.dumpOptions |= DUMP_GROUND_IDB;
+            o.dumpOptions |= DUMP_GROUND_IDB;
         else if (is("--print-constraints"))
-            run.dumpOptions |= DUMP_CONSTRAINTS;
+            o.dumpOptions |= DUMP_CONSTRAINTS;
         else if (is("--print-gconstraints"))
-            run.dumpOptions |= DUMP_GROUND_CONSTRAINTS;
+            o.dumpOptions |= DUMP_GROUND_CONSTRAINTS;
         else if (is("--print-wconstraints"))
-            run.dumpOptions |= DUMP_WEAK_CONSTRAINTS;
+            o.dumpOptions |= DUMP_WEAK_CONSTRAINTS;
         else if (is("--print-gwconstraints"))
-            run.dumpOptions |= DUMP_GROUND_WEAK_CONSTRAINTS;
+            o.dumpOptions |= DUMP_GROUND_WEAK_CONSTRAINTS;
         else if (is("--print-interpret"))
-            run.dumpOptions |= DUMP_INTERPRETATION;
+            o.dumpOptions |= DUMP_INTERPRETATION;
         // Optimisations.
         else if (is("-O0")) {
-            ODMS = ODMSplus = OODMS = OS = ORb = ORp = OGp = OGs = OH = OPf = false;
-            OGo = 0;
-            ORdr = true;
+            o.ODMS = o.ODMSplus = o.OODMS = o.OS = o.ORb = o.ORp = o.OGp = o.OGs = o.OH = o.OPf = false;
+            o.OGo = 0;
+            o.ORdr = true;
         } else if (is("-OMS")) {
-            magicSetsRequested = true;
-            OODMS = true;
+            o.magicSetsRequested = true;
+            o.OODMS = true;
         } else if (is("-OMS-"))
-            ODMS = ODMSplus = OODMS = false;
+            o.ODMS = o.ODMSplus = o.OODMS = false;
         else if (is("-ODMS")) {
-            magicSetsRequested = true;
-            ODMS = true;
+            o.magicSetsRequested = true;
+            o.ODMS = true;
         } else if (is("-ODMS-"))
-            ODMS = ODMSplus = false;
+            o.ODMS = o.ODMSplus = false;
         else if (is("-ODMS+")) {
-            magicSetsRequested = true;
-            ODMS = ODMSplus = true;
+            o.magicSetsRequested = true;
+            o.ODMS = o.ODMSplus = true;
         } else if (is("-OODMS")) {
-            magicSetsRequested = true;
-            OODMS = true;
+            o.magicSetsRequested = true;
+            o.OODMS = true;
         } else if (is("-OODMS-"))
-            OODMS = false;
+            o.OODMS = false;
         else if (is("-OS"))
-            OS = true;
+            o.OS = true;
         else if (is("-OS-"))
-            OS = false;
+            o.OS = false;
         else if (is("-OR"))
-            ORb = ORp = true;
+            o.ORb = o.ORp = true;
         else if (is("-OR-"))
-            ORb = ORp = false;
+            o.ORb = o.ORp = false;
         else if (is("-ORb"))
-            ORb = true;
+            o.ORb = true;
         else if (is("-ORb-"))
-            ORb = false;
+            o.ORb = false;
         else if (is("-ORp"))
-            ORp = true;
+            o.ORp = true;
         else if (is("-ORp-"))
-            ORp = false;
+            o.ORp = false;
         else if (is("-ORdr"))
-            ORdr = true;
+            o.ORdr = true;
         else if (is("-ORdr-"))
-            ORdr = false;
+            o.ORdr = false;
         else if (is("-OGp"))
-            OGp = true;
+            o.OGp = true;
         else if (is("-OGp-"))
-            OGp = false;
+            o.OGp = false;
         else if (is("-OGo0"))
-            OGo = 0;
+            o.OGo = 0;
         else if (is("-OGo1"))
-            OGo = 1;
+            o.OGo = 1;
         else if (is("-OGo2"))
-            OGo = 2;
+            o.OGo = 2;
         else if (is("-OGs"))
-            OGs = true;
+            o.OGs = true;
         else if (is("-OGs-"))
-            OGs = false;
+            o.OGs = false;
         else if (is("-OH"))
-            OH = true;
+            o.OH = true;
         else if (is("-OH-"))
-            OH = false;
+            o.OH = false;
         else if (is("-OM-"))
-            run.noModelCheck = true;
+            o.noModelCheck = true;
         else if ((v = value("-OMm=")))
-            OMm = unchecked_number(v);
+            o.OMm = uncheckedNumber(v);
         else if (is("-OPf-"))
-            OPf = false;
+            o.OPf = false;
         else if (is("-OPf"))
-            OPf = true;
+            o.OPf = true;
         // Reasoning mode and front-ends.
         else if (is("-brave") || is("-FB"))
-            frontend = FRONTEND_BRAVE;
+            o.frontend = FRONTEND_BRAVE;
         else if (is("-cautious") || is("-FC"))
-            frontend = FRONTEND_CAUTIOUS;
+            o.frontend = FRONTEND_CAUTIOUS;
         else if (is("-FD")) {
-            frontend = FRONTEND_ABDUCTIVE_DIAGNOSIS;
-            diagnosisKind = 0;
+            o.frontend = FRONTEND_ABDUCTIVE_DIAGNOSIS;
+            o.diagnosisKind = 0;
         } else if (is("-FDmincost")) {
-            frontend = FRONTEND_ABDUCTIVE_DIAGNOSIS;
-            diagnosisKind = 3;
+            o.frontend = FRONTEND_ABDUCTIVE_DIAGNOSIS;
+            o.diagnosisKind = 3;
         } else if (is("-FDmin")) {
-            frontend = FRONTEND_ABDUCTIVE_DIAGNOSIS;
-            diagnosisKind = 1;
+            o.frontend = FRONTEND_ABDUCTIVE_DIAGNOSIS;
+            o.diagnosisKind = 1;
         } else if (is("-FDsingle")) {
-            frontend = FRONTEND_ABDUCTIVE_DIAGNOSIS;
-            diagnosisKind = 2;
+            o.frontend = FRONTEND_ABDUCTIVE_DIAGNOSIS;
+            o.diagnosisKind = 2;
         } else if (is("-FR")) {
-            frontend = FRONTEND_REITER_DIAGNOSIS;
-            diagnosisKind = 0;
+            o.frontend = FRONTEND_REITER_DIAGNOSIS;
+            o.diagnosisKind = 0;
         } else if (is("-FRmin")) {
-            frontend = FRONTEND_REITER_DIAGNOSIS;
-            diagnosisKind = 1;
+            o.frontend = FRONTEND_REITER_DIAGNOSIS;
+            o.diagnosisKind = 1;
         } else if (is("-FRsingle")) {
-            frontend = FRONTEND_REITER_DIAGNOSIS;
-            diagnosisKind = 2;
+            o.frontend = FRONTEND_REITER_DIAGNOSIS;
+            o.diagnosisKind = 2;
         } else if (is("-FPc")) {
-            frontend = FRONTEND_PLANNING_C;
-            planMode = 0;
+            o.frontend = FRONTEND_PLANNING_C;
+            o.planMode = 0;
         } else if (is("-FP")) {
-            frontend = FRONTEND_PLANNING_K;
-            planMode = 4;
+            o.frontend = FRONTEND_PLANNING_K;
+            o.planMode = 4;
         } else if (is("-FPopt")) {
-            frontend = FRONTEND_PLANNING_K;
-            planMode = 2;
+            o.frontend = FRONTEND_PLANNING_K;
+            o.planMode = 2;
         } else if (is("-FPsec")) {
-            frontend = FRONTEND_PLANNING_K;
-            planMode = 1;
+            o.frontend = FRONTEND_PLANNING_K;
+            o.planMode = 1;
         } else if ((v = value("-FPcheck=")))
-            parse_secure_check(v, FPcheck,
-                               "-FPcheck Ignored - Implemented checks are 1 and 2. "
-                               "Check defaults to FPcheck=1.");
+            parseSecureCheck(v, o.FPcheck,
+                             "-FPcheck Ignored - Implemented checks are 1 and 2. "
+                             "Check defaults to FPcheck=1.",
+                             o);
         else if ((v = value("-FPsoundcheck=")))
-            parse_secure_check(v, FPsoundcheck, "-FPsoundcheck Ignored - Implemented checks are 1 and 2.");
+            parseSecureCheck(v, o.FPsoundcheck, "-FPsoundcheck Ignored - Implemented checks are 1 and 2.", o);
         else if ((v = value("-FPcompletecheck=")))
-            parse_secure_check(v, FPcompletecheck,
-                               "-FPcompletecheck Ignored - Implemented checks are 1 and 2.");
-        else if (parse_int_option("-planlength=", arg, planLength, 0, LIMIT_MAX))
+            parseSecureCheck(v, o.FPcompletecheck,
+                             "-FPcompletecheck Ignored - Implemented checks are 1 and 2.", o);
+        else if (parse_int_option("-planlength=", arg, o.planLength, 0, LIMIT_MAX))
             ;
-        else if (parse_uint_option("-planminactions=", arg, planMinActions, 0, LIMIT_MAX))
+        else if (parse_uint_option("-planminactions=", arg, o.planMinActions, 0, LIMIT_MAX))
             ;
-        else if (parse_uint_option("-planmaxactions=", arg, planMaxActions, 0, LIMIT_MAX))
+        else if (parse_uint_option("-planmaxactions=", arg, o.planMaxActions, 0, LIMIT_MAX))
             ;
-        else if (parse_uint_option("-plancache=", arg, planCacheSize, 0, LIMIT_MAX))
+        else if (parse_uint_option("-plancache=", arg, o.planCacheSize, 0, LIMIT_MAX))
             ;
         else if (is("-FS"))
-            frontend = FRONTEND_SQL;
+            o.frontend = FRONTEND_SQL;
         else if (is("-wait"))
-            waitForReturn = true;
+            o.waitForReturn = true;
         else if (is("--"))
-            run.readStdin = true;
-        // Options that end the pass and the run.
+            o.readStdin = true;
+        // Options that end the pass and the o.
         else if (is("-license")) {
-            print_banner("");
+            print_banner("", o.verbose);
             std::cout << LICENSE_TEXT << '\n';
             return OptionPassResult::EndSuccess;
         } else if (is("-h") || is("-help")) {
-            print_banner("");
-            print_usage(std::cout, true);
+            print_banner("", o.verbose);
+            print_usage(std::cout, true, argv[0]);
             return OptionPassResult::EndSuccess;
         } else {
-            print_banner("");
-            print_usage(std::cerr, false);
+            print_banner("", o.verbose);
+            print_usage(std::cerr, false, argv[0]);
             return OptionPassResult::EndBadOption;
         }
     }

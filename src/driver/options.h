@@ -1,10 +1,8 @@
-// Command-line options: the program-wide option variables that every
-// subsystem reads, the parsers of option values, and the one pass over the
-// command line that sets them.
+// Command-line options: the one pass over the command line, which makes the
+// options value of the run, and the parsers of option values.
 //
-// The pass runs before anything else happens; afterwards the variables below
-// are only read.  The switches that concern one run of `main` alone (model
-// limit, cost bound, dumps, "--", ...) are collected in RunSwitches.
+// The pass runs before anything else happens; afterwards the options are only
+// read, by the driver, which hands every subsystem the settings it declares.
 #pragma once
 
 #include <cstdint>
@@ -25,61 +23,8 @@ enum FRONTEND {
     FRONTEND_PLANNING_K = 7,
 };
 
-// The sets of predicate names of "-filter=" and "-pfilter=", byte-ordered
-// (filterPredicates and pfilterPredicates are declared with the printers).
+// The sets of predicate names of "-filter=" and "-pfilter=", byte-ordered.
 using NameSet = std::set<std::string, std::less<>>;
-
-// ---------------------------------------------------------------- front-ends
-extern int frontend;        // FRONTEND
-extern int diagnosisKind;   // 0 plain, 1 subset minimal, 2 single error, 3 with penalisation
-extern int planMode;        // bits: 1 secure, 2 optimistic, 4 interactive
-extern int FPcheck;         // secure-check method index
-extern int FPsoundcheck;    // -1 none
-extern int FPcompletecheck; // -1 none
-extern int planLength;      // -1 not given
-extern unsigned planMinActions;
-extern unsigned planMaxActions;
-extern unsigned planCacheSize;
-
-// ------------------------------------------------------------------ limits
-extern int maxInt;          // integer limit, -1 unset ("-N=" or "#maxint")
-extern unsigned maxNesting; // function-term nesting limit, 0 none
-extern unsigned maxList;    // list length limit, 0 none
-extern bool finiteCheck;
-
-// ------------------------------------------------------------------ output
-extern bool printFacts;
-// satlike is declared with the printers (representation/text.h).
-extern bool wctrace;
-extern bool witness;
-extern bool silent;
-extern int verbose;
-extern bool costboundGiven;
-extern int statsLevel; // 1 "-stats", 2 "-stats++"
-extern bool statsGrounding;
-extern bool printMagic;
-extern bool waitForReturn;
-
-// ----------------------------------------------------------- optimisations
-extern bool ORb, ORp, ORdr;
-extern bool ODMS, ODMSplus, OODMS;
-extern bool magicSetsRequested;
-extern bool OS;
-extern bool OGp;
-extern int OGo; // body reordering: 0 none, 1 simple, 2 advanced
-extern bool OGs;
-extern bool OH;
-extern bool OPf;
-extern int OMm; // model-check method
-
-// ------------------------------------------------- model generator tuning
-extern bool negPTs, complPT, canChooseComplPT;
-extern int ptCache;
-extern int combineComplPT;
-extern bool GUS;
-extern std::vector<unsigned> heuristicList;
-extern std::vector<unsigned> checkHeuristicList;
-extern std::vector<unsigned> combineHeuristicList;
 
 // The value of a "-costbound=" entry "_": no bound at that level.
 constexpr unsigned NO_COST_BOUND = 4294967295u;
@@ -96,9 +41,65 @@ enum DumpOption : unsigned {
     DUMP_INTERPRETATION = 128,
 };
 
-// The switches of one run, owned by `main`.
-struct RunSwitches {
-    int modelLimit = 0;                  // 0 = all answer sets
+// Every option of the command line, as the option pass leaves it.  The
+// driver hands each subsystem the part it reads.
+struct Options {
+    // Reasoning mode and front-ends.
+    int frontend = FRONTEND_PLAIN; // FRONTEND
+    int diagnosisKind = 0;         // 0 plain, 1 subset minimal, 2 single error, 3 with penalisation
+    int planMode = 0;              // bits: 1 secure, 2 optimistic, 4 interactive
+    int FPcheck = 0;               // secure-check method index
+    int FPsoundcheck = -1;         // -1 none
+    int FPcompletecheck = -1;      // -1 none
+    int planLength = -1;           // -1 not given
+    unsigned planMinActions = 0;
+    unsigned planMaxActions = 0;
+    unsigned planCacheSize = 10000;
+
+    // Limits.
+    int maxInt = -1;         // integer limit of "-N=", -1 unset
+    unsigned maxNesting = 0; // function-term nesting limit, 0 none
+    unsigned maxList = 0;    // list length limit, 0 none
+    bool finiteCheck = true;
+
+    // Output.
+    bool printFacts = true;
+    bool satlike = false;
+    NameSet filterPredicates;  // "-filter="
+    NameSet pfilterPredicates; // "-pfilter="
+    bool wctrace = false;
+    bool witness = false;
+    bool silent = false;
+    int verbose = 0;
+    bool costboundGiven = false;
+    int statsLevel = 0; // 1 "-stats", 2 "-stats++"
+    bool statsGrounding = false;
+    bool printMagic = false;
+    bool waitForReturn = false;
+
+    // Optimisations.
+    bool ORb = true, ORp = true, ORdr = true;
+    bool ODMS = true, ODMSplus = false, OODMS = false;
+    bool magicSetsRequested = false;
+    bool OS = false;
+    bool OGp = true;
+    int OGo = 2; // body reordering: 0 none, 1 simple, 2 advanced
+    bool OGs = true;
+    bool OH = true;
+    bool OPf = true;
+    int OMm = 0; // model-check method
+
+    // Model generator tuning.
+    bool negPTs = true, complPT = true, canChooseComplPT = true;
+    int ptCache = 5;
+    int combineComplPT = 0;
+    bool GUS = true;
+    std::vector<unsigned> heuristicList;
+    std::vector<unsigned> checkHeuristicList;
+    std::vector<unsigned> combineHeuristicList;
+
+    // The switches of one run.
+    int modelLimit = 0;                  // "-n=", 0 = all answer sets
     bool readStdin = false;              // "--"
     std::vector<unsigned> costboundList; // level 1 first; NO_COST_BOUND for "_"
     unsigned dumpOptions = 0;            // DumpOption bits
@@ -117,9 +118,9 @@ enum class OptionPassResult {
     EndBadOption, // unrecognised option: banner and short usage printed, status 255
 };
 
-// Reads argv[1..argc-1] left to right, setting the option variables and
-// `run`; prints the texts of the options that end the pass.
-OptionPassResult parse_command_line(int argc, char** argv, RunSwitches& run);
+// Reads argv[1..argc-1] left to right into `options`; prints the texts of
+// the options that end the pass.
+OptionPassResult parseCommandLine(int argc, char** argv, Options& options);
 
 // Range-checked numeric options.  False when `argument` does not begin with
 // `prefix`; otherwise true, and the value is stored, or refused with a
@@ -137,4 +138,4 @@ bool parse_heuristic_list(const char* text, std::size_t prefixLength, std::vecto
 
 // Appends the comma-separated bounds of `text` ("_" = no bound) to `list`,
 // warning on standard error about a malformed list.
-void parse_costbound_list(const char* text, std::vector<unsigned>& list);
+void parseCostboundList(const char* text, std::vector<unsigned>& list);

@@ -1,103 +1,71 @@
-// The driver's side of the planning front-end.  One planning session lives
-// for the run; its settings come from the options, and what the statistics
-// report reads of it (the planning mode, which "securePlan" may change, and
-// the secure-check counters) is copied back into the driver's variables.
+// The driver's side of the planning front-end.  The session's settings
+// come from the options; the callbacks and hooks hand the session what the
+// phases of the run make, and a failed translation ends the run here.
 #include "driver/planning_frontend.h"
 
 #include <iostream>
-#include <memory>
 
 #include "driver/exit.h"
-#include "driver/options.h"
-#include "driver/state.h"
-#include "driver/statistics_report.h"
 #include "frontends/planning/planning.h"
-
-namespace {
+#include "language/parser_state.h"
 
 using ostrel::planning::PlanningSession;
 using ostrel::planning::PlanningSettings;
 
-std::unique_ptr<PlanningSession> session;
+namespace {
 
-PlanningSession& planning_session()
+PlanningSettings planningSettings(const Options& options)
 {
-    if (!session) {
-        PlanningSettings settings;
-        settings.languageC = frontend == FRONTEND_PLANNING_C;
-        settings.planMode = planMode;
-        settings.planLength = planLength;
-        settings.planMinActions = planMinActions;
-        settings.planMaxActions = planMaxActions;
-        settings.planCacheSize = planCacheSize;
-        settings.FPcheck = FPcheck;
-        settings.FPsoundcheck = FPsoundcheck;
-        settings.FPcompletecheck = FPcompletecheck;
-        settings.silent = silent;
-        settings.heuristicList = &heuristicList;
-        settings.combineHeuristicList = &combineHeuristicList;
-        session = std::make_unique<PlanningSession>(settings, stdin, std::cout);
-    }
-    return *session;
-}
-
-void copy_counters()
-{
-    planSecureCheckCount = session->planSecureCheckCount();
-    planCacheHitCount = session->planCacheHitCount();
-}
-
-void translate_planning_problem()
-{
-    PlanningSession& s = planning_session();
-    auto outcome =
-        s.translate({inputRules, inputConstraints, inputWeakConstraints, EDB, maxInt, maxIntInInput});
-    if (!outcome.ok()) {
-        std::cerr << outcome.message << std::endl;
-        finish_and_exit(outcome.status);
-    }
-}
-
-// A plan that grounding already shows to fail ends the run like a grounding
-// without answer set.
-void prepare_ground_planning_program()
-{
-    if (!planning_session().prepareGroundProgram(groundRules, groundConstraints, interpretation.trueAtoms)) {
-        phaseTimers[TIMER_BEFORE_GENERATION].stop();
-        if (statsLevel != 0)
-            print_statistics(nullptr);
-        finish_and_exit(0);
-    }
-}
-
-bool plan_model_callback(MODEL_GENERATOR* generator, VATOMSET* facts, GINTERPRET* search)
-{
-    const bool goOn = session->reportAnswerSet(generator, facts, search);
-    copy_counters();
-    return goOn;
-}
-
-bool plan_check_callback(MODEL_GENERATOR* generator, VATOMSET* facts, GINTERPRET* search)
-{
-    const bool accepted = session->checkCandidate(generator, facts, search);
-    copy_counters();
-    return accepted;
+    PlanningSettings settings;
+    settings.languageC = options.frontend == FRONTEND_PLANNING_C;
+    settings.planMode = options.planMode;
+    settings.planLength = options.planLength;
+    settings.planMinActions = options.planMinActions;
+    settings.planMaxActions = options.planMaxActions;
+    settings.planCacheSize = options.planCacheSize;
+    settings.FPcheck = options.FPcheck;
+    settings.FPsoundcheck = options.FPsoundcheck;
+    settings.FPcompletecheck = options.FPcompletecheck;
+    settings.silent = options.silent;
+    return settings;
 }
 
 } // namespace
 
-void read_plan_file(std::FILE* file)
+PlanningFrontEnd::PlanningFrontEnd(const Options& options)
+    : options(options),
+      session(std::make_unique<PlanningSession>(planningSettings(options), stdin, std::cout))
+{}
+
+PlanningFrontEnd::~PlanningFrontEnd() = default;
+
+void PlanningFrontEnd::readPlanFile(std::FILE* file, const Program& program)
 {
-    PlanningSession& s = planning_session();
-    s.readPlanFile(file, maxInt, maxIntInInput);
-    planMode = s.settings.planMode;
+    session->readPlanFile(file, program.maxInt, maxIntInInput);
 }
 
-void hook_up_planning(AnswerSetCallback& answerSetCallback, CheckCallback& checkCallback)
+void PlanningFrontEnd::hookUp(FrontEnd& frontEnd)
 {
-    planning_session();
-    answerSetCallback = plan_model_callback;
-    checkCallback = plan_check_callback;
-    preGroundingHook = translate_planning_problem;
-    postGroundingHook = prepare_ground_planning_program;
+    PlanningSession& s = *session;
+    frontEnd.answerSetCallback = [&s](MODEL_GENERATOR* generator, const VATOMSET* facts, GINTERPRET* search) {
+        return s.reportAnswerSet(generator, facts, search);
+    };
+    frontEnd.checkCallback = [&s](MODEL_GENERATOR* generator, const VATOMSET* facts, GINTERPRET* search) {
+        return s.checkCandidate(generator, facts, search);
+    };
+    const bool waitForReturn = options.waitForReturn;
+    frontEnd.preGroundingHook = [&s, waitForReturn](Program& program) {
+        const ostrel::planning::PlanningOutcome outcome = s.translate(program);
+        if (!outcome.ok()) {
+            std::cerr << outcome.message << std::endl;
+            finish_and_exit(outcome.status, waitForReturn);
+        }
+    };
+    frontEnd.postGroundingHook = [&s](GroundProgram& ground) {
+        return s.prepareGroundProgram(ground.groundRules, ground.groundConstraints,
+                                      ground.interpretation.trueAtoms);
+    };
+    frontEnd.planCheckCounts = [&s]() {
+        return PlanCheckCounts{s.settings.secure(), s.planSecureCheckCount(), s.planCacheHitCount()};
+    };
 }

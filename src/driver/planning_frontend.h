@@ -1,14 +1,36 @@
-// The driver's side of the planning front-end: reading ".plan" files, and
-// the hooks and callbacks of planning runs ("-FP...", "-FPc").
+// The driver's side of the planning front-end ("-FP...", "-FPc"): reading
+// ".plan" files, and the hooks and callbacks of a planning run.
 #pragma once
 
 #include <cstdio>
+#include <memory>
 
-#include "generator/model_generator.h"
+#include "driver/options.h"
+#include "driver/state.h"
+#include "representation/program.h"
 
-// Reads one ".plan" file into the run's planning problem.
-void read_plan_file(std::FILE* file);
+namespace ostrel::planning {
+class PlanningSession;
+}
 
-// Installs the planning callbacks and the two hooks: the translation before
-// grounding, the look at the ground program after it.
-void hook_up_planning(AnswerSetCallback& answerSetCallback, CheckCallback& checkCallback);
+// The planning problem of one run, from the ".plan" files to the plans.
+class PlanningFrontEnd {
+public:
+    explicit PlanningFrontEnd(const Options& options);
+    ~PlanningFrontEnd();
+    PlanningFrontEnd(const PlanningFrontEnd&) = delete;
+    PlanningFrontEnd& operator=(const PlanningFrontEnd&) = delete;
+
+    // Reads one ".plan" file into the problem, under the integer limit of
+    // the program read so far.
+    void readPlanFile(std::FILE* file, const Program& program);
+
+    // Installs the callbacks and the hooks: the translation of the problem
+    // before grounding (a failure ends the run), the look at the ground
+    // program after it, and the counts of the secure checks.
+    void hookUp(FrontEnd& frontEnd);
+
+private:
+    const Options& options;
+    std::unique_ptr<ostrel::planning::PlanningSession> session;
+};

@@ -7,8 +7,6 @@
 #include <iostream>
 #include <set>
 
-#include "driver/options.h"
-#include "driver/state.h"
 #include "generator/model_generator.h"
 #include "representation/aggregate.h"
 
@@ -118,19 +116,21 @@ uint32_t structuralSize(const GRULES& rules, const GCONSTRAINTS& constraints, co
     return size;
 }
 
-void print_size_statistics()
+void print_size_statistics(const Options& options, const Program& program, const GroundProgram& ground,
+                           unsigned groundAtomTotal)
 {
+    const Options& o = options;
     std::ostream& out = std::cerr;
     out << "\n\nOptions: "
-        << "  ORb = " << ORb << "  ORp = " << ORp << "  ORdr = " << ORdr << "  ODMS = " << ODMS
-        << "  ODMS+ = " << ODMSplus << "  OODMS = " << OODMS << "  OS = " << OS << "  OGp = " << OGp
-        << "  OGo = " << OGo << "  OGs = " << OGs << "  OH = " << OH << "  OPf = " << OPf << "\n\n";
-    if (statsLevel == 1) {
+        << "  ORb = " << o.ORb << "  ORp = " << o.ORp << "  ORdr = " << o.ORdr << "  ODMS = " << o.ODMS
+        << "  ODMS+ = " << o.ODMSplus << "  OODMS = " << o.OODMS << "  OS = " << o.OS << "  OGp = " << o.OGp
+        << "  OGo = " << o.OGo << "  OGs = " << o.OGs << "  OH = " << o.OH << "  OPf = " << o.OPf << "\n\n";
+    if (o.statsLevel == 1) {
         out << "\nResidual Instantiation\n"
-            << " Rules                    : " << groundRules.size() << '\n'
-            << " Constraints              : " << groundConstraints.size() << '\n'
-            << " Weak Constraints         : " << groundWeakConstraints.size() << '\n';
-    } else if (statsLevel >= 2) {
+            << " Rules                    : " << ground.groundRules.size() << '\n'
+            << " Constraints              : " << ground.groundConstraints.size() << '\n'
+            << " Weak Constraints         : " << ground.groundWeakConstraints.size() << '\n';
+    } else if (o.statsLevel >= 2) {
         const uint32_t U = constantNames.size() + integerTable.size();
         out << '\n'
             << "Predicates                : " << predicateNames.size() << '\n'
@@ -138,27 +138,28 @@ void print_size_statistics()
             << herbrandBaseSize(PREDICATE_NAMES::EDB, U) + herbrandBaseSize(PREDICATE_NAMES::IDB, U) << '\n'
             << "|Residual Herbrand Univ.| : " << U << '\n'
             << "|Residual Herbrand Base|  : " << groundAtomTotal << '\n'
-            << "Facts (EDB)               : " << EDB.atomCount() << '\n'
-            << "Rules (IDB)               : " << inputRules.size() << '\n'
-            << " are ground?              : " << yesNo(rulesGround) << '\n'
-            << " full grounding           : " << ruleGroundingSize(inputRules, U) << '\n'
-            << " actual grounding         : " << groundRules.size() << '\n'
-            << "Constraints               : " << inputConstraints.size() << '\n'
-            << " are ground?              : " << yesNo(constraintsGround) << '\n'
-            << " full grounding           : " << constraintGroundingSize(inputConstraints, U) << '\n'
-            << " actual grounding         : " << groundConstraints.size() << '\n'
-            << "Weak Constraints          : " << inputWeakConstraints.size() << '\n'
-            << " (actual) grounding       : " << groundWeakConstraints.size() << '\n';
+            << "Facts (EDB)               : " << program.EDB.atomCount() << '\n'
+            << "Rules (IDB)               : " << program.inputRules.size() << '\n'
+            << " are ground?              : " << yesNo(program.rulesGround) << '\n'
+            << " full grounding           : " << ruleGroundingSize(program.inputRules, U) << '\n'
+            << " actual grounding         : " << ground.groundRules.size() << '\n'
+            << "Constraints               : " << program.inputConstraints.size() << '\n'
+            << " are ground?              : " << yesNo(program.constraintsGround) << '\n'
+            << " full grounding           : " << constraintGroundingSize(program.inputConstraints, U) << '\n'
+            << " actual grounding         : " << ground.groundConstraints.size() << '\n'
+            << "Weak Constraints          : " << program.inputWeakConstraints.size() << '\n'
+            << " (actual) grounding       : " << ground.groundWeakConstraints.size() << '\n';
     }
     out << "Structural Size           : "
-        << uint32_t(EDB.atomCount()) + structuralSize(groundRules, groundConstraints, groundWeakConstraints)
+        << uint32_t(program.EDB.atomCount()) +
+               structuralSize(ground.groundRules, ground.groundConstraints, ground.groundWeakConstraints)
         << '\n';
 }
 
-void print_statistics(MODEL_GENERATOR* generator)
+void print_statistics(const Options& options, const RunTimes& times, MODEL_GENERATOR* generator)
 {
     std::ostream& out = std::cerr;
-    const TIMER& before = phaseTimers[TIMER_BEFORE_GENERATION];
+    const TIMER& before = times.phases[Phase::BeforeGeneration];
     std::unique_ptr<MODEL_GENERATOR> empty;
     if (generator) {
         generator->PrintStatistics(out);
@@ -166,39 +167,39 @@ void print_statistics(MODEL_GENERATOR* generator)
         if (generator->answerSetsComputed == 0)
             out << "n/a";
         else
-            out << before + generator->timers[1];
+            out << before + generator->timers[GeneratorTimer::FirstAnswerSet];
         out << "\n (including instantiation)\n";
         out << "Time for all answer sets  : ";
         if (generator->answerSetsComputed == 0)
             out << "n/a";
         else
-            out << before + generator->timers[0];
+            out << before + generator->timers[GeneratorTimer::Total];
         out << "\n (including instantiation)\n";
     } else {
-        static GRULES noRules;
-        static GCONSTRAINTS noConstraints;
-        static GWEAKCONSTRAINTS noWeakConstraints;
-        int noLimit = 0;
-        const std::vector<unsigned> noCriteria;
-        empty = std::make_unique<MODEL_GENERATOR>(
-            &noRules, &noConstraints, &noWeakConstraints, nullptr, nullptr, nullptr, &noLimit, nullptr, 2u,
-            nullptr, nullptr, false, nullptr, false, false, false, false, 0u, 0u, &noCriteria, &noCriteria);
+        GeneratorOptions none;
+        none.checks = GeneratorChecks{false, true, false};
+        none.statsLevel = options.statsLevel;
+        empty = std::make_unique<MODEL_GENERATOR>(ostrel::generator::GroundProgram(), std::move(none));
         generator = empty.get();
         out << "Time for first answer set : " << before << "\n (including instantiation)\n"
             << "Time for all answer sets  : " << before << "\n (including instantiation)\n";
     }
-    if (statsLevel >= 2)
-        out << "Parsing                   : " << phaseTimers[TIMER_PARSING] << '\n'
-            << "Rewriting-Basic           : " << phaseTimers[TIMER_REWRITING_BASIC] << '\n'
-            << "Rewriting-Projection      : " << phaseTimers[TIMER_REWRITING_PROJECTION] << '\n'
-            << "SubsumptionChecking       : " << phaseTimers[TIMER_SUBSUMPTION] << '\n';
-    out << "Instantiation time        : " << phaseTimers[TIMER_INSTANTIATION] << '\n';
-    if (statsLevel >= 2) {
-        out << " Depgraph                 : " << phaseTimers[TIMER_DEPGRAPH] << '\n'
-            << " Postprocessing           : " << phaseTimers[TIMER_POSTPROCESSING] << '\n'
-            << " Constraints              : " << phaseTimers[TIMER_CONSTRAINTS] << '\n';
-        if (frontend == FRONTEND_PLANNING_K && (planMode & 1))
-            out << "Plan sec.checks/cache hits: " << planSecureCheckCount << '/' << planCacheHitCount << '\n';
+    if (options.statsLevel >= 2)
+        out << "Parsing                   : " << times.phases[Phase::Parsing] << '\n'
+            << "Rewriting-Basic           : " << times.phases[Phase::RewritingBasic] << '\n'
+            << "Rewriting-Projection      : " << times.phases[Phase::RewritingProjection] << '\n'
+            << "SubsumptionChecking       : " << times.phases[Phase::Subsumption] << '\n';
+    out << "Instantiation time        : " << times.phases[Phase::Instantiation] << '\n';
+    if (options.statsLevel >= 2) {
+        out << " Depgraph                 : " << times.phases[Phase::Depgraph] << '\n'
+            << " Postprocessing           : " << times.grounding.postprocessing << '\n'
+            << " Constraints              : " << times.grounding.constraints << '\n';
+        PlanCheckCounts checks{(options.planMode & 1) != 0};
+        if (times.frontEnd.planCheckCounts)
+            checks = times.frontEnd.planCheckCounts();
+        if (options.frontend == FRONTEND_PLANNING_K && checks.secure)
+            out << "Plan sec.checks/cache hits: " << checks.planSecureCheckCount << '/'
+                << checks.planCacheHitCount << '\n';
     }
     generator->PrintTimings(out);
     out << "\n(Timers are informational only and must not be used for benchmarks.  See\n"

@@ -5,14 +5,28 @@
 
 #include <cstdint>
 
+#include "driver/options.h"
+#include "driver/state.h"
+#include "grounding/grounding.h"
+#include "representation/program.h"
 #include "representation/rule.h"
 
 class MODEL_GENERATOR;
 
-void print_size_statistics();
+// The options, the size of the rewritten and of the ground program.
+void print_size_statistics(const Options& options, const Program& program, const GroundProgram& ground,
+                           unsigned groundAtomTotal);
+
+// What the timing report reads of the run.
+struct RunTimes {
+    const PhaseTimers& phases;
+    const GroundingTimers& grounding;
+    const FrontEnd& frontEnd; // the plan checks of secure planning
+};
+
 // With the generator that ran, or null when none ran (an empty one is then
 // built for its timer lines).
-void print_statistics(MODEL_GENERATOR* generator);
+void print_statistics(const Options& options, const RunTimes& times, MODEL_GENERATOR* generator);
 
 // Unsigned 32-bit estimates (they wrap around for very large programs).
 uint32_t herbrandBaseSize(int type, uint32_t universe);

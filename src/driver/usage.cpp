@@ -3,9 +3,6 @@
 
 #include <iostream>
 
-#include "driver/options.h"
-#include "driver/state.h"
-
 #ifndef __VERSION__
 #define __VERSION__ "unknown"
 #endif
@@ -35,7 +32,7 @@ const char* const LICENSE_TEXT = "Ostrel, a solver for disjunctive logic program
                                  "Do not use the name Ostrel, or the names of its developers, to\n"
                                  "advertise a product built on this program without asking them first.\n";
 
-void print_banner(const char* prefix)
+void print_banner(const char* prefix, bool verbose)
 {
     std::cout << prefix << "Ostrel [build QOR/" << __DATE__ << "   gcc " << __VERSION__ << "]\n\n";
     if (!verbose)
@@ -55,7 +52,7 @@ void print_banner(const char* prefix)
     std::cout << '\n';
 }
 
-void print_usage(std::ostream& out, bool longForm)
+void print_usage(std::ostream& out, bool longForm, const char* programPath)
 {
     out << "usage: " << (programPath ? programPath : "")
         << " {FRONTEND} {OPTIONS} [filename [filename [...]]]\n\n";

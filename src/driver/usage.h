@@ -11,8 +11,9 @@ extern const char* const LICENSE_TEXT;
 // The banner on standard output: `prefix`, then name, build tag, build date
 // and compiler on one line, then an empty line; under "-v" the first three
 // paragraphs of the licence follow.
-void print_banner(const char* prefix);
+void print_banner(const char* prefix, bool verbose);
 
-// The usage on `out`.  The short form ends with a hint that goes to standard
-// output whatever `out` is; the long form lists every option.
-void print_usage(std::ostream& out, bool longForm);
+// The usage on `out`, for the program as it was called (argv[0]).  The short
+// form ends with a hint that goes to standard output whatever `out` is; the
+// long form lists every option.
+void print_usage(std::ostream& out, bool longForm, const char* programPath);

@@ -5,10 +5,7 @@
 // support each atom, computed from the run's fresh interpretation.
 #include <algorithm>
 
-#include "driver/options.h"
 #include "generator/model_generator.h"
-
-ModelCheckerHooks modelCheckerHooks;
 
 MODEL_GENERATOR::MODEL_GENERATOR(ostrel::generator::GroundProgram program, GeneratorOptions options)
     : MODEL_GENERATOR(std::move(program), std::move(options), true)
@@ -20,7 +17,7 @@ MODEL_GENERATOR::MODEL_GENERATOR(ostrel::generator::GroundProgram program, Gener
       complementCounters(options.costLevels), prog(std::move(program)), opts(std::move(options))
 {
     modelLimit = opts.modelLimit;
-    flags = opts.flags;
+    checks = opts.checks;
     answerSetCallback = opts.answerSetCallback;
     checkCallback = opts.checkCallback;
     hasWeakConstraints = opts.hasWeakConstraints;
@@ -36,78 +33,27 @@ MODEL_GENERATOR::MODEL_GENERATOR(ostrel::generator::GroundProgram program, Gener
         prog.aggregateOf.resize(prog.atomCount, -1);
     BuildOccurrences();
     if (ownComponents) {
-        timers[4].start();
+        timers[GeneratorTimer::Depgraph].start();
         ComputeComponents();
-        timers[4].stop();
+        timers[GeneratorTimer::Depgraph].stop();
         SetUpSupportCheck();
     }
 }
 
-namespace {
-GeneratorOptions optionsFromDriver(int* modelLimit, COST* costBound, unsigned flags,
-                                   AnswerSetCallback answerSetCallback, CheckCallback checkCallback,
-                                   bool aggregatesPresent, COST* initialCost, bool hasWeakConstraints,
-                                   bool inputHasWeakConstraints, bool traceCosts, bool costBoundGiven,
-                                   unsigned costLevels, const std::vector<unsigned>* criteria,
-                                   const std::vector<unsigned>* combinations)
+MODEL_GENERATOR::MODEL_GENERATOR(const ::GroundProgram& ground, ostrel::generator::GroundProgram flat,
+                                 const CONJUNCTION* query, const VATOMSET* edbFacts, GeneratorOptions options)
+    : MODEL_GENERATOR(std::move(flat), std::move(options), false)
 {
-    GeneratorOptions o;
-    o.modelLimit = modelLimit ? *modelLimit : 0;
-    if (costBound)
-        o.costBound = *costBound;
-    if (initialCost)
-        o.initialCost = *initialCost;
-    o.flags = flags;
-    o.answerSetCallback = answerSetCallback;
-    o.checkCallback = checkCallback;
-    o.aggregatesPresent = aggregatesPresent;
-    o.hasWeakConstraints = hasWeakConstraints;
-    o.inputHasWeakConstraints = inputHasWeakConstraints;
-    o.traceCosts = traceCosts;
-    o.costBoundGiven = costBoundGiven;
-    o.costLevels = costLevels;
-    if (criteria)
-        o.criteria = *criteria;
-    if (combinations)
-        o.combinations = *combinations;
-    o.OH = OH;
-    o.OPf = OPf;
-    o.negPTs = negPTs;
-    o.complPT = complPT;
-    o.canChooseComplPT = canChooseComplPT;
-    o.ptCache = ptCache;
-    o.statsLevel = statsLevel;
-    return o;
-}
-} // namespace
-
-MODEL_GENERATOR::MODEL_GENERATOR(GRULES* rules, GCONSTRAINTS* constraints, GWEAKCONSTRAINTS* weakConstraints,
-                                 CONJUNCTION* query, VATOMSET* edbFacts, INTERPRET* groundInterpretation,
-                                 int* modelLimit, COST* costBound, unsigned flags,
-                                 AnswerSetCallback answerSetCallback, CheckCallback checkCallback,
-                                 bool aggregatesPresent, COST* initialCost, bool hasWeakConstraints,
-                                 bool inputHasWeakConstraints, bool traceCosts, bool costBoundGiven,
-                                 unsigned costLevels, unsigned aggregateFunctionCount,
-                                 const std::vector<unsigned>* criteria,
-                                 const std::vector<unsigned>* combinations)
-    : MODEL_GENERATOR(convertGroundProgram(*rules, *constraints, *weakConstraints),
-                      optionsFromDriver(modelLimit, costBound, flags, answerSetCallback, checkCallback,
-                                        aggregatesPresent, initialCost, hasWeakConstraints,
-                                        inputHasWeakConstraints, traceCosts, costBoundGiven, costLevels,
-                                        criteria, combinations),
-                      false)
-{
-    (void)aggregateFunctionCount; // the functions are counted while converting
-    this->rules = rules;
-    this->constraints = constraints;
-    this->weakConstraints = weakConstraints;
+    this->rules = &ground.groundRules;
+    this->constraints = &ground.groundConstraints;
+    this->weakConstraints = &ground.groundWeakConstraints;
     this->query = query;
     this->edbFacts = edbFacts;
-    this->groundInterpretation = groundInterpretation;
-    groundInterpretationTrue = groundInterpretation ? &groundInterpretation->trueAtoms : nullptr;
-    timers[4].start();
+    this->groundInterpretation = &ground.interpretation;
+    groundInterpretationTrue = &ground.interpretation.trueAtoms;
+    timers[GeneratorTimer::Depgraph].start();
     depgraph = std::make_unique<DEPGRAPH<GATOM>>(*rules, GCONSTRAINTS{}, 0);
-    timers[4].stop();
+    timers[GeneratorTimer::Depgraph].stop();
     ComponentsFromGraph();
     SetUpSupportCheck();
 }

@@ -95,6 +95,8 @@ struct GroundProgram {
 // The flat form of the ground program the grounder left: rules (repeated
 // head atoms dropped), constraints, weak constraints, and every aggregate
 // atom met in a body with its function; atoms that share a function index
-// share one function.
-ostrel::generator::GroundProgram convertGroundProgram(const GRULES& rules, const GCONSTRAINTS& constraints,
-                                                      const GWEAKCONSTRAINTS& weakConstraints);
+// share one function.  False, after the error on standard error, when an
+// element of a #sum, #times, #min or #max set has a value that is no
+// integer (the run then ends at once with status 1).
+bool convertGroundProgram(const GRULES& rules, const GCONSTRAINTS& constraints,
+                          const GWEAKCONSTRAINTS& weakConstraints, ostrel::generator::GroundProgram& out);

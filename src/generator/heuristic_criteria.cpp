@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <iostream>
 
-#include "driver/exit.h"
 #include "representation/search_interpretation.h"
 
 HeuristicCounters::HeuristicCounters(unsigned costLevels)
@@ -138,12 +137,6 @@ int compareCosts(const std::unique_ptr<COST>& a, const std::unique_ptr<COST>& b)
     return compareCost(*a, *b);
 }
 
-[[noreturn]] void invalidCriterion(unsigned i)
-{
-    std::cerr << i << ": Invalid heuristic comparison index." << std::endl;
-    finish_and_exit(1);
-}
-
 const HeuristicCounters& zeroRecord()
 {
     static const HeuristicCounters zero;
@@ -255,8 +248,16 @@ int GreaterEqualHeuristic::compareByIndex(unsigned i, const HeuristicCounters& a
     case 37:
         return sub(R(a), R(b));
     default:
-        invalidCriterion(i);
+        return invalidCriterion(i);
     }
+}
+
+int GreaterEqualHeuristic::invalidCriterion(unsigned i) const
+{
+    if (!invalid.seen)
+        std::cerr << i << ": Invalid heuristic comparison index." << std::endl;
+    invalid.seen = true;
+    return 0;
 }
 
 int GreaterEqualHeuristic::CombineHeuristics(unsigned c, int p, int q) const
@@ -413,7 +414,7 @@ int GreaterEqualHeuristic::compareByIndex(unsigned i, unsigned c, const Heuristi
     case 13:
         return compareByIndex(i, CombineHeuristics(c, x), CombineHeuristics(c, y));
     default:
-        invalidCriterion(i);
+        return invalidCriterion(i);
     }
 }
 

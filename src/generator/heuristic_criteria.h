@@ -40,16 +40,24 @@ struct HeuristicItem {
     std::unique_ptr<HeuristicCounters> complement;
 };
 
+// Set when a comparison met a criterion number that names no criterion; the
+// run then ends with status 1 (the number is reported on standard error
+// once, when it is first evaluated).
+struct InvalidCriterion {
+    bool seen = false;
+};
+
 // Compares records or candidates by a list of criterion numbers, each with a
 // combination number that says how the two sides of a candidate are joined.
 // Every comparison gives a signed int: positive when the first argument is
 // better, negative when the second is, 0 when the criterion does not
-// separate them.  An invalid criterion number ends the run (status 1) when
-// it is evaluated.
+// separate them.  An invalid criterion number compares as 0 and is recorded
+// in `invalid`; the search stops when it finds it recorded.
 class GreaterEqualHeuristic {
 public:
-    GreaterEqualHeuristic(const std::vector<unsigned>& criteria, const std::vector<unsigned>& combinations)
-        : criteria(criteria), combinations(combinations)
+    GreaterEqualHeuristic(const std::vector<unsigned>& criteria, const std::vector<unsigned>& combinations,
+                          InvalidCriterion& invalid)
+        : criteria(criteria), combinations(combinations), invalid(invalid)
     {}
 
     int compareByIndex(unsigned i, const HeuristicCounters& a, const HeuristicCounters& b) const;
@@ -65,6 +73,9 @@ public:
     int compareItems(const HeuristicItem& x, const HeuristicItem& y) const;
 
 private:
+    int invalidCriterion(unsigned i) const;
+
     const std::vector<unsigned>& criteria;
     const std::vector<unsigned>& combinations;
+    InvalidCriterion& invalid;
 };

@@ -15,12 +15,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "generator/ground_program.h"
 #include "generator/heuristic_criteria.h"
 #include "representation/atomset.h"
+#include "representation/program.h"
 #include "representation/rule.h"
 #include "representation/search_interpretation.h"
 #include "representation/timer.h"
@@ -28,16 +30,60 @@
 
 class MODEL_GENERATOR;
 
-using AnswerSetCallback = bool (*)(MODEL_GENERATOR*, VATOMSET*, GINTERPRET*);
-using CheckCallback = bool (*)(MODEL_GENERATOR*, VATOMSET*, GINTERPRET*);
+// What the answer-set callback did with an answer set, and whether the
+// search goes on.  A printed answer set counts towards the model limit
+// ("-n="), which the search keeps itself.
+enum class AnswerSetReply {
+    Continue,       // kept (a brave or cautious answer, a trace of costs): search on
+    Stop,           // search no more
+    Printed,        // printed: search on unless the model limit is reached
+    PrintedAndStop, // printed: search no more
+};
+
+// Called for every answer set with the generator, the atoms grounding
+// already made true and the search interpretation.
+using AnswerSetCallback = std::function<AnswerSetReply(MODEL_GENERATOR*, const VATOMSET*, GINTERPRET*)>;
+// Called for every candidate before it is accepted, with the same
+// arguments; false rejects the candidate.
+using CheckCallback = std::function<bool(MODEL_GENERATOR*, const VATOMSET*, GINTERPRET*)>;
+
+// The generator's timers.
+enum class GeneratorTimer {
+    Total,          // the whole search
+    FirstAnswerSet, // until the first printed answer set
+    Initialisation, // of the search state
+    WellFounded,    // the well-founded computation
+    Depgraph,       // the ground dependency graph and its components
+    ModelCheck,     // the model checks of total interpretations
+    PartialCheck,   // the checks of partial interpretations on the way back
+    QuickCheck,     // the quick re-checks of an unfounded set
+    Lookahead,      // the choice of candidates
+    Callbacks,      // the front-end's callbacks
+    Count
+};
+
+struct GeneratorTimers {
+    TIMER timers[static_cast<int>(GeneratorTimer::Count)];
+    TIMER& operator[](GeneratorTimer t) { return timers[static_cast<int>(t)]; }
+    const TIMER& operator[](GeneratorTimer t) const { return timers[static_cast<int>(t)]; }
+};
+
+// Which checks the search makes.
+struct GeneratorChecks {
+    bool headCycleFree = false; // the program is known to be head-cycle-free
+    bool modelCheck = true;     // candidates are checked for minimality ("-OM-" turns it off)
+    bool supportCheck = true;   // cyclic head-cycle-free components are checked for support ("--noGUS")
+};
 
 // The minimality check of candidates and its quick re-checks, provided by
-// the model checker.  While none is installed every candidate passes; that
+// the model checker; the driver hands its functions to the generator in the
+// generator's options.  While none is installed every candidate passes; that
 // is exact for programs without head cycles, whose candidates the generator
 // checks for foundedness itself.
 //   modelCheck: the interpretation (total, or partial for the checks during
 //     the search), the ground rules, whether the program is head-cycle-free,
-//     the ground dependency graph, the chosen-atom marks, and the
+//     the ground dependency graph, the chosen-atom marks, the method of
+//     "-OMm=", and the
 //     unfounded-set bytes and flag it fills when it finds a set (either may
 //     be null); true when minimal.
 //   checkUnfoundedSet: whether the set U is still unfounded in the
@@ -46,14 +92,13 @@ using CheckCallback = bool (*)(MODEL_GENERATOR*, VATOMSET*, GINTERPRET*);
 //   recheckUnfoundedSet: the same over the rules collected before.
 struct ModelCheckerHooks {
     bool (*modelCheck)(const GINTERPRET&, const GRULES*, bool headCycleFree, DEPGRAPH<GATOM>*,
-                       const unsigned char* chosenAtoms, unsigned char* unfoundedSet,
+                       const unsigned char* chosenAtoms, int method, unsigned char* unfoundedSet,
                        bool* unfoundedSetValid) = nullptr;
     bool (*checkUnfoundedSet)(const unsigned char* U, const GINTERPRET&, const GRULES*,
                               std::vector<const GRULE*>* rulesOut) = nullptr;
     bool (*recheckUnfoundedSet)(const unsigned char* U, const GINTERPRET&,
                                 const std::vector<const GRULE*>& rules) = nullptr;
 };
-extern ModelCheckerHooks modelCheckerHooks;
 
 // Undo stack of 32-bit cells: (address, old value).  Level marks are the
 // stack heights at the entry into each search level.
@@ -95,14 +140,22 @@ private:
     std::vector<std::size_t> marks_;
 };
 
+// Why the search is unwinding.
+enum class StopCode {
+    None,             // searching
+    Stop,             // the answer-set callback asked to stop, or the model limit is reached
+    NotMinimal,       // the last candidate failed the model check: backjump to its cause
+    InvalidCriterion, // a heuristic comparison met an invalid criterion: the run ends with status 1
+};
+
 // Options of one generator, as the driver passes them.
 struct GeneratorOptions {
     int modelLimit = 0; // -n= (0 = all)
     COST costBound;     // one entry per level, 4294967295 = no bound
     COST initialCost;   // weights of the weak constraints the facts violate
-    unsigned flags = 6; // 1 head-cycle-free, 2 model checking, 4 support check
-    AnswerSetCallback answerSetCallback = nullptr;
-    CheckCallback checkCallback = nullptr;
+    GeneratorChecks checks;
+    AnswerSetCallback answerSetCallback;
+    CheckCallback checkCallback;
     bool aggregatesPresent = false;
     bool hasWeakConstraints = false;
     bool inputHasWeakConstraints = false;
@@ -117,6 +170,9 @@ struct GeneratorOptions {
     bool OH = true, OPf = true, negPTs = true, complPT = true, canChooseComplPT = true;
     int ptCache = 5;
     int statsLevel = 0;
+    bool printFacts = true;   // -wf and -det print the EDB facts
+    int modelCheckMethod = 0; // -OMm=
+    ModelCheckerHooks modelChecker;
     // Reuse lookahead records across levels where their inputs are
     // unchanged (no option of the command line; tests compare both ways).
     bool reuseLookaheads = true;
@@ -126,18 +182,13 @@ class MODEL_GENERATOR {
 public:
     using GATOM_INDEX = std::uint32_t;
 
-    // Over the ground program the grounder handed over; the arguments in the
-    // order the driver passes them.  The cost records and the lists are
-    // copied; null cost records give records without levels.
-    MODEL_GENERATOR(GRULES* rules, GCONSTRAINTS* constraints, GWEAKCONSTRAINTS* weakConstraints,
-                    CONJUNCTION* query, VATOMSET* edbFacts, INTERPRET* groundInterpretation, int* modelLimit,
-                    COST* costBound, unsigned flags, AnswerSetCallback answerSetCallback,
-                    CheckCallback checkCallback, bool aggregatesPresent, COST* initialCost,
-                    bool hasWeakConstraints, bool inputHasWeakConstraints, bool traceCosts,
-                    bool costBoundGiven, unsigned costLevels, unsigned aggregateFunctionCount,
-                    const std::vector<unsigned>* criteria, const std::vector<unsigned>* combinations);
-    // Over a program in the generator's own flat form (tests, and the
-    // constructor above once it has converted the ground program).
+    // Over the ground program the grounder made, `flat` being its flat form
+    // (convertGroundProgram); the ground program, the query and the facts
+    // must outlive the generator.
+    MODEL_GENERATOR(const ::GroundProgram& ground, ostrel::generator::GroundProgram flat,
+                    const CONJUNCTION* query, const VATOMSET* edbFacts, GeneratorOptions options);
+    // Over a program in the generator's own flat form alone (tests, and the
+    // statistics of a run without search).
     MODEL_GENERATOR(ostrel::generator::GroundProgram program, GeneratorOptions options);
     ~MODEL_GENERATOR();
     MODEL_GENERATOR(const MODEL_GENERATOR&) = delete;
@@ -145,6 +196,11 @@ public:
 
     // Computes the answer sets; they reach the caller through the callback.
     void Run();
+    // Reports the best model kept by a first run that could not prove it
+    // optimal, as the one answer set of "-n=1".
+    void ReportBestModel();
+    // Whether the search ends the search at once (a stop or an error).
+    bool unwinding() const { return stopCode == StopCode::Stop || stopCode == StopCode::InvalidCriterion; }
     // Runs only the initial propagation, with the well-founded inferences
     // alone (wf) or all deterministic ones; leaves the result in *result.
     bool ComputeWellFounded(bool wf, GINTERPRET& result);
@@ -161,7 +217,8 @@ public:
     unsigned answerSetsComputed = 0;
     unsigned answerSetsPrinted = 0;
     int modelLimit = 0;
-    int stopCode = 0;
+    StopCode stopCode = StopCode::None;
+    InvalidCriterion invalidCriterion; // set by the comparisons
     bool hasWeakConstraints = false;
     bool inputHasWeakConstraints = false;
     bool traceCosts = false;
@@ -171,10 +228,10 @@ public:
     std::unique_ptr<COST> initialCost;
     std::unique_ptr<COST> costBound;
     std::unique_ptr<COST> bestCost;
-    AnswerSetCallback answerSetCallback = nullptr;
-    CheckCallback checkCallback = nullptr;
-    VATOMSET* groundInterpretationTrue = nullptr; // true part of the grounder's interpretation
-    unsigned flags = 0;
+    AnswerSetCallback answerSetCallback;
+    CheckCallback checkCallback;
+    const VATOMSET* groundInterpretationTrue = nullptr; // true part of the grounder's interpretation
+    GeneratorChecks checks;
     unsigned costLevels = 0;
     bool initiallyInconsistent = false;
     bool wellFoundedOnly = false;
@@ -186,19 +243,15 @@ public:
     unsigned maxRecursionLevel = 0;
     std::vector<unsigned> levelVisits;
 
-    // Timers: 0 generator total, 1 first answer set, 2 DS initialisation,
-    // 3 well-founded computation, 4 depgraph, 5 total model check, 6 partial
-    // model check, 7 quick partial check, 8 PT computation, 9 front-end
-    // callbacks.
-    TIMER timers[10];
+    GeneratorTimers timers;
 
     // The ground program as handed over (null for the flat constructor).
-    GRULES* rules = nullptr;
-    GCONSTRAINTS* constraints = nullptr;
-    GWEAKCONSTRAINTS* weakConstraints = nullptr;
-    CONJUNCTION* query = nullptr;
-    VATOMSET* edbFacts = nullptr;
-    INTERPRET* groundInterpretation = nullptr;
+    const GRULES* rules = nullptr;
+    const GCONSTRAINTS* constraints = nullptr;
+    const GWEAKCONSTRAINTS* weakConstraints = nullptr;
+    const CONJUNCTION* query = nullptr;
+    const VATOMSET* edbFacts = nullptr;
+    const INTERPRET* groundInterpretation = nullptr;
     // The dependency graph over the ground atoms of the rules (no
     // constraints, no flags), built by the constructor over the ground
     // program; the minimality check reads it.  Null for the flat constructor.
@@ -299,6 +352,8 @@ public:
     bool BacktrackingCheck(GINTERPRET& I);
     void SetUnfoundedWitness(const GINTERPRET& I);
     void ModelFound(GINTERPRET& I);
+    // Counts a printed answer set and stops at the model limit.
+    void TakeReply(AnswerSetReply reply);
     bool FindPlainCandidate(std::uint32_t& cursor, std::uint32_t& atom, bool& complement,
                             const GINTERPRET& I) const;
     void UndoLevel(GINTERPRET& I);
@@ -351,10 +406,18 @@ public:
     // runs empty.  False when the level is inconsistent; otherwise `found`
     // says whether a candidate is left.
     bool NextFromCache(HeuristicPT& pt, bool& found);
+    // Whether a comparison met an invalid criterion; if so the search stops.
+    bool criterionFailed()
+    {
+        if (invalidCriterion.seen)
+            stopCode = StopCode::InvalidCriterion;
+        return invalidCriterion.seen;
+    }
     // Criteria comparisons over this generator's lists.
     GreaterEqualHeuristic comparator() const
     {
-        return GreaterEqualHeuristic(opts.criteria, opts.combinations);
+        return GreaterEqualHeuristic(opts.criteria, opts.combinations,
+                                     const_cast<InvalidCriterion&>(invalidCriterion));
     }
 
     HeuristicCounters literalCounters, complementCounters;

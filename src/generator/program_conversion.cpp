@@ -11,7 +11,7 @@
 #include "representation/aggregate.h"
 #include "representation/gatom.h"
 
-using ostrel::generator::GroundProgram;
+using FlatProgram = ostrel::generator::GroundProgram;
 
 namespace {
 
@@ -22,9 +22,10 @@ std::int32_t clamp32(std::int64_t v)
 
 class Converter {
 public:
-    explicit Converter(GroundProgram& p) : p(p) {}
+    explicit Converter(FlatProgram& p) : p(p) {}
 
     std::vector<std::uint32_t> head, positive, negative;
+    bool failed = false; // an aggregate element with a non-integer value
 
     void body(const GCONJUNCTION* b)
     {
@@ -33,6 +34,8 @@ public:
         if (!b)
             return;
         for (const GLITERAL& l : *b) {
+            if (failed)
+                return;
             std::uint32_t a = l.getAtom().getIndex();
             noteAggregate(a);
             (l.isNegative() ? negative : positive).push_back(a);
@@ -65,7 +68,7 @@ private:
         auto found = functions.find(function);
         if (found != functions.end())
             return found->second;
-        GroundProgram::Function F;
+        FlatProgram::Function F;
         F.kind = function ? static_cast<std::uint8_t>(function->kind)
                           : static_cast<std::uint8_t>(ostrel::generator::AGG_COUNT);
         F.firstElement = static_cast<std::uint32_t>(p.elementValue.size());
@@ -80,7 +83,8 @@ private:
                             "Error: free variables inside the %s aggregate must only be instantiated "
                             "with integer values.\n",
                             aggregateKeyword(F.kind));
-                        std::exit(1);
+                        failed = true;
+                        break;
                     }
                     value = term.getInteger();
                 }
@@ -118,19 +122,21 @@ private:
         return index;
     }
 
-    GroundProgram& p;
+    FlatProgram& p;
     std::unordered_map<const AGGREGATEFUNCTION*, std::uint32_t> functions;
 };
 
 } // namespace
 
-GroundProgram convertGroundProgram(const GRULES& rules, const GCONSTRAINTS& constraints,
-                                   const GWEAKCONSTRAINTS& weakConstraints)
+bool convertGroundProgram(const GRULES& rules, const GCONSTRAINTS& constraints,
+                          const GWEAKCONSTRAINTS& weakConstraints, FlatProgram& p)
 {
-    GroundProgram p;
+    p = FlatProgram();
     p.atomCount = groundAtomCount;
     Converter c(p);
     for (const GRULE& r : rules) {
+        if (c.failed)
+            return false;
         c.head.clear();
         if (r.head)
             for (GATOM h : *r.head)
@@ -139,10 +145,14 @@ GroundProgram convertGroundProgram(const GRULES& rules, const GCONSTRAINTS& cons
         p.addRule(c.head, c.positive, c.negative);
     }
     for (const GCONSTRAINT& k : constraints) {
+        if (c.failed)
+            return false;
         c.body(&k.getBody());
         p.addConstraint(c.positive, c.negative);
     }
     for (const GWEAKCONSTRAINT& w : weakConstraints) {
+        if (c.failed)
+            return false;
         c.body(&w.getBody());
         std::uint32_t weight =
             w.getWeight().isInteger() ? static_cast<std::uint32_t>(w.getWeight().getInteger()) : 0;
@@ -150,5 +160,5 @@ GroundProgram convertGroundProgram(const GRULES& rules, const GCONSTRAINTS& cons
             w.getLevel().isInteger() ? static_cast<std::uint32_t>(w.getLevel().getInteger()) : 1;
         p.addWeakConstraint(c.positive, c.negative, weight, level);
     }
-    return p;
+    return !c.failed;
 }

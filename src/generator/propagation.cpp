@@ -13,8 +13,6 @@
 // b is made false and c must-be-true.
 #include "generator/model_generator.h"
 
-using GroundProgram = ostrel::generator::GroundProgram;
-
 // --- assignment primitives ------------------------------------------------
 
 void MODEL_GENERATOR::Propagate_Derive_False(std::uint32_t a, GINTERPRET& I)

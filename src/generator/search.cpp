@@ -34,9 +34,9 @@ void MODEL_GENERATOR::UndoLevel(GINTERPRET& I)
 void MODEL_GENERATOR::Run()
 {
     lastCandidateLevel = lastCheckLevel = 0;
-    timers[0].start();
-    timers[1].start();
-    stopCode = 0;
+    timers[GeneratorTimer::Total].start();
+    timers[GeneratorTimer::FirstAnswerSet].start();
+    stopCode = StopCode::None;
     GINTERPRET I(prog.atomCount, TV_UNDEFINED, costLevels);
     if (initialCost->levelCount() == costLevels)
         I.currentCost = *initialCost;
@@ -56,8 +56,8 @@ void MODEL_GENERATOR::Run()
         I.logging = false;
     }
     if (answerSetsPrinted == 0)
-        timers[1].stop();
-    timers[0].stop();
+        timers[GeneratorTimer::FirstAnswerSet].stop();
+    timers[GeneratorTimer::Total].stop();
     undo.restoreAll();
     propagationQueue.clear();
     queueHead = 0;
@@ -180,19 +180,24 @@ void MODEL_GENERATOR::Search(GINTERPRET& I)
     std::uint32_t cursor = 0, atom = 0;
     bool complement = false;
     HeuristicPT pt(*this, I);
-    timers[8].start();
+    timers[GeneratorTimer::Lookahead].start();
     bool found;
     if (opts.OH) {
         ClearCandidateArrays();
-        if (!pt.createPTs()) {
+        const bool consistent = pt.createPTs();
+        if (criterionFailed()) {
+            timers[GeneratorTimer::Lookahead].stop();
+            return;
+        }
+        if (!consistent) {
             ++pruningLookaheads;
-            timers[8].stop();
+            timers[GeneratorTimer::Lookahead].stop();
             return;
         }
         if (pt.cache.empty()) {
             found = false;
-        } else if (!NextFromCache(pt, found)) {
-            timers[8].stop();
+        } else if (!NextFromCache(pt, found) || criterionFailed()) {
+            timers[GeneratorTimer::Lookahead].stop();
             return;
         }
     } else {
@@ -200,7 +205,7 @@ void MODEL_GENERATOR::Search(GINTERPRET& I)
         if (found)
             ++choicePoints;
     }
-    timers[8].stop();
+    timers[GeneratorTimer::Lookahead].stop();
     if (!found) {
         HandleCandidate(I);
         return;
@@ -218,18 +223,20 @@ void MODEL_GENERATOR::Search(GINTERPRET& I)
             if (opts.canChooseComplPT && front.complement && !opts.criteria.empty() &&
                 comparator().compareRecords(front.counters, *front.complement) < 0)
                 literalFirst = false;
+            if (criterionFailed())
+                return;
         }
         if (!optimumKnown)
             before = I.currentCost;
         SearchBranch(consistentBranch, literalFirst, atom, complement, I);
-        if (stopCode == 1)
+        if (unwinding())
             return;
-        if (stopCode == 2) {
-            if ((flags & 2) && !chosenList.empty()) {
+        if (stopCode == StopCode::NotMinimal) {
+            if (checks.modelCheck && !chosenList.empty()) {
                 if (BacktrackingCheck(I))
                     return;
             } else {
-                stopCode = 0;
+                stopCode = StopCode::None;
             }
         }
         if (!optimumKnown && bestCost) {
@@ -259,15 +266,15 @@ void MODEL_GENERATOR::Search(GINTERPRET& I)
         }
         if (!Propagate(I))
             return;
-        timers[8].start();
+        timers[GeneratorTimer::Lookahead].start();
         bool consistent = true;
         if (opts.OH) {
             pt.cache.erase(pt.cache.begin());
-            consistent = NextFromCache(pt, found);
+            consistent = NextFromCache(pt, found) && !criterionFailed();
         } else {
             found = FindPlainCandidate(cursor, atom, complement, I);
         }
-        timers[8].stop();
+        timers[GeneratorTimer::Lookahead].stop();
         if (!consistent)
             return;
         if (!found) {
@@ -322,7 +329,7 @@ void MODEL_GENERATOR::SearchBranch(bool& consistentBranch, bool literalFirst, st
             ++internalChoicePoints;
         }
         Search(I);
-        if (stopCode == 1)
+        if (unwinding())
             return;
     } else {
         ++inconsistentChoices;
@@ -364,29 +371,29 @@ void MODEL_GENERATOR::HandleCandidate(GINTERPRET& I)
         return;
     }
     bool modelCheckFailed = false;
-    if ((flags & 2) && !chosenList.empty() && !((flags & 4) && (flags & 1))) {
+    if (checks.modelCheck && !chosenList.empty() && !(checks.supportCheck && checks.headCycleFree)) {
         ++modelChecks;
-        timers[5].start();
+        timers[GeneratorTimer::ModelCheck].start();
         bool minimal = CallModelChecker(I);
-        timers[5].stop();
+        timers[GeneratorTimer::ModelCheck].stop();
         if (!minimal) {
             modelCheckFailed = true;
             if (unfoundedSetValid)
                 SetUnfoundedWitness(I);
-            stopCode = 2;
+            stopCode = StopCode::NotMinimal;
             unfoundedSetRules.clear();
         }
     }
-    if (checkCallback && stopCode != 2) {
-        timers[9].start();
+    if (checkCallback && stopCode != StopCode::NotMinimal) {
+        timers[GeneratorTimer::Callbacks].start();
         bool accepted = checkCallback(this, groundInterpretationTrue, &I);
-        timers[9].stop();
+        timers[GeneratorTimer::Callbacks].stop();
         if (!accepted) {
-            stopCode = 2;
+            stopCode = StopCode::NotMinimal;
             unfoundedSetValid = false;
         }
     }
-    if (stopCode != 2)
+    if (stopCode != StopCode::NotMinimal)
         ModelFound(I);
     if (!modelCheckFailed)
         unfoundedSetValid = false;
@@ -394,11 +401,12 @@ void MODEL_GENERATOR::HandleCandidate(GINTERPRET& I)
 
 bool MODEL_GENERATOR::CallModelChecker(GINTERPRET& I)
 {
-    if (!modelCheckerHooks.modelCheck)
+    const ModelCheckerHooks& checker = opts.modelChecker;
+    if (!checker.modelCheck)
         return true;
     I.logging = false;
-    bool minimal = modelCheckerHooks.modelCheck(I, rules, (flags & 1) != 0, depgraph.get(),
-                                                chosenAtoms.data(), unfoundedSet.data(), &unfoundedSetValid);
+    bool minimal = checker.modelCheck(I, rules, checks.headCycleFree, depgraph.get(), chosenAtoms.data(),
+                                      opts.modelCheckMethod, unfoundedSet.data(), &unfoundedSetValid);
     I.logging = true;
     return minimal;
 }
@@ -416,10 +424,10 @@ void MODEL_GENERATOR::SetUnfoundedWitness(const GINTERPRET& I)
 // Forward partial check: once a candidate was rejected and a level on the
 // way back passed its check, the partial interpretation is checked again a
 // third of the way from that level down to the level of the last candidate.
-// False when it is not minimal (stopCode is then 2).
+// False when it is not minimal (stopCode is then NotMinimal).
 bool MODEL_GENERATOR::ForwardPartialCheck(GINTERPRET& I)
 {
-    if (!(flags & 2) || !opts.OPf || chosenList.empty() || !hasHeadCycle)
+    if (!checks.modelCheck || !opts.OPf || chosenList.empty() || !hasHeadCycle)
         return true;
     const unsigned b = lastCheckLevel, c = lastCandidateLevel;
     if (b == 0)
@@ -428,13 +436,13 @@ bool MODEL_GENERATOR::ForwardPartialCheck(GINTERPRET& I)
     if (t <= b || level != t)
         return true;
     ++forwardChecks;
-    timers[6].start();
+    timers[GeneratorTimer::PartialCheck].start();
     bool minimal = CallModelChecker(I);
-    timers[6].stop();
+    timers[GeneratorTimer::PartialCheck].stop();
     if (minimal)
         return true;
     ++forwardChecksFailed;
-    stopCode = 2;
+    stopCode = StopCode::NotMinimal;
     unfoundedSetRules.clear();
     SetUnfoundedWitness(I);
     return false;
@@ -446,9 +454,9 @@ bool MODEL_GENERATOR::ForwardPartialCheck(GINTERPRET& I)
 // this level (false, stopCode cleared).
 bool MODEL_GENERATOR::BacktrackingCheck(GINTERPRET& I)
 {
-    timers[6].start();
+    timers[GeneratorTimer::PartialCheck].start();
     ++backtrackingChecks;
-    if (unfoundedSetValid && modelCheckerHooks.checkUnfoundedSet && modelCheckerHooks.recheckUnfoundedSet) {
+    if (unfoundedSetValid && opts.modelChecker.checkUnfoundedSet && opts.modelChecker.recheckUnfoundedSet) {
         std::int64_t witness = -1;
         if (unfoundedWitness < prog.atomCount && unfoundedSet[unfoundedWitness] &&
             I.isTrueOrMBT(unfoundedWitness))
@@ -458,26 +466,26 @@ bool MODEL_GENERATOR::BacktrackingCheck(GINTERPRET& I)
                 witness = a;
         if (witness >= 0) {
             unfoundedWitness = static_cast<unsigned>(witness);
-            timers[7].start();
+            timers[GeneratorTimer::QuickCheck].start();
             bool stillUnfounded =
                 unfoundedSetRules.empty()
-                    ? modelCheckerHooks.checkUnfoundedSet(unfoundedSet.data(), I, rules, &unfoundedSetRules)
-                    : modelCheckerHooks.recheckUnfoundedSet(unfoundedSet.data(), I, unfoundedSetRules);
-            timers[7].stop();
+                    ? opts.modelChecker.checkUnfoundedSet(unfoundedSet.data(), I, rules, &unfoundedSetRules)
+                    : opts.modelChecker.recheckUnfoundedSet(unfoundedSet.data(), I, unfoundedSetRules);
+            timers[GeneratorTimer::QuickCheck].stop();
             if (stillUnfounded) {
                 ++quickChecks;
-                timers[6].stop();
+                timers[GeneratorTimer::PartialCheck].stop();
                 return true;
             }
         }
     }
     bool minimal = CallModelChecker(I);
     unfoundedSetRules.clear();
-    timers[6].stop();
+    timers[GeneratorTimer::PartialCheck].stop();
     if (!minimal)
         return true;
     lastCheckLevel = level;
-    stopCode = 0;
+    stopCode = StopCode::None;
     return false;
 }
 
@@ -500,15 +508,43 @@ void MODEL_GENERATOR::ModelFound(GINTERPRET& I)
     }
     if (!answerSetCallback)
         return;
-    bool goOn = true;
-    timers[9].start();
+    AnswerSetReply reply = AnswerSetReply::Continue;
+    timers[GeneratorTimer::Callbacks].start();
     if (!hasWeakConstraints)
-        goOn = answerSetCallback(this, groundInterpretationTrue, &I);
+        reply = answerSetCallback(this, groundInterpretationTrue, &I);
     else if (optimumKnown || traceCosts || costBoundGiven)
-        goOn = answerSetCallback(this, groundInterpretationTrue, bestModel.get());
-    timers[9].stop();
-    if (!goOn)
-        stopCode = 1;
+        reply = answerSetCallback(this, groundInterpretationTrue, bestModel.get());
+    timers[GeneratorTimer::Callbacks].stop();
+    TakeReply(reply);
+}
+
+void MODEL_GENERATOR::TakeReply(AnswerSetReply reply)
+{
+    if (reply == AnswerSetReply::Printed || reply == AnswerSetReply::PrintedAndStop) {
+        if (++answerSetsPrinted == 1)
+            timers[GeneratorTimer::FirstAnswerSet].stop();
+        if (modelLimit != 0 && static_cast<unsigned>(modelLimit) == answerSetsPrinted)
+            stopCode = StopCode::Stop;
+    }
+    if (reply == AnswerSetReply::Stop || reply == AnswerSetReply::PrintedAndStop)
+        stopCode = StopCode::Stop;
+}
+
+void MODEL_GENERATOR::ReportBestModel()
+{
+    if (!answerSetCallback)
+        return;
+    const bool noneYet = answerSetsPrinted == 0;
+    timers[GeneratorTimer::Total].start();
+    if (noneYet)
+        timers[GeneratorTimer::FirstAnswerSet].start();
+    timers[GeneratorTimer::Callbacks].start();
+    const AnswerSetReply reply = answerSetCallback(this, groundInterpretationTrue, bestModel.get());
+    timers[GeneratorTimer::Callbacks].stop();
+    TakeReply(reply);
+    if (noneYet && answerSetsPrinted == 0)
+        timers[GeneratorTimer::FirstAnswerSet].stop();
+    timers[GeneratorTimer::Total].stop();
 }
 
 bool MODEL_GENERATOR::ComputeWellFounded(bool wf, GINTERPRET& result)

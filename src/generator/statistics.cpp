@@ -50,19 +50,23 @@ void MODEL_GENERATOR::PrintStatistics(std::ostream& out) const
 void MODEL_GENERATOR::PrintTimings(std::ostream& out) const
 {
     const bool detailed = opts.statsLevel > 1;
-    out << "Model Generator time      : " << timers[0] - timers[5] - timers[6] - timers[9] << '\n';
+    out << "Model Generator time      : "
+        << timers[GeneratorTimer::Total] - timers[GeneratorTimer::ModelCheck] -
+               timers[GeneratorTimer::PartialCheck] - timers[GeneratorTimer::Callbacks]
+        << '\n';
     if (detailed)
-        out << " DS Initialisation        : " << timers[2] << '\n'
-            << " Depgraph                 : " << timers[4] << '\n'
-            << " Well-founded computation : " << timers[3] << '\n'
-            << " PT computation           : " << timers[8] << '\n'
-            << " Frontend callbacks       : " << timers[9] << '\n';
-    out << "Model Checker time        : " << timers[5] + timers[6] << '\n';
-    if (flags & 2) {
-        out << " Total Model Check time   : " << timers[5] << '\n'
-            << " Partial Model Check time : " << timers[6] << '\n';
+        out << " DS Initialisation        : " << timers[GeneratorTimer::Initialisation] << '\n'
+            << " Depgraph                 : " << timers[GeneratorTimer::Depgraph] << '\n'
+            << " Well-founded computation : " << timers[GeneratorTimer::WellFounded] << '\n'
+            << " PT computation           : " << timers[GeneratorTimer::Lookahead] << '\n'
+            << " Frontend callbacks       : " << timers[GeneratorTimer::Callbacks] << '\n';
+    out << "Model Checker time        : "
+        << timers[GeneratorTimer::ModelCheck] + timers[GeneratorTimer::PartialCheck] << '\n';
+    if (checks.modelCheck) {
+        out << " Total Model Check time   : " << timers[GeneratorTimer::ModelCheck] << '\n'
+            << " Partial Model Check time : " << timers[GeneratorTimer::PartialCheck] << '\n';
         if (detailed) {
-            out << "  Quick Partial Check time: " << timers[7] << '\n';
+            out << "  Quick Partial Check time: " << timers[GeneratorTimer::QuickCheck] << '\n';
             out.flush();
             printModelCheckStats();
         }

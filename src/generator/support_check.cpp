@@ -81,7 +81,7 @@ void MODEL_GENERATOR::SetUpSupportCheck()
 
     supportCheckActive = false;
     componentCheckedFlag.assign(components, 0);
-    if (!(flags & 4) || !hasCyclicComponent)
+    if (!checks.supportCheck || !hasCyclicComponent)
         return;
     for (std::uint32_t c = 0; c < components; ++c)
         componentCheckedFlag[c] = componentCyclic[c] && !componentHeadCycle[c];

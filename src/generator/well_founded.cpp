@@ -8,7 +8,6 @@
 // "Undefined: {a, b}"; -det prints "{c}".
 #include <iostream>
 
-#include "driver/options.h"
 #include "generator/model_generator.h"
 #include "representation/text.h"
 
@@ -37,15 +36,15 @@ void printAtom(std::ostream& out, std::uint32_t a)
 
 void MODEL_GENERATOR::PrintWellFounded(bool wf)
 {
-    timers[0].start();
-    timers[1].start();
+    timers[GeneratorTimer::Total].start();
+    timers[GeneratorTimer::FirstAnswerSet].start();
     GINTERPRET I;
     bool consistent = ComputeWellFounded(wf, I);
     if (consistent) {
         std::ostream& out = std::cout;
         out << (wf ? "True: {" : "{");
         bool printed = false;
-        if (printFacts && edbFacts)
+        if (opts.printFacts && edbFacts)
             printed = edbFacts->printCensored(out, printed);
         if (groundInterpretation)
             printed = groundInterpretation->trueAtoms.printCensored(out, printed);
@@ -72,6 +71,6 @@ void MODEL_GENERATOR::PrintWellFounded(bool wf)
             out << "}\n";
         }
     }
-    timers[1].stop();
-    timers[0].stop();
+    timers[GeneratorTimer::FirstAnswerSet].stop();
+    timers[GeneratorTimer::Total].stop();
 }

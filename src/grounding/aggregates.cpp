@@ -111,7 +111,7 @@ bool GROUNDING::EvaluateAggregateGuards(Clause& clause, const Literal& l)
                          "it is used in "
                          "an assignment with an unbounded variable."
                       << std::endl;
-            status = 2;
+            status = GroundingStatus::AggregateError;
             return false;
         }
         // A value beyond the 32-bit integers cannot be bound: no instance.

@@ -212,11 +212,11 @@ void GROUNDING::InstantiateBody(OrderedBody& body, int clauseKind, bool singlePa
             bool aggregateFailure = false;
             if (l.kind == LIT_AGGREGATE) {
                 ok = MatchAggregate(clause, l, indexPositions[cur]) && !EvaluateAggregateGuards(clause, l);
-                if (ok && status == 2) {
+                if (ok && status == GroundingStatus::AggregateError) {
                     undoTo(baseMark);
                     return;
                 }
-                if (status == 2) {
+                if (status == GroundingStatus::AggregateError) {
                     undoTo(baseMark);
                     return;
                 }
@@ -256,7 +256,7 @@ void GROUNDING::InstantiateBody(OrderedBody& body, int clauseKind, bool singlePa
                     AddGroundWeakConstraint(clause);
                     break;
                 }
-                if (status == 1) {
+                if (status == GroundingStatus::AlwaysViolated || status == GroundingStatus::InvalidWeight) {
                     undoTo(baseMark);
                     return;
                 }
@@ -330,12 +330,12 @@ void GROUNDING::InstantiateBody(OrderedBody& body, int clauseKind, bool singlePa
             break;
         // End of a pass.
         if (clauseKind != CLAUSE_RULE || singlePass || body.exhausted ||
-            body.currentDelta == body.lastDeltaCandidate || !optionOGs())
+            body.currentDelta == body.lastDeltaCandidate || !settings.OGs)
             break;
         body.NextDeltaLiteral();
         bool stop = false;
         while (body.empty) {
-            if (body.exhausted || body.currentDelta == body.lastDeltaCandidate || !optionOGs()) {
+            if (body.exhausted || body.currentDelta == body.lastDeltaCandidate || !settings.OGs) {
                 stop = true;
                 break;
             }
@@ -344,11 +344,11 @@ void GROUNDING::InstantiateBody(OrderedBody& body, int clauseKind, bool singlePa
         if (stop)
             break;
         if (body.aggregateError == 2) {
-            status = 2;
+            status = GroundingStatus::AggregateError;
             break;
         }
         if (body.builtinError == 2) {
-            status = 3;
+            status = GroundingStatus::BuiltinError;
             break;
         }
         resetBackjumps(bj, relevant);

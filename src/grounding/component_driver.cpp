@@ -24,20 +24,22 @@ enum { TYPE_UNKNOWN = 0, TYPE_EDB = 1, TYPE_IDB = 2, TYPE_BUILTIN = 3, TYPE_AGGR
 const char* const TRACE_INDENT = "               ";
 } // namespace
 
-GROUNDING::GROUNDING(ComponentPlan components, bool print)
-    : plan(std::move(components)), printInstantiation(print)
+GROUNDING::GROUNDING(ComponentPlan components, const Program& source, const GroundingSettings& given,
+                     GroundProgram& result, GroundingTimers& phaseTimes)
+    : plan(std::move(components)), program(source), settings(given), out(result), timers(phaseTimes),
+      printInstantiation(given.printInstantiation)
 {}
 
 GROUNDING::~GROUNDING() = default;
 
 void GROUNDING::Init()
 {
-    builtinIntegerLimit = maxInt;
+    builtinIntegerLimit = settings.maxInt;
     predicates = predicateCount();
     std::vector<uint32_t> arities(predicates);
     for (uint32_t p = 0; p < predicates; ++p)
         arities[p] = predicateArity(p);
-    substitution.assign(theVariableCount(), nullTerm());
+    substitution.assign(settings.variableCount, nullTerm());
     allTrue.assign(predicates, 1);
     complete.assign(predicates, 0);
     atomCount.assign(predicates, 0);
@@ -56,9 +58,9 @@ void GROUNDING::Init()
             complete[p] = plan.component(p) == ComponentPlan::NO_COMPONENT ? 1 : 0;
     }
     size_t factAtoms, factArguments;
-    countFacts(factAtoms, factArguments);
+    countFacts(program.EDB, factAtoms, factArguments);
     store.reserve(factAtoms, factArguments);
-    forEachFact([this](const ATOM& fact) {
+    forEachFact(program.EDB, [this](const ATOM& fact) {
         uint32_t p = atomPredicate(fact);
         if (p >= predicates)
             return;
@@ -114,6 +116,9 @@ OrderingContext GROUNDING::orderingContext(bool withDeltaCounts)
     ctx.deltaCounts = withDeltaCounts ? deltaCount.data() : nullptr;
     ctx.completeFlags = complete.data();
     ctx.allTrueFlags = allTrue.data();
+    ctx.OGo = settings.OGo;
+    ctx.OGs = settings.OGs;
+    ctx.statsGrounding = settings.statsGrounding;
     return ctx;
 }
 
@@ -136,7 +141,8 @@ void GROUNDING::printInstantiationTime()
 {
     int64_t seconds;
     int micro;
-    timerRead(8, seconds, micro);
+    seconds = timers.trace.seconds;
+    micro = timers.trace.microseconds;
     if (seconds < 0 || micro < 0) {
         std::cerr << "TIMING ERROR.";
     } else {
@@ -149,13 +155,13 @@ void GROUNDING::printInstantiationTime()
 
 bool GROUNDING::failedInstantiation(const void* clause, int kind, bool& error)
 {
-    error = status == 2 || status == 3;
+    error = status == GroundingStatus::AggregateError || status == GroundingStatus::BuiltinError;
     if (error) {
         std::cerr << "Error occurs in \n";
         printClause(std::cerr, clause, kind);
         std::cerr << "\n";
     }
-    if (status != 0) {
+    if (status != GroundingStatus::Running) {
         Cleanup();
         return true;
     }
@@ -175,11 +181,11 @@ void GROUNDING::InstantiateRule(const RULE& r, bool exitRule, bool& newAtoms, un
             return;
     OrderedBody body(clause, orderingContext(true), exitRule, int(iteration));
     if (body.aggregateError == 2) {
-        status = 2;
+        status = GroundingStatus::AggregateError;
         return;
     }
     if (body.builtinError == 2) {
-        status = 3;
+        status = GroundingStatus::BuiltinError;
         return;
     }
     if (exitRule) {
@@ -187,7 +193,7 @@ void GROUNDING::InstantiateRule(const RULE& r, bool exitRule, bool& newAtoms, un
             return;
     } else {
         while (body.empty) {
-            if (body.exhausted || body.currentDelta == body.lastDeltaCandidate || !optionOGs())
+            if (body.exhausted || body.currentDelta == body.lastDeltaCandidate || !settings.OGs)
                 return;
             body.NextDeltaLiteral();
         }
@@ -200,11 +206,11 @@ void GROUNDING::InstantiateConstraint(const CONSTRAINT& c)
     Clause& clause = compiled(c);
     OrderedBody body(clause, orderingContext(false), true, 1);
     if (body.aggregateError == 2) {
-        status = 2;
+        status = GroundingStatus::AggregateError;
         return;
     }
     if (body.builtinError == 2) {
-        status = 3;
+        status = GroundingStatus::BuiltinError;
         return;
     }
     if (body.empty)
@@ -218,11 +224,11 @@ void GROUNDING::InstantiateWeakConstraint(const WEAKCONSTRAINT& c)
     Clause& clause = compiled(c);
     OrderedBody body(clause, orderingContext(false), true, 1);
     if (body.aggregateError == 2) {
-        status = 2;
+        status = GroundingStatus::AggregateError;
         return;
     }
     if (body.builtinError == 2) {
-        status = 3;
+        status = GroundingStatus::BuiltinError;
         return;
     }
     if (body.empty)
@@ -244,18 +250,18 @@ bool GROUNDING::clauseStep(const RULE& r, bool exitRule, bool& newAtoms, unsigne
         if (c != ComponentPlan::NO_COMPONENT && c < component)
             return true;
     }
-    const bool trace = optionStatsGrounding() != 0;
+    const bool trace = settings.statsGrounding;
     if (trace) {
         std::cerr << TRACE_INDENT;
         printRuleText(std::cerr, r);
         std::cerr << "\n";
-        timerStart(8);
+        timers.trace.start();
     }
     InstantiateRule(r, exitRule, newAtoms, iteration, component);
     if (trace) {
-        timerStop(8);
+        timers.trace.stop();
         printInstantiationTime();
-        timerClear(8);
+        timers.trace = TIMER();
     }
     return !failedInstantiation(&r, CLAUSE_RULE, error);
 }
@@ -404,64 +410,74 @@ bool GROUNDING::instantiateComponent(size_t c, bool& error)
     return true;
 }
 
-bool GROUNDING::InstantiateProgram(bool& error)
+GroundingOutcome GROUNDING::InstantiateProgram()
+{
+    bool error = false;
+    if (instantiateAll(error))
+        return GroundingOutcome::Complete;
+    if (status == GroundingStatus::InvalidWeight)
+        return GroundingOutcome::Abort;
+    return error ? GroundingOutcome::Error : GroundingOutcome::NoAnswerSet;
+}
+
+bool GROUNDING::instantiateAll(bool& error)
 {
     std::srand(unsigned(std::time(nullptr)));
     const size_t components = plan.nodes.size();
     for (size_t c = 0; c < components; ++c) {
         if (!instantiateComponent(c, error)) {
-            if (status == 0)
+            if (status == GroundingStatus::Running)
                 Cleanup();
             return false;
         }
     }
-    timerStart(6);
+    timers.postprocessing.start();
     bool anyTrue = false;
     for (uint32_t p = 0; p < predicates && !anyTrue; ++p)
         anyTrue = !store.parts(p).iTrue.empty();
     if (anyTrue)
         simplifyGroundRules();
     statistics.invalidateAll();
-    timerStop(6);
+    timers.postprocessing.stop();
 
-    timerStart(7);
+    timers.constraints.start();
     for (auto& index : indices)
         index.reset();
     deltaIndexed.clear();
-    const bool trace = optionStatsGrounding() != 0;
-    for (const CONSTRAINT& c : theInputConstraints()) {
+    const bool trace = settings.statsGrounding;
+    for (const CONSTRAINT& c : program.inputConstraints) {
         if (IsRedundantConstraint(c))
             continue;
         if (trace) {
             std::cerr << TRACE_INDENT;
             printConstraintText(std::cerr, c);
             std::cerr << "\n";
-            timerStart(8);
+            timers.trace.start();
         }
         InstantiateConstraint(c);
         if (trace) {
-            timerStop(8);
+            timers.trace.stop();
             printInstantiationTime();
-            timerClear(8);
+            timers.trace = TIMER();
         }
         if (failedInstantiation(&c, CLAUSE_CONSTRAINT, error)) {
-            timerStop(7);
+            timers.constraints.stop();
             return false;
         }
     }
-    timerStop(7);
-    for (const WEAKCONSTRAINT& w : theInputWeakConstraints()) {
+    timers.constraints.stop();
+    for (const WEAKCONSTRAINT& w : program.inputWeakConstraints) {
         if (trace) {
             std::cerr << TRACE_INDENT;
             printWeakConstraintText(std::cerr, w);
             std::cerr << "\n";
-            timerStart(8);
+            timers.trace.start();
         }
         InstantiateWeakConstraint(w);
         if (trace) {
-            timerStop(8);
+            timers.trace.stop();
             printInstantiationTime();
-            timerClear(8);
+            timers.trace = TIMER();
         }
         if (failedInstantiation(&w, CLAUSE_WEAK, error))
             return false;
@@ -486,7 +502,8 @@ void GROUNDING::Cleanup()
             groundBody.push_back(GroundLiteral{r[3 + headCount + k], false});
         for (uint32_t k = 0; k < neg; ++k)
             groundBody.push_back(GroundLiteral{r[3 + headCount + pos + k], true});
-        appendGroundRule(r + 3, headCount, groundBody.data(), groundBody.size(), (r[0] & 0x80000000u) != 0);
+        appendGroundRule(out, r + 3, headCount, groundBody.data(), groundBody.size(),
+                         (r[0] & 0x80000000u) != 0);
     }
     ruleData = {};
     ruleStart = {};

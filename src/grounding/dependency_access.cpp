@@ -3,7 +3,10 @@
 #include "grounding/grounding.h"
 #include "rewriting/dependency_graph.h"
 
-GROUNDING::GROUNDING(const DEPGRAPH<ATOM>* graph, bool print) : printInstantiation(print)
+GROUNDING::GROUNDING(const DEPGRAPH<ATOM>* graph, const Program& source, const GroundingSettings& given,
+                     GroundProgram& result, GroundingTimers& phaseTimes)
+    : program(source), settings(given), out(result), timers(phaseTimes),
+      printInstantiation(given.printInstantiation)
 {
     const DEPGRAPH<ATOM>& g = *graph;
     plan.componentOf.assign(predicateNames.size(), grounding::ComponentPlan::NO_COMPONENT);

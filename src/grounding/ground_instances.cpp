@@ -25,7 +25,7 @@ constexpr uint32_t HAS_BODY = 0x80000000u;
 
 bool GROUNDING::HeadExceedsTermLimits(const Clause& clause)
 {
-    const unsigned maxNest = optionMaxNesting(), maxLen = optionMaxList();
+    const unsigned maxNest = settings.maxNesting, maxLen = settings.maxList;
     for (const Literal& h : clause.head) {
         const Argument* args = clause.args(h);
         for (uint32_t i = 0; i < h.arity; ++i) {
@@ -198,7 +198,7 @@ void GROUNDING::AddGroundConstraint(Clause& clause)
 {
     BuildGroundBody(clause, false);
     if (groundBody.empty()) {
-        status = 1;
+        status = GroundingStatus::AlwaysViolated;
         if (printInstantiation) {
             std::cout << "% The following constraint will always be violated\n% ";
             printConstraintText(std::cout, *static_cast<const CONSTRAINT*>(clause.source));
@@ -206,11 +206,11 @@ void GROUNDING::AddGroundConstraint(Clause& clause)
                          ":- not a_Constant_Never_Occurring_In_Regular_Programs.\n";
             ruleData.clear();
             ruleStart.clear();
-            clearGroundRulesAndConstraints();
+            clearGroundRulesAndConstraints(out);
         }
         return;
     }
-    appendGroundConstraint(groundBody.data(), groundBody.size());
+    appendGroundConstraint(out, groundBody.data(), groundBody.size());
 }
 
 void GROUNDING::AddGroundWeakConstraint(Clause& clause)
@@ -226,7 +226,8 @@ void GROUNDING::AddGroundWeakConstraint(Clause& clause)
             std::cerr << "Weight must be a non-negative integer in ";
             printWeakConstraintText(std::cerr, source);
             std::cerr << std::endl;
-            std::exit(1);
+            status = GroundingStatus::InvalidWeight;
+            return;
         }
         weight = integerTerm(int(scaled));
     }
@@ -237,13 +238,15 @@ void GROUNDING::AddGroundWeakConstraint(Clause& clause)
             std::cerr << "Level must be a positive integer in ";
             printWeakConstraintText(std::cerr, source);
             std::cerr << std::endl;
-            std::exit(1);
+            status = GroundingStatus::InvalidWeight;
+            return;
         }
         level = v;
     }
     if (integerValue(weight) != 0)
-        appendGroundWeakConstraint(groundBody.empty(), groundBody.data(), groundBody.size(), weight, level);
-    raiseMaxLevel(unsigned(integerValue(level)));
+        appendGroundWeakConstraint(out, groundBody.empty(), groundBody.data(), groundBody.size(), weight,
+                                   level);
+    raiseMaxLevel(out, unsigned(integerValue(level)));
 }
 
 // The atoms of the previous iteration become the new Delta; the lists of
@@ -387,7 +390,7 @@ void GROUNDING::simplifyGroundRules()
 
 void GROUNDING::handOverInterpretation()
 {
-    clearInterpretation();
+    clearInterpretation(out);
     std::vector<TERM> args;
     auto add = [&](bool truePart, uint32_t a) {
         uint32_t n = store.arityOf(a);
@@ -395,7 +398,7 @@ void GROUNDING::handOverInterpretation()
         const TermCode* c = store.argsOf(a);
         for (uint32_t i = 0; i < n; ++i)
             args[i] = termFromCode(c[i]);
-        addToInterpretation(truePart, makeAtom(store.predicateOf(a), args.data(), n)); // in atom order
+        addToInterpretation(out, truePart, makeAtom(store.predicateOf(a), args.data(), n)); // in atom order
     };
     for (uint32_t p = 0; p < predicates; ++p) {
         const PredicateParts& parts = store.parts(p);

@@ -1,11 +1,11 @@
 // The component grounder and the propositional grounder: what the driver uses.
 //
-// The driver makes one GROUNDING in its own frame, calls Init and then
-// InstantiateProgram; the results are left in the program-wide ground
-// containers (ground rules, constraints, weak constraints, the weak
-// constraints violated by the facts, the highest level, the interpretation and
-// the interning tables).  A program without variables and built-ins can take
-// GroundPropositionalProgram instead.
+// The driver makes one GROUNDING in its own frame over the rewritten program,
+// calls Init and then InstantiateProgram; the results go into the ground
+// program it names (ground rules, constraints, weak constraints, the weak
+// constraints violated by the facts, the highest level, the interpretation)
+// and into the interning tables.  A program without variables and built-ins
+// can take GroundPropositionalProgram instead.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,45 @@
 #include "grounding/clause_form.h"
 #include "grounding/ground_store.h"
 #include "grounding/ordered_body.h"
+#include "representation/program.h"
+#include "representation/timer.h"
+
+// What the grounder reads of the options and of the program's size.
+struct GroundingSettings {
+    int OGo = 2;                     // body reordering: 0 none, 1 simple, 2 advanced
+    bool OGs = true;                 // semi-naive passes over Delta literals
+    bool statsGrounding = false;     // "-stats-grounding++": trace every clause
+    int maxInt = -1;                 // integer limit, -1 unset
+    unsigned maxNesting = 0;         // function-term nesting limit, 0 none
+    unsigned maxList = 0;            // list length limit, 0 none
+    unsigned variableCount = 0;      // size of the substitution
+    bool printInstantiation = false; // "-instantiate": say why a program has no answer set
+};
+
+// The timers the grounder runs: the simplification of the ground rules, the
+// constraints, and the per-clause time of the trace.
+struct GroundingTimers {
+    TIMER postprocessing;
+    TIMER constraints;
+    TIMER trace;
+};
+
+// How grounding ended.
+enum class GroundingOutcome {
+    Complete,    // the ground program is complete
+    NoAnswerSet, // a constraint is always violated: no answer set
+    Error,       // an error in a clause, reported: the run ends with status 1
+    Abort,       // an invalid weight or level, reported: the run ends at once with status 1
+};
+
+// Where grounding stands.
+enum class GroundingStatus {
+    Running,
+    AlwaysViolated, // a constraint is always violated: no answer set
+    AggregateError, // an aggregate in a clause body cannot be evaluated
+    BuiltinError,   // a cyclic dependency among the built-ins of a clause body
+    InvalidWeight,  // an invalid weight or level of a weak constraint
+};
 
 namespace grounding {
 struct Cell;
@@ -43,27 +82,28 @@ class DEPGRAPH;
 
 class GROUNDING {
 public:
-    // The graph is the dependency graph over the predicates of the input rules;
-    // printInstantiation is the "-instantiate" switch of the run.
-    GROUNDING(const DEPGRAPH<ATOM>* dependencyGraph, bool printInstantiation);
-    GROUNDING(grounding::ComponentPlan plan, bool printInstantiation);
+    // The graph is the dependency graph over the predicates of the program's
+    // rules; the ground program goes into `out`, the times into `timers`.
+    GROUNDING(const DEPGRAPH<ATOM>* dependencyGraph, const Program& program,
+              const GroundingSettings& settings, GroundProgram& out, GroundingTimers& timers);
+    GROUNDING(grounding::ComponentPlan plan, const Program& program, const GroundingSettings& settings,
+              GroundProgram& out, GroundingTimers& timers);
     ~GROUNDING();
     GROUNDING(const GROUNDING&) = delete;
     GROUNDING& operator=(const GROUNDING&) = delete;
 
     void Init();
-    // True when grounding completed; false when it stopped, with `error` set
-    // exactly when it stopped for an error (the run then ends with status 1;
-    // otherwise the program has no answer set and the run ends with status 0).
-    bool InstantiateProgram(bool& error);
+    GroundingOutcome InstantiateProgram();
     void Cleanup();
 
-    // 0 go on; 1 a constraint is always violated; 2 error in a clause body;
-    // 3 cyclic dependency among aggregates and built-ins.
-    int status = 0;
+    GroundingStatus status = GroundingStatus::Running;
 
     grounding::ComponentPlan plan;
-    bool printInstantiation;
+    const Program& program;
+    const GroundingSettings settings;
+    GroundProgram& out;
+    GroundingTimers& timers;
+    const bool printInstantiation;
 
 private:
     using Clause = grounding::Clause;
@@ -79,7 +119,9 @@ private:
     template <class Source>
     Clause& compiledWith(const Source& source, void (*compile)(const Source&, Clause&));
 
-    // Component driver.
+    // Component driver.  instantiateAll is false when grounding stopped,
+    // with `error` set when it stopped for an error in a clause.
+    bool instantiateAll(bool& error);
     bool instantiateComponent(size_t c, bool& error);
     bool clauseStep(const RULE& r, bool exitRule, bool& newAtoms, unsigned iteration, size_t component,
                     bool& error);
@@ -175,6 +217,7 @@ private:
     friend struct grounding::BackjumpState;
 };
 
-// Grounds a program without variables and built-ins clause by clause.  False
-// when a constraint is always violated.
-bool GroundPropositionalProgram(bool printInstantiation);
+// Grounds a program without variables and built-ins clause by clause into
+// `out`.  NoAnswerSet when a constraint is always violated.
+GroundingOutcome GroundPropositionalProgram(const Program& program, bool printInstantiation,
+                                            GroundProgram& out);

@@ -52,8 +52,8 @@ OrderedBody::OrderedBody(const Clause& c, const OrderingContext& context, bool n
     sharedVariables.assign(literalCount, {});
     occurrences.assign(c.variableLimit, 0);
     firstOccurrence.assign(c.variableLimit, -1);
-    const int ogo = optionOGo();
-    const bool ogs = optionOGs();
+    const int ogo = ctx.OGo;
+    const bool ogs = ctx.OGs;
 
     for (uint32_t i = 0; i < literalCount; ++i) {
         const Literal& l = c.body[i];
@@ -136,7 +136,7 @@ OrderedBody::OrderedBody(const Clause& c, const OrderingContext& context, bool n
 
 void OrderedBody::place(uint32_t i, uint32_t n, std::vector<uint32_t>& est, uint32_t& frontCount)
 {
-    const int ogo = optionOGo();
+    const int ogo = ctx.OGo;
     if (ogo == 0) {
         order[i - atBack] = i;
         positions[i] = i - atBack;
@@ -192,7 +192,7 @@ bool OrderedBody::isShared(uint32_t textual, uint32_t variable) const
 
 bool OrderedBody::noFurtherPass() const
 {
-    return exhausted || currentDelta == lastDeltaCandidate || !optionOGs();
+    return exhausted || currentDelta == lastDeltaCandidate || !ctx.OGs;
 }
 
 bool OrderedBody::VariablesOccurLessThan(const Literal& l, uint32_t n) const
@@ -424,7 +424,7 @@ void OrderedBody::Reorder()
                 bound[v[k]] = 1;
         }
     }
-    if (!empty && optionStatsGrounding())
+    if (!empty && ctx.statsGrounding)
         Print(std::cerr);
 }
 
@@ -490,7 +490,7 @@ void OrderedBody::moveTo(uint32_t from, uint32_t to)
 
 void OrderedBody::NextDeltaLiteral()
 {
-    const int ogo = optionOGo();
+    const int ogo = ctx.OGo;
     empty = false;
     uint32_t d = uint32_t(currentDelta);
     deltaModes[d] = 0;

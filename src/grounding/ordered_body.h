@@ -10,9 +10,12 @@
 
 namespace grounding {
 
-// What the ordering reads of the grounder: the atoms, their statistics and the
-// per-predicate flags and counts.
+// What the ordering reads of the grounder: the atoms, their statistics, the
+// per-predicate flags and counts, and the grounder's settings.
 struct OrderingContext {
+    int OGo = 2;                 // 0 textual order, 1 simple, 2 advanced reordering
+    bool OGs = true;             // further passes with the next Delta literal
+    bool statsGrounding = false; // print every order chosen
     const GroundStore* store = nullptr;
     PredicateStatistics* statistics = nullptr;
     const uint32_t* atomCounts = nullptr;

@@ -34,13 +34,13 @@ struct GroundBody {
 };
 
 // False when an EDB literal makes the body false.
-bool GroundPropositionalBody(const CONJUNCTION& body, GroundBody& out)
+bool GroundPropositionalBody(const CONJUNCTION& body, const VATOMSET& edb, GroundBody& out)
 {
     for (const LITERAL& l : conjunctionLiterals(body)) {
         const ATOM& a = literalAtom(l);
         int type = predicateType(atomPredicate(a));
         if (type == TYPE_EDB) {
-            if (isFact(a) == literalNegated(l))
+            if (isFact(edb, a) == literalNegated(l))
                 return false;
             continue;
         }
@@ -51,9 +51,10 @@ bool GroundPropositionalBody(const CONJUNCTION& body, GroundBody& out)
 }
 } // namespace
 
-bool GroundPropositionalProgram(bool printInstantiation)
+GroundingOutcome GroundPropositionalProgram(const Program& program, bool printInstantiation,
+                                            GroundProgram& out)
 {
-    for (const RULE& r : theInputRules()) {
+    for (const RULE& r : program.inputRules) {
         std::vector<uint32_t> head;
         if (const std::vector<ATOM>* h = ruleHead(r))
             for (const ATOM& a : *h) {
@@ -63,40 +64,41 @@ bool GroundPropositionalProgram(bool printInstantiation)
             }
         const CONJUNCTION* b = ruleBody(r);
         if (!b) {
-            appendGroundRule(head.data(), head.size(), nullptr, 0, false);
+            appendGroundRule(out, head.data(), head.size(), nullptr, 0, false);
             continue;
         }
         GroundBody body;
-        if (!GroundPropositionalBody(*b, body))
+        if (!GroundPropositionalBody(*b, program.EDB, body))
             continue;
         std::vector<GroundLiteral> lits = body.all();
-        appendGroundRule(head.data(), head.size(), lits.data(), lits.size(), !lits.empty());
+        appendGroundRule(out, head.data(), head.size(), lits.data(), lits.size(), !lits.empty());
     }
-    for (const CONSTRAINT& c : theInputConstraints()) {
+    for (const CONSTRAINT& c : program.inputConstraints) {
         GroundBody body;
-        if (!GroundPropositionalBody(constraintBody(c), body))
+        if (!GroundPropositionalBody(constraintBody(c), program.EDB, body))
             continue;
         if (body.empty()) {
             if (printInstantiation) {
                 std::cout << "% A constraint will always be violated, \n"
                              "% so this program does not have any answer set.\n"
                              ":- not a_Constant_Never_Occurring_In_Regular_Programs.\n";
-                clearGroundRulesAndConstraints();
+                clearGroundRulesAndConstraints(out);
             }
-            return false;
+            return GroundingOutcome::NoAnswerSet;
         }
         std::vector<GroundLiteral> lits = body.all();
-        appendGroundConstraint(lits.data(), lits.size());
+        appendGroundConstraint(out, lits.data(), lits.size());
     }
-    for (const WEAKCONSTRAINT& w : theInputWeakConstraints()) {
+    for (const WEAKCONSTRAINT& w : program.inputWeakConstraints) {
         GroundBody body;
-        if (GroundPropositionalBody(weakBody(w), body)) {
+        if (GroundPropositionalBody(weakBody(w), program.EDB, body)) {
             std::vector<GroundLiteral> lits = body.all();
-            appendGroundWeakConstraint(lits.empty(), lits.data(), lits.size(), weakWeight(w), weakLevel(w));
+            appendGroundWeakConstraint(out, lits.empty(), lits.data(), lits.size(), weakWeight(w),
+                                       weakLevel(w));
         }
         TERM level = weakLevel(w);
         if (termKind(level) == 2)
-            raiseMaxLevel(unsigned(integerValue(level)));
+            raiseMaxLevel(out, unsigned(integerValue(level)));
     }
-    return true;
+    return GroundingOutcome::Complete;
 }

@@ -41,8 +41,8 @@ uint32_t internAggregateAsIs(const ATOM& atom)
     return internAggregateAtom(copy);
 }
 
-void appendGroundRule(const uint32_t* head, size_t headCount, const GroundLiteral* body, size_t bodyCount,
-                      bool hasBody)
+void appendGroundRule(GroundProgram& out, const uint32_t* head, size_t headCount, const GroundLiteral* body,
+                      size_t bodyCount, bool hasBody)
 {
     GRULE rule;
     rule.head = std::make_unique<GDISJUNCTION>();
@@ -54,22 +54,23 @@ void appendGroundRule(const uint32_t* head, size_t headCount, const GroundLitera
         fillBody(*rule.body, body, bodyCount);
     }
     rule.headCycleFree = 1;
-    groundRules.push_back(std::move(rule));
+    out.groundRules.push_back(std::move(rule));
 }
 
-void appendGroundConstraint(const GroundLiteral* body, size_t count)
+void appendGroundConstraint(GroundProgram& out, const GroundLiteral* body, size_t count)
 {
     GCONSTRAINT constraint;
     fillBody(constraint, body, count);
-    groundConstraints.push_back(std::move(constraint));
+    out.groundConstraints.push_back(std::move(constraint));
 }
 
-void appendGroundWeakConstraint(bool violated, const GroundLiteral* body, size_t count, TERM weight,
-                                TERM level)
+void appendGroundWeakConstraint(GroundProgram& out, bool violated, const GroundLiteral* body, size_t count,
+                                TERM weight, TERM level)
 {
     GCONJUNCTION conjunction;
     fillBody(conjunction, body, count);
-    (violated ? violatedWeakConstraints : groundWeakConstraints).emplace_back(conjunction, weight, level);
+    (violated ? out.violatedWeakConstraints : out.groundWeakConstraints)
+        .emplace_back(conjunction, weight, level);
 }
 
 } // namespace grounding

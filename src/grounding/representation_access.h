@@ -1,6 +1,6 @@
-// The grounder's view of the program representation and of the driver's
-// program-wide state: the reads and writes of terms, atoms, clauses and the
-// hand-over containers that the grounder makes, gathered in one place.
+// The grounder's view of the program representation: the reads and writes
+// of terms, atoms, clauses and of the ground program that the grounder
+// makes, gathered in one place.
 #pragma once
 
 #include <cstdint>
@@ -9,13 +9,12 @@
 #include <span>
 #include <vector>
 
-#include "driver/options.h"
-#include "driver/state.h"
 #include "representation/aggregate.h"
 #include "representation/atom.h"
 #include "representation/atomset.h"
 #include "representation/builtin.h"
 #include "representation/gatom.h"
+#include "representation/program.h"
 #include "representation/rule.h"
 #include "representation/term.h"
 #include "representation/text.h"
@@ -182,36 +181,24 @@ inline bool literalNegated(const LITERAL& l)
 {
     return l.isNegative();
 }
-inline const std::vector<RULE>& theInputRules()
+inline bool isFact(const VATOMSET& edb, const ATOM& a)
 {
-    return inputRules;
+    return edb.contains(a);
 }
-inline const std::vector<CONSTRAINT>& theInputConstraints()
-{
-    return inputConstraints;
-}
-inline const std::vector<WEAKCONSTRAINT>& theInputWeakConstraints()
-{
-    return inputWeakConstraints;
-}
-inline bool isFact(const ATOM& a)
-{
-    return EDB.contains(a);
-}
-// Every EDB fact, predicate by predicate and in set order.
 // The number of EDB facts and of their arguments, to size the grounder's store.
-inline void countFacts(size_t& atoms, size_t& arguments)
+inline void countFacts(const VATOMSET& edb, size_t& atoms, size_t& arguments)
 {
     atoms = arguments = 0;
-    for (const ATOMSET& set : EDB)
+    for (const ATOMSET& set : edb)
         if (!set.empty()) {
             atoms += set.size();
             arguments += set.size() * set.begin()->getArity();
         }
 }
-inline void forEachFact(const std::function<void(const ATOM&)>& visit)
+// Every EDB fact, predicate by predicate and in set order.
+inline void forEachFact(const VATOMSET& edb, const std::function<void(const ATOM&)>& visit)
 {
-    for (const ATOMSET& set : EDB)
+    for (const ATOMSET& set : edb)
         for (const ATOM& a : set)
             visit(a);
 }
@@ -328,78 +315,32 @@ struct GroundLiteral {
     uint32_t atom;
     bool negated;
 };
-void appendGroundRule(const uint32_t* head, size_t headCount, const GroundLiteral* body, size_t bodyCount,
-                      bool hasBody);
-void appendGroundConstraint(const GroundLiteral* body, size_t count);
-void appendGroundWeakConstraint(bool violated, const GroundLiteral* body, size_t count, TERM weight,
-                                TERM level);
-inline void clearGroundRulesAndConstraints()
+void appendGroundRule(GroundProgram& out, const uint32_t* head, size_t headCount, const GroundLiteral* body,
+                      size_t bodyCount, bool hasBody);
+void appendGroundConstraint(GroundProgram& out, const GroundLiteral* body, size_t count);
+void appendGroundWeakConstraint(GroundProgram& out, bool violated, const GroundLiteral* body, size_t count,
+                                TERM weight, TERM level);
+inline void clearGroundRulesAndConstraints(GroundProgram& out)
 {
-    groundRules.clear();
-    groundConstraints.clear();
+    out.groundRules.clear();
+    out.groundConstraints.clear();
 }
-inline void raiseMaxLevel(unsigned level)
+inline void raiseMaxLevel(GroundProgram& out, unsigned level)
 {
-    if (level > maxLevel)
-        maxLevel = level;
+    if (level > out.maxLevel)
+        out.maxLevel = level;
 }
-inline void clearInterpretation()
+inline void clearInterpretation(GroundProgram& out)
 {
-    interpretation.trueAtoms.clear();
-    interpretation.undefinedAtoms.clear();
+    out.interpretation.trueAtoms.clear();
+    out.interpretation.undefinedAtoms.clear();
 }
 // Adds an atom after every atom of its predicate already there.
-inline void addToInterpretation(bool truePart, ATOM&& a)
+inline void addToInterpretation(GroundProgram& out, bool truePart, ATOM&& a)
 {
-    VATOMSET& part = truePart ? interpretation.trueAtoms : interpretation.undefinedAtoms;
+    VATOMSET& part = truePart ? out.interpretation.trueAtoms : out.interpretation.undefinedAtoms;
     ATOMSET& set = part.setOf(a.getPredicate());
     set.emplace_hint(set.end(), std::move(a));
-}
-
-// Options and program-wide scalars.
-inline int optionOGo()
-{
-    return OGo;
-}
-inline bool optionOGs()
-{
-    return OGs;
-}
-inline unsigned optionStatsGrounding()
-{
-    return statsGrounding ? 1 : 0;
-}
-inline unsigned optionMaxNesting()
-{
-    return maxNesting;
-}
-inline unsigned optionMaxList()
-{
-    return maxList;
-}
-inline unsigned theVariableCount()
-{
-    return variableCount;
-}
-
-// Phase timers (6 Postprocessing, 7 Constraints, 8 the grounding trace).
-inline void timerStart(int slot)
-{
-    phaseTimers[slot].start();
-}
-inline void timerStop(int slot)
-{
-    phaseTimers[slot].stop();
-}
-inline void timerRead(int slot, int64_t& seconds, int& microseconds)
-{
-    seconds = phaseTimers[slot].seconds;
-    microseconds = phaseTimers[slot].microseconds;
-}
-inline void timerClear(int slot)
-{
-    phaseTimers[slot].seconds = 0;
-    phaseTimers[slot].microseconds = 0;
 }
 
 // Text forms used by messages and the trace.

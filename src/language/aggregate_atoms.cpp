@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "driver/state.h"
 #include "language/parse_error.h"
+#include "language/parser_state.h"
 #include "language/term_helpers.h"
 
 namespace {

@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
-#include "driver/state.h"
 #include "language/parse_error.h"
+#include "language/parser_state.h"
 #include "language/rule_storage.h"
 #include "language/safety.h"
 #include "language/term_actions.h"

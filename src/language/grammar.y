@@ -24,7 +24,7 @@
 %code {
 #include <cstdlib>
 #include <cstring>
-#include "driver/state.h"
+#include "language/parser_state.h"
 #include "language/actions.h"
 #include "language/parse_error.h"
 #include "language/parser.h"

@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/options.h"
-
 std::vector<ODBC_EXPORT> odbcExports;
 std::vector<ODBC_IMPORT> odbcImports;
 bool odbcExportPending = true;
@@ -35,7 +33,7 @@ void processODBCExports()
     odbcExportPending = false;
 }
 
-void print_odbc_notices()
+void printOdbcNotices(bool silent)
 {
     if (odbcImports.empty() && odbcExports.empty())
         return;

@@ -35,5 +35,6 @@ void addODBCImport(const char* source, const char* user, const char* password, c
 // nothing to do in this build and only marks itself done.
 void processODBCExports();
 
-// The notices printed after parsing when directives were read.
-void print_odbc_notices();
+// The notices printed after parsing when directives were read; "-silent"
+// leaves out the empty line after them.
+void printOdbcNotices(bool silent);

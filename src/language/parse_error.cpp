@@ -2,8 +2,7 @@
 
 #include <cstdio>
 
-#include "driver/options.h"
-#include "driver/state.h"
+#include "language/parser_state.h"
 
 int weightFormat = 0;
 
@@ -12,12 +11,12 @@ void parse_error(const std::string& message)
     if (internalParserInvocation) {
         std::fputs("Internal parser invocation: ", stderr);
     } else {
-        if (verbose)
-            std::fprintf(stderr, "%s (", programPath ? programPath : "");
+        if (readerSettings.verbose)
+            std::fprintf(stderr, "%s (", readerSettings.programPath ? readerSettings.programPath : "");
         if (inputFileName && *inputFileName)
             std::fprintf(stderr, "%s: ", inputFileName);
         std::fprintf(stderr, "line %u", inputLineNumber);
-        if (verbose)
+        if (readerSettings.verbose)
             std::fputs(")", stderr);
         std::fputs(": ", stderr);
     }

@@ -1,14 +1,16 @@
 // Entry points of the rule-language parser.
 //
-// The driver sets `yyin` to each input in turn (a file, or standard input for
-// "--") and calls `yyparse`; the planning front-end hands generated text to
-// `parse_text`.  The parser writes straight into the program-wide containers
-// (driver/state.h).  Errors are reported through `parse_error`
+// The driver names the program to fill with `startReading`
+// (language/parser_state.h), sets `yyin` to each input in turn (a file, or
+// standard input for "--") and calls `yyparse`; the front-ends hand generated
+// text to `parse_text`.  Errors are reported through `parse_error`
 // (language/parse_error.h) and counted in `parseErrors`.
 #pragma once
 
 #include <cstdio>
 #include <sstream>
+
+#include "representation/program.h"
 
 // Input stream of the main scanner; standard input when still unset at the
 // first call.
@@ -19,9 +21,9 @@ extern FILE* yyin;
 // exhausted.
 int yyparse();
 
-// Parses the whole text of the stream as one more input, then empties the
-// stream.  True when no new parse error was counted.
-bool parse_text(std::stringstream& stream);
+// Parses the whole text of the stream into `program` as one more input, then
+// empties the stream.  True when no new parse error was counted.
+bool parse_text(Program& program, std::stringstream& stream);
 
 // End-of-input hook of the main scanner: no input follows the current one.
 int scanner_end_of_input();

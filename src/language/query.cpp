@@ -10,8 +10,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "driver/options.h"
-#include "driver/state.h"
 #include "language/parser_types.h"
 #include "language/term_helpers.h"
 
@@ -30,10 +28,11 @@ bool literal_is_ground(const LITERAL& literal)
 
 } // namespace
 
-bool prepare_query(int* addedConstraints)
+bool prepare_query(Program& program, QueryMode mode, int* addedConstraints)
 {
-    const bool brave = frontend == 1;
-    const bool cautious = frontend == 2;
+    const bool brave = mode == QueryMode::Brave;
+    const bool cautious = mode == QueryMode::Cautious;
+    const CONJUNCTION* query = program.query.get();
     if (!query) {
         if (brave || cautious) {
             std::fputs("No query supplied. Cannot continue.\n", stderr);
@@ -48,7 +47,7 @@ bool prepare_query(int* addedConstraints)
         if (literal_is_ground(literal))
             continue;
         ground = false;
-        queryGround = false;
+        program.queryGround = false;
         for (const TERM& argument : literal.getAtom().getArguments()) {
             if (argument.isVariable()) {
                 if (argument.getVariable() > maxVariable)
@@ -65,7 +64,7 @@ bool prepare_query(int* addedConstraints)
         if (ground) {
             CONSTRAINT constraint(*query);
             constraint.setQueryConstraint(true);
-            inputConstraints.push_back(std::move(constraint));
+            program.inputConstraints.push_back(std::move(constraint));
             ++*addedConstraints;
             return true;
         }
@@ -81,7 +80,7 @@ bool prepare_query(int* addedConstraints)
             body.add(LITERAL(literal.getAtom(), !literal.isNegative()));
             CONSTRAINT constraint(std::move(body));
             constraint.setQueryConstraint(true);
-            inputConstraints.push_back(std::move(constraint));
+            program.inputConstraints.push_back(std::move(constraint));
             ++*addedConstraints;
         }
         if (ground)
@@ -92,6 +91,6 @@ bool prepare_query(int* addedConstraints)
     for (unsigned number = 0; number <= maxVariable; ++number)
         arguments.push_back(TERM::variable(number));
     ATOM head("#query", &arguments, PREDICATE_NAMES::QUERY);
-    inputRules.push_back(make_rule(std::vector<ATOM>{head}, query));
+    program.inputRules.push_back(make_rule(std::vector<ATOM>{head}, query));
     return true;
 }

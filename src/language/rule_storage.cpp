@@ -2,7 +2,7 @@
 //
 // A fact goes into the EDB of the object being read as long as its predicate
 // heads no rule; the first rule with the predicate in its head makes it IDB
-// and turns its facts in the program-wide EDB into bodiless rules, so that
+// and turns its facts in the program's EDB into bodiless rules, so that
 // for  p(a).  p(X) :- q(X).  the EDB ends up without p and inputRules holds
 // p(a). before the rule.
 //
@@ -15,8 +15,8 @@
 
 #include <string>
 
-#include "driver/state.h"
 #include "language/parse_error.h"
+#include "language/parser_state.h"
 #include "language/safety.h"
 #include "language/term_actions.h"
 #include "language/term_helpers.h"
@@ -118,17 +118,17 @@ void replace_in_arguments(ATOM& atom, TERM replacement, TERM target)
 // The EDB, the rule vector and the parents of the object being read.
 VATOMSET& current_facts()
 {
-    return objects.empty() ? EDB : *objects[currentObject].facts;
+    return readTarget->factsOf(currentObject);
 }
 
 RULES& current_rules()
 {
-    return objects.empty() ? inputRules : *objects[currentObject].rules;
+    return readTarget->rulesOf(currentObject);
 }
 
 const std::vector<unsigned>* current_parents()
 {
-    return objects.empty() ? nullptr : objects[currentObject].parents;
+    return readTarget->objects.empty() ? nullptr : readTarget->objects[currentObject].parents;
 }
 
 RULE bodiless_rule(const ATOM& atom)
@@ -158,7 +158,7 @@ void store_fact(const RULE& rule)
     const PREDICATE_NAMES::TYPE type = predicateNames.getType(predicate);
     if (type != PREDICATE_NAMES::UNKNOWN && type != PREDICATE_NAMES::EDB) {
         predicateNames.setType(predicate, PREDICATE_NAMES::IDB);
-        inputRules.push_back(bodiless_rule(atom));
+        readTarget->inputRules.push_back(bodiless_rule(atom));
         return;
     }
     if (type == PREDICATE_NAMES::UNKNOWN)
@@ -168,18 +168,18 @@ void store_fact(const RULE& rule)
 }
 
 // A predicate that gets its first rule becomes IDB; its facts in the
-// program-wide EDB become bodiless rules, in the EDB's order.
+// program's EDB become bodiless rules, in the EDB's order.
 void make_idb(uint32_t predicate)
 {
     const PREDICATE_NAMES::TYPE type = predicateNames.getType(predicate);
     if (type == PREDICATE_NAMES::IDB)
         return;
     predicateNames.setType(predicate, PREDICATE_NAMES::IDB);
-    if (type == PREDICATE_NAMES::UNKNOWN || predicate >= EDB.size())
+    if (type == PREDICATE_NAMES::UNKNOWN || predicate >= readTarget->EDB.size())
         return;
-    ATOMSET& facts = EDB.setOf(predicate);
+    ATOMSET& facts = readTarget->EDB.setOf(predicate);
     for (const ATOM& fact : facts)
-        inputRules.push_back(bodiless_rule(fact));
+        readTarget->inputRules.push_back(bodiless_rule(fact));
     facts.clear();
 }
 
@@ -188,7 +188,7 @@ void store_rule(const RULE& rule)
     for (const ATOM& atom : rule.getHead())
         make_idb(atom.getPredicate());
     if (ruleVariableCount != 0)
-        rulesGround = false;
+        readTarget->rulesGround = false;
     current_rules().push_back(rule);
     if (current_parents())
         for (const ATOM& atom : rule.getHead())

@@ -5,14 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 
-#include "driver/options.h"
-#include "driver/state.h"
 #include "language/actions.h"
 #include "language/aggregate_atoms.h"
 #include "language/odbc.h"
 #include "language/parse_error.h"
+#include "language/parser_state.h"
 #include "language/safety.h"
 #include "language/term_helpers.h"
 
@@ -74,7 +74,7 @@ void store_rules(std::vector<RULE>* rules, bool strict)
         }
     }
     if (strict)
-        strictRulesUsed = true;
+        readTarget->strictRulesUsed = true;
     free_rule_list(rules);
 }
 
@@ -86,8 +86,8 @@ void store_constraint(CONJUNCTION* body)
         report("Constraint is not safe");
     } else {
         if (ruleVariableCount != 0)
-            constraintsGround = false;
-        inputConstraints.emplace_back(*body);
+            readTarget->constraintsGround = false;
+        readTarget->inputConstraints.emplace_back(*body);
     }
     end_statement_variables();
     delete body;
@@ -107,7 +107,7 @@ void store_weak_constraint(CONJUNCTION* body, WEIGHT_LEVEL* weightAndLevel)
             report("Weak constraint is not safe");
         } else {
             if (ruleVariableCount != 0)
-                weakConstraintsGround = false;
+                readTarget->weakConstraintsGround = false;
             // A null weight stands for a number too large to be scaled.
             if (!weight.isVariable() && !weight.isInteger() && !weight.isNull())
                 report("A weight should be a number or a variable");
@@ -118,7 +118,7 @@ void store_weak_constraint(CONJUNCTION* body, WEIGHT_LEVEL* weightAndLevel)
             else if (level.isInteger() && level.getInteger() < 1)
                 report("Level must be a positive integer.");
             else
-                inputWeakConstraints.emplace_back(*body, weight, level);
+                readTarget->inputWeakConstraints.emplace_back(*body, weight, level);
         }
     }
     end_statement_variables();
@@ -128,13 +128,13 @@ void store_weak_constraint(CONJUNCTION* body, WEIGHT_LEVEL* weightAndLevel)
 
 void store_query(CONJUNCTION* body)
 {
+    std::unique_ptr<CONJUNCTION>& query = readTarget->query;
     if (query) {
         std::cout << "Query ";
         print_literals(std::cout, *body);
         std::cout << " replaces ";
         print_literals(std::cout, *query);
         std::cout << "." << std::endl;
-        delete query;
     }
     if (!isBodySafe(*body))
         report("Query is not safe");
@@ -144,7 +144,7 @@ void store_query(CONJUNCTION* body)
             break;
         }
     }
-    query = body;
+    query.reset(body);
     end_statement_variables();
 }
 
@@ -187,7 +187,7 @@ std::int64_t weight_fraction(const char* digits)
 
 void maxint_statement(const TERM* value)
 {
-    if (maxInt != -1) {
+    if (readTarget->maxInt != -1) {
         parse_error("Cannot redefine #maxint. Ignoring this definition");
         return;
     }
@@ -195,8 +195,8 @@ void maxint_statement(const TERM* value)
         report("syntax error in #maxint statement");
         return;
     }
-    maxInt = (*value).getInteger();
-    if (maxInt < maxIntInInput)
+    readTarget->maxInt = (*value).getInteger();
+    if (readTarget->maxInt < maxIntInInput)
         report("#maxint must not be less than the maximum integer (" + std::to_string(maxIntInInput) +
                ") occurring in input");
 }
@@ -227,8 +227,8 @@ void open_object(const char* name, std::vector<unsigned>* parents)
     object.facts = new VATOMSET;
     object.rules = new RULES;
     object.overridden = new ATOMSET;
-    objects.push_back(object);
-    currentObject = unsigned(objects.size() - 1);
+    readTarget->objects.push_back(object);
+    currentObject = unsigned(readTarget->objects.size() - 1);
 }
 
 // ----------------------------------------------------------------------- terms
@@ -248,7 +248,7 @@ TERM anonymous_variable()
 
 TERM number_term(int value)
 {
-    if (maxInt != -1 && value > maxInt)
+    if (readTarget->maxInt != -1 && value > readTarget->maxInt)
         report("number outside of given integer range");
     if (value > maxIntInInput)
         maxIntInInput = value;
@@ -262,11 +262,11 @@ TERM integer_term(int value)
 
 TERM maxint_term()
 {
-    if (maxInt == -1) {
+    if (readTarget->maxInt == -1) {
         report("#maxint used but no upper integer bound (option -N) given");
-        maxInt = 0;
+        readTarget->maxInt = 0;
     }
-    return TERM::integer(maxInt);
+    return TERM::integer(readTarget->maxInt);
 }
 
 void report_negated_term()
@@ -339,9 +339,9 @@ ATOM* make_int_atom(const std::vector<TERM>* argument)
     const TERM& t = (*argument)[0];
     std::vector<TERM> arguments;
     if (t.isVariable()) {
-        if (maxInt == -1)
+        if (readTarget->maxInt == -1)
             report("arithmetics is only supported if #maxint has been set");
-        arguments = {TERM::integer(0), TERM::integer(maxInt), t};
+        arguments = {TERM::integer(0), TERM::integer(readTarget->maxInt), t};
     } else if (t.isInteger()) {
         arguments = {TERM::integer(0), t, t};
     } else {
@@ -352,16 +352,17 @@ ATOM* make_int_atom(const std::vector<TERM>* argument)
 
 ATOM* make_rand_atom(const std::vector<TERM>* argument)
 {
-    std::vector<TERM> arguments{TERM::integer(0), TERM::integer(maxInt == -1 ? INT_MAX : maxInt),
+    std::vector<TERM> arguments{TERM::integer(0),
+                                TERM::integer(readTarget->maxInt == -1 ? INT_MAX : readTarget->maxInt),
                                 (*argument)[0]};
     return make_builtin_atom(new RAND_BUILTIN, &arguments);
 }
 
 ATOM* make_maxint_arithmetic_atom(BUILTIN_TYPE* builtin, const TERM& first, const TERM& second)
 {
-    if (maxInt == -1)
+    if (readTarget->maxInt == -1)
         report("#maxint used but no upper integer bound (option -N) given");
-    return make_builtin_atom(builtin, first, second, TERM::integer(maxInt));
+    return make_builtin_atom(builtin, first, second, TERM::integer(readTarget->maxInt));
 }
 
 AGGREGATEPRED* make_aggregate_pred(unsigned kind, const std::vector<TERM>* terms, const CONJUNCTION* body)

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "driver/state.h"
 #include "language/parse_error.h"
+#include "language/parser_state.h"
 #include "language/term_helpers.h"
 
 namespace {
@@ -42,7 +42,7 @@ ATOM* make_negated_atom(const char* name, const std::vector<TERM>* arguments)
 {
     std::string negatedName = name[0] == '-' ? std::string(name) : "-" + std::string(name);
     ATOM* atom = new ATOM(negatedName.c_str(), arguments, PREDICATE_NAMES::UNKNOWN);
-    stronglyNegatedPredicates.insert(atom->getPredicate());
+    readTarget->stronglyNegatedPredicates.insert(atom->getPredicate());
     return atom;
 }
 
@@ -110,8 +110,8 @@ void report_constant_redefinition(const char* name)
 std::vector<unsigned>& resolve_object_ids(std::vector<unsigned>& list, const char* name)
 {
     if (constantNames.find(name).second) {
-        for (size_t i = 0; i < objects.size(); ++i) {
-            if (std::strcmp(objects[i].identifier.getConstantName(), name) == 0) {
+        for (size_t i = 0; i < readTarget->objects.size(); ++i) {
+            if (std::strcmp(readTarget->objects[i].identifier.getConstantName(), name) == 0) {
                 list.push_back(unsigned(i));
                 return list;
             }
@@ -126,7 +126,7 @@ void record_overridden_atom(const ATOM& atom, const std::vector<unsigned>* list)
     if (!list)
         return;
     for (unsigned index : *list) {
-        OID& object = objects[index];
+        OID& object = readTarget->objects[index];
         if (!object.overridden) // the default object is no one's parent
             continue;
         if (object.overridden->count(atom))

@@ -1,6 +1,5 @@
 #include "language/variable_count.h"
 
-#include "driver/state.h"
 #include "language/parser_types.h"
 #include "language/term_helpers.h"
 
@@ -49,31 +48,31 @@ struct VARIABLE_SCAN {
 
 } // namespace
 
-bool max_variable_index(unsigned& largest)
+bool max_variable_index(const Program& program, unsigned& largest)
 {
     VARIABLE_SCAN scan;
-    for (const RULE& rule : inputRules) {
+    for (const RULE& rule : program.inputRules) {
         for (const ATOM& atom : rule.getHead())
             scan.atom(atom);
         if (rule.body)
             scan.conjunction(*rule.body);
     }
-    for (const CONSTRAINT& constraint : inputConstraints)
+    for (const CONSTRAINT& constraint : program.inputConstraints)
         scan.conjunction(constraint);
-    for (const WEAKCONSTRAINT& weak : inputWeakConstraints) {
+    for (const WEAKCONSTRAINT& weak : program.inputWeakConstraints) {
         scan.conjunction(weak);
         scan.term(weak.weight);
         scan.term(weak.level);
     }
-    if (query)
-        scan.conjunction(*query);
+    if (program.query)
+        scan.conjunction(*program.query);
     if (scan.found && scan.largest > largest)
         largest = scan.largest;
     return scan.found;
 }
 
-unsigned max_variable_index_entry()
+unsigned countVariables(const Program& program)
 {
     unsigned largest = 0;
-    return max_variable_index(largest) ? largest + 1 : 0;
+    return max_variable_index(program, largest) ? largest + 1 : 0;
 }

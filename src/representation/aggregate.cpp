@@ -108,7 +108,7 @@ void AGGREGATEFUNCTION::verifyIsInt(const TERM& t) const
     std::cout.flush();
     std::cerr << "Error: free variables inside the " << getKeyword()
               << " aggregate must only be instantiated with integer values." << std::endl;
-    exit_immediately(1);
+    exitImmediately(1);
 }
 
 AGGREGATEFUNCTION* AGGREGATEFUNCTION::newAggregateFunction(const TERM* substitution) const

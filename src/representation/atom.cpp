@@ -61,7 +61,7 @@ uint32_t internPredicate(std::string_view name, uint32_t arity, PREDICATE_NAMES:
         std::cout.flush();
         std::cerr << name << ", first used with arity " << table.arities[index] << ", now seen with arity "
                   << arity << "." << std::endl;
-        exit_immediately(1);
+        exitImmediately(1);
     }
     if (type != PREDICATE_NAMES::UNKNOWN && type != table.types[index]) {
         if (table.types[index] != PREDICATE_NAMES::UNKNOWN)

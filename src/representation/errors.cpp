@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <iostream>
 
-void exit_immediately(int status)
+void exitImmediately(int status)
 {
     std::cout.flush();
     std::cerr.flush();
@@ -18,5 +18,5 @@ void internal_error(const char* tag)
     std::cout.flush();
     std::cerr << "\nAn internal error occurred (" << tag << ").\n"
               << "Please report this problem to the Ostrel developers.\n";
-    exit_immediately(99);
+    exitImmediately(99);
 }

@@ -5,7 +5,7 @@
 // after the freeze): it prints the tag and a support line on standard error
 // and ends the process with status 99.
 //
-// `exit_immediately` ends the process at once with a user-error status after
+// `exitImmediately` ends the process at once with a user-error status after
 // the caller has printed its message; it flushes the standard streams first so
 // that output written before the error is not lost.  It does not print a
 // pending verdict and does not wait for input: those belong to the driver's
@@ -15,6 +15,6 @@
 
 [[noreturn]] void internal_error(const char* tag);
 
-[[noreturn]] void exit_immediately(int status);
+[[noreturn]] void exitImmediately(int status);
 
 #endif

@@ -12,9 +12,6 @@
 // is then examined next; so deletions change the order of the rules.
 #include "rewriting/basic_rewriting.h"
 
-#include "driver/exit.h"
-#include "driver/options.h"
-
 #include <utility>
 
 namespace {
@@ -49,8 +46,9 @@ void deleteAt(std::vector<T>& items, std::size_t i)
 // constraint of at most one literal (":- not p(a)." made from the query
 // p(a)), which is no use of negation by the program itself.
 bool simplifyBody(TCONJUNCTION<TLITERAL<ATOM>>& body, bool queryConstraint, bool& builtinsUsed,
-                  bool& aggregatesUsed, bool& negationUsed)
+                  bool& aggregatesUsed, bool& negationUsed, const BasicRewritingSettings& settings)
 {
+    const bool ORb = settings.ORb, ORdr = settings.ORdr;
     for (std::size_t i = 0; i < body.positiveCount(); ++i) {
         ATOM const& atom = body[i].getAtom();
         if (ORb && ORdr && undefinedPredicate(atom))
@@ -73,10 +71,11 @@ bool simplifyBody(TCONJUNCTION<TLITERAL<ATOM>>& body, bool queryConstraint, bool
 
 } // namespace
 
-void basicRewriting(std::vector<RULE_T>& rules, std::vector<CONSTRAINT_T>& constraints,
+bool basicRewriting(std::vector<RULE_T>& rules, std::vector<CONSTRAINT_T>& constraints,
                     std::vector<TWEAKCONSTRAINT<TLITERAL<ATOM>>> const& weakConstraints, bool& builtinsUsed,
-                    bool& aggregatesUsed, bool& negationUsed, bool wellFounded)
+                    bool& aggregatesUsed, bool& negationUsed, const BasicRewritingSettings& settings)
 {
+    const bool ORb = settings.ORb;
     builtinsUsed = aggregatesUsed = negationUsed = false;
 
     for (std::size_t r = 0; r < rules.size();) {
@@ -85,14 +84,14 @@ void basicRewriting(std::vector<RULE_T>& rules, std::vector<CONSTRAINT_T>& const
             ++r;
             continue;
         }
-        if (!simplifyBody(*rule.body, false, builtinsUsed, aggregatesUsed, negationUsed)) {
+        if (!simplifyBody(*rule.body, false, builtinsUsed, aggregatesUsed, negationUsed, settings)) {
             deleteAt(rules, r);
             continue;
         }
         if (ORb) {
             if (rule.body->empty()) {
                 rule.body.reset();
-            } else if (!wellFounded && rule.head) {
+            } else if (!settings.wellFounded && rule.head) {
                 auto& head = *rule.head;
                 auto const& body = *rule.body;
                 std::size_t kept = 0;
@@ -125,16 +124,17 @@ void basicRewriting(std::vector<RULE_T>& rules, std::vector<CONSTRAINT_T>& const
     for (std::size_t c = 0; c < constraints.size();) {
         CONSTRAINT_T& constraint = constraints[c];
         if (!simplifyBody(constraint.getBody(), constraint.isQueryConstraint(), builtinsUsed, aggregatesUsed,
-                          negationUsed)) {
+                          negationUsed, settings)) {
             deleteAt(constraints, c);
             continue;
         }
         if (ORb && constraint.empty())
-            finish_and_exit(0);
+            return false;
         ++c;
     }
 
     for (auto const& weak : weakConstraints)
         for (std::size_t i = 0; i < weak.positiveCount(); ++i)
             classify(weak[i].getAtom(), builtinsUsed, aggregatesUsed);
+    return true;
 }

@@ -13,7 +13,6 @@
 //    extension is finite before this component is grounded.
 #include "rewriting/finite_domain_check.h"
 
-#include "driver/options.h"
 #include "representation/builtin.h"
 #include "rewriting/clause_access.h"
 
@@ -163,9 +162,10 @@ char const* const ADVICE_MAXINT = "Set #maxint in order to evaluate this program
 
 } // namespace
 
-bool checkNestingLevels(DEPGRAPH<ATOM>& graph, uint32_t& componentOut, uint32_t& ruleOut)
+bool checkNestingLevels(DEPGRAPH<ATOM>& graph, const TermLimits& limits, uint32_t& componentOut,
+                        uint32_t& ruleOut)
 {
-    if (maxNesting != 0)
+    if (limits.maxNesting != 0)
         return true;
     for (uint32_t c = 0; c < graph.componentCount(); ++c) {
         if (!graph.isCyclicComponent(c))
@@ -305,10 +305,10 @@ bool checkRuleNesting(TERM variable, INPUT_RULE const& rule, DEPGRAPH<ATOM> cons
 
 } // namespace
 
-bool finiteDomainCheck(DEPGRAPH<ATOM>& graph, std::ostream& out)
+bool finiteDomainCheck(DEPGRAPH<ATOM>& graph, const TermLimits& limits, std::ostream& out)
 {
     uint32_t failedComponent = 0, failedRule = 0;
-    if (!checkNestingLevels(graph, failedComponent, failedRule)) {
+    if (!checkNestingLevels(graph, limits, failedComponent, failedRule)) {
         writeRefusal(out, *graph.programs[failedComponent].recursiveRules()[failedRule],
                      ADVICE_NOFINITECHECK);
         return false;
@@ -327,7 +327,7 @@ bool finiteDomainCheck(DEPGRAPH<ATOM>& graph, std::ostream& out)
                 if (builtin == nullptr || !builtin->canProduceOutput() || !builtin->couldGrowUnlimited())
                     continue;
                 bool const arithmetic = builtin->isArithmetic();
-                bool const limited = arithmetic ? maxInt != -1 : maxList != 0;
+                bool const limited = arithmetic ? limits.maxInt != -1 : limits.maxList != 0;
                 if (limited)
                     continue;
 

@@ -15,7 +15,6 @@
 // is replaced by a short "pred<n>" name at the end of the phase.
 #include "rewriting/projection.h"
 
-#include "driver/state.h"
 #include "rewriting/clause_access.h"
 
 #include <cstdio>
@@ -98,8 +97,7 @@ private:
 bool Projector::collect()
 {
     BODY_T const& conjunction = body();
-    // The variable numbers in use decide the table width; variableCount
-    // covers the program, the rule's own variables make sure.
+    // The rule's own variable numbers decide the table width.
     uint32_t maxVariable = 0;
     bool any = false;
     auto noteTerm = [&](TERM t) {
@@ -125,7 +123,7 @@ bool Projector::collect()
                 noteTerm(t);
         }
     }
-    variables_ = std::max<std::size_t>(variableCount, any ? std::size_t(maxVariable) + 1 : 0);
+    variables_ = any ? std::size_t(maxVariable) + 1 : 0;
     need_.assign(variables_, 0);
     lastOwner_.assign(variables_, 0);
     scratch_.assign(variables_, 0);

@@ -6,7 +6,6 @@
 #include "checker/model_checker.h"
 
 #include "../rewriting/program_text.h"
-#include "driver/options.h"
 #include "representation/gatom.h"
 
 #include <gtest/gtest.h>
@@ -54,10 +53,8 @@ Verdict check(const GRULES& rules, const GINTERPRET& I, int method, bool headCyc
     DEPGRAPH<GATOM> graph(rules, GCONSTRAINTS{}, 0);
     std::vector<unsigned char> U(I.truth.size(), 7);
     bool valid = true;
-    OMm = method;
     bool minimal = ModelCheck(I, &rules, headCycleFree, &graph, chosen ? chosen->data() : allTrue.data(),
-                              U.data(), &valid);
-    OMm = 0;
+                              method, U.data(), &valid);
     Verdict v{minimal, valid, {}};
     if (valid)
         for (uint32_t a = 0; a < U.size(); ++a) {

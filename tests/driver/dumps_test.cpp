@@ -4,10 +4,10 @@
 
 #include <sstream>
 
+#include "driver/answer_output.h"
 #include "driver/dumps.h"
-#include "driver/exit.h"
 #include "driver/options.h"
-#include "driver/state.h"
+#include "representation/text.h"
 
 namespace {
 
@@ -32,53 +32,56 @@ GRULE ground_rule(std::vector<GATOM> head, std::vector<GLITERAL> body, bool hasB
 
 TEST(Dumps, EmptyProgramKeepsTheShapeOfEveryListing)
 {
+    const Program program;
+    const GroundProgram ground;
     std::ostringstream out;
-    print_program_dumps(out, DUMP_EDB | DUMP_IDB | DUMP_CONSTRAINTS | DUMP_WEAK_CONSTRAINTS);
-    print_ground_dumps(out, DUMP_GROUND_IDB | DUMP_GROUND_CONSTRAINTS | DUMP_GROUND_WEAK_CONSTRAINTS |
-                                DUMP_INTERPRETATION);
+    printProgramDumps(out, program, DUMP_EDB | DUMP_IDB | DUMP_CONSTRAINTS | DUMP_WEAK_CONSTRAINTS);
+    printGroundDumps(out, ground,
+                     DUMP_GROUND_IDB | DUMP_GROUND_CONSTRAINTS | DUMP_GROUND_WEAK_CONSTRAINTS |
+                         DUMP_INTERPRETATION);
     EXPECT_EQ(out.str(), "{}\n\n\n\n\n\n\n< {} , {} >\n");
 
     std::ostringstream instantiation;
-    print_instantiation(instantiation);
+    printInstantiation(instantiation, program, ground, true, 0);
     EXPECT_EQ(instantiation.str(), "% EDB facts:\n\n\n\n");
 }
 
 TEST(Dumps, FactsRulesAndGroundProgram)
 {
-    EDB.add(atom("a"));
-    EDB.add(atom("b", {TERM::integer(1)}));
-    interpretation.trueAtoms.add(atom("c"));
+    Program program;
+    GroundProgram groundProgram;
+    program.EDB.add(atom("a"));
+    program.EDB.add(atom("b", {TERM::integer(1)}));
+    groundProgram.interpretation.trueAtoms.add(atom("c"));
 
     // p v q :- not r.   :- p, not q.
     GATOM p = ground("p"), q = ground("q"), r = ground("r");
-    groundRules.push_back(ground_rule({p, q}, {GLITERAL(r, true)}));
+    groundProgram.groundRules.push_back(ground_rule({p, q}, {GLITERAL(r, true)}));
     GCONSTRAINT constraint;
     constraint.add(GLITERAL(q, true));
     constraint.add(GLITERAL(p, false));
-    groundConstraints.push_back(constraint);
-    groundAtomTotal = groundAtomTable.size();
+    groundProgram.groundConstraints.push_back(constraint);
+    const unsigned groundAtomTotal = groundAtomTable.size();
 
     std::ostringstream edb;
-    print_program_dumps(edb, DUMP_EDB);
+    printProgramDumps(edb, program, DUMP_EDB);
     EXPECT_EQ(edb.str(), "{a b(1) }\n");
 
     std::ostringstream listing;
-    print_instantiation(listing);
+    printInstantiation(listing, program, groundProgram, true, groundAtomTotal);
     EXPECT_EQ(listing.str(), "% EDB facts:\na.\nb(1).\n"
                              "% Facts derived to be true in every answer set:\nc.\n"
                              "% Residual ground instantiation of the program:\n"
                              "p v q :- not r.\n:- p, not q.\n\n");
 
-    printFacts = false;
     satlike = true;
     std::ostringstream numbered;
-    print_instantiation(numbered);
+    printInstantiation(numbered, program, groundProgram, false, groundAtomTotal);
     EXPECT_EQ(numbered.str(), "% Facts derived to be true in every answer set:\nc.\n"
                               "% Residual ground instantiation of the program:\n"
                               "0 v 1 :- not 2.\n:- 0, not 1.\n\n"
                               "0\tp\n1\tq\n2\tr\n");
     satlike = false;
-    printFacts = true;
 }
 
 TEST(Dumps, MagicListingPrintsVariablesWithX)
@@ -87,13 +90,14 @@ TEST(Dumps, MagicListingPrintsVariablesWithX)
     DISJUNCTION head{atom("p", {TERM::variable(0)})};
     CONJUNCTION body;
     body.add(LITERAL(atom("q", {TERM::variable(0)}), false));
-    inputRules.emplace_back(&head, &body);
+    Program program;
+    program.inputRules.emplace_back(&head, &body);
     CONSTRAINT constraint;
     constraint.add(LITERAL(atom("q", {TERM::variable(1)}), true));
-    inputConstraints.push_back(constraint);
+    program.inputConstraints.push_back(constraint);
 
     std::ostringstream out;
-    print_magic_program(out);
+    printMagicProgram(out, program);
     EXPECT_EQ(out.str(), "p(X0) :- q(X0).\n:- not q(X1).\n");
     EXPECT_EQ(variablePrefix, '_');
 }

@@ -80,7 +80,7 @@ TEST(OptionValues, CostboundLists)
     for (const auto& c : cases) {
         std::vector<unsigned> list;
         testing::internal::CaptureStderr();
-        parse_costbound_list(c.text, list);
+        parseCostboundList(c.text, list);
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(list, c.expected) << c.text;
     }
@@ -105,25 +105,26 @@ TEST(OptionValues, HeuristicListsAccumulate)
     EXPECT_EQ(defaults, (std::vector<unsigned>{0, 2, 4, 15, 37, 7, 8, 9, 10, 11}));
 }
 
-OptionPassResult pass(std::vector<const char*> args, RunSwitches& run)
+OptionPassResult pass(std::vector<const char*> args, Options& run)
 {
     args.insert(args.begin(), "ostrel");
-    return parse_command_line(static_cast<int>(args.size()), const_cast<char**>(args.data()), run);
+    return parseCommandLine(static_cast<int>(args.size()), const_cast<char**>(args.data()), run);
 }
 
 TEST(OptionPass, DisablingEveryOptimisation)
 {
-    RunSwitches run;
+    Options run;
     EXPECT_EQ(pass({"-OMS", "-O0", "-ORdr-"}, run), OptionPassResult::Continue);
-    for (bool flag : {ODMS, ODMSplus, OODMS, OS, ORb, ORp, ORdr, OGp, OGs, OH, OPf})
+    for (bool flag : {run.ODMS, run.ODMSplus, run.OODMS, run.OS, run.ORb, run.ORp, run.ORdr, run.OGp, run.OGs,
+                      run.OH, run.OPf})
         EXPECT_FALSE(flag);
-    EXPECT_EQ(OGo, 0);
-    EXPECT_TRUE(magicSetsRequested); // "-O0" leaves an explicit request alone
+    EXPECT_EQ(run.OGo, 0);
+    EXPECT_TRUE(run.magicSetsRequested); // "-O0" leaves an explicit request alone
 }
 
 TEST(OptionPass, RunSwitchesAndInputs)
 {
-    RunSwitches run;
+    Options run;
     EXPECT_EQ(pass({"a.lp", "-n=3", "--", "-det", "-n=x", "b.lp", "--print-idb", "--print-gidb",
                     "--well-founded", "-OM-", "-costbound=2,_", "-costbound=5"},
                    run),
@@ -133,9 +134,9 @@ TEST(OptionPass, RunSwitchesAndInputs)
     EXPECT_TRUE(run.readStdin && run.deterministic && run.wellFounded && run.noModelCheck);
     EXPECT_EQ(run.dumpOptions, unsigned(DUMP_IDB | DUMP_GROUND_IDB));
     EXPECT_EQ(run.costboundList, (std::vector<unsigned>{2, NO_COST_BOUND, 5}));
-    EXPECT_TRUE(costboundGiven);
+    EXPECT_TRUE(run.costboundGiven);
 
-    RunSwitches second;
+    Options second;
     pass({"-n=7"}, second);
     EXPECT_EQ(second.modelLimit, 7);
 }
@@ -151,24 +152,24 @@ TEST(OptionPass, FrontEndsAndTheirKinds)
         {"-FS", 5, 0, 0},        {"-FB", 1, 0, 0},    {"-cautious", 2, 0, 0},
     };
     for (const auto& c : cases) {
-        diagnosisKind = 0;
-        planMode = 0;
-        RunSwitches run;
+        Options run;
         pass({c.option}, run);
-        EXPECT_EQ(frontend, c.frontend) << c.option;
-        EXPECT_EQ(diagnosisKind, c.diagnosisKind) << c.option;
-        EXPECT_EQ(planMode, c.planMode) << c.option;
+        EXPECT_EQ(run.frontend, c.frontend) << c.option;
+        EXPECT_EQ(run.diagnosisKind, c.diagnosisKind) << c.option;
+        EXPECT_EQ(run.planMode, c.planMode) << c.option;
+        if (std::string(c.option) == "-FPcheck=2") {
+            EXPECT_EQ(run.FPcheck, 1);
+        }
     }
-    EXPECT_EQ(FPcheck, 1);
 }
 
 TEST(OptionPass, PassEndsAtHelpOrUnknownOption)
 {
-    RunSwitches run;
+    Options run;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     EXPECT_EQ(pass({"-silent", "-h", "-v"}, run), OptionPassResult::EndSuccess);
-    EXPECT_EQ(verbose, 0);
+    EXPECT_EQ(run.verbose, 0);
     EXPECT_EQ(pass({"-Ox", "-help"}, run), OptionPassResult::EndBadOption);
     EXPECT_EQ(pass({"-n"}, run), OptionPassResult::EndBadOption); // "-n=" needs its "="
     testing::internal::GetCapturedStdout();

@@ -7,7 +7,6 @@
 #include <set>
 #include <sstream>
 
-#include "driver/options.h"
 #include "generator/model_generator.h"
 
 namespace {
@@ -28,6 +27,16 @@ GRULE rule(std::vector<GATOM> head, std::vector<GATOM> positive, std::vector<GAT
     for (GATOM a : negative)
         b.add(GLITERAL(a, true));
     return GRULE(&h, positive.empty() && negative.empty() ? nullptr : &b);
+}
+
+// A generator over the ground program the way the driver makes one.
+std::unique_ptr<MODEL_GENERATOR> generatorOver(const GroundProgram& ground, const VATOMSET& edb,
+                                               GeneratorOptions options = {})
+{
+    ostrel::generator::GroundProgram flat;
+    EXPECT_TRUE(convertGroundProgram(ground.groundRules, ground.groundConstraints,
+                                     ground.groundWeakConstraints, flat));
+    return std::make_unique<MODEL_GENERATOR>(ground, std::move(flat), nullptr, &edb, std::move(options));
 }
 
 std::string capture(MODEL_GENERATOR& g, bool wf)
@@ -54,7 +63,8 @@ TEST(Conversion, RulesAndWeakConstraintsReachTheFlatForm)
     weak.emplace_back(body, TERM::integer(1500), TERM::integer(2));
     groundAtomCount = groundAtomTable.size();
 
-    auto p = convertGroundProgram(rules, constraints, weak);
+    ostrel::generator::GroundProgram p;
+    ASSERT_TRUE(convertGroundProgram(rules, constraints, weak, p));
     ASSERT_EQ(p.rules.size(), 2u);
     EXPECT_EQ(p.rules.pos[0] - p.rules.start[0], 1u) << "the repeated head atom counts once";
     ASSERT_EQ(p.weakConstraints.size(), 1u);
@@ -69,21 +79,19 @@ TEST(Conversion, WellFoundedAndDeterministicOutput)
     GATOM a = atom("wf_a"), b = atom("wf_b"), c = atom("wf_c"), d = atom("wf_d"), e = atom("wf_e"),
           f = atom("wf_f");
     (void)e;
-    GRULES rules;
-    rules.push_back(rule({a}, {}, {b}));
-    rules.push_back(rule({b}, {}, {a}));
-    rules.push_back(rule({c}, {}, {d}));
-    rules.push_back(rule({e}, {f}, {}));
-    GCONSTRAINTS constraints;
-    GWEAKCONSTRAINTS weak;
+    GroundProgram ground;
+    ground.groundRules.push_back(rule({a}, {}, {b}));
+    ground.groundRules.push_back(rule({b}, {}, {a}));
+    ground.groundRules.push_back(rule({c}, {}, {d}));
+    ground.groundRules.push_back(rule({e}, {f}, {}));
     VATOMSET edb;
-    INTERPRET grounder;
+    INTERPRET& grounder = ground.interpretation;
     groundAtomCount = groundAtomTable.size();
-    int limit = 0;
+    bool printFacts = true;
     auto build = [&] {
-        return std::make_unique<MODEL_GENERATOR>(&rules, &constraints, &weak, nullptr, &edb, &grounder,
-                                                 &limit, nullptr, 6u, nullptr, nullptr, false, nullptr, false,
-                                                 false, false, false, 0u, 0u, nullptr, nullptr);
+        GeneratorOptions o;
+        o.printFacts = printFacts;
+        return generatorOver(ground, edb, o);
     };
     auto g = build();
     EXPECT_EQ(capture(*g, true), "True: {wf_c}\nUndefined: {wf_a, wf_b}\n");
@@ -99,19 +107,18 @@ TEST(Conversion, WellFoundedAndDeterministicOutput)
     printFacts = false;
     g = build();
     EXPECT_EQ(capture(*g, true), "True: {wf_derived, wf_c}\nUndefined: {wf_a, wf_b}\n");
-    printFacts = true;
 }
 
 namespace {
 std::vector<std::set<std::uint32_t>> collected;
-bool collectModel(MODEL_GENERATOR*, VATOMSET*, GINTERPRET* I)
+AnswerSetReply collectModel(MODEL_GENERATOR*, const VATOMSET*, GINTERPRET* I)
 {
     std::set<std::uint32_t> m;
     for (std::uint32_t a = 0; a < I->truth.size(); ++a)
         if (I->truth[a] > 3)
             m.insert(a);
     collected.push_back(m);
-    return true;
+    return AnswerSetReply::Continue;
 }
 } // namespace
 
@@ -119,21 +126,18 @@ TEST(Conversion, PositiveLoopsOverTheGroundGraph)
 {
     // lp_p :- lp_q. lp_q :- lp_p. lp_r :- not lp_p. lp_s v lp_t. lp_p :- lp_s, not lp_r.
     GATOM p = atom("lp_p"), q = atom("lp_q"), r = atom("lp_r"), s = atom("lp_s"), t = atom("lp_t");
-    GRULES rules;
-    rules.push_back(rule({p}, {q}, {}));
-    rules.push_back(rule({q}, {p}, {}));
-    rules.push_back(rule({r}, {}, {p}));
-    rules.push_back(rule({s, t}, {}, {}));
-    rules.push_back(rule({p}, {s}, {r}));
-    GCONSTRAINTS constraints;
-    GWEAKCONSTRAINTS weak;
+    GroundProgram ground;
+    ground.groundRules.push_back(rule({p}, {q}, {}));
+    ground.groundRules.push_back(rule({q}, {p}, {}));
+    ground.groundRules.push_back(rule({r}, {}, {p}));
+    ground.groundRules.push_back(rule({s, t}, {}, {}));
+    ground.groundRules.push_back(rule({p}, {s}, {r}));
     VATOMSET edb;
-    INTERPRET grounder;
     groundAtomCount = groundAtomTable.size();
-    int limit = 0;
-    MODEL_GENERATOR g(&rules, &constraints, &weak, nullptr, &edb, &grounder, &limit, nullptr, 6u,
-                      collectModel, nullptr, false, nullptr, false, false, false, false, 0u, 0u, nullptr,
-                      nullptr);
+    GeneratorOptions options;
+    options.answerSetCallback = collectModel;
+    auto generator = generatorOver(ground, edb, options);
+    MODEL_GENERATOR& g = *generator;
     ASSERT_TRUE(g.depgraph);
     EXPECT_TRUE(g.hasCyclicComponent);
     EXPECT_FALSE(g.hasHeadCycle);

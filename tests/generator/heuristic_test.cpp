@@ -39,7 +39,8 @@ const std::vector<unsigned> noList;
 
 TEST(HeuristicCriteria, RecordCriteria)
 {
-    GreaterEqualHeuristic h(noList, noList);
+    InvalidCriterion invalid;
+    GreaterEqualHeuristic h(noList, noList, invalid);
     const HeuristicCounters cheap = withCosts(record({}), {1000, 0}, {0, 2000});
     const HeuristicCounters dear = withCosts(record({}), {0, 3000}, {5000, 0});
     struct Case {
@@ -75,7 +76,8 @@ TEST(HeuristicCriteria, RecordCriteria)
 
 TEST(HeuristicCriteria, CombinationsOfTwoInts)
 {
-    GreaterEqualHeuristic h(noList, noList);
+    InvalidCriterion invalid;
+    GreaterEqualHeuristic h(noList, noList, invalid);
     EXPECT_EQ(h.CombineHeuristics(2, -1, 3), 3074);
     EXPECT_EQ(h.CombineHeuristics(2, -3, 1), -2);
     EXPECT_EQ(h.CombineHeuristics(2, 2, 3), 5 + 6144);
@@ -89,7 +91,8 @@ TEST(HeuristicCriteria, CombinationsOfTwoInts)
 TEST(HeuristicCriteria, WholeRecordCombinationsPickByTheCriteria)
 {
     const std::vector<unsigned> criteria{9};
-    GreaterEqualHeuristic h(criteria, noList);
+    InvalidCriterion invalid;
+    GreaterEqualHeuristic h(criteria, noList, invalid);
     const HeuristicItem x = item(record({{0, 1}, {6, 10}}), record({{0, 4}, {6, 20}}));
     EXPECT_EQ(h.CombineHeuristics(5, x).k[6], 10); // the worse record (lower k0)
     EXPECT_EQ(h.CombineHeuristics(6, x).k[6], 20);
@@ -107,7 +110,8 @@ TEST(HeuristicCriteria, WholeRecordCombinationsPickByTheCriteria)
 // must agree with building the joined records.
 TEST(HeuristicCriteria, CandidateCriteriaAgreeWithJoinedRecords)
 {
-    GreaterEqualHeuristic h(noList, noList);
+    InvalidCriterion invalid;
+    GreaterEqualHeuristic h(noList, noList, invalid);
     std::mt19937 rng(7);
     auto randomRecord = [&] {
         HeuristicCounters r;
@@ -129,7 +133,8 @@ TEST(HeuristicCriteria, CandidateCriteriaAgreeWithJoinedRecords)
 
 TEST(HeuristicCriteria, CandidateCriteriaOnDeltas)
 {
-    GreaterEqualHeuristic h(noList, noList);
+    InvalidCriterion invalid;
+    GreaterEqualHeuristic h(noList, noList, invalid);
     const HeuristicItem x = item(record({{0, 2}}), record({{0, 3}, {3, 1}})); // D0: 2 and 2
     const HeuristicItem y = item(record({{0, 1}}), record({}));               // D0: 1 and 0
     EXPECT_EQ(h.compareByIndex(0, 0, x, y), 4 - 1);
@@ -142,14 +147,16 @@ TEST(HeuristicCriteria, CandidateCriteriaOnDeltas)
     EXPECT_EQ(h.compareByIndex(14, 0, z, y), 2 - 1);
 }
 
-TEST(HeuristicCriteria, InvalidCriterionEndsTheRun)
+TEST(HeuristicCriteria, InvalidCriterionIsReportedOnceAndRecorded)
 {
-    GreaterEqualHeuristic h(noList, noList);
+    InvalidCriterion invalid;
+    GreaterEqualHeuristic h(noList, noList, invalid);
     const HeuristicCounters r;
-    EXPECT_EXIT(h.compareByIndex(17, r, r), testing::ExitedWithCode(1),
-                "17: Invalid heuristic comparison index.");
-    EXPECT_EXIT(h.compareByIndex(1032, 0, item(r, r), item(r, r)), testing::ExitedWithCode(1),
-                "32: Invalid heuristic comparison index.");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(h.compareByIndex(1032, 0, item(r, r), item(r, r)), 0);
+    EXPECT_TRUE(invalid.seen);
+    EXPECT_EQ(h.compareByIndex(17, r, r), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "32: Invalid heuristic comparison index.\n");
 }
 
 TEST(HeuristicCriteria, ScalingARecord)

@@ -7,13 +7,13 @@
 
 #include "generator/model_generator.h"
 
-using ostrel::generator::GroundProgram;
+using FlatProgram = ostrel::generator::GroundProgram;
 
 namespace {
 
-GroundProgram program(std::uint32_t atoms)
+FlatProgram program(std::uint32_t atoms)
 {
-    GroundProgram p;
+    FlatProgram p;
     p.atomCount = atoms;
     return p;
 }
@@ -23,7 +23,7 @@ GroundProgram program(std::uint32_t atoms)
 struct FirstLevel {
     MODEL_GENERATOR g;
     GINTERPRET I;
-    FirstLevel(const GroundProgram& p, const GeneratorOptions& o)
+    FirstLevel(const FlatProgram& p, const GeneratorOptions& o)
         : g(p, o), I(p.atomCount, TV_UNDEFINED, o.costLevels)
     {
         g.InitDataStructures(I);
@@ -96,7 +96,7 @@ TEST(CandidateCache, FailedLookaheadIsForcedAndTheOtherHeadAtomJoins)
     // lookaheads swapped (c false makes d true) and is not looked ahead
     // itself.  Both sum to the same, so d, the newer, comes first.
     enum : std::uint32_t { A, B, C, D, E, F };
-    GroundProgram p = program(6);
+    FlatProgram p = program(6);
     p.addRule({A, B}, {}, {});
     p.addRule({C, D}, {}, {});
     p.addRule({E, F}, {D}, {});

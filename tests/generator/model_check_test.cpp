@@ -7,7 +7,7 @@
 
 #include "generator/model_generator.h"
 
-using ostrel::generator::GroundProgram;
+using FlatProgram = ostrel::generator::GroundProgram;
 
 namespace {
 
@@ -16,7 +16,7 @@ bool reportUnfoundedSet = false;
 unsigned fullChecks = 0;
 std::vector<std::set<std::uint32_t>> models;
 
-bool fakeModelCheck(const GINTERPRET& I, const GRULES*, bool, DEPGRAPH<GATOM>*, const unsigned char*,
+bool fakeModelCheck(const GINTERPRET& I, const GRULES*, bool, DEPGRAPH<GATOM>*, const unsigned char*, int,
                     unsigned char* unfoundedSet, bool* valid)
 {
     ++fullChecks;
@@ -46,22 +46,22 @@ bool fakeRecheckUnfounded(const unsigned char* U, const GINTERPRET& I, const std
     return fakeCheckUnfounded(U, I, nullptr, nullptr);
 }
 
-bool collect(MODEL_GENERATOR*, VATOMSET*, GINTERPRET* I)
+AnswerSetReply collect(MODEL_GENERATOR*, const VATOMSET*, GINTERPRET* I)
 {
     std::set<std::uint32_t> m;
     for (std::uint32_t a = 0; a < I->truth.size(); ++a)
         if (I->truth[a] > 3)
             m.insert(a);
     models.push_back(m);
-    return true;
+    return AnswerSetReply::Continue;
 }
 
 // The head cycle h1 v h2. h1 :- h2. h2 :- h1. (atoms 6, 7), which puts both
 // h atoms into every answer set and, chosen first, keeps the chosen-atom list
 // non-empty below; then three even loops over atoms 0..5.
-GroundProgram program()
+FlatProgram program()
 {
-    GroundProgram p;
+    FlatProgram p;
     p.atomCount = 8;
     p.addRule({6, 7}, {}, {});
     p.addRule({6}, {7}, {});
@@ -78,19 +78,18 @@ GroundProgram program()
 TEST(ModelCheck, RejectedCandidatesAreLeftOutAndTheSearchGoesOn)
 {
     for (bool withSet : {false, true}) {
-        modelCheckerHooks = {fakeModelCheck, fakeCheckUnfounded, fakeRecheckUnfounded};
         rejectedAtom = 0;
         reportUnfoundedSet = withSet;
         fullChecks = 0;
         models.clear();
         GeneratorOptions o;
         o.answerSetCallback = collect;
+        o.modelChecker = {fakeModelCheck, fakeCheckUnfounded, fakeRecheckUnfounded};
         // The plain scan chooses atom 0 before the loops below it, so the
         // levels on the way back still see it true (the quick re-check).
         o.OH = false;
         MODEL_GENERATOR g(program(), o);
         g.Run();
-        modelCheckerHooks = {};
         std::set<std::set<std::uint32_t>> got(models.begin(), models.end());
         EXPECT_EQ(models.size(), 4u) << withSet;
         for (auto& m : got) {

@@ -11,7 +11,7 @@
 
 #include "generator/model_generator.h"
 
-using ostrel::generator::GroundProgram;
+using FlatProgram = ostrel::generator::GroundProgram;
 using Model = std::set<std::uint32_t>;
 
 namespace {
@@ -19,11 +19,11 @@ namespace {
 struct Collected {
     std::vector<Model> models;
     std::vector<COST> costs;
-    const GroundProgram* program = nullptr;
+    const FlatProgram* program = nullptr;
 };
 Collected* current = nullptr;
 
-bool collect(MODEL_GENERATOR* g, VATOMSET*, GINTERPRET* I)
+AnswerSetReply collect(MODEL_GENERATOR* g, const VATOMSET*, GINTERPRET* I)
 {
     Model m;
     for (std::uint32_t a = 0; a < I->truth.size(); ++a)
@@ -31,15 +31,11 @@ bool collect(MODEL_GENERATOR* g, VATOMSET*, GINTERPRET* I)
             m.insert(a);
     current->models.push_back(m);
     current->costs.push_back(I->currentCost);
-    if (g->optimumKnown) {
-        ++g->answerSetsPrinted;
-        if (g->modelLimit != 0 && g->answerSetsPrinted == static_cast<unsigned>(g->modelLimit))
-            g->stopCode = 1;
-    }
-    return true;
+    // As the driver's output: models on the way to the optimum do not count.
+    return g->optimumKnown ? AnswerSetReply::Printed : AnswerSetReply::Continue;
 }
 
-unsigned maxLevelOf(const GroundProgram& p)
+unsigned maxLevelOf(const FlatProgram& p)
 {
     unsigned m = 0;
     for (auto l : p.weakLevel)
@@ -51,7 +47,7 @@ unsigned maxLevelOf(const GroundProgram& p)
 // enumerates the optimal models.
 using Tweak = std::function<void(GeneratorOptions&)>;
 
-Collected solve(const GroundProgram& p, int limit = 0, std::vector<unsigned> bound = {},
+Collected solve(const FlatProgram& p, int limit = 0, std::vector<unsigned> bound = {},
                 const Tweak& tweak = {})
 {
     Collected c;
@@ -76,7 +72,7 @@ Collected solve(const GroundProgram& p, int limit = 0, std::vector<unsigned> bou
     if (!g.optimumKnown && g.bestModel) {
         g.optimumKnown = true;
         if (limit == 1) {
-            collect(&g, nullptr, g.bestModel.get());
+            g.ReportBestModel();
         } else {
             *g.initialCost = COST(o.costLevels);
             g.Run();
@@ -91,16 +87,16 @@ std::set<Model> asSet(const std::vector<Model>& v)
     return {v.begin(), v.end()};
 }
 
-GroundProgram program(std::uint32_t atoms)
+FlatProgram program(std::uint32_t atoms)
 {
-    GroundProgram p;
+    FlatProgram p;
     p.atomCount = atoms;
     return p;
 }
 
 // --- the oracle ---------------------------------------------------------
 
-bool aggregateHolds(const GroundProgram& p, std::uint32_t atom, const std::vector<char>& in)
+bool aggregateHolds(const FlatProgram& p, std::uint32_t atom, const std::vector<char>& in)
 {
     const auto& A = p.aggregateAtoms[static_cast<std::uint32_t>(p.aggregateOf[atom])];
     const auto& F = p.functions[A.function];
@@ -126,14 +122,14 @@ bool aggregateHolds(const GroundProgram& p, std::uint32_t atom, const std::vecto
     return A.lowerGuard <= value && value <= A.upperGuard;
 }
 
-bool holds(const GroundProgram& p, std::uint32_t a, const std::vector<char>& in)
+bool holds(const FlatProgram& p, std::uint32_t a, const std::vector<char>& in)
 {
     return p.isAggregate(a) ? aggregateHolds(p, a, in) : in[a] != 0;
 }
 
 // Whether `in` satisfies every rule (of the reduct by `reductBy`, when given)
 // and, unless reductBy is given, every constraint.
-bool isModel(const GroundProgram& p, const std::vector<char>& in, const std::vector<char>* reductBy)
+bool isModel(const FlatProgram& p, const std::vector<char>& in, const std::vector<char>* reductBy)
 {
     const auto& R = p.rules;
     for (std::uint32_t r = 0; r < R.size(); ++r) {
@@ -166,7 +162,7 @@ bool isModel(const GroundProgram& p, const std::vector<char>& in, const std::vec
     return true;
 }
 
-COST costOf(const GroundProgram& p, const std::vector<char>& in)
+COST costOf(const FlatProgram& p, const std::vector<char>& in)
 {
     COST c(maxLevelOf(p));
     const auto& K = p.weakConstraints;
@@ -186,7 +182,7 @@ COST costOf(const GroundProgram& p, const std::vector<char>& in)
 // no proper subset of M is a model of the reduct by M.  Aggregates are
 // evaluated in the interpretation at hand.  With weak constraints, only the
 // answer sets of least cost.
-std::set<Model> bruteForce(const GroundProgram& p)
+std::set<Model> bruteForce(const FlatProgram& p)
 {
     std::vector<std::uint32_t> ordinary;
     for (std::uint32_t a = 0; a < p.atomCount; ++a)
@@ -245,7 +241,7 @@ std::string show(const std::set<Model>& s)
     return out;
 }
 
-std::string show(const GroundProgram& p)
+std::string show(const FlatProgram& p)
 {
     std::string out;
     const auto& R = p.rules;
@@ -292,7 +288,7 @@ std::string show(const GroundProgram& p)
 
 // Positive dependencies between heads of one rule inside a cycle make a
 // program not head-cycle-free; the random generator rejects those.
-bool headCycleFree(const GroundProgram& p)
+bool headCycleFree(const FlatProgram& p)
 {
     const std::uint32_t n = p.atomCount;
     std::vector<std::vector<char>> reach(n, std::vector<char>(n, 0));
@@ -323,9 +319,9 @@ struct RandomShape {
 // Aggregate atoms are the last `aggregates` atoms; their elements lie among
 // the first half of the ordinary atoms, whose rules never mention an
 // aggregate, so no recursion runs through an aggregate.
-GroundProgram randomProgram(std::mt19937& rng, const RandomShape& shape)
+FlatProgram randomProgram(std::mt19937& rng, const RandomShape& shape)
 {
-    GroundProgram p = program(shape.atoms + shape.aggregates);
+    FlatProgram p = program(shape.atoms + shape.aggregates);
     const std::uint32_t ordinary = shape.atoms, lowerHalf = (shape.atoms + 1) / 2;
     auto pick = [&](std::uint32_t from, std::uint32_t to) {
         return std::uniform_int_distribution<std::uint32_t>(from, to - 1)(rng);
@@ -349,7 +345,7 @@ GroundProgram randomProgram(std::mt19937& rng, const RandomShape& shape)
             elements.erase(std::unique(elements.begin(), elements.end()), elements.end());
             lo = static_cast<std::int32_t>(pick(0, 5));
             hi = lo + static_cast<std::int32_t>(pick(0, 6));
-            GroundProgram probe;
+            FlatProgram probe;
             std::uint32_t pf = probe.addFunction(kind, elements);
             const auto& F = probe.functions[pf];
             bool surelyFalse = lo > F.upper || hi < F.lower;
@@ -403,7 +399,7 @@ void compareWithOracle(const RandomShape& shape, unsigned seeds, bool requireHCF
     unsigned checked = 0;
     for (unsigned seed = 0; checked < seeds; ++seed) {
         rng.seed(seed);
-        GroundProgram p = randomProgram(rng, shape);
+        FlatProgram p = randomProgram(rng, shape);
         if (requireHCF && !headCycleFree(p))
             continue;
         ++checked;
@@ -424,23 +420,23 @@ TEST(Search, SmallProgramsHaveTheirAnswerSets)
 {
     struct Case {
         const char* name;
-        GroundProgram program;
+        FlatProgram program;
         std::set<Model> expected;
     };
     std::vector<Case> cases;
     { // a :- not b. b :- not a.
-        GroundProgram p = program(2);
+        FlatProgram p = program(2);
         p.addRule({0}, {}, {1});
         p.addRule({1}, {}, {0});
         cases.push_back({"even loop", p, {{0}, {1}}});
     }
     { // a :- not a.
-        GroundProgram p = program(1);
+        FlatProgram p = program(1);
         p.addRule({0}, {}, {0});
         cases.push_back({"odd loop", p, {}});
     }
     { // a :- not b. b :- not a. c :- a. :- not c.
-        GroundProgram p = program(3);
+        FlatProgram p = program(3);
         p.addRule({0}, {}, {1});
         p.addRule({1}, {}, {0});
         p.addRule({2}, {0}, {});
@@ -448,27 +444,27 @@ TEST(Search, SmallProgramsHaveTheirAnswerSets)
         cases.push_back({"constraint selects", p, {{0, 2}}});
     }
     { // a v b. a :- b. b :- a.  (head cycle; the one answer set is {a, b})
-        GroundProgram p = program(2);
+        FlatProgram p = program(2);
         p.addRule({0, 1}, {}, {});
         p.addRule({0}, {1}, {});
         p.addRule({1}, {0}, {});
         cases.push_back({"head cycle", p, {{0, 1}}});
     }
     { // a v b v c. :- a.
-        GroundProgram p = program(3);
+        FlatProgram p = program(3);
         p.addRule({0, 1, 2}, {}, {});
         p.addConstraint({0}, {});
         cases.push_back({"disjunction", p, {{1}, {2}}});
     }
     { // a :- b. b :- a. c :- not a.  (the loop is unfounded)
-        GroundProgram p = program(3);
+        FlatProgram p = program(3);
         p.addRule({0}, {1}, {});
         p.addRule({1}, {0}, {});
         p.addRule({2}, {}, {0});
         cases.push_back({"positive loop", p, {{2}}});
     }
     { // a v a :- not b. b :- not a.  (repeated head atom)
-        GroundProgram p = program(2);
+        FlatProgram p = program(2);
         p.addRule({0, 0}, {}, {1});
         p.addRule({1}, {}, {0});
         cases.push_back({"repeated head atom", p, {{0}, {1}}});
@@ -483,7 +479,7 @@ TEST(Search, SmallProgramsHaveTheirAnswerSets)
 TEST(Search, ModelLimitStopsTheSearch)
 {
     // Three independent even loops: eight answer sets.
-    GroundProgram p = program(6);
+    FlatProgram p = program(6);
     for (std::uint32_t i = 0; i < 3; ++i) {
         p.addRule({2 * i}, {}, {2 * i + 1});
         p.addRule({2 * i + 1}, {}, {2 * i});
@@ -496,7 +492,7 @@ TEST(Search, WeakConstraintsGiveTheOptimalModels)
 {
     // a :- not b. b :- not a. c :- not d. d :- not c.
     // :~ a. [1:2]   :~ c. [2:1]   :~ d. [1.5:1]
-    GroundProgram p = program(4);
+    FlatProgram p = program(4);
     p.addRule({0}, {}, {1});
     p.addRule({1}, {}, {0});
     p.addRule({2}, {}, {3});
@@ -509,7 +505,7 @@ TEST(Search, WeakConstraintsGiveTheOptimalModels)
     EXPECT_EQ(all.costs.back().weights, (std::vector<unsigned>{1500, 0}));
 
     // Two optimal models when c and d cost the same.
-    GroundProgram q = program(4);
+    FlatProgram q = program(4);
     q.addRule({0}, {}, {1});
     q.addRule({1}, {}, {0});
     q.addRule({2}, {}, {3});
@@ -528,7 +524,7 @@ TEST(Search, WeakConstraintsGiveTheOptimalModels)
 TEST(Search, AggregatesDecideTheirAtoms)
 {
     // p0..p3 choices; a = 2 <= #count{p0..p3} <= 3; :- not a.
-    GroundProgram p = program(9);
+    FlatProgram p = program(9);
     for (std::uint32_t i = 0; i < 4; ++i) {
         p.addRule({i}, {}, {4 + i});
         p.addRule({4 + i}, {}, {i});
@@ -604,7 +600,7 @@ TEST(Search, ReusedLookaheadsChooseAsFreshOnes)
 {
     // With a cache of one entry every level looks ahead again after each
     // branch, right after the branch was undone.
-    auto sameOrder = [&](const GroundProgram& p, const std::string& what) {
+    auto sameOrder = [&](const FlatProgram& p, const std::string& what) {
         for (int cache : {5, 1}) {
             Collected reused = solve(p, 0, {}, [&](GeneratorOptions& o) { o.ptCache = cache; });
             Collected again = solve(p, 0, {}, [&](GeneratorOptions& o) {
@@ -627,7 +623,7 @@ TEST(Search, ReusedLookaheadsChooseAsFreshOnes)
         rng.seed(seed);
         auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
         const std::uint32_t n = 30;
-        GroundProgram p = program(n);
+        FlatProgram p = program(n);
         for (std::uint32_t a = 0; a < n; ++a) {
             std::vector<std::uint32_t> head{a}, pos, neg;
             if (a + 1 < n && pick(3) == 0)
@@ -649,7 +645,7 @@ TEST(Search, ReusedLookaheadsChooseAsFreshOnes)
     }
     // x_i v y_i.  x_i :- y_{i+1}.  y_i :- x_{i+1}, x_{i+2}.
     const std::uint32_t n = 12;
-    GroundProgram layered = program(2 * n);
+    FlatProgram layered = program(2 * n);
     for (std::uint32_t i = 0; i < n; ++i) {
         layered.addRule({2 * i, 2 * i + 1}, {}, {});
         if (i + 1 < n)
@@ -663,7 +659,7 @@ TEST(Search, ReusedLookaheadsChooseAsFreshOnes)
 TEST(WellFounded, UndefinedLoopsStayUndefined)
 {
     // a :- not b. b :- not a. c :- d. d.  e :- not c.  :- a.
-    GroundProgram p = program(5);
+    FlatProgram p = program(5);
     p.addRule({0}, {}, {1});
     p.addRule({1}, {}, {0});
     p.addRule({2}, {3}, {});

@@ -6,7 +6,7 @@
 
 #include "generator/model_generator.h"
 
-using ostrel::generator::GroundProgram;
+using FlatProgram = ostrel::generator::GroundProgram;
 
 namespace {
 
@@ -14,14 +14,13 @@ struct Report {
     std::string statistics, timings;
 };
 
-Report run(const GroundProgram& p, int statsLevel, unsigned flags = 6)
+Report run(const FlatProgram& p, int statsLevel, GeneratorChecks checks = {})
 {
     GeneratorOptions o;
     o.statsLevel = statsLevel;
-    o.flags = flags;
-    o.answerSetCallback = [](MODEL_GENERATOR* g, VATOMSET*, GINTERPRET*) {
-        ++g->answerSetsPrinted;
-        return true;
+    o.checks = checks;
+    o.answerSetCallback = [](MODEL_GENERATOR*, const VATOMSET*, GINTERPRET*) {
+        return AnswerSetReply::Printed;
     };
     MODEL_GENERATOR g(p, o);
     g.Run();
@@ -42,9 +41,9 @@ std::vector<std::string> labels(const std::string& text)
     return out;
 }
 
-GroundProgram evenLoop()
+FlatProgram evenLoop()
 {
-    GroundProgram p;
+    FlatProgram p;
     p.atomCount = 2;
     p.addRule({0}, {}, {1});
     p.addRule({1}, {}, {0});
@@ -56,7 +55,7 @@ GroundProgram evenLoop()
 TEST(Statistics, RecursionLevelLines)
 {
     { // a :- not a.  One level, whose only candidate fails both ways.
-        GroundProgram p;
+        FlatProgram p;
         p.atomCount = 1;
         p.addRule({0}, {}, {0});
         EXPECT_EQ(run(p, 1).statistics, "Maximum recursion level   : 0\n"
@@ -64,7 +63,7 @@ TEST(Statistics, RecursionLevelLines)
                                         "Answer sets printed       : 0\n");
     }
     { // a :- not b. b :- not a. :- a. :- b.  Inconsistent before any choice.
-        GroundProgram p = evenLoop();
+        FlatProgram p = evenLoop();
         p.addConstraint({0}, {});
         p.addConstraint({1}, {});
         EXPECT_EQ(run(p, 1).statistics,
@@ -105,9 +104,9 @@ TEST(Statistics, DetailedLines)
 
 TEST(Statistics, ModelCheckLinesOnlyWithModelChecking)
 {
-    EXPECT_EQ(labels(run(evenLoop(), 1, 4).timings),
+    EXPECT_EQ(labels(run(evenLoop(), 1, GeneratorChecks{false, false, true}).timings),
               (std::vector<std::string>{"Model Generator time      : ", "Model Checker time        : "}));
-    EXPECT_EQ(labels(run(evenLoop(), 1, 6).timings),
+    EXPECT_EQ(labels(run(evenLoop(), 1, GeneratorChecks{false, true, true}).timings),
               (std::vector<std::string>{"Model Generator time      : ", "Model Checker time        : ",
                                         " Total Model Check time   : ", " Partial Model Check time : "}));
 }

@@ -7,23 +7,23 @@
 
 #include "generator/model_generator.h"
 
-using ostrel::generator::GroundProgram;
+using FlatProgram = ostrel::generator::GroundProgram;
 
 namespace {
 
-GroundProgram program(std::uint32_t atoms)
+FlatProgram program(std::uint32_t atoms)
 {
-    GroundProgram p;
+    FlatProgram p;
     p.atomCount = atoms;
     return p;
 }
 
 // Truth codes after the deterministic consequences; empty when they are
 // inconsistent.
-std::vector<int> consequences(const GroundProgram& p, unsigned flags = 6)
+std::vector<int> consequences(const FlatProgram& p, GeneratorChecks checks = {})
 {
     GeneratorOptions o;
-    o.flags = flags;
+    o.checks = checks;
     MODEL_GENERATOR g(p, o);
     GINTERPRET I;
     if (!g.ComputeWellFounded(false, I))
@@ -39,18 +39,18 @@ TEST(SupportCheck, UnfoundedLoopsAreFalse)
 {
     struct Case {
         const char* name;
-        GroundProgram program;
+        FlatProgram program;
         std::vector<int> expected; // empty: inconsistent
     };
     std::vector<Case> cases;
     { // a :- b. b :- a.
-        GroundProgram p = program(2);
+        FlatProgram p = program(2);
         p.addRule({0}, {1}, {});
         p.addRule({1}, {0}, {});
         cases.push_back({"loop alone", p, {F, F}});
     }
     { // a :- b. b :- a. a :- c. c :- not d. d :- not c.
-        GroundProgram p = program(4);
+        FlatProgram p = program(4);
         p.addRule({0}, {1}, {});
         p.addRule({1}, {0}, {});
         p.addRule({0}, {2}, {});
@@ -59,14 +59,14 @@ TEST(SupportCheck, UnfoundedLoopsAreFalse)
         cases.push_back({"founded from outside", p, {U, U, U, U}});
     }
     { // a :- b. b :- a. :- not a.
-        GroundProgram p = program(2);
+        FlatProgram p = program(2);
         p.addRule({0}, {1}, {});
         p.addRule({1}, {0}, {});
         p.addConstraint({}, {0});
         cases.push_back({"must-be-true in an unfounded loop", p, {}});
     }
     { // a v x. a :- b. b :- a. x.   (the disjunction is used by x)
-        GroundProgram p = program(3);
+        FlatProgram p = program(3);
         p.addRule({0, 2}, {}, {});
         p.addRule({0}, {1}, {});
         p.addRule({1}, {0}, {});
@@ -74,14 +74,14 @@ TEST(SupportCheck, UnfoundedLoopsAreFalse)
         cases.push_back({"other head atom true", p, {F, F, TV_TRUE}});
     }
     { // a v x. a :- b. b :- a.
-        GroundProgram p = program(3);
+        FlatProgram p = program(3);
         p.addRule({0, 2}, {}, {});
         p.addRule({0}, {1}, {});
         p.addRule({1}, {0}, {});
         cases.push_back({"other head atom open", p, {U, U, U}});
     }
     { // a :- b, c. b :- a. c :- b. a :- not d. d :- not a.   (a chain through two loops)
-        GroundProgram p = program(4);
+        FlatProgram p = program(4);
         p.addRule({0}, {1, 2}, {});
         p.addRule({1}, {0}, {});
         p.addRule({2}, {1}, {});
@@ -93,7 +93,7 @@ TEST(SupportCheck, UnfoundedLoopsAreFalse)
     for (const Case& c : cases)
         EXPECT_EQ(consequences(c.program), c.expected) << c.name;
     // Without the check the loop alone stays open.
-    EXPECT_EQ(consequences(cases[0].program, 2), (std::vector<int>{U, U}));
+    EXPECT_EQ(consequences(cases[0].program, GeneratorChecks{false, true, false}), (std::vector<int>{U, U}));
 }
 
 TEST(SupportCheck, LoopsLoseTheirSupportDuringTheSearch)
@@ -103,7 +103,7 @@ TEST(SupportCheck, LoopsLoseTheirSupportDuringTheSearch)
     // either no c is chosen and the ring is empty, or the whole ring is
     // true.  :- r0, not c3. forbids rings that c3 does not found.
     const std::uint32_t n = 8;
-    GroundProgram p = program(3 * n);
+    FlatProgram p = program(3 * n);
     auto r = [](std::uint32_t i) { return i; };
     auto c = [&](std::uint32_t i) { return n + i; };
     auto nc = [&](std::uint32_t i) { return 2 * n + i; };
@@ -118,13 +118,13 @@ TEST(SupportCheck, LoopsLoseTheirSupportDuringTheSearch)
     static std::set<std::set<std::uint32_t>>* sink;
     sink = &models;
     GeneratorOptions o;
-    o.answerSetCallback = [](MODEL_GENERATOR*, VATOMSET*, GINTERPRET* I) {
+    o.answerSetCallback = [](MODEL_GENERATOR*, const VATOMSET*, GINTERPRET* I) {
         std::set<std::uint32_t> m;
         for (std::uint32_t a = 0; a < I->truth.size(); ++a)
             if (I->truth[a] > 3)
                 m.insert(a);
         sink->insert(m);
-        return true;
+        return AnswerSetReply::Continue;
     };
     MODEL_GENERATOR g(p, o);
     g.Run();

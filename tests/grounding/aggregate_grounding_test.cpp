@@ -42,7 +42,7 @@ TEST_F(GroundingTest, CountOverFactsIsDecided)
           neg(aggregate(AGGREGATE_COUNT, v(1), edb("e", {v(0), v(1)}), i(2), true, i(9), true))});
     ASSERT_TRUE(ground());
     EXPECT_EQ(trueAtoms(), "ok(0) few(1) few(2)");
-    EXPECT_TRUE(groundRules.empty());
+    EXPECT_TRUE(result.groundRules.empty());
 }
 
 // Elements over undefined atoms stay in the ground set; the aggregate stays
@@ -59,7 +59,7 @@ TEST_F(GroundingTest, AggregatesOverUndefinedAtomsStayInTheResidualProgram)
          {pos(aggregate(AGGREGATE_COUNT, v(0), idb("in", {v(0)}), i(4), true, i(9), true))});
     ASSERT_TRUE(ground());
     EXPECT_EQ(trueAtoms(), "any");
-    ASSERT_EQ(groundRules.size(), 4u);
+    ASSERT_EQ(result.groundRules.size(), 4u);
     EXPECT_EQ(groundAggregateCount >= 1, true);
     bool found = false;
     for (const std::string& r : rulesText())
@@ -143,6 +143,6 @@ TEST_F(GroundingTest, EqualGroundAggregatesShareTheirFunction)
                                                                    i(1), true, i(1), true))});
     uint32_t before = groundAggregateCount;
     ASSERT_TRUE(ground());
-    EXPECT_EQ(groundRules.size(), 4u);
+    EXPECT_EQ(result.groundRules.size(), 4u);
     EXPECT_EQ(groundAggregateCount, before + 1);
 }

@@ -16,7 +16,7 @@ TEST_F(GroundingTest, RecursiveClosureIsDecidedByGrounding)
         trueAtoms(),
         "reach(0,1) reach(0,2) reach(0,3) reach(0,4) reach(1,2) reach(1,3) reach(1,4) reach(2,3) reach(2,4) "
         "reach(3,4)");
-    EXPECT_TRUE(groundRules.empty());
+    EXPECT_TRUE(result.groundRules.empty());
     EXPECT_EQ(undefinedAtoms(), "");
 }
 
@@ -27,7 +27,7 @@ TEST_F(GroundingTest, NonLinearRecursionMeetsEveryPairOnce)
     rule({idb("t", {v(0), v(1)})}, {pos(edb("e", {v(0), v(1)}))});
     rule({idb("t", {v(0), v(2)})}, {pos(idb("t", {v(0), v(1)})), pos(idb("t", {v(1), v(2)}))});
     ASSERT_TRUE(ground());
-    EXPECT_EQ(interpretation.trueAtoms.atomCount(), 15u);
+    EXPECT_EQ(result.interpretation.trueAtoms.atomCount(), 15u);
 }
 
 // Recursion through a disjunctive guess: every ground rule appears once.
@@ -55,7 +55,7 @@ TEST_F(GroundingTest, StratifiedNegationLeavesNoRules)
     rule({idb("p", {v(0)})}, {pos(edb("d", {v(0)})), neg(idb("q", {v(0)}))});
     ASSERT_TRUE(ground());
     EXPECT_EQ(trueAtoms(), "q(1) q(3) p(2)");
-    EXPECT_TRUE(groundRules.empty());
+    EXPECT_TRUE(result.groundRules.empty());
 }
 
 TEST_F(GroundingTest, UnstratifiedNegationKeepsItsRules)
@@ -88,9 +88,9 @@ TEST_F(GroundingTest, EveryVariableOfAWeakConstraintIsEnumerated)
     facts("r", {{i(1)}, {i(2)}, {i(3)}});
     weak({pos(edb("s", {v(0)})), pos(edb("r", {v(1)}))}, i(1000), i(2));
     ASSERT_TRUE(ground());
-    EXPECT_EQ(violatedWeakConstraints.size(), 6u);
-    EXPECT_TRUE(groundWeakConstraints.empty());
-    EXPECT_EQ(maxLevel, 2u);
+    EXPECT_EQ(result.violatedWeakConstraints.size(), 6u);
+    EXPECT_TRUE(result.groundWeakConstraints.empty());
+    EXPECT_EQ(result.maxLevel, 2u);
 }
 
 TEST_F(GroundingTest, WeightZeroInstancesAreDroppedButRaiseTheLevel)
@@ -101,9 +101,9 @@ TEST_F(GroundingTest, WeightZeroInstancesAreDroppedButRaiseTheLevel)
     weak({pos(idb("a", {v(0)}))}, i(0), i(3));
     weak({pos(idb("b", {v(0)})), pos(edb("w", {v(1), v(2)}))}, v(1), i(2));
     ASSERT_TRUE(ground());
-    EXPECT_TRUE(violatedWeakConstraints.empty());
-    EXPECT_TRUE(groundWeakConstraints.empty());
-    EXPECT_EQ(maxLevel, 3u);
+    EXPECT_TRUE(result.violatedWeakConstraints.empty());
+    EXPECT_TRUE(result.groundWeakConstraints.empty());
+    EXPECT_EQ(result.maxLevel, 3u);
 }
 
 TEST_F(GroundingTest, WeightVariablesAreScaled)
@@ -112,37 +112,38 @@ TEST_F(GroundingTest, WeightVariablesAreScaled)
     rule({idb("a", {v(0)}), idb("b", {v(0)})}, {pos(edb("w", {v(0), v(1)}))});
     weak({pos(edb("w", {v(0), v(1)})), pos(idb("a", {v(0)}))}, v(0), v(1));
     ASSERT_TRUE(ground());
-    ASSERT_EQ(groundWeakConstraints.size(), 2u);
+    ASSERT_EQ(result.groundWeakConstraints.size(), 2u);
     std::set<int> weights;
-    for (const GWEAKCONSTRAINT& w : groundWeakConstraints)
+    for (const GWEAKCONSTRAINT& w : result.groundWeakConstraints)
         weights.insert(w.weight.getInteger());
     EXPECT_EQ(weights, (std::set<int>{2000, 5000}));
-    EXPECT_EQ(maxLevel, 4u);
+    EXPECT_EQ(result.maxLevel, 4u);
 }
 
-using GroundingDeathTest = GroundingTest;
-
-TEST_F(GroundingDeathTest, InvalidWeightsAndLevelsEndTheRun)
+// An invalid weight or level stops grounding with the message; the run then
+// ends at once with status 1.
+TEST_F(GroundingTest, InvalidWeightsAndLevelsAbortGrounding)
 {
-    // A negative integer cannot be written in a program, but a fact can hold one.
-    facts("w", {{i(-1), i(0)}});
-    weak({pos(edb("w", {v(0), v(1)}))}, v(0), i(1));
-    EXPECT_EXIT(ground(), ::testing::ExitedWithCode(1),
-                "Weight must be a non-negative integer in :~ w.*\\[_0:1\\]");
-}
-
-TEST_F(GroundingDeathTest, AWeightThatDoesNotFitScaledIsRefused)
-{
-    facts("w", {{i(3000000), i(1)}});
-    weak({pos(edb("w", {v(0), v(1)}))}, v(0), v(1));
-    EXPECT_EXIT(ground(), ::testing::ExitedWithCode(1), "Weight must be a non-negative integer in ");
-}
-
-TEST_F(GroundingDeathTest, LevelsMustBePositive)
-{
-    facts("w", {{i(1), i(0)}});
-    weak({pos(edb("w", {v(0), v(1)}))}, v(0), v(1));
-    EXPECT_EXIT(ground(), ::testing::ExitedWithCode(1), "Level must be a positive integer in ");
+    const struct {
+        const char* name;
+        TERM weight, level; // of the fact w(weight, level)
+        bool levelVariable;
+        const char* message;
+    } cases[] = {
+        // A negative integer cannot be written in a program, but a fact can hold one.
+        {"wn", i(-1), i(0), false, "Weight must be a non-negative integer in :~ wn(_0,_1). [_0:1]\n"},
+        {"wl", i(3000000), i(1), true, "Weight must be a non-negative integer in :~ wl(_0,_1). [_0:_1]\n"},
+        {"wp", i(1), i(0), true, "Level must be a positive integer in :~ wp(_0,_1). [_0:_1]\n"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        facts(c.name, {{c.weight, c.level}});
+        weak({pos(edb(c.name, {v(0), v(1)}))}, v(0), c.levelVariable ? v(1) : i(1));
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(ground()) << c.name;
+        EXPECT_EQ(text(::testing::internal::GetCapturedStderr()), c.message);
+        EXPECT_EQ(outcome, GroundingOutcome::Abort) << c.name;
+    }
 }
 
 TEST_F(GroundingTest, AnAlwaysViolatedConstraintStopsGrounding)
@@ -161,9 +162,9 @@ TEST_F(GroundingTest, AnAlwaysViolatedConstraintStopsGrounding)
                          "% :- s(_0).\n"
                          "% so this program does not have any answer set.\n"
                          ":- not a_Constant_Never_Occurring_In_Regular_Programs.\n");
-    EXPECT_TRUE(groundRules.empty());
-    EXPECT_TRUE(groundConstraints.empty());
-    EXPECT_TRUE(violatedWeakConstraints.empty());
+    EXPECT_TRUE(result.groundRules.empty());
+    EXPECT_TRUE(result.groundConstraints.empty());
+    EXPECT_TRUE(result.violatedWeakConstraints.empty());
 }
 
 TEST_F(GroundingTest, WithoutTheListingAViolatedConstraintPrintsNothing)
@@ -174,7 +175,7 @@ TEST_F(GroundingTest, WithoutTheListingAViolatedConstraintPrintsNothing)
     testing::internal::CaptureStdout();
     EXPECT_FALSE(ground(false));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(groundRules.size(), 1u);
+    EXPECT_EQ(result.groundRules.size(), 1u);
 }
 
 // A constraint over atoms that only one rule defines, with the same
@@ -197,7 +198,7 @@ TEST_F(GroundingTest, RulesOverPredicatesWithoutAtomsYieldNothing)
          {pos(edb("s", {v(0)})), neg(ATOM(name("none"), {v(0)}, PREDICATE_NAMES::UNKNOWN))});
     ASSERT_TRUE(ground());
     EXPECT_EQ(trueAtoms(), "q(1)");
-    EXPECT_TRUE(groundRules.empty());
+    EXPECT_TRUE(result.groundRules.empty());
 }
 
 // Rules kept while a body atom was undefined lose it once it is derived true.
@@ -242,8 +243,8 @@ TEST_F(GroundingTest, OrderAndSemiNaiveOptionsAgree)
                  {pos(idb("r", {v(0), v(1)})), pos(edb("e", {v(1), v(2)})), neg(idb("out", {v(2)}))});
             rule({idb("r", {v(0), v(2)})}, {pos(idb("r", {v(0), v(1)})), pos(idb("r", {v(1), v(2)}))});
             constraint({pos(idb("r", {v(0), v(0)})), neg(idb("in", {v(0)}))});
-            OGo = ogo;
-            OGs = ogs;
+            settings.OGo = ogo;
+            settings.OGs = ogs;
             ASSERT_TRUE(ground());
             std::multiset<std::string> all = rulesSet();
             for (const std::string& c : constraintsText())

@@ -32,27 +32,20 @@ inline TERM v(uint32_t number)
 
 class GroundingTest : public ::testing::Test {
 protected:
+    // A fresh program and the default settings (tests call it again to
+    // start over).
     void SetUp() override
     {
-        inputRules.clear();
-        inputConstraints.clear();
-        inputWeakConstraints.clear();
-        EDB.clear();
-        groundRules.clear();
-        groundConstraints.clear();
-        groundWeakConstraints.clear();
-        violatedWeakConstraints.clear();
-        interpretation.trueAtoms.clear();
-        interpretation.undefinedAtoms.clear();
-        maxLevel = 0;
-        variableCount = 0;
-        OGo = 2;
-        OGs = true;
-        maxNesting = 0;
-        maxList = 0;
-        statsGrounding = false;
-        maxInt = -1;
+        program = Program();
+        settings = GroundingSettings();
+        result = GroundProgram();
     }
+
+    // The program to ground, the grounder's settings, and what it made.
+    Program program;
+    GroundingSettings settings;
+    GroundProgram result;
+    GroundingTimers timers;
 
     // Predicates are named per test so that their types never clash.
     std::string name(const std::string& p) const
@@ -71,7 +64,7 @@ protected:
     static LITERAL pos(ATOM a) { return LITERAL(std::move(a), false); }
     static LITERAL neg(ATOM a) { return LITERAL(std::move(a), true); }
 
-    void fact(ATOM a) { EDB.add(std::move(a)); }
+    void fact(ATOM a) { program.EDB.add(std::move(a)); }
     void facts(const std::string& p, std::vector<std::vector<TERM>> rows)
     {
         for (auto& r : rows)
@@ -90,7 +83,7 @@ protected:
         for (auto& a : head)
             h.push_back(a);
         CONJUNCTION b = body(literals);
-        inputRules.emplace_back(&h, &b);
+        program.inputRules.emplace_back(&h, &b);
         noteVariables();
     }
     void factRule(std::vector<ATOM> head)
@@ -98,19 +91,19 @@ protected:
         DISJUNCTION h;
         for (auto& a : head)
             h.push_back(a);
-        inputRules.emplace_back(&h, nullptr);
+        program.inputRules.emplace_back(&h, nullptr);
     }
     void constraint(std::vector<LITERAL> literals)
     {
-        inputConstraints.emplace_back(body(literals));
+        program.inputConstraints.emplace_back(body(literals));
         noteVariables();
     }
     void weak(std::vector<LITERAL> literals, TERM weight, TERM level)
     {
-        inputWeakConstraints.emplace_back(body(literals), weight, level);
+        program.inputWeakConstraints.emplace_back(body(literals), weight, level);
         noteVariables();
     }
-    void noteVariables() { variableCount = 16; }
+    void noteVariables() { settings.variableCount = 16; }
 
     // The components over the predicates of the rules: strongly connected
     // through positive dependencies, ordered so that every component comes after
@@ -126,7 +119,7 @@ protected:
             }
             return a.getPredicate();
         };
-        for (const RULE& r : inputRules) {
+        for (const RULE& r : program.inputRules) {
             for (const ATOM& h : *r.head)
                 nodes.insert(h.getPredicate());
             if (!r.body)
@@ -207,7 +200,7 @@ protected:
             for (uint32_t m : comps[k])
                 p.componentOf[m] = uint32_t(index);
             std::vector<const RULE*> exits, recursive;
-            for (const RULE& r : inputRules) {
+            for (const RULE& r : program.inputRules) {
                 bool mine = false;
                 for (const ATOM& h : *r.head)
                     mine = mine || compOf[h.getPredicate()] == k;
@@ -229,17 +222,21 @@ protected:
         return p;
     }
 
-    // Grounds the program; the result of InstantiateProgram.
+    // Grounds the program into `result`: true when grounding completed,
+    // with `error` set when it stopped for an error.
     bool ground(bool printInstantiation = false)
     {
-        GROUNDING grounder(plan(), printInstantiation);
+        result = GroundProgram();
+        settings.printInstantiation = printInstantiation;
+        GROUNDING grounder(plan(), program, settings, result, timers);
         grounder.Init();
-        grounder.status = 0;
-        error = false;
-        return grounder.InstantiateProgram(error);
+        outcome = grounder.InstantiateProgram();
+        error = outcome == GroundingOutcome::Error;
+        return outcome == GroundingOutcome::Complete;
     }
 
     bool error = false;
+    GroundingOutcome outcome = GroundingOutcome::Complete;
 
     // The text form without the test's suffix of the predicate names.
     template <class T>
@@ -254,22 +251,22 @@ protected:
             s.erase(at, suffix.size());
         return s;
     }
-    static std::vector<std::string> rulesText()
+    std::vector<std::string> rulesText() const
     {
         std::vector<std::string> out;
-        for (const GRULE& r : groundRules)
+        for (const GRULE& r : result.groundRules)
             out.push_back(text(r));
         return out;
     }
-    static std::multiset<std::string> rulesSet()
+    std::multiset<std::string> rulesSet() const
     {
         std::vector<std::string> r = rulesText();
         return {r.begin(), r.end()};
     }
-    static std::vector<std::string> constraintsText()
+    std::vector<std::string> constraintsText() const
     {
         std::vector<std::string> out;
-        for (const GCONSTRAINT& c : groundConstraints)
+        for (const GCONSTRAINT& c : result.groundConstraints)
             out.push_back(text(c));
         return out;
     }
@@ -281,8 +278,8 @@ protected:
                 out += (out.empty() ? "" : " ") + text(a);
         return out;
     }
-    static std::string trueAtoms() { return atoms(interpretation.trueAtoms); }
-    static std::string undefinedAtoms() { return atoms(interpretation.undefinedAtoms); }
+    std::string trueAtoms() const { return atoms(result.interpretation.trueAtoms); }
+    std::string undefinedAtoms() const { return atoms(result.interpretation.undefinedAtoms); }
 };
 
 } // namespace grounding_test

@@ -43,7 +43,7 @@ TEST_F(GroundingTest, ListLengthAndNestingLimitsApplyToDerivedAtoms)
     fact(edb("l", {TERM::list({a, a})}));
     fact(edb("l", {TERM::list({TERM::function("f", {TERM::function("f", {a})})})}));
     rule({idb("p", {v(0)})}, {pos(edb("l", {v(0)}))});
-    maxList = 2;
+    settings.maxList = 2;
     ASSERT_TRUE(ground());
     EXPECT_EQ(trueAtoms(), "p([a,a]) p([f(f(a))])");
     SetUp();
@@ -51,7 +51,7 @@ TEST_F(GroundingTest, ListLengthAndNestingLimitsApplyToDerivedAtoms)
     fact(edb("l", {TERM::list({a, a})}));
     fact(edb("l", {TERM::list({TERM::function("f", {TERM::function("f", {a})})})}));
     rule({idb("p", {v(0)})}, {pos(edb("l", {v(0)}))});
-    maxNesting = 2;
+    settings.maxNesting = 2;
     ASSERT_TRUE(ground());
     EXPECT_EQ(trueAtoms(), "p([a,a,a]) p([a,a])"); // complex terms in table order
 }

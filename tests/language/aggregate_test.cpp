@@ -2,8 +2,8 @@
 // and conditions, and the auxiliary rules.
 #include <string>
 
-#include "driver/state.h"
 #include "fixture.h"
+#include "language/parser_state.h"
 
 namespace {
 

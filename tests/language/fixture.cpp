@@ -3,46 +3,16 @@
 #include <cstdio>
 #include <sstream>
 
-#include "driver/options.h"
-#include "driver/state.h"
 #include "language/odbc.h"
 #include "language/parse_error.h"
 #include "language/parser.h"
+#include "language/parser_state.h"
 #include "representation/text.h"
-
-namespace {
-
-void reset_program()
-{
-    inputRules.clear();
-    inputConstraints.clear();
-    inputWeakConstraints.clear();
-    EDB.clear();
-    objects.clear();
-    objects.push_back(OID{TERM::constant("#defaultobject"), nullptr, &EDB, &inputRules, nullptr});
-    currentObject = 0;
-    delete query;
-    query = nullptr;
-    namedConstants.clear();
-    variableIndexByName.clear();
-    ruleVariableCount = 0;
-    odbcImports.clear();
-    odbcExports.clear();
-    parseErrors = 0;
-    weightFormat = 0;
-    maxInt = -1;
-    maxIntInInput = -1;
-    verbose = 0;
-    frontend = 0;
-    rulesGround = constraintsGround = weakConstraintsGround = queryGround = true;
-    strictRulesUsed = false;
-}
-
-} // namespace
 
 void LanguageTest::SetUp()
 {
-    reset_program();
+    parsed = Program();
+    startReading(parsed, ReaderSettings{});
 }
 
 std::string LanguageTest::parse(const std::string& text, const char* file)
@@ -68,7 +38,7 @@ std::string LanguageTest::parseGenerated(const std::string& text, bool* accepted
     stream << text;
     internalParserInvocation = true;
     ::testing::internal::CaptureStderr();
-    const bool result = parse_text(stream);
+    const bool result = parse_text(parsed, stream);
     std::string errors = ::testing::internal::GetCapturedStderr();
     if (accepted)
         *accepted = result;
@@ -76,21 +46,21 @@ std::string LanguageTest::parseGenerated(const std::string& text, bool* accepted
     return errors;
 }
 
-std::string LanguageTest::program()
+std::string LanguageTest::program() const
 {
     std::ostringstream out;
     out << "edb:";
-    for (const ATOMSET& facts : EDB)
+    for (const ATOMSET& facts : parsed.EDB)
         for (const ATOM& fact : facts)
             out << ' ' << fact << '.';
     out << '\n';
-    for (const RULE& rule : inputRules)
+    for (const RULE& rule : parsed.inputRules)
         out << rule << '\n';
-    for (const CONSTRAINT& constraint : inputConstraints)
+    for (const CONSTRAINT& constraint : parsed.inputConstraints)
         out << constraint << '\n';
-    for (const WEAKCONSTRAINT& weak : inputWeakConstraints)
+    for (const WEAKCONSTRAINT& weak : parsed.inputWeakConstraints)
         out << weak << '\n';
-    if (query)
-        out << "query: " << *query << '\n';
+    if (parsed.query)
+        out << "query: " << *parsed.query << '\n';
     return out.str();
 }

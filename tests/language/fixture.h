@@ -1,11 +1,13 @@
 // Shared set-up of the rule-language tests: reading a text as user input or
-// as generated text, with the program-wide containers emptied first, and a
+// as generated text into a fresh program, the way the driver reads, and a
 // printed form of everything the parser stored.
 #pragma once
 
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "representation/program.h"
 
 class LanguageTest : public ::testing::Test {
 protected:
@@ -21,7 +23,10 @@ protected:
 
     // The stored program: "edb:" and the facts, then one line per rule,
     // constraint and weak constraint, then the query.
-    static std::string program();
+    std::string program() const;
+
+    // The program the parses fill, as the driver's reading makes it.
+    Program parsed;
 
     // What the last parse wrote on standard output.
     std::string output;

@@ -2,8 +2,8 @@
 // recovery, the parser stack limit and generated text.
 #include <string>
 
-#include "driver/state.h"
 #include "fixture.h"
+#include "language/parser_state.h"
 
 TEST_F(LanguageTest, TermsPrintBackInTheirStoredForm)
 {

@@ -3,23 +3,21 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/options.h"
-#include "driver/state.h"
 #include "language/parse_error.h"
+#include "language/parser_state.h"
 
 namespace {
 
 std::string error_line(int verboseFlag, const char* file, bool internal, const char* message)
 {
-    verbose = verboseFlag;
-    programPath = "solver";
+    readerSettings = ReaderSettings{"solver", verboseFlag};
     inputFileName = file;
     inputLineNumber = 3;
     internalParserInvocation = internal;
     ::testing::internal::CaptureStderr();
     parse_error(message);
     std::string line = ::testing::internal::GetCapturedStderr();
-    verbose = 0;
+    readerSettings = ReaderSettings{};
     internalParserInvocation = true;
     return line;
 }

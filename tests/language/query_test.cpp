@@ -2,9 +2,8 @@
 // mode.
 #include <string>
 
-#include "driver/options.h"
-#include "driver/state.h"
 #include "fixture.h"
+#include "language/parser_state.h"
 #include "language/query.h"
 
 TEST_F(LanguageTest, ALaterQueryReplacesAnEarlierOne)
@@ -38,19 +37,20 @@ TEST_F(LanguageTest, QueryPreparation)
     };
     for (const auto& c : cases) {
         SetUp();
-        frontend = c.mode;
+        const QueryMode mode = c.mode == 1   ? QueryMode::Brave
+                               : c.mode == 2 ? QueryMode::Cautious
+                                             : QueryMode::Plain;
         EXPECT_EQ(parse(std::string(c.query) + "\n"), "");
         int added = 0;
         ::testing::internal::CaptureStderr();
-        EXPECT_EQ(prepare_query(&added), c.ok) << c.query;
+        EXPECT_EQ(prepare_query(parsed, mode, &added), c.ok) << c.query;
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.errors) << c.query;
         EXPECT_EQ(added, c.added) << c.query;
         const std::string after = program();
         EXPECT_EQ(after.substr(0, after.find("query:")), std::string("edb:\n") + c.program)
             << c.mode << " " << c.query;
-        for (const CONSTRAINT& constraint : inputConstraints)
+        for (const CONSTRAINT& constraint : parsed.inputConstraints)
             EXPECT_TRUE(constraint.isQueryConstraint());
-        EXPECT_EQ(queryGround, std::string(c.query).find('X') == std::string::npos) << c.query;
+        EXPECT_EQ(parsed.queryGround, std::string(c.query).find('X') == std::string::npos) << c.query;
     }
-    frontend = 0;
 }

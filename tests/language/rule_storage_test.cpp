@@ -1,16 +1,16 @@
 // Storing rules and facts: EDB and IDB, integer ranges, the folding of
-// equalities with constants, objects, and the arity check of predicates.
+// equalities with constants, parsed.objects, and the arity check of predicates.
 #include <string>
 
-#include "driver/state.h"
 #include "fixture.h"
 #include "language/parser.h"
+#include "language/parser_state.h"
 
 TEST_F(LanguageTest, FactsMoveOutOfTheEdbWhenTheirPredicateGetsARule)
 {
     EXPECT_EQ(parse("m1(a). m1(X) :- m2(X). m1(b). m2(c).\nm3 v m4.\nm5(f(a)).\n"), "");
     EXPECT_EQ(program(), "edb: m2(c). m5(f(a)).\nm1(a).\nm1(_0) :- m2(_0).\nm1(b).\nm3 v m4.\n");
-    EXPECT_FALSE(rulesGround);
+    EXPECT_FALSE(parsed.rulesGround);
 }
 
 TEST_F(LanguageTest, IntegerRanges)
@@ -58,20 +58,20 @@ TEST_F(LanguageTest, UnsafeRulesAreNotStored)
 TEST_F(LanguageTest, ObjectsKeepTheirOwnFactsAndRules)
 {
     EXPECT_EQ(parse("o1 { b1(a). b2(X) :- b1(X). }\no2 : o1 { -b1(a). b3 :- b2(a). b4! }\n"), "");
-    ASSERT_EQ(objects.size(), 3u);
-    EXPECT_STREQ(objects[1].identifier.getConstantName(), "o1");
-    EXPECT_EQ(objects[1].parents, nullptr);
-    ASSERT_NE(objects[2].parents, nullptr);
-    EXPECT_EQ(*objects[2].parents, std::vector<unsigned>{1});
-    EXPECT_EQ(objects[1].facts->atomCount(), 1u);
-    EXPECT_EQ(objects[2].rules->size(), 1u);
+    ASSERT_EQ(parsed.objects.size(), 3u);
+    EXPECT_STREQ(parsed.objects[1].identifier.getConstantName(), "o1");
+    EXPECT_EQ(parsed.objects[1].parents, nullptr);
+    ASSERT_NE(parsed.objects[2].parents, nullptr);
+    EXPECT_EQ(*parsed.objects[2].parents, std::vector<unsigned>{1});
+    EXPECT_EQ(parsed.objects[1].facts->atomCount(), 1u);
+    EXPECT_EQ(parsed.objects[2].rules->size(), 1u);
     EXPECT_EQ(currentObject, 0u);
     // The strict fact goes to the default object.
     EXPECT_EQ(program(), "edb: b4.\n");
-    EXPECT_TRUE(strictRulesUsed);
+    EXPECT_TRUE(parsed.strictRulesUsed);
     // -b1(a) in o2 contradicts the fact b1(a) of its parent o1.
-    ASSERT_EQ(objects[1].overridden->size(), 1u);
-    EXPECT_STREQ(objects[1].overridden->begin()->getPredicateName(), "b1");
+    ASSERT_EQ(parsed.objects[1].overridden->size(), 1u);
+    EXPECT_STREQ(parsed.objects[1].overridden->begin()->getPredicateName(), "b1");
 
     EXPECT_EQ(parse("o3 : o4 { b5. }\n"), "t.lp: line 1: Undefined object identifier.\n");
 }

@@ -1,8 +1,8 @@
 // The safety check on bodies built by the parser.
 #include <string>
 
-#include "driver/state.h"
 #include "fixture.h"
+#include "language/parser_state.h"
 #include "language/safety.h"
 
 TEST_F(LanguageTest, WhatBindsAVariable)

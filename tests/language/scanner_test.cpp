@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/state.h"
 #include "language/grammar.hpp"
+#include "language/parser_state.h"
 
 int yylex();
 struct yy_buffer_state;

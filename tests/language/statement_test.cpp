@@ -2,10 +2,9 @@
 // "#maxint", named constants, terms, built-in atom forms and ODBC directives.
 #include <string>
 
-#include "driver/options.h"
-#include "driver/state.h"
 #include "fixture.h"
 #include "language/odbc.h"
+#include "language/parser_state.h"
 
 TEST_F(LanguageTest, UnsafeStatementsAreReportedAndLeftOut)
 {
@@ -14,7 +13,7 @@ TEST_F(LanguageTest, UnsafeStatementsAreReportedAndLeftOut)
               "t.lp: line 1: Constraint is not safe.\nt.lp: line 2: Weak constraint is not safe.\n"
               "t.lp: line 3: Weak constraint is not safe.\nt.lp: line 5: Rule is not safe.\n");
     EXPECT_EQ(program(), "edb:\nquery: k1(_0)\n");
-    EXPECT_TRUE(constraintsGround);
+    EXPECT_TRUE(parsed.constraintsGround);
     EXPECT_EQ(parse("k4(X), not k5(Y)?\n"), "t.lp: line 1: Query is not safe.\n");
     EXPECT_EQ(output, "Query k4(_0), not k5(_1) replaces k1(_0).\n");
 }
@@ -49,32 +48,32 @@ TEST_F(LanguageTest, WeightsAndLevels)
     EXPECT_EQ(parse(":~ w. [1.2345:]\n"),
               "t.lp: line 1: Number has more precision than supported. Truncated.\n");
     EXPECT_EQ(parseErrors, 0);
-    ASSERT_EQ(inputWeakConstraints.size(), 1u);
-    EXPECT_EQ(inputWeakConstraints[0].weight.getInteger(), 1234);
-    EXPECT_EQ(inputWeakConstraints[0].level.getInteger(), 1);
+    ASSERT_EQ(parsed.inputWeakConstraints.size(), 1u);
+    EXPECT_EQ(parsed.inputWeakConstraints[0].weight.getInteger(), 1234);
+    EXPECT_EQ(parsed.inputWeakConstraints[0].level.getInteger(), 1);
 }
 
 TEST_F(LanguageTest, WeightFormatsMustAgree)
 {
     EXPECT_EQ(parse(":~ wf1.\n:~ wf2. [:2]\n:~ wf3.\n"),
               "t.lp: line 2: Weak constraint has different weight-format than others.\n");
-    ASSERT_EQ(inputWeakConstraints.size(), 2u);
-    EXPECT_EQ(inputWeakConstraints[0].weight.getInteger(), 1000);
-    EXPECT_EQ(inputWeakConstraints[1].level.getInteger(), 1);
+    ASSERT_EQ(parsed.inputWeakConstraints.size(), 2u);
+    EXPECT_EQ(parsed.inputWeakConstraints[0].weight.getInteger(), 1000);
+    EXPECT_EQ(parsed.inputWeakConstraints[1].level.getInteger(), 1);
 }
 
 TEST_F(LanguageTest, MaxintStatement)
 {
     EXPECT_EQ(parse("mx1(7). #maxint = 5.\n"),
               "t.lp: line 1: #maxint must not be less than the maximum integer (7) occurring in input.\n");
-    EXPECT_EQ(maxInt, 5);
+    EXPECT_EQ(parsed.maxInt, 5);
 
     SetUp();
-    maxInt = 10;
+    parsed.maxInt = 10;
     EXPECT_EQ(parse("#maxint = 5.\nmx1(11).\n"),
               "t.lp: line 1: Cannot redefine #maxint. Ignoring this definition.\n"
               "t.lp: line 2: number outside of given integer range.\n");
-    EXPECT_EQ(maxInt, 10);
+    EXPECT_EQ(parsed.maxInt, 10);
     EXPECT_EQ(parseErrors, 1);
 
     SetUp();
@@ -82,13 +81,13 @@ TEST_F(LanguageTest, MaxintStatement)
     SetUp();
     EXPECT_EQ(parse("mx1(#maxint).\n"),
               "t.lp: line 1: #maxint used but no upper integer bound (option -N) given.\n");
-    EXPECT_EQ(maxInt, 0);
+    EXPECT_EQ(parsed.maxInt, 0);
     EXPECT_EQ(program(), "edb: mx1(0).\n");
 }
 
 TEST_F(LanguageTest, BuiltinArgumentForms)
 {
-    maxInt = 10;
+    parsed.maxInt = 10;
     EXPECT_EQ(parse("bf1(X) :- #int(X).\nbf2 :- #int(3).\nbf3(X) :- bf4(Y), X = Y + 2.\n"
                     "bf5(X) :- bf4(X), X < 3.\nbf6(X) :- #maxint = X * 2, bf4(X).\n"
                     "bf7(X) :- #rand(X).\nbf8(Y) :- bf4(X), #succ(X, Y).\n"),

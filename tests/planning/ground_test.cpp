@@ -5,10 +5,10 @@
 #include <sstream>
 #include <string>
 
-#include "driver/state.h"
 #include "frontends/planning/ground_split.h"
 #include "frontends/planning/plan_reader.h"
 #include "frontends/planning/secure_check.h"
+#include "language/parser_state.h"
 #include "representation/gatom.h"
 #include "representation/text.h"
 
@@ -168,9 +168,9 @@ struct CheckFixture : ::testing::Test {
     std::string text(const CheckProgram& check)
     {
         std::ostringstream out;
-        for (const GRULE& r : check.rules)
+        for (const GRULE& r : check.groundRules)
             out << r << '\n';
-        for (const GCONSTRAINT& c : check.constraints)
+        for (const GCONSTRAINT& c : check.groundConstraints)
             out << c << '\n';
         return out.str();
     }
@@ -224,6 +224,7 @@ TEST_F(CheckFixture, VerdictsAreCachedPerPlanOldestFirstOut)
     PlanningSettings settings;
     settings.planCacheSize = 10;
     SecureCheck check(ground, settings);
+    const GeneratorOptions search; // the default heuristic, no model checker
     auto planOf = [&](unsigned subset) {
         GINTERPRET I(groundAtomCount, TV_FALSE);
         for (unsigned i = 0; i < 4; ++i)
@@ -235,28 +236,28 @@ TEST_F(CheckFixture, VerdictsAreCachedPerPlanOldestFirstOut)
     const GCONSTRAINTS constraints;
     // No action, no failure: secure.  A planned action that nothing derives
     // fails.
-    EXPECT_TRUE(check.isPlanSecure(planOf(0), rules, constraints, 0));
+    EXPECT_TRUE(check.isPlanSecure(planOf(0), rules, constraints, 0, search));
     for (unsigned subset = 1; subset <= 10; ++subset)
-        EXPECT_FALSE(check.isPlanSecure(planOf(subset), rules, constraints, 0));
+        EXPECT_FALSE(check.isPlanSecure(planOf(subset), rules, constraints, 0, search));
     EXPECT_EQ(check.planSecureCheckCount, 11u);
     EXPECT_EQ(check.planCacheHitCount, 0u);
-    check.isPlanSecure(planOf(0), rules, constraints, 0); // evicted
-    check.isPlanSecure(planOf(2), rules, constraints, 0); // still there
+    check.isPlanSecure(planOf(0), rules, constraints, 0, search); // evicted
+    check.isPlanSecure(planOf(2), rules, constraints, 0, search); // still there
     EXPECT_EQ(check.planCacheHitCount, 1u);
     // Fluents do not belong to the plan: the same actions are a hit.
     GINTERPRET withFluent = planOf(2);
     withFluent.truth[f1.getIndex()] = TV_TRUE;
-    check.isPlanSecure(withFluent, rules, constraints, 0);
+    check.isPlanSecure(withFluent, rules, constraints, 0, search);
     EXPECT_EQ(check.planCacheHitCount, 2u);
     // Each method has its own cache.
-    check.isPlanSecure(planOf(2), rules, constraints, 1);
+    check.isPlanSecure(planOf(2), rules, constraints, 1, search);
     EXPECT_EQ(check.planCacheHitCount, 2u);
 
     // Without room every check is computed.
     settings.planCacheSize = 0;
     SecureCheck uncached(ground, settings);
-    uncached.isPlanSecure(planOf(3), rules, constraints, 0);
-    uncached.isPlanSecure(planOf(3), rules, constraints, 0);
+    uncached.isPlanSecure(planOf(3), rules, constraints, 0, search);
+    uncached.isPlanSecure(planOf(3), rules, constraints, 0, search);
     EXPECT_EQ(uncached.planCacheHitCount, 0u);
 }
 

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "driver/state.h"
 #include "frontends/planning/plan_reader.h"
+#include "language/parser_state.h"
 
 using namespace ostrel::planning;
 

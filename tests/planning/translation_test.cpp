@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "driver/state.h"
 #include "frontends/planning/plan_reader.h"
 #include "frontends/planning/translation.h"
+#include "language/parser_state.h"
 
 using namespace ostrel::planning;
 

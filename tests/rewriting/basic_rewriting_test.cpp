@@ -1,6 +1,5 @@
 #include "rewriting/basic_rewriting.h"
 
-#include "driver/options.h"
 #include "program_text.h"
 
 #include <gtest/gtest.h>
@@ -14,22 +13,21 @@ using Texts = std::vector<std::string>;
 struct Result {
     Texts rules, constraints;
     bool builtins, aggregates, negation;
+    bool satisfiable; // false: a constraint became empty
 };
 
 Result rewrite(char const* program, char const* constraintText = "", bool orb = true, bool ordr = true,
                bool wellFounded = false)
 {
-    ORb = orb;
-    ORdr = ordr;
     auto ruleVector = rules(program);
     auto constraintVector = program_text::constraints(constraintText);
     std::vector<TWEAKCONSTRAINT<TLITERAL<ATOM>>> weak;
     Result result;
-    basicRewriting(ruleVector, constraintVector, weak, result.builtins, result.aggregates, result.negation,
-                   wellFounded);
+    result.satisfiable =
+        basicRewriting(ruleVector, constraintVector, weak, result.builtins, result.aggregates,
+                       result.negation, BasicRewritingSettings{orb, ordr, wellFounded});
     result.rules = toTexts(ruleVector);
     result.constraints = toTexts(constraintVector);
-    ORb = ORdr = true;
     return result;
 }
 
@@ -83,26 +81,24 @@ TEST(BasicRewriting, ReportsBuiltinsAggregatesAndNegation)
 
     // A built-in only in a negative literal of a weak constraint counts for
     // nothing; in a positive one it does.
-    ORb = ORdr = true;
     std::vector<TRULE<ATOM, TLITERAL<ATOM>>> noRules;
     std::vector<TCONSTRAINT<TLITERAL<ATOM>>> noConstraints;
     auto body = program_text::constraints(":- b6q(X), not >(X,1).");
     std::vector<TWEAKCONSTRAINT<TLITERAL<ATOM>>> weak;
     weak.emplace_back(body[0].getBody(), TERM::integer(1000), TERM::integer(1));
     bool builtins, aggregates, negation;
-    basicRewriting(noRules, noConstraints, weak, builtins, aggregates, negation, false);
+    basicRewriting(noRules, noConstraints, weak, builtins, aggregates, negation, BasicRewritingSettings{});
     EXPECT_FALSE(builtins);
     EXPECT_FALSE(negation);
     weak.clear();
     body = program_text::constraints(":- b6q(X), >(X,1).");
     weak.emplace_back(body[0].getBody(), TERM::integer(1000), TERM::integer(1));
-    basicRewriting(noRules, noConstraints, weak, builtins, aggregates, negation, false);
+    basicRewriting(noRules, noConstraints, weak, builtins, aggregates, negation, BasicRewritingSettings{});
     EXPECT_TRUE(builtins);
 }
 
 TEST(BasicRewriting, QueryConstraintOfOneLiteralIsNoNegation)
 {
-    ORb = ORdr = true;
     auto ruleVector = rules("b7p(a).");
     auto constraints = program_text::constraints(":- not b7p(a).  :- not b7p(b), b7p(a).");
     bool builtins, aggregates, negation;
@@ -110,18 +106,20 @@ TEST(BasicRewriting, QueryConstraintOfOneLiteralIsNoNegation)
 
     std::vector<TCONSTRAINT<TLITERAL<ATOM>>> query{constraints[0]};
     query[0].setQueryConstraint(true);
-    basicRewriting(ruleVector, query, weak, builtins, aggregates, negation, false);
+    basicRewriting(ruleVector, query, weak, builtins, aggregates, negation, BasicRewritingSettings{});
     EXPECT_FALSE(negation);
 
     std::vector<TCONSTRAINT<TLITERAL<ATOM>>> longer{constraints[1]};
     longer[0].setQueryConstraint(true);
-    basicRewriting(ruleVector, longer, weak, builtins, aggregates, negation, false);
+    basicRewriting(ruleVector, longer, weak, builtins, aggregates, negation, BasicRewritingSettings{});
     EXPECT_TRUE(negation);
 }
 
-TEST(BasicRewritingDeathTest, ConstraintWithEmptyBodyEndsTheRun)
+TEST(BasicRewriting, ConstraintWithEmptyBodyMeansNoAnswerSet)
 {
-    EXPECT_EXIT(rewrite("b8p.", ":- not b8q."), testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(rewrite("b8p.", ":- not b8q.").satisfiable);
+    EXPECT_TRUE(rewrite("b8p.", ":- not b8q.", false).satisfiable); // kept without -ORb
+    EXPECT_TRUE(rewrite("b8p.", ":- b8p, not b8q.").satisfiable);
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "rewriting/finite_domain_check.h"
 
-#include "driver/options.h"
 #include "program_text.h"
 
 #include <gtest/gtest.h>
@@ -16,17 +15,11 @@ struct Verdict {
 
 Verdict check(char const* program, int maxint = -1, unsigned nesting = 0, unsigned list = 0)
 {
-    maxInt = maxint;
-    maxNesting = nesting;
-    maxList = list;
     auto ruleVector = program_text::rules(program);
     std::vector<TCONSTRAINT<TLITERAL<ATOM>>> none;
     DEPGRAPH<ATOM> graph(ruleVector, none, DG_PREDICATE_LEVEL | DG_SPECIAL_ORDERING);
     std::ostringstream out;
-    Verdict verdict{finiteDomainCheck(graph, out), out.str()};
-    maxInt = -1;
-    maxNesting = maxList = 0;
-    return verdict;
+    return Verdict{finiteDomainCheck(graph, TermLimits{maxint, nesting, list}, out), out.str()};
 }
 
 char const* const NOFINITECHECK = "Use option -nofinitecheck in order to evaluate this program anyway.\n";

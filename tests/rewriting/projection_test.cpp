@@ -1,6 +1,5 @@
 #include "rewriting/projection.h"
 
-#include "driver/state.h"
 #include "program_text.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +12,6 @@ using Texts = std::vector<std::string>;
 
 Texts projected(char const* program)
 {
-    variableCount = 8;
     auto ruleVector = rules(program);
     projectRules(ruleVector);
     return toTexts(ruleVector);
@@ -58,7 +56,6 @@ TEST(Projection, RewritesRules)
 
 TEST(Projection, RewritesConstraints)
 {
-    variableCount = 8;
     std::vector<TRULE<ATOM, TLITERAL<ATOM>>> ruleVector;
     auto constraints = program_text::constraints(":- k1q(X,Y), k1r(X).");
     constraints[0].setQueryConstraint(true);

@@ -11,9 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/options.h"
-#include "driver/state.h"
 #include "frontends/sql/sql_frontend.h"
+#include "language/parser_state.h"
 #include "representation/text.h"
 
 namespace {
@@ -24,13 +23,8 @@ class SqlReadTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        inputRules.clear();
-        EDB.clear();
-        objects.clear();
-        objects.push_back(OID{TERM::constant("#defaultobject"), nullptr, &EDB, &inputRules, nullptr});
-        currentObject = 0;
-        parseErrors = 0;
-        verbose = 0;
+        program = Program();
+        startReading(program, ReaderSettings{});
         internalParserInvocation = false;
         inputFileName = "t.sql";
     }
@@ -46,14 +40,15 @@ protected:
         return outcome;
     }
 
-    static std::string rules()
+    std::string rules() const
     {
         std::ostringstream out;
-        for (const RULE& rule : inputRules)
+        for (const RULE& rule : program.inputRules)
             out << rule << '\n';
         return out.str();
     }
 
+    Program program; // what the reading fills, as the driver's reading makes it
     std::string errors;
     std::string output;
 };

@@ -14,8 +14,8 @@
 #include <iostream>
 #include <string>
 
-#include "driver/state.h"
 #include "language/parse_error.h"
+#include "language/parser_state.h"
 
 namespace ostrel::planning {
 

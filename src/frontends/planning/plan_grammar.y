@@ -22,7 +22,7 @@
 %code {
 #include <cstdlib>
 #include <cstring>
-#include "driver/state.h"
+#include "language/parser_state.h"
 #include "frontends/planning/plan_actions.h"
 #include "language/parse_error.h"
 

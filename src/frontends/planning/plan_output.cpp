@@ -106,8 +106,8 @@ void printActions(std::ostream& out, const AtomList& atoms, const ActionCosts* c
 
 } // namespace
 
-bool PlanningSession::printPlan(const VATOMSET* facts, const GINTERPRET* interpretation, bool printedBefore,
-                                bool withCost)
+bool PlanningSession::printPlan(const VATOMSET* facts, const GINTERPRET* interpretation,
+                                const MODEL_GENERATOR* search, bool printedBefore, bool withCost)
 {
     const bool secureMode = settings.secure();
     if (secureMode && !printedSecurePlans.insert(planKey(interpretation, ground)).second)
@@ -175,10 +175,11 @@ bool PlanningSession::printPlan(const VATOMSET* facts, const GINTERPRET* interpr
             }
         }
 
-    if (interpretation && settings.FPsoundcheck >= 0 && isPlanSecure(*interpretation, settings.FPsoundcheck))
+    if (interpretation && search && settings.FPsoundcheck >= 0 &&
+        isPlanSecure(*interpretation, settings.FPsoundcheck, *search))
         out << "PLAN (secure): ";
-    else if (interpretation && settings.FPcompletecheck >= 0 &&
-             isPlanSecure(*interpretation, settings.FPcompletecheck))
+    else if (interpretation && search && settings.FPcompletecheck >= 0 &&
+             isPlanSecure(*interpretation, settings.FPcompletecheck, *search))
         out << "PLAN (security unknown): ";
     else
         out << "PLAN: ";

@@ -100,9 +100,6 @@ struct PlanningSettings {
     int FPsoundcheck = -1;    // -1: none
     int FPcompletecheck = -1; // -1: none
     bool silent = false;      // no blank line between plans
-    // The criteria lists of the nested generators of the secure check.
-    const std::vector<unsigned>* heuristicList = nullptr;
-    const std::vector<unsigned>* combineHeuristicList = nullptr;
 
     bool secure() const { return (planMode & PLAN_SECURE) != 0; }
     bool optimistic() const { return (planMode & PLAN_OPTIMISTIC) != 0; }

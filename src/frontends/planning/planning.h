@@ -21,8 +21,7 @@
 #include "frontends/planning/plan_types.h"
 #include "frontends/planning/secure_check.h"
 #include "frontends/planning/translation.h"
-
-class MODEL_GENERATOR;
+#include "generator/model_generator.h"
 
 namespace ostrel::planning {
 
@@ -36,7 +35,7 @@ public:
     void readPlanFile(std::FILE* input, int maxInt, int& maxIntInInput);
     void readPlanText(std::string_view text, int maxInt, int& maxIntInInput);
 
-    PlanningOutcome translate(BackgroundProgram program);
+    PlanningOutcome translate(Program& program);
 
     // After grounding, with the ground-atom table frozen.  Appends the
     // constraint ":- $abs." to the ground constraints.  False when grounding
@@ -46,15 +45,16 @@ public:
 
     // The check callback: in secure mode only candidates whose plan is
     // secure are accepted.
-    bool checkCandidate(MODEL_GENERATOR* generator, VATOMSET* facts, GINTERPRET* interpretation);
+    bool checkCandidate(MODEL_GENERATOR* generator, const VATOMSET* facts, GINTERPRET* interpretation);
     // The answer-set callback: prints the plan (without a generator, from
-    // the facts alone) and asks the interactive questions; false stops the
-    // search.
-    bool reportAnswerSet(MODEL_GENERATOR* generator, VATOMSET* facts, GINTERPRET* interpretation);
+    // the facts alone) and asks the interactive questions.
+    AnswerSetReply reportAnswerSet(MODEL_GENERATOR* generator, const VATOMSET* facts,
+                                   GINTERPRET* interpretation);
 
-    // Prints one plan; false when it was printed before (secure mode).
-    bool printPlan(const VATOMSET* facts, const GINTERPRET* interpretation, bool printedBefore,
-                   bool withCost);
+    // Prints one plan; false when it was printed before (secure mode).  The
+    // labels of the check methods need the search that found the plan.
+    bool printPlan(const VATOMSET* facts, const GINTERPRET* interpretation, const MODEL_GENERATOR* search,
+                   bool printedBefore, bool withCost);
 
     PlanningProblem problem;
     PlanningSettings settings;
@@ -63,7 +63,7 @@ public:
     unsigned planCacheHitCount() const { return secure ? secure->planCacheHitCount : 0; }
 
 private:
-    bool isPlanSecure(const GINTERPRET& interpretation, int method);
+    bool isPlanSecure(const GINTERPRET& interpretation, int method, const MODEL_GENERATOR& search);
     // Reads one reply; true for a reply that begins with "y".  The end of
     // the input counts as "no".
     bool askYesNo(const char* question);

@@ -10,12 +10,6 @@
 
 namespace ostrel::planning {
 
-namespace {
-
-constexpr int GENERATOR_TIMER_FIRST_ANSWER_SET = 1;
-
-} // namespace
-
 PlanningSession::PlanningSession(PlanningSettings settings, std::FILE* answers, std::ostream& out)
     : settings(std::move(settings)), answers(answers), out(out)
 {}
@@ -32,7 +26,7 @@ void PlanningSession::readPlanText(std::string_view text, int maxInt, int& maxIn
     ostrel::planning::readPlanText(text, {problem, settings, maxInt, maxIntInInput});
 }
 
-PlanningOutcome PlanningSession::translate(BackgroundProgram program)
+PlanningOutcome PlanningSession::translate(Program& program)
 {
     return translatePlanningProblem(problem, settings, program);
 }
@@ -50,20 +44,21 @@ bool PlanningSession::prepareGroundProgram(const GRULES& rules, GCONSTRAINTS& co
     return !groundTrueAtoms.contains(groundAtomByIndex[ground.absAtom]);
 }
 
-bool PlanningSession::isPlanSecure(const GINTERPRET& interpretation, int method)
+bool PlanningSession::isPlanSecure(const GINTERPRET& interpretation, int method,
+                                   const MODEL_GENERATOR& search)
 {
-    return secure->isPlanSecure(interpretation, *groundRules, *groundConstraints, method);
+    return secure->isPlanSecure(interpretation, *groundRules, *groundConstraints, method, search.opts);
 }
 
-bool PlanningSession::checkCandidate(MODEL_GENERATOR*, VATOMSET*, GINTERPRET* interpretation)
+bool PlanningSession::checkCandidate(MODEL_GENERATOR* generator, const VATOMSET*, GINTERPRET* interpretation)
 {
     if (!settings.secure() || !interpretation)
         return true;
-    if (settings.FPsoundcheck >= 0 && isPlanSecure(*interpretation, settings.FPsoundcheck))
+    if (settings.FPsoundcheck >= 0 && isPlanSecure(*interpretation, settings.FPsoundcheck, *generator))
         return true;
-    if (settings.FPcompletecheck >= 0 && isPlanSecure(*interpretation, settings.FPcompletecheck))
+    if (settings.FPcompletecheck >= 0 && isPlanSecure(*interpretation, settings.FPcompletecheck, *generator))
         return true;
-    return isPlanSecure(*interpretation, settings.FPcheck);
+    return isPlanSecure(*interpretation, settings.FPcheck, *generator);
 }
 
 bool PlanningSession::askYesNo(const char* question)
@@ -78,26 +73,27 @@ bool PlanningSession::askYesNo(const char* question)
     return reply[0] == 'y';
 }
 
-bool PlanningSession::reportAnswerSet(MODEL_GENERATOR* generator, VATOMSET* facts, GINTERPRET* interpretation)
+AnswerSetReply PlanningSession::reportAnswerSet(MODEL_GENERATOR* generator, const VATOMSET* facts,
+                                                GINTERPRET* interpretation)
 {
     if (!generator || !interpretation) {
-        printPlan(facts, nullptr, false, false);
-        return false;
+        printPlan(facts, nullptr, nullptr, false, false);
+        return AnswerSetReply::Stop;
     }
-    if (printPlan(facts, interpretation, generator->answerSetsPrinted != 0, problem.costsUsed)) {
-        if (++generator->answerSetsPrinted == 1)
-            generator->timers[GENERATOR_TIMER_FIRST_ANSWER_SET].stop();
-        if (generator->modelLimit != 0 &&
-            static_cast<unsigned>(generator->modelLimit) == generator->answerSetsPrinted)
-            generator->stopCode = 1;
+    // A printed plan counts towards the model limit, which the search keeps.
+    const bool printed =
+        printPlan(facts, interpretation, generator, generator->answerSetsPrinted != 0, problem.costsUsed);
+    bool goOn = true;
+    if (settings.interactive()) {
+        if (!settings.secure() && askYesNo("Check whether that plan is secure (y/n)? "))
+            out << (isPlanSecure(*interpretation, settings.FPcheck, *generator) ? "The plan is secure."
+                                                                                : "The plan is NOT secure.")
+                << '\n';
+        goOn = askYesNo("Search for other plans (y/n)? ");
     }
-    if (!settings.interactive())
-        return true;
-    if (!settings.secure() && askYesNo("Check whether that plan is secure (y/n)? "))
-        out << (isPlanSecure(*interpretation, settings.FPcheck) ? "The plan is secure."
-                                                                : "The plan is NOT secure.")
-            << '\n';
-    return askYesNo("Search for other plans (y/n)? ");
+    if (printed)
+        return goOn ? AnswerSetReply::Printed : AnswerSetReply::PrintedAndStop;
+    return goOn ? AnswerSetReply::Continue : AnswerSetReply::Stop;
 }
 
 } // namespace ostrel::planning

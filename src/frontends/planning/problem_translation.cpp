@@ -24,8 +24,8 @@
 
 #include "frontends/planning/translation.h"
 #include "language/parser.h"
+#include "language/parser_state.h"
 #include "language/safety.h"
-#include "language/term_actions.h"
 #include "representation/errors.h"
 #include "representation/gatom.h"
 #include "rewriting/dependency_graph.h"
@@ -45,9 +45,9 @@ bool knownPredicate(const std::string& name)
     return predicateNames.find(name).second || predicateNames.find(negated).second;
 }
 
-PlanningOutcome checkBackgroundKnowledge(const PlanningProblem& problem, const BackgroundProgram& program)
+PlanningOutcome checkBackgroundKnowledge(const PlanningProblem& problem, const Program& program)
 {
-    if (!program.weakConstraints.empty())
+    if (!program.inputWeakConstraints.empty())
         return PlanningOutcome::userError("Background knowledge must not contain weak constraints.");
     auto hasAggregate = [](const CONJUNCTION* body) {
         if (body)
@@ -56,14 +56,14 @@ PlanningOutcome checkBackgroundKnowledge(const PlanningProblem& problem, const B
                     return true;
         return false;
     };
-    for (const CONSTRAINT& constraint : program.constraints)
+    for (const CONSTRAINT& constraint : program.inputConstraints)
         if (hasAggregate(&constraint.getBody()))
             return PlanningOutcome::userError("Background knowledge must not contain aggregates.");
-    for (const RULE& rule : program.rules)
+    for (const RULE& rule : program.inputRules)
         if (hasAggregate(rule.getBody()))
             return PlanningOutcome::userError("Background knowledge must not contain aggregates.");
 
-    DEPGRAPH<ATOM> graph(program.rules, {}, DG_PREDICATE_LEVEL | DG_NEGATION_AND_DISJUNCTION);
+    DEPGRAPH<ATOM> graph(program.inputRules, {}, DG_PREDICATE_LEVEL | DG_NEGATION_AND_DISJUNCTION);
     for (uint32_t c = 0; c < graph.componentCount(); ++c)
         if (graph.negativeEdgeInside(c) || graph.disjunctiveEdgeInside(c)) {
             std::cerr << "Warning: Background knowledge is either unstratified or includes disjunction."
@@ -131,7 +131,7 @@ std::string joinedParams(const std::vector<std::string>& params, const char* las
 
 // Action costs: the weak constraint over the "$costs_" atom and the rule
 // that derives it from the executed action.
-PlanningOutcome translateCosts(const PlanningProblem& problem)
+PlanningOutcome translateCosts(const PlanningProblem& problem, Program& program)
 {
     for (const KRULE& declaration : problem.planDeclarations) {
         if (!declaration.cost)
@@ -177,7 +177,7 @@ PlanningOutcome translateCosts(const PlanningProblem& problem)
 
         for (const std::string& text : {weak.str(), rule.str()}) {
             std::stringstream stream(text);
-            if (!parse_text(stream))
+            if (!parse_text(program, stream))
                 return PlanningOutcome::userError("Error while translating declaration:\n   " +
                                                   statementText(declaration, problem));
         }
@@ -210,10 +210,10 @@ void rewriteExecutability(PlanningProblem& problem)
         problem.planCausationRules.push_back(std::move(statement));
 }
 
-PlanningOutcome parseLimitText(const std::string& text, const char* tag)
+PlanningOutcome parseLimitText(const std::string& text, const char* tag, Program& program)
 {
     std::stringstream stream(text);
-    if (!parse_text(stream))
+    if (!parse_text(program, stream))
         internal_error(tag);
     return {};
 }
@@ -224,7 +224,8 @@ std::string atomText(const std::string& name, const std::vector<std::string>& pa
 }
 
 // At least `min` and at most `max` actions per step (0: no bound).
-PlanningOutcome constrainNumberOfActions(const PlanningProblem& problem, unsigned min, unsigned max)
+PlanningOutcome constrainNumberOfActions(const PlanningProblem& problem, unsigned min, unsigned max,
+                                         Program& program)
 {
     std::ostringstream text;
     for (uint32_t a = 0; a < problem.actionNames.size(); ++a) {
@@ -248,12 +249,12 @@ PlanningOutcome constrainNumberOfActions(const PlanningProblem& problem, unsigne
     if (max > 0)
         text << "<= " << max;
     text << ".\n";
-    return parseLimitText(text.str(), "constrainNumberOfActions");
+    return parseLimitText(text.str(), "constrainNumberOfActions", program);
 }
 
 // At most one action instance per step: two instances of one action differ
 // in some parameter, and two different actions never meet.
-PlanningOutcome forbidConcurrency(const PlanningProblem& problem)
+PlanningOutcome forbidConcurrency(const PlanningProblem& problem, Program& program)
 {
     // X<2p>, X<2p-2>, ..., X<2> for the first instance (odd: the second).
     auto variables = [](uint32_t p, uint32_t odd) {
@@ -279,23 +280,24 @@ PlanningOutcome forbidConcurrency(const PlanningProblem& problem)
             text << ":- " << first << ", " << atomText(problem.actionNames.getName(b), params) << ".\n";
         }
     }
-    return parseLimitText(text.str(), "processNoConc");
+    return parseLimitText(text.str(), "processNoConc", program);
 }
 
-PlanningOutcome limitActionsPerStep(const PlanningProblem& problem, const PlanningSettings& settings)
+PlanningOutcome limitActionsPerStep(const PlanningProblem& problem, const PlanningSettings& settings,
+                                    Program& program)
 {
     const unsigned min = settings.planMinActions, max = settings.planMaxActions;
     if (min > 0 && max > 0 && min > max)
         return PlanningOutcome::userError("-planminactions: Minimum number of actions must be less than or "
                                           "equal to maximum number of actions per time.");
     if (min > 0 || max > 1)
-        return constrainNumberOfActions(problem, min, max);
+        return constrainNumberOfActions(problem, min, max, program);
     if (max == 1 && problem.actionNames.size() > 0)
-        return forbidConcurrency(problem);
+        return forbidConcurrency(problem, program);
     return {};
 }
 
-void decidePlanLength(const PlanningProblem& problem, PlanningSettings& settings, BackgroundProgram& program)
+void decidePlanLength(const PlanningProblem& problem, PlanningSettings& settings, Program& program)
 {
     if (problem.goalPlanLength >= 0) {
         settings.planLength = problem.goalPlanLength;
@@ -303,7 +305,7 @@ void decidePlanLength(const PlanningProblem& problem, PlanningSettings& settings
         settings.planLength = 0;
         std::cerr << "Warning: No plan length given. Plan length defaults to zero." << std::endl;
     }
-    program.maxIntInInput = std::max(program.maxIntInInput, settings.planLength);
+    maxIntInInput = std::max(maxIntInInput, settings.planLength);
     if (program.maxInt >= 0 && program.maxInt < settings.planLength)
         std::cerr << "Warning: #maxint is smaller than plan length." << std::endl;
 }
@@ -320,7 +322,7 @@ void addTimeFacts(int length, VATOMSET& edb)
 }
 
 // The goal rule "$goal :- goal literals at time n" and ":- not $goal".
-PlanningOutcome translateGoal(PlanningProblem& problem, int length, BackgroundProgram& program)
+PlanningOutcome translateGoal(PlanningProblem& problem, int length, Program& program)
 {
     if (problem.planGoal.empty())
         return PlanningOutcome::userError("No goal query has been specified.");
@@ -333,7 +335,7 @@ PlanningOutcome translateGoal(PlanningProblem& problem, int length, BackgroundPr
 
     CONSTRAINT goalConstraint;
     goalConstraint.add(LITERAL(ATOM("$goal", nullptr, PREDICATE_NAMES::IDB), true));
-    program.constraints.push_back(std::move(goalConstraint));
+    program.inputConstraints.push_back(std::move(goalConstraint));
 
     CONJUNCTION body;
     std::unordered_map<std::string, uint32_t> variables;
@@ -354,9 +356,9 @@ PlanningOutcome translateGoal(PlanningProblem& problem, int length, BackgroundPr
                 arguments.push_back(TERM::constant(param));
         }
         if (literal.atom.negative) {
-            ATOM* atom = make_negated_atom(literal.atom.name.c_str(), &arguments);
-            body.add(LITERAL(std::move(*atom), literal.naf));
-            delete atom;
+            ATOM atom("-" + literal.atom.name, &arguments, PREDICATE_NAMES::UNKNOWN);
+            program.stronglyNegatedPredicates.insert(atom.getPredicate());
+            body.add(LITERAL(std::move(atom), literal.naf));
         } else {
             body.add(LITERAL(ATOM(literal.atom.name, &arguments, PREDICATE_NAMES::IDB), literal.naf));
         }
@@ -370,31 +372,32 @@ PlanningOutcome translateGoal(PlanningProblem& problem, int length, BackgroundPr
     }
     DISJUNCTION head;
     head.push_back(ATOM("$goal", nullptr, PREDICATE_NAMES::IDB));
-    program.rules.emplace_back(&head, &body);
+    program.inputRules.emplace_back(&head, &body);
     return {};
 }
 
 } // namespace
 
 PlanningOutcome translatePlanningProblem(PlanningProblem& problem, PlanningSettings& settings,
-                                         BackgroundProgram program)
+                                         Program& program)
 {
     if (PlanningOutcome outcome = checkBackgroundKnowledge(problem, program); !outcome.ok())
         return outcome;
     const bool cyclic = actionDependenciesCyclic(problem);
-    if (PlanningOutcome outcome = translateCosts(problem); !outcome.ok())
+    if (PlanningOutcome outcome = translateCosts(problem, program); !outcome.ok())
         return outcome;
     if (cyclic)
         rewriteExecutability(problem);
     for (KRULE& statement : problem.planCausationRules) {
         addDeclarationGuards(statement, problem, settings);
-        if (PlanningOutcome outcome = translateCausationRule(statement, problem, settings); !outcome.ok())
+        if (PlanningOutcome outcome = translateCausationRule(statement, problem, settings, program);
+            !outcome.ok())
             return outcome;
     }
-    if (PlanningOutcome outcome = limitActionsPerStep(problem, settings); !outcome.ok())
+    if (PlanningOutcome outcome = limitActionsPerStep(problem, settings, program); !outcome.ok())
         return outcome;
     decidePlanLength(problem, settings, program);
-    addTimeFacts(settings.planLength, program.edb);
+    addTimeFacts(settings.planLength, program.EDB);
     if (PlanningOutcome outcome = translateGoal(problem, settings.planLength, program); !outcome.ok())
         return outcome;
     // Both atoms get ground-atom indices even when grounding derives

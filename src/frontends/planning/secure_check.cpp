@@ -53,11 +53,6 @@ bool literalFalse(const GLITERAL& literal, const GINTERPRET& interpretation)
     return literal.isNegative() ? (code != TV_UNDEFINED && code != TV_FALSE) : code == TV_FALSE;
 }
 
-bool stopAtFirstAnswerSet(MODEL_GENERATOR*, VATOMSET*, GINTERPRET*)
-{
-    return false;
-}
-
 } // namespace
 
 CheckProgram buildCheckProgram(const GINTERPRET& interpretation, const PlanKey& plan, const GRULES& rules,
@@ -71,7 +66,7 @@ CheckProgram buildCheckProgram(const GINTERPRET& interpretation, const PlanKey& 
     for (uint32_t action : plan) {
         GCONJUNCTION body;
         body.add(GLITERAL(GATOM(action), true));
-        check.rules.emplace_back(&absHead, &body);
+        check.groundRules.emplace_back(&absHead, &body);
     }
 
     for (const GRULE& rule : rules) {
@@ -81,7 +76,7 @@ CheckProgram buildCheckProgram(const GINTERPRET& interpretation, const PlanKey& 
             const GATOM action = (*rule.head)[0];
             if (interpretation.isTrue(action.getIndex())) {
                 GDISJUNCTION head{action};
-                check.rules.emplace_back(&head, rule.getBody());
+                check.groundRules.emplace_back(&head, rule.getBody());
             }
             continue;
         }
@@ -94,13 +89,13 @@ CheckProgram buildCheckProgram(const GINTERPRET& interpretation, const PlanKey& 
                     break;
                 }
         if (!dropped)
-            check.rules.push_back(rule);
+            check.groundRules.push_back(rule);
     }
 
     bool goalSeen = false;
     for (const GCONSTRAINT& constraint : constraints) {
         if (constraint.empty()) {
-            check.constraints.push_back(constraint);
+            check.groundConstraints.push_back(constraint);
             continue;
         }
         const GATOM first = constraint[0].getAtom();
@@ -123,14 +118,14 @@ CheckProgram buildCheckProgram(const GINTERPRET& interpretation, const PlanKey& 
             }
         }
         if (fate == Fate::Copy) {
-            check.constraints.push_back(constraint);
+            check.groundConstraints.push_back(constraint);
         } else if (fate == Fate::Transform) {
             if (method == 0) {
-                check.rules.emplace_back(&absHead, &constraint.getBody());
+                check.groundRules.emplace_back(&absHead, &constraint.getBody());
             } else {
                 GCONSTRAINT guarded = constraint;
                 guarded.add(GLITERAL(abs, true));
-                check.constraints.push_back(std::move(guarded));
+                check.groundConstraints.push_back(std::move(guarded));
             }
         }
     }
@@ -139,28 +134,40 @@ CheckProgram buildCheckProgram(const GINTERPRET& interpretation, const PlanKey& 
     if (goalSeen)
         failure.add(GLITERAL(goal, false));
     failure.add(GLITERAL(abs, true));
-    check.constraints.push_back(std::move(failure));
+    check.groundConstraints.push_back(std::move(failure));
     return check;
 }
 
-bool runNestedGenerator(GRULES& rules, GCONSTRAINTS& constraints, const PlanningSettings& settings)
+bool runNestedGenerator(const CheckProgram& check, const GeneratorOptions& search)
 {
-    GWEAKCONSTRAINTS noWeakConstraints;
-    int modelLimit = 1;
+    ostrel::generator::GroundProgram flat;
+    // The check program has no aggregates, so the conversion cannot fail.
+    convertGroundProgram(check.groundRules, check.groundConstraints, check.groundWeakConstraints, flat);
+    GeneratorOptions options;
+    options.criteria = search.criteria;
+    options.combinations = search.combinations;
+    options.OH = search.OH;
+    options.OPf = search.OPf;
+    options.negPTs = search.negPTs;
+    options.complPT = search.complPT;
+    options.canChooseComplPT = search.canChooseComplPT;
+    options.ptCache = search.ptCache;
+    options.modelCheckMethod = search.modelCheckMethod;
+    options.modelChecker = search.modelChecker;
     // Model checking and the support check on; the program is not taken to
-    // be head-cycle-free.  One answer set decides, so the search stops at
-    // the first.
-    constexpr unsigned flags = 6;
-    MODEL_GENERATOR generator(&rules, &constraints, &noWeakConstraints, nullptr, nullptr, nullptr,
-                              &modelLimit, nullptr, flags, stopAtFirstAnswerSet, nullptr, false, nullptr,
-                              false, false, false, false, 0, 0, settings.heuristicList,
-                              settings.combineHeuristicList);
+    // be head-cycle-free.  One answer set decides: the search stops there.
+    options.checks = GeneratorChecks{false, true, true};
+    options.modelLimit = 1;
+    options.answerSetCallback = [](MODEL_GENERATOR*, const VATOMSET*, GINTERPRET*) {
+        return AnswerSetReply::Stop;
+    };
+    MODEL_GENERATOR generator(check, std::move(flat), nullptr, nullptr, std::move(options));
     generator.Run();
     return generator.answerSetsComputed == 0;
 }
 
 bool SecureCheck::isPlanSecure(const GINTERPRET& interpretation, const GRULES& rules,
-                               const GCONSTRAINTS& constraints, int method)
+                               const GCONSTRAINTS& constraints, int method, const GeneratorOptions& search)
 {
     ++planSecureCheckCount;
     Cache& cache = caches[method];
@@ -169,8 +176,8 @@ bool SecureCheck::isPlanSecure(const GINTERPRET& interpretation, const GRULES& r
         ++planCacheHitCount;
         return cached->second;
     }
-    CheckProgram check = buildCheckProgram(interpretation, key, rules, constraints, method, ground);
-    const bool secure = runNestedGenerator(check.rules, check.constraints, settings);
+    const CheckProgram check = buildCheckProgram(interpretation, key, rules, constraints, method, ground);
+    const bool secure = runNestedGenerator(check, search);
 
     // Oldest first out: a hit does not move a key.
     cache.planCacheByMethod.emplace(key, secure);

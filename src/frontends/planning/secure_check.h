@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frontends/planning/ground_split.h"
+#include "generator/model_generator.h"
 #include "representation/search_interpretation.h"
 
 namespace ostrel::planning {
@@ -29,9 +30,13 @@ public:
 
     // Whether the plan of a total interpretation reaches the goal in every
     // course of events: the check program made from the ground rules and
-    // constraints has no answer set.  Verdicts are cached per method.
+    // constraints has no answer set.  Verdicts are cached per method.  The
+    // nested search takes the heuristic and the model checker of `search`,
+    // the options of the outer search.  The
+    // nested search takes the heuristic and the model checker of `search`,
+    // the options of the outer search.
     bool isPlanSecure(const GINTERPRET& interpretation, const GRULES& rules, const GCONSTRAINTS& constraints,
-                      int method);
+                      int method, const GeneratorOptions& search);
 
     unsigned planSecureCheckCount = 0; // every call
     unsigned planCacheHitCount = 0;    // calls answered from the cache
@@ -47,16 +52,14 @@ private:
     Cache caches[SECURE_CHECK_METHODS];
 };
 
-// The check program of one plan (rules and constraints).
-struct CheckProgram {
-    GRULES rules;
-    GCONSTRAINTS constraints;
-};
+// The check program of one plan: rules and constraints only.
+using CheckProgram = ::GroundProgram;
 CheckProgram buildCheckProgram(const GINTERPRET& interpretation, const PlanKey& plan, const GRULES& rules,
                                const GCONSTRAINTS& constraints, int method, const GroundPlanning& ground);
 
 // Solves the check program with a generator of its own, without facts and
-// without the callbacks of the outer search; true when it has no answer set.
-bool runNestedGenerator(GRULES& rules, GCONSTRAINTS& constraints, const PlanningSettings& settings);
+// without the callbacks of the outer search, with the heuristic and the
+// model checker of `search`; true when it has no answer set.
+bool runNestedGenerator(const CheckProgram& check, const GeneratorOptions& search);
 
 } // namespace ostrel::planning

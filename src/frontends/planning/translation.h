@@ -5,8 +5,7 @@
 #include <string>
 
 #include "frontends/planning/plan_types.h"
-#include "representation/atomset.h"
-#include "representation/rule.h"
+#include "representation/program.h"
 
 namespace ostrel::planning {
 
@@ -21,34 +20,23 @@ struct PlanningOutcome {
     static PlanningOutcome userError(std::string text) { return {1, std::move(text)}; }
 };
 
-// The program the translation checks (the background knowledge) and
-// extends.  Rule text goes through the main parser, which appends to the
-// program-wide containers these refer to.
-struct BackgroundProgram {
-    RULES& rules;
-    CONSTRAINTS& constraints;
-    WEAKCONSTRAINTS& weakConstraints;
-    VATOMSET& edb;
-    int maxInt;         // the integer limit, -1 unset
-    int& maxIntInInput; // raised to the plan length
-};
-
-// Checks the background knowledge and adds the planning rules, the time
-// facts, the goal rule and the goal constraint; interns the ground atoms
-// "$abs" and "$goal".  Sets settings.planLength to the length used.  Parse
-// errors of the generated text are printed as they occur.  A generated
-// text that must always parse and does not is an internal error.
+// Checks the background knowledge (the program read so far) and adds the
+// planning rules, the time facts, the goal rule and the goal constraint to
+// it; interns the ground atoms "$abs" and "$goal".  Sets
+// settings.planLength to the length used and raises `maxIntInInput` to it.
+// Parse errors of the generated text are printed as they occur.  A
+// generated text that must always parse and does not is an internal error.
 PlanningOutcome translatePlanningProblem(PlanningProblem& problem, PlanningSettings& settings,
-                                         BackgroundProgram program);
+                                         Program& program);
 
 // The "requires" literals of the declarations of the atoms a statement
 // names, added to its if part where its variables need them.
 void addDeclarationGuards(KRULE& statement, const PlanningProblem& problem, const PlanningSettings& settings);
 
 // The time-stamped rule text of one statement (after its guards), run
-// through the main parser.  Changes the statement in place.
+// through the main parser into the program.  Changes the statement in place.
 PlanningOutcome translateCausationRule(KRULE& statement, const PlanningProblem& problem,
-                                       const PlanningSettings& settings);
+                                       const PlanningSettings& settings, Program& program);
 
 // The rule text translateCausationRule would parse (the statement is changed
 // in place as there); the empty text with a failed outcome when an action

@@ -37,7 +37,7 @@
 %code {
 #include <cstdlib>
 #include <iostream>
-#include "driver/state.h"
+#include "language/parser_state.h"
 #include "frontends/sql/parser_interface.h"
 #include "language/parse_error.h"
 

@@ -25,9 +25,9 @@
 
 #include <iostream>
 
-#include "driver/state.h"
 #include "frontends/sql/numbers.h"
 #include "language/parse_error.h"
+#include "language/parser_state.h"
 #include "language/rule_storage.h"
 #include "language/term_helpers.h"
 #include "representation/atom.h"
@@ -462,7 +462,7 @@ bool SqlTranslation::emitSqlRule(const std::string& target)
     if (parseErrors != errorsBefore)
         return true;
     if (hasVariables)
-        rulesGround = false;
+        readTarget->rulesGround = false;
     if (view)
         ++record.viewRules[target];
     return true;

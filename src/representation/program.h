@@ -1,0 +1,68 @@
+// The program as it passes between the phases of a run.
+//
+//   Program        what the parser reads and the rewritings change: rules,
+//                  constraints, weak constraints, the EDB facts, the objects
+//                  and the query, with what the parser learnt about them
+//   GroundProgram  what the grounder makes of it: the ground rules,
+//                  constraints and weak constraints, the weak constraints the
+//                  facts already violate, the highest cost level, and the
+//                  grounder's interpretation (true and undefined atoms)
+// The driver owns one of each and hands them from phase to phase; only the
+// interning tables of names, terms and ground atoms are program-wide.
+#ifndef OSTREL_REPRESENTATION_PROGRAM_H
+#define OSTREL_REPRESENTATION_PROGRAM_H
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "representation/atomset.h"
+#include "representation/rule.h"
+#include "representation/term.h"
+
+// One object of the rule language.  Record 0 is "#defaultobject": its facts
+// and rules are the program's own EDB and inputRules, so its two pointers
+// stay null.
+struct OID {
+    TERM identifier;                          // symbolic constant
+    std::vector<unsigned>* parents = nullptr; // indices into objects; null: none
+    VATOMSET* facts = nullptr;
+    RULES* rules = nullptr;
+    ATOMSET* overridden = nullptr; // atoms a descendant contradicts; null for record 0
+};
+
+struct Program {
+    RULES inputRules; // rules, facts of rule-defined predicates included
+    CONSTRAINTS inputConstraints;
+    WEAKCONSTRAINTS inputWeakConstraints;
+    VATOMSET EDB; // facts of predicates that head no rule
+    std::vector<OID> objects;
+    std::unique_ptr<CONJUNCTION> query; // the query, or null
+
+    // Whether the program parts are variable-free.
+    bool queryGround = true;
+    bool rulesGround = true;
+    bool constraintsGround = true;
+    bool weakConstraintsGround = true;
+
+    bool strictRulesUsed = false;                 // a strict rule ("!") was read
+    bool objectsUsed = false;                     // objects other than "#defaultobject" exist
+    int maxInt = -1;                              // integer limit of "-N=" or "#maxint", -1 unset
+    std::set<uint32_t> stronglyNegatedPredicates; // predicate indices of "-p"
+
+    // The facts and rules of object `o` (record 0: the program's own).
+    VATOMSET& factsOf(unsigned o) { return o == 0 || objects.empty() ? EDB : *objects[o].facts; }
+    RULES& rulesOf(unsigned o) { return o == 0 || objects.empty() ? inputRules : *objects[o].rules; }
+};
+
+struct GroundProgram {
+    GRULES groundRules;
+    GCONSTRAINTS groundConstraints;
+    GWEAKCONSTRAINTS groundWeakConstraints;
+    GWEAKCONSTRAINTS violatedWeakConstraints; // weak constraints violated by the facts
+    unsigned maxLevel = 0;                    // highest weak-constraint level
+    INTERPRET interpretation;                 // the grounder's true and undefined atoms
+};
+
+#endif
