@@ -394,7 +394,7 @@ def show_trajectory(item):
     return '; '.join('{%s}' % ','.join(sorted(step)) for step in item)
 
 
-def show_difference(expected, printed):
+def show_difference(expected, printed, wrong_cost=(), problem=None):
     if printed is None:
         return 'no output'
     missing = [t for t in expected if t not in printed]
@@ -402,7 +402,8 @@ def show_difference(expected, printed):
     lines = ['missing %d, unexpected %d (of %d expected)' % (len(missing), len(extra), len(expected))]
     lines += ['  missing    ' + show_trajectory(t) for t in missing[:5]]
     lines += ['  unexpected ' + show_trajectory(t) for t in extra[:5]]
-    if not missing and not extra:
+    lines += ['  cost %s, expected %d: %s' % (c, cost(problem, t[1]), show_trajectory(t)) for t, c in wrong_cost[:5]]
+    if not missing and not extra and not wrong_cost:
         lines.append('  duplicates in the output')
     return '\n'.join(lines)
 
@@ -422,11 +423,14 @@ def main():
         got = run(args.binary, text, ['-FPopt'])
         costs = []
         printed = printed_trajectories(got.stdout, costs) if got.returncode == 0 else None
-        wrong_cost = [t for t, c in zip(printed or [], costs) if p['costs'] and c != cost(p, t[1])]
+        # A plan that grounding decides alone (no search ran) is printed
+        # without its cost; it executes no action, so it costs 0.
+        wrong_cost = [(t, c) for t, c in zip(printed or [], costs)
+                      if p['costs'] and (0 if c is None else c) != cost(p, t[1])]
         if printed is None or collections.Counter(printed) != collections.Counter(expected) or wrong_cost:
             failures += 1
             print('seed %d -FPopt disagrees\n%s%s\n%s' % (
-                seed, text, show_difference(expected, printed), got.stderr))
+                seed, text, show_difference(expected, printed, wrong_cost, p), got.stderr))
         # Secure plans.
         p = generate(seed, secure_kind=True)
         text = plan_text(p)

@@ -32,8 +32,6 @@ public:
     // course of events: the check program made from the ground rules and
     // constraints has no answer set.  Verdicts are cached per method.  The
     // nested search takes the heuristic and the model checker of `search`,
-    // the options of the outer search.  The
-    // nested search takes the heuristic and the model checker of `search`,
     // the options of the outer search.
     bool isPlanSecure(const GINTERPRET& interpretation, const GRULES& rules, const GCONSTRAINTS& constraints,
                       int method, const GeneratorOptions& search);
