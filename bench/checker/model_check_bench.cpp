@@ -116,12 +116,14 @@ int main(int argc, char** argv)
                 "inconsistent %u\n",
                 n, groundRules.size(), std::chrono::duration<double>(t1 - t0).count(),
                 std::chrono::duration<double>(t2 - t1).count(),
-                g.timers[GeneratorTimer::ModelCheck].seconds +
-                    g.timers[GeneratorTimer::ModelCheck].microseconds / 1e6 +
-                    g.timers[GeneratorTimer::PartialCheck].seconds +
-                    g.timers[GeneratorTimer::PartialCheck].microseconds / 1e6,
-                g.answerSetsPrinted, g.candidates, g.modelChecks, g.forwardChecks, g.forwardChecksFailed,
-                g.backtrackingChecks, g.quickChecks, g.choicePoints, g.inconsistentChoices);
+                g.timers()[GeneratorTimer::ModelCheck].seconds +
+                    g.timers()[GeneratorTimer::ModelCheck].microseconds / 1e6 +
+                    g.timers()[GeneratorTimer::PartialCheck].seconds +
+                    g.timers()[GeneratorTimer::PartialCheck].microseconds / 1e6,
+                g.statistics().answerSetsPrinted, g.statistics().candidates, g.statistics().modelChecks,
+                g.statistics().forwardChecks, g.statistics().forwardChecksFailed,
+                g.statistics().backtrackingChecks, g.statistics().quickChecks, g.statistics().choicePoints,
+                g.statistics().inconsistentChoices);
     std::fflush(stdout);
     printModelCheckStats();
     return 0;

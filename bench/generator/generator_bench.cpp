@@ -133,7 +133,7 @@ unsigned modelsSeen = 0;
 AnswerSetReply firstModel(MODEL_GENERATOR* g, const VATOMSET*, GINTERPRET*)
 {
     ++modelsSeen;
-    return g->optimumKnown ? AnswerSetReply::Stop : AnswerSetReply::Continue;
+    return g->optimumKnown() ? AnswerSetReply::Stop : AnswerSetReply::Continue;
 }
 
 } // namespace
@@ -173,18 +173,15 @@ int main(int argc, char** argv)
     g.Run();
     // As the driver does: a best model not yet proven optimal is optimal
     // once the first run is over; the second run finds a model of that cost.
-    if (!g.optimumKnown && g.bestModel) {
-        g.optimumKnown = true;
-        *g.initialCost = COST(o.costLevels);
-        g.Run();
-    }
+    g.FinishOptimisation();
     auto t2 = std::chrono::steady_clock::now();
     const double search = std::chrono::duration<double>(t2 - t1).count();
     std::printf(
         "%s %u: %zu rules, %zu constraints; build %.3f s, search %.3f s; models %u, choice points %u, "
         "failed branches %u, lookaheads %u (failed %u), %.2f us per lookahead\n",
         family.c_str(), size, rules, constraints, std::chrono::duration<double>(t1 - t0).count(), search,
-        modelsSeen, g.choicePoints, g.inconsistentChoices, g.lookaheads, g.inconsistentLookaheads,
-        g.lookaheads ? 1e6 * search / g.lookaheads : 0.0);
+        modelsSeen, g.statistics().choicePoints, g.statistics().inconsistentChoices,
+        g.statistics().lookaheads, g.statistics().inconsistentLookaheads,
+        g.statistics().lookaheads ? 1e6 * search / g.statistics().lookaheads : 0.0);
     return 0;
 }

@@ -130,13 +130,13 @@ AnswerSetReply AnswerOutput::groundVerdict(const VATOMSET* facts, GINTERPRET* se
 
 AnswerSetReply AnswerOutput::plain(MODEL_GENERATOR* generator, const VATOMSET* facts, GINTERPRET* search)
 {
-    const bool weak = generator->hasWeakConstraints || generator->inputHasWeakConstraints;
-    if (!options.silent && generator->answerSetsPrinted > 0)
+    const bool weak = generator->hasWeakConstraints() || generator->inputHasWeakConstraints();
+    if (!options.silent && generator->statistics().answerSetsPrinted > 0)
         std::cout << '\n';
     if (weak) {
-        if (generator->optimumKnown && !generator->costBoundGiven)
+        if (generator->optimumKnown() && !generator->costBoundGiven())
             std::cout << "Best model: ";
-        else if (generator->traceCosts)
+        else if (generator->traceCosts())
             std::cout << "Current model [maybe not optimal]: ";
     }
     printModel(std::cout, facts, search);
@@ -147,7 +147,7 @@ AnswerSetReply AnswerOutput::plain(MODEL_GENERATOR* generator, const VATOMSET* f
         std::cout << '\n';
     }
     // Models printed on the way to the optimum do not count.
-    return generator->optimumKnown ? AnswerSetReply::Printed : AnswerSetReply::Continue;
+    return generator->optimumKnown() ? AnswerSetReply::Printed : AnswerSetReply::Continue;
 }
 
 AnswerSetReply AnswerOutput::brave(MODEL_GENERATOR* generator, const VATOMSET* facts, GINTERPRET* search)

@@ -515,7 +515,7 @@ GeneratorOptions makeGeneratorOptions(const Options& options, const GroundProgra
     MODEL_GENERATOR generator(ground, std::move(flat), program.query.get(), &program.EDB,
                               std::move(generatorOptions));
     auto endIfInvalidCriterion = [&]() {
-        if (generator.stopCode == StopCode::InvalidCriterion)
+        if (generator.stopCode() == StopCode::InvalidCriterion)
             finish_and_exit(1, options.waitForReturn, &answers);
     };
     if (options.deterministic || options.wellFounded) {
@@ -524,18 +524,11 @@ GeneratorOptions makeGeneratorOptions(const Options& options, const GroundProgra
         generator.Run();
         endIfInvalidCriterion();
         // Only when the first run found a model but could not prove it
-        // optimal does a second step follow; a program without weak
-        // constraints is searched once.
-        if (!generator.optimumKnown && generator.bestModel) {
-            generator.optimumKnown = true;
-            if (options.modelLimit == 1) {
-                generator.ReportBestModel();
-            } else {
-                *generator.initialCost = costs.initialCost;
-                generator.Run();
-                endIfInvalidCriterion();
-            }
-        }
+        // optimal does a second step follow (the best model with "-n=1",
+        // else a run over the models of the best cost); a program without
+        // weak constraints is searched once.
+        generator.FinishOptimisation();
+        endIfInvalidCriterion();
     }
     if (options.statsLevel != 0)
         print_statistics(options, times, &generator);

@@ -164,16 +164,16 @@ void print_statistics(const Options& options, const RunTimes& times, MODEL_GENER
     if (generator) {
         generator->PrintStatistics(out);
         out << "Time for first answer set : ";
-        if (generator->answerSetsComputed == 0)
+        if (generator->statistics().answerSetsComputed == 0)
             out << "n/a";
         else
-            out << before + generator->timers[GeneratorTimer::FirstAnswerSet];
+            out << before + generator->timers()[GeneratorTimer::FirstAnswerSet];
         out << "\n (including instantiation)\n";
         out << "Time for all answer sets  : ";
-        if (generator->answerSetsComputed == 0)
+        if (generator->statistics().answerSetsComputed == 0)
             out << "n/a";
         else
-            out << before + generator->timers[GeneratorTimer::Total];
+            out << before + generator->timers()[GeneratorTimer::Total];
         out << "\n (including instantiation)\n";
     } else {
         GeneratorOptions none;

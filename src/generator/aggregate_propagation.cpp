@@ -12,13 +12,17 @@
 #include <algorithm>
 #include <climits>
 
-#include "generator/model_generator.h"
+#include "generator/aggregate_propagation.h"
+
+#include "generator/propagation.h"
+
+namespace ostrel::generator {
 
 namespace {
 struct Guards {
     std::int64_t Lg, Ug, L, U;
 };
-Guards guardsOf(const ostrel::generator::GroundProgram::AggregateAtom& A)
+Guards guardsOf(const GroundProgram::AggregateAtom& A)
 {
     Guards g;
     g.Lg = A.lowerGuard;
@@ -33,35 +37,48 @@ std::int32_t wrap(std::int64_t v)
 }
 } // namespace
 
-void MODEL_GENERATOR::UpdateBounds(std::uint32_t f, std::int32_t v, bool becameTrue)
+AggregatePropagation::AggregatePropagation(const GroundProgram& program, const OccurrenceLists& lists,
+                                           PropagationCore& core)
+    : prog(program), lists(lists), core(core), aggregateState(program.functions.size(), AggregateState{})
+{}
+
+void AggregatePropagation::resetBounds()
+{
+    for (std::uint32_t f = 0; f < prog.functions.size(); ++f) {
+        const auto& F = prog.functions[f];
+        aggregateState[f] = {F.lower, F.upper, F.extraUndef, F.extraTrue};
+    }
+}
+
+void AggregatePropagation::UpdateBounds(std::uint32_t f, std::int32_t v, bool becameTrue)
 {
     AggregateState& s = aggregateState[f];
     switch (prog.functions[f].kind) {
-    case ostrel::generator::AGG_COUNT:
+    case AGG_COUNT:
         if (becameTrue)
             s.lower = wrap(std::int64_t(s.lower) + 1);
         else
             s.upper = wrap(std::int64_t(s.upper) - 1);
         break;
-    case ostrel::generator::AGG_SUM:
+    case AGG_SUM:
         if (becameTrue)
             s.lower = wrap(std::int64_t(s.lower) + v);
         else
             s.upper = wrap(std::int64_t(s.upper) - v);
         break;
-    case ostrel::generator::AGG_MAX:
+    case AGG_MAX:
         if (becameTrue && v > s.extraTrue)
             s.extraTrue = v;
         s.lower = s.extraTrue;
         s.upper = std::max(s.extraUndef, s.extraTrue);
         break;
-    case ostrel::generator::AGG_MIN:
+    case AGG_MIN:
         if (becameTrue && (s.extraTrue == INT_MAX || v < s.extraTrue))
             s.extraTrue = v;
         s.lower = std::min(s.extraUndef, s.extraTrue);
         s.upper = s.extraTrue;
         break;
-    case ostrel::generator::AGG_TIMES:
+    case AGG_TIMES:
         // extraTrue is the product of the true values, extraUndef the
         // number of open elements of value 0: while one is open the value
         // can still be 0, so the lower bound stays 0.
@@ -90,7 +107,7 @@ void MODEL_GENERATOR::UpdateBounds(std::uint32_t f, std::int32_t v, bool becameT
     }
 }
 
-void MODEL_GENERATOR::RecomputeMinUndef(std::uint32_t f, GINTERPRET& I)
+void AggregatePropagation::RecomputeMinUndef(std::uint32_t f, GINTERPRET& I)
 {
     AggregateState& s = aggregateState[f];
     const auto& F = prog.functions[f];
@@ -109,7 +126,7 @@ void MODEL_GENERATOR::RecomputeMinUndef(std::uint32_t f, GINTERPRET& I)
     }
 }
 
-void MODEL_GENERATOR::RecomputeMaxUndef(std::uint32_t f, GINTERPRET& I)
+void AggregatePropagation::RecomputeMaxUndef(std::uint32_t f, GINTERPRET& I)
 {
     AggregateState& s = aggregateState[f];
     const auto& F = prog.functions[f];
@@ -128,28 +145,30 @@ void MODEL_GENERATOR::RecomputeMaxUndef(std::uint32_t f, GINTERPRET& I)
     }
 }
 
-bool MODEL_GENERATOR::PropagateInAggregate(std::uint32_t e, GINTERPRET& I, bool becameTrue)
+bool AggregatePropagation::PropagateInAggregate(std::uint32_t e, GINTERPRET& I, bool becameTrue)
 {
-    if (wellFoundedOnly)
+    if (core.wellFoundedOnly())
         return true;
-    for (const std::uint32_t *it = aggregateOccurrences.begin(e), *itEnd = aggregateOccurrences.end(e);
+    for (const std::uint32_t *it = lists.aggregateOccurrences.begin(e),
+                             *itEnd = lists.aggregateOccurrences.end(e);
          it != itEnd; ++it) {
         std::uint32_t element = *it;
-        std::uint32_t f = elementFunction[element];
+        std::uint32_t f = lists.elementFunction[element];
         std::int32_t v = prog.elementValue[element];
         AggregateState& s = aggregateState[f];
-        WriteCell(s.lower, s.lower);
-        WriteCell(s.upper, s.upper);
-        WriteCell(s.extraUndef, s.extraUndef);
-        WriteCell(s.extraTrue, s.extraTrue);
+        core.undo().write(s.lower, s.lower);
+        core.undo().write(s.upper, s.upper);
+        core.undo().write(s.extraUndef, s.extraUndef);
+        core.undo().write(s.extraTrue, s.extraTrue);
         std::uint8_t kind = prog.functions[f].kind;
-        if (kind == ostrel::generator::AGG_MAX && v == s.extraUndef)
+        if (kind == AGG_MAX && v == s.extraUndef)
             RecomputeMaxUndef(f, I);
-        else if (kind == ostrel::generator::AGG_MIN && v == s.extraUndef)
+        else if (kind == AGG_MIN && v == s.extraUndef)
             RecomputeMinUndef(f, I);
         UpdateBounds(f, v, becameTrue);
 
-        for (const std::uint32_t *at = aggregateAtomsOf.begin(f), *atEnd = aggregateAtomsOf.end(f);
+        for (const std::uint32_t *at = lists.aggregateAtomsOf.begin(f),
+                                 *atEnd = lists.aggregateAtomsOf.end(f);
              at != atEnd; ++at) {
             std::uint32_t A = *at;
             Guards g = guardsOf(prog.aggregateAtoms[static_cast<std::uint32_t>(prog.aggregateOf[A])]);
@@ -159,15 +178,15 @@ bool MODEL_GENERATOR::PropagateInAggregate(std::uint32_t e, GINTERPRET& I, bool 
                 if (I.isTrueOrMBT(A))
                     return false;
                 if (code == TV_UNDEFINED)
-                    Propagate_Derive_False(A, I);
+                    core.Propagate_Derive_False(A, I);
                 PropagateFalseAggregate(A, I);
             } else if (g.L <= lo && up <= g.U) {
                 if (code == TV_FALSE)
                     return false;
                 if (code == TV_MUST_BE_TRUE)
-                    Promote(A, I);
+                    core.Promote(A, I);
                 else if (code == TV_UNDEFINED)
-                    MakeTrue(A, I);
+                    core.MakeTrue(A, I);
             } else if (code == TV_MUST_BE_TRUE) {
                 PropagateMustBeTrueAggregate(A, I);
             } else if (code == TV_FALSE) {
@@ -178,9 +197,9 @@ bool MODEL_GENERATOR::PropagateInAggregate(std::uint32_t e, GINTERPRET& I, bool 
     return true;
 }
 
-void MODEL_GENERATOR::PropagateFalseAggregate(std::uint32_t A, GINTERPRET& I)
+void AggregatePropagation::PropagateFalseAggregate(std::uint32_t A, GINTERPRET& I)
 {
-    if (wellFoundedOnly)
+    if (core.wellFoundedOnly())
         return;
     const auto& atom = prog.aggregateAtoms[static_cast<std::uint32_t>(prog.aggregateOf[A])];
     const std::uint32_t f = atom.function;
@@ -190,21 +209,21 @@ void MODEL_GENERATOR::PropagateFalseAggregate(std::uint32_t A, GINTERPRET& I)
     auto undefined = [&](std::uint32_t e) { return I.truth[prog.elementAtom[e]] == TV_UNDEFINED; };
 
     switch (F.kind) {
-    case ostrel::generator::AGG_COUNT:
+    case AGG_COUNT:
         if (lo >= g.Lg && up == g.Ug + 1) {
             for (std::uint32_t e = F.firstElement; e < F.endElement; ++e)
                 if (undefined(e))
-                    Propagate_Derive_MustBeTrue(prog.elementAtom[e], I);
+                    core.Propagate_Derive_MustBeTrue(prog.elementAtom[e], I);
         } else if (g.Ug >= up && g.Lg == lo + 1) {
             for (std::uint32_t e = F.firstElement; e < F.endElement; ++e)
                 if (undefined(e))
-                    Propagate_Derive_False(prog.elementAtom[e], I);
+                    core.Propagate_Derive_False(prog.elementAtom[e], I);
         }
         break;
-    case ostrel::generator::AGG_MAX:
+    case AGG_MAX:
         PropagateFalseMax(A, I);
         break;
-    case ostrel::generator::AGG_MIN: {
+    case AGG_MIN: {
         if (g.L <= lo && up <= g.U)
             break;
         if (g.L > g.U || up < g.L || g.U < lo)
@@ -220,7 +239,7 @@ void MODEL_GENERATOR::PropagateFalseAggregate(std::uint32_t A, GINTERPRET& I)
                 if (w > g.Ug)
                     break;
                 if (w >= g.Lg && undefined(e))
-                    Propagate_Derive_False(prog.elementAtom[e], I);
+                    core.Propagate_Derive_False(prog.elementAtom[e], I);
             }
         } else if (up <= g.Ug) {
             std::int64_t single = -1;
@@ -237,36 +256,36 @@ void MODEL_GENERATOR::PropagateFalseAggregate(std::uint32_t A, GINTERPRET& I)
                 }
             }
             if (!trueBelow && undefinedBelow == 1)
-                Propagate_Derive_MustBeTrue(prog.elementAtom[static_cast<std::uint32_t>(single)], I);
+                core.Propagate_Derive_MustBeTrue(prog.elementAtom[static_cast<std::uint32_t>(single)], I);
         }
         break;
     }
-    case ostrel::generator::AGG_SUM:
+    case AGG_SUM:
         for (std::uint32_t e = F.endElement; e-- > F.firstElement;) {
             if (!undefined(e))
                 continue;
             std::int64_t w = prog.elementValue[e];
             if (up <= g.Ug && lo + w >= g.Lg) {
-                Propagate_Derive_False(prog.elementAtom[e], I);
+                core.Propagate_Derive_False(prog.elementAtom[e], I);
                 continue;
             }
             if (lo < g.Lg || up - w > g.Ug)
                 break;
-            Propagate_Derive_MustBeTrue(prog.elementAtom[e], I);
+            core.Propagate_Derive_MustBeTrue(prog.elementAtom[e], I);
         }
         break;
-    case ostrel::generator::AGG_TIMES:
+    case AGG_TIMES:
         for (std::uint32_t e = F.endElement; e-- > F.firstElement;) {
             if (!undefined(e))
                 continue;
             std::int64_t w = prog.elementValue[e];
             if (up <= g.Ug && lo * w >= g.Lg) {
-                Propagate_Derive_False(prog.elementAtom[e], I);
+                core.Propagate_Derive_False(prog.elementAtom[e], I);
                 continue;
             }
             if (w < 1 || lo < g.Lg || up / w > g.Ug)
                 break;
-            Propagate_Derive_MustBeTrue(prog.elementAtom[e], I);
+            core.Propagate_Derive_MustBeTrue(prog.elementAtom[e], I);
         }
         break;
     default:
@@ -274,7 +293,7 @@ void MODEL_GENERATOR::PropagateFalseAggregate(std::uint32_t A, GINTERPRET& I)
     }
 }
 
-void MODEL_GENERATOR::PropagateFalseMax(std::uint32_t A, GINTERPRET& I)
+void AggregatePropagation::PropagateFalseMax(std::uint32_t A, GINTERPRET& I)
 {
     const auto& atom = prog.aggregateAtoms[static_cast<std::uint32_t>(prog.aggregateOf[A])];
     const std::uint32_t f = atom.function;
@@ -307,7 +326,7 @@ void MODEL_GENERATOR::PropagateFalseMax(std::uint32_t A, GINTERPRET& I)
             }
         }
         if (!toStep3 && remembered >= 0) {
-            Propagate_Derive_MustBeTrue(prog.elementAtom[static_cast<std::uint32_t>(remembered)], I);
+            core.Propagate_Derive_MustBeTrue(prog.elementAtom[static_cast<std::uint32_t>(remembered)], I);
             return;
         }
     }
@@ -330,19 +349,19 @@ void MODEL_GENERATOR::PropagateFalseMax(std::uint32_t A, GINTERPRET& I)
             continue;
         std::int64_t w = prog.elementValue[e];
         if (w >= g.Lg && w <= g.Ug) {
-            Propagate_Derive_False(a, I);
+            core.Propagate_Derive_False(a, I);
         } else if (w < g.Lg) {
             if (!trueBelow && undefinedBelow == 1) {
-                Propagate_Derive_MustBeTrue(a, I);
+                core.Propagate_Derive_MustBeTrue(a, I);
                 return;
             }
         }
     }
 }
 
-void MODEL_GENERATOR::PropagateMustBeTrueAggregate(std::uint32_t A, GINTERPRET& I)
+void AggregatePropagation::PropagateMustBeTrueAggregate(std::uint32_t A, GINTERPRET& I)
 {
-    if (wellFoundedOnly || I.truth[A] > 3)
+    if (core.wellFoundedOnly() || I.truth[A] > 3)
         return;
     const auto& atom = prog.aggregateAtoms[static_cast<std::uint32_t>(prog.aggregateOf[A])];
     const std::uint32_t f = atom.function;
@@ -352,24 +371,24 @@ void MODEL_GENERATOR::PropagateMustBeTrueAggregate(std::uint32_t A, GINTERPRET& 
     auto undefined = [&](std::uint32_t e) { return I.truth[prog.elementAtom[e]] == TV_UNDEFINED; };
 
     switch (F.kind) {
-    case ostrel::generator::AGG_COUNT:
+    case AGG_COUNT:
         if (lo == g.Ug) {
             for (std::uint32_t e = F.firstElement; e < F.endElement; ++e)
                 if (undefined(e))
-                    Propagate_Derive_False(prog.elementAtom[e], I);
+                    core.Propagate_Derive_False(prog.elementAtom[e], I);
         } else if (up == g.Lg) {
             for (std::uint32_t e = F.firstElement; e < F.endElement; ++e)
                 if (undefined(e))
-                    Propagate_Derive_MustBeTrue(prog.elementAtom[e], I);
+                    core.Propagate_Derive_MustBeTrue(prog.elementAtom[e], I);
         }
         break;
-    case ostrel::generator::AGG_MAX:
+    case AGG_MAX:
         for (std::uint32_t e = F.endElement; e-- > F.firstElement;) {
             if (!undefined(e))
                 continue;
             std::int64_t w = prog.elementValue[e];
             if (w > g.Ug) {
-                Propagate_Derive_False(prog.elementAtom[e], I);
+                core.Propagate_Derive_False(prog.elementAtom[e], I);
             } else if (w >= g.Lg) {
                 unsigned inRange = 0;
                 for (std::uint32_t x = F.firstElement; x < F.endElement; ++x) {
@@ -378,41 +397,43 @@ void MODEL_GENERATOR::PropagateMustBeTrueAggregate(std::uint32_t A, GINTERPRET& 
                         ++inRange;
                 }
                 if (inRange == 1) {
-                    Propagate_Derive_MustBeTrue(prog.elementAtom[e], I);
+                    core.Propagate_Derive_MustBeTrue(prog.elementAtom[e], I);
                     return;
                 }
             }
         }
         break;
-    case ostrel::generator::AGG_SUM:
+    case AGG_SUM:
         for (std::uint32_t e = F.endElement; e-- > F.firstElement;) {
             if (!undefined(e))
                 continue;
             std::int64_t w = prog.elementValue[e];
             if (lo + w > g.Ug) {
-                Propagate_Derive_False(prog.elementAtom[e], I);
+                core.Propagate_Derive_False(prog.elementAtom[e], I);
                 continue;
             }
             if (up - w >= g.Lg)
                 break;
-            Propagate_Derive_MustBeTrue(prog.elementAtom[e], I);
+            core.Propagate_Derive_MustBeTrue(prog.elementAtom[e], I);
         }
         break;
-    case ostrel::generator::AGG_TIMES:
+    case AGG_TIMES:
         for (std::uint32_t e = F.endElement; e-- > F.firstElement;) {
             if (!undefined(e))
                 continue;
             std::int64_t w = prog.elementValue[e];
             if (lo * w > g.Ug) {
-                Propagate_Derive_False(prog.elementAtom[e], I);
+                core.Propagate_Derive_False(prog.elementAtom[e], I);
                 continue;
             }
             if (w < 1 || up / w >= g.Lg)
                 break;
-            Propagate_Derive_MustBeTrue(prog.elementAtom[e], I);
+            core.Propagate_Derive_MustBeTrue(prog.elementAtom[e], I);
         }
         break;
     default:
         break;
     }
 }
+
+} // namespace ostrel::generator

@@ -7,37 +7,40 @@
 // For  a v b. a :- b. b :- a.  the atoms a and b form one cyclic component
 // with a head cycle; for  a :- b. b :- a. c v d.  the component {a, b} is
 // cyclic but head-cycle-free.
+#include "generator/components.h"
+
 #include <algorithm>
 
-#include "generator/model_generator.h"
+namespace ostrel::generator {
 
-void MODEL_GENERATOR::ComputeComponents()
+void GroundComponents::compute(const GroundProgram& prog, const OccurrenceLists& lists)
 {
     const std::uint32_t n = prog.atomCount;
     const auto& R = prog.rules;
+    const AtomOccurrences& positiveBody = lists.positiveBodyOccurrences;
     // Successors of a: the head atoms of the rules in which a is a positive
     // body atom (iterative Tarjan over the occurrence lists).
     std::vector<std::uint32_t> index(n, UINT32_MAX), low(n, 0), stack;
     std::vector<unsigned char> onStack(n, 0);
-    atomComponent.assign(n, UINT32_MAX);
+    atomComponent.assign(n, NONE);
     std::uint32_t counter = 0, components = 0;
     struct Frame {
         std::uint32_t atom;
-        const std::uint32_t* rule; // position in positiveBodyOccurrences
+        const std::uint32_t* rule; // position in the positive-body list
         std::uint32_t head;        // position in the current rule's head
     };
     std::vector<Frame> frames;
     for (std::uint32_t root = 0; root < n; ++root) {
         if (index[root] != UINT32_MAX)
             continue;
-        frames.push_back({root, positiveBodyOccurrences.begin(root), 0});
+        frames.push_back({root, positiveBody.begin(root), 0});
         index[root] = low[root] = counter++;
         stack.push_back(root);
         onStack[root] = 1;
         while (!frames.empty()) {
             Frame& f = frames.back();
             bool descended = false;
-            while (f.rule != positiveBodyOccurrences.end(f.atom)) {
+            while (f.rule != positiveBody.end(f.atom)) {
                 std::uint32_t r = *f.rule;
                 std::uint32_t headSize = R.pos[r] - R.start[r];
                 if (f.head >= headSize) {
@@ -50,7 +53,7 @@ void MODEL_GENERATOR::ComputeComponents()
                     index[w] = low[w] = counter++;
                     stack.push_back(w);
                     onStack[w] = 1;
-                    frames.push_back({w, positiveBodyOccurrences.begin(w), 0});
+                    frames.push_back({w, positiveBody.begin(w), 0});
                     descended = true;
                     break;
                 }
@@ -95,24 +98,16 @@ void MODEL_GENERATOR::ComputeComponents()
                 if (c == atomComponent[R.lits[h2]] && componentCyclic[c])
                     componentHeadCycle[c] = 1;
             }
-    hasCyclicComponent =
-        std::find(componentCyclic.begin(), componentCyclic.end(), 1) != componentCyclic.end();
-    hasHeadCycle =
-        std::find(componentHeadCycle.begin(), componentHeadCycle.end(), 1) != componentHeadCycle.end();
-    atomInHeadCycle.assign(n, 0);
-    for (std::uint32_t a = 0; a < n; ++a)
-        atomInHeadCycle[a] = componentHeadCycle[atomComponent[a]] && !prog.isAggregate(a);
+    deriveFlags(prog, lists);
 }
 
-// The same properties read from the ground dependency graph, which also
-// links the elements of an aggregate to the aggregate atom.  Atoms that are
-// no node of the graph (they occur in constraints only) belong to no
-// component.
-void MODEL_GENERATOR::ComponentsFromGraph()
+// Atoms that are no node of the graph (they occur in constraints only)
+// belong to no component.
+void GroundComponents::readFromGraph(DEPGRAPH<GATOM>& g, const GroundProgram& prog,
+                                     const OccurrenceLists& lists)
 {
-    DEPGRAPH<GATOM>& g = *depgraph;
     const std::uint32_t components = static_cast<std::uint32_t>(g.componentCount());
-    atomComponent.assign(prog.atomCount, UINT32_MAX);
+    atomComponent.assign(prog.atomCount, NONE);
     for (std::uint32_t a = 0; a < prog.atomCount && a < g.componentOf.size(); ++a)
         if (g.componentOf[a] != DEPGRAPH<GATOM>::NO_COMPONENT)
             atomComponent[a] = g.componentOf[a];
@@ -122,23 +117,40 @@ void MODEL_GENERATOR::ComponentsFromGraph()
         componentCyclic[c] = g.isCyclicComponent(c);
         componentHeadCycle[c] = componentCyclic[c] && g.disjunctiveEdgeInside(c);
     }
+    deriveFlags(prog, lists);
+}
+
+void GroundComponents::deriveFlags(const GroundProgram& prog, const OccurrenceLists& lists)
+{
+    const std::uint32_t n = prog.atomCount;
+    const auto& R = prog.rules;
     hasCyclicComponent =
         std::find(componentCyclic.begin(), componentCyclic.end(), 1) != componentCyclic.end();
     hasHeadCycle =
         std::find(componentHeadCycle.begin(), componentHeadCycle.end(), 1) != componentHeadCycle.end();
-    atomInHeadCycle.assign(prog.atomCount, 0);
-    for (std::uint32_t a = 0; a < prog.atomCount; ++a)
+    atomInHeadCycle.assign(n, 0);
+    for (std::uint32_t a = 0; a < n; ++a)
         atomInHeadCycle[a] =
-            atomComponent[a] != UINT32_MAX && componentHeadCycle[atomComponent[a]] && !prog.isAggregate(a);
-}
+            atomComponent[a] != NONE && componentHeadCycle[atomComponent[a]] && !prog.isAggregate(a);
 
-// Rules with a head atom in a component with a head cycle take part in it.
-void MODEL_GENERATOR::ResetHeadCycleFreeFlags()
-{
-    const auto& R = prog.rules;
-    std::fill(headCycleFree.begin(), headCycleFree.end(), 1);
+    // Rules with a head atom in a component with a head cycle take part in it.
+    headCycleFreeRule.assign(R.size(), 1);
     for (std::uint32_t r = 0; r < R.size(); ++r)
         for (std::uint32_t h = R.start[r]; h < R.pos[r]; ++h)
-            if (atomComponent[R.lits[h]] != UINT32_MAX && componentHeadCycle[atomComponent[R.lits[h]]])
-                headCycleFree[r] = 0;
+            if (atomComponent[R.lits[h]] != NONE && componentHeadCycle[atomComponent[R.lits[h]]])
+                headCycleFreeRule[r] = 0;
+
+    // An aggregate atom is a candidate to be made true only where a rule
+    // depends on it inside its own component.
+    aggregateInCycle.assign(prog.aggregateOf.empty() ? 0 : n, 0);
+    for (std::uint32_t a = 0; a < aggregateInCycle.size(); ++a)
+        if (prog.isAggregate(a))
+            for (const std::uint32_t *it = lists.positiveBodyOccurrences.begin(a),
+                                     *itEnd = lists.positiveBodyOccurrences.end(a);
+                 it != itEnd; ++it)
+                for (std::uint32_t i = R.start[*it]; i < R.pos[*it]; ++i)
+                    if (R.lits[i] != a && sameComponent(R.lits[i], a))
+                        aggregateInCycle[a] = 1;
 }
+
+} // namespace ostrel::generator

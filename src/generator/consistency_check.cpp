@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "generator/model_generator.h"
+#include "generator/aggregate_propagation.h"
+#include "generator/propagation.h"
+#include "generator/weak_constraints.h"
+
+namespace ostrel::generator {
 
 namespace {
 [[noreturn]] void fail(const char* what, std::uint32_t index)
@@ -13,23 +17,40 @@ namespace {
     std::fprintf(stderr, "search state check failed: %s %u\n", what, index);
     std::abort();
 }
+
+// The counters of clause c recounted from I; true when it is violated.
+bool verifyClause(const GroundProgram::Clauses& K, std::uint32_t c, const ClauseState& state,
+                  const GINTERPRET& I, bool weak)
+{
+    std::uint32_t uP = 0, uN = 0;
+    bool falseLit = false;
+    for (std::uint32_t i = K.start[c]; i < K.neg[c]; ++i) {
+        int code = I.truth[K.lits[i]];
+        if (code == TV_UNDEFINED)
+            ++uP;
+        else if (code == TV_FALSE)
+            falseLit = true;
+    }
+    for (std::uint32_t i = K.neg[c]; i < K.start[c + 1]; ++i) {
+        int code = I.truth[K.lits[i]];
+        if (code == TV_UNDEFINED)
+            ++uN;
+        else if (code != TV_FALSE)
+            falseLit = true;
+    }
+    if (state.satisfied != (falseLit ? 1u : 0u))
+        fail(weak ? "weak constraint satisfied flag" : "constraint satisfied flag", c);
+    if (state.satisfied != 0)
+        return false;
+    if (uP != state.undefinedPositive || uN != state.undefinedNegative)
+        fail(weak ? "weak constraint counts" : "constraint counts", c);
+    if (!weak && uP + uN == 0)
+        fail("violated constraint", c);
+    return uP + uN == 0;
+}
 } // namespace
 
-#ifdef OSTREL_CHECKED
-void MODEL_GENERATOR::VerifySupportFailure(std::uint32_t c, std::uint32_t atom) const
-{
-    std::fprintf(stderr, "support check of component %u disagrees with a fresh computation on atom %u\n", c,
-                 atom);
-    std::abort();
-}
-#endif
-
-void MODEL_GENERATOR::VerifyUndoFailure() const
-{
-    fail("undo did not restore the state of level", level);
-}
-
-void MODEL_GENERATOR::VerifyCounters(const GINTERPRET& I) const
+void PropagationCore::VerifyCounters(const GINTERPRET& I) const
 {
     const auto& R = prog.rules;
     std::vector<std::int32_t> support(prog.atomCount, 0);
@@ -41,7 +62,7 @@ void MODEL_GENERATOR::VerifyCounters(const GINTERPRET& I) const
         fail("must-be-true count", mbt);
 
     for (std::uint32_t r = 0; r < R.size(); ++r) {
-        const RuleState& s = ruleState[r];
+        const RuleState& s = ruleState_[r];
         std::uint32_t uH = 0, mH = 0, uP = 0, mP = 0, uN = 0, trueHeads = 0;
         bool falseBody = false;
         for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i) {
@@ -94,59 +115,42 @@ void MODEL_GENERATOR::VerifyCounters(const GINTERPRET& I) const
         }
     }
     for (std::uint32_t a = 0; a < prog.atomCount; ++a)
-        if (support[a] != potentialSupport[a])
+        if (support[a] != potentialSupport_[a])
             fail("potential support of atom", a);
 
-    auto checkClauses = [&](const GroundProgram::Clauses& K, const std::vector<ClauseState>& state, bool weak,
-                            COST* cost) {
-        for (std::uint32_t c = 0; c < K.size(); ++c) {
-            std::uint32_t uP = 0, uN = 0;
-            bool falseLit = false;
-            for (std::uint32_t i = K.start[c]; i < K.neg[c]; ++i) {
-                int code = I.truth[K.lits[i]];
-                if (code == TV_UNDEFINED)
-                    ++uP;
-                else if (code == TV_FALSE)
-                    falseLit = true;
-            }
-            for (std::uint32_t i = K.neg[c]; i < K.start[c + 1]; ++i) {
-                int code = I.truth[K.lits[i]];
-                if (code == TV_UNDEFINED)
-                    ++uN;
-                else if (code != TV_FALSE)
-                    falseLit = true;
-            }
-            if (state[c].satisfied != (falseLit ? 1u : 0u))
-                fail(weak ? "weak constraint satisfied flag" : "constraint satisfied flag", c);
-            if (state[c].satisfied == 0) {
-                if (uP != state[c].undefinedPositive || uN != state[c].undefinedNegative)
-                    fail(weak ? "weak constraint counts" : "constraint counts", c);
-                if (!weak && uP + uN == 0)
-                    fail("violated constraint", c);
-                if (weak && uP + uN == 0 && cost) {
-                    std::uint32_t lvl = prog.weakLevel[c];
-                    if (lvl >= 1 && lvl <= cost->levelCount())
-                        (*cost)[lvl - 1] -= prog.weakWeight[c];
-                }
-            }
-        }
-    };
-    checkClauses(prog.constraints, constraintState, false, nullptr);
-    COST rest = I.currentCost;
-    checkClauses(prog.weakConstraints, weakState, true, &rest);
-    if (runStartCost.levelCount() == rest.levelCount() && !(rest == runStartCost))
-        fail("cost of the violated weak constraints at level", level);
+    for (std::uint32_t c = 0; c < prog.constraints.size(); ++c)
+        verifyClause(prog.constraints, c, constraintState_[c], I, false);
+    weak->Verify(I);
+    aggregates->Verify(I);
+}
 
-    // #count and #sum bounds follow from the element codes alone.
+// The cost of I less the weights of the violated weak constraints is the
+// cost the run started from.
+void WeakConstraintBound::Verify(const GINTERPRET& I) const
+{
+    COST rest = I.currentCost;
+    for (std::uint32_t w = 0; w < prog.weakConstraints.size(); ++w) {
+        if (!verifyClause(prog.weakConstraints, w, weakState[w], I, true))
+            continue;
+        std::uint32_t lvl = prog.weakLevel[w];
+        if (lvl >= 1 && lvl <= rest.levelCount())
+            rest[lvl - 1] -= prog.weakWeight[w];
+    }
+    if (runStartCost.levelCount() == rest.levelCount() && !(rest == runStartCost))
+        fail("cost of the violated weak constraints over levels", rest.levelCount());
+}
+
+// #count and #sum bounds follow from the element codes alone.
+void AggregatePropagation::Verify(const GINTERPRET& I) const
+{
     for (std::uint32_t f = 0; f < prog.functions.size(); ++f) {
         const auto& F = prog.functions[f];
-        if ((F.kind != ostrel::generator::AGG_COUNT && F.kind != ostrel::generator::AGG_SUM) ||
-            aggregateAtomsOf.empty(f))
+        if ((F.kind != AGG_COUNT && F.kind != AGG_SUM) || lists.aggregateAtomsOf.empty(f))
             continue;
         std::int64_t lo = F.lower, up = F.upper;
         for (std::uint32_t e = F.firstElement; e < F.endElement; ++e) {
             int code = I.truth[prog.elementAtom[e]];
-            std::int64_t w = F.kind == ostrel::generator::AGG_COUNT ? 1 : prog.elementValue[e];
+            std::int64_t w = F.kind == AGG_COUNT ? 1 : prog.elementValue[e];
             if (code > 3 || code == TV_MUST_BE_TRUE)
                 lo += w;
             else if (code == TV_FALSE)
@@ -157,3 +161,5 @@ void MODEL_GENERATOR::VerifyCounters(const GINTERPRET& I) const
             fail("aggregate bounds of function", f);
     }
 }
+
+} // namespace ostrel::generator

@@ -1,11 +1,10 @@
 // The comparison criteria of the lookahead heuristic.
 //
 // A lookahead assumes a literal, propagates, and counts what happened: how
-// many must-be-true atoms became true (k0) and how many atoms became
-// must-be-true (k3), with the same for atoms that only two or three rules can
-// still support (k1/k4, k2/k5), rules satisfied (k6, k7), rules left with no
-// open head or body (k8), atoms decided (k9), and the same inside head cycles
-// (k10, k11).  A criterion turns two such records into a signed preference;
+// many must-be-true atoms became true and how many atoms became
+// must-be-true, with the same for atoms that only two or three rules can
+// still support, rules satisfied, rules left with a decided head or body,
+// atoms decided, and the same inside head cycles (PropagationCounts).  A criterion turns two such records into a signed preference;
 // for a candidate whose two sides were both looked ahead, a combination
 // first joins the two records (their sum by default), so that a literal
 // whose both sides do much is preferred.  The first criterion of the list
@@ -49,7 +48,7 @@ HeuristicCounters& HeuristicCounters::operator=(const HeuristicCounters& o)
 {
     if (this == &o)
         return *this;
-    std::copy(std::begin(o.k), std::end(o.k), std::begin(k));
+    static_cast<PropagationCounts&>(*this) = o;
     copyCost(lookaheadCost, o.lookaheadCost);
     copyCost(satisfiedWeight, o.satisfiedWeight);
     return *this;
@@ -58,8 +57,8 @@ HeuristicCounters& HeuristicCounters::operator=(const HeuristicCounters& o)
 HeuristicCounters HeuristicCounters::operator*(int n) const
 {
     HeuristicCounters r(*this);
-    for (int& v : r.k)
-        v = static_cast<int>(static_cast<std::uint32_t>(v) * static_cast<std::uint32_t>(n));
+    for (auto field : propagationCountFields)
+        r.*field = static_cast<int>(static_cast<std::uint32_t>(r.*field) * static_cast<std::uint32_t>(n));
     for (COST* c : {r.lookaheadCost.get(), r.satisfiedWeight.get()})
         if (c)
             for (auto& w : c->weights)
@@ -69,7 +68,7 @@ HeuristicCounters HeuristicCounters::operator*(int n) const
 
 void HeuristicCounters::reset()
 {
-    std::fill(std::begin(k), std::end(k), 0);
+    static_cast<PropagationCounts&>(*this) = PropagationCounts();
     if (lookaheadCost)
         std::fill(lookaheadCost->weights.begin(), lookaheadCost->weights.end(), 0u);
     if (satisfiedWeight)
@@ -103,25 +102,25 @@ int neg(int a)
 
 int D0(const HeuristicCounters& r)
 {
-    return sub(r.k[0], r.k[3]);
+    return sub(r.mustBeTrueMadeTrue, r.madeMustBeTrue);
 }
 int D1(const HeuristicCounters& r)
 {
-    return sub(r.k[1], r.k[4]);
+    return sub(r.mustBeTrueMadeTrueWithTwoSupports, r.madeMustBeTrueWithTwoSupports);
 }
 int D2(const HeuristicCounters& r)
 {
-    return sub(r.k[2], r.k[5]);
+    return sub(r.mustBeTrueMadeTrueWithThreeSupports, r.madeMustBeTrueWithThreeSupports);
 }
 int D7(const HeuristicCounters& r)
 {
-    return sub(r.k[7], r.k[8]);
+    return sub(r.satisfiedWithSideDecided, r.unsatisfiedWithSideDecided);
 }
 // (k10 * 1000) / (k11 + 1), unsigned.
 int R(const HeuristicCounters& r)
 {
-    U divisor = U(r.k[11]) + 1u;
-    return divisor == 0 ? 0 : wrap(U(r.k[10]) * 1000u / divisor);
+    U divisor = U(r.headCycleAtomsMadeTrue) + 1u;
+    return divisor == 0 ? 0 : wrap(U(r.headCycleRulesSatisfiedByHead) * 1000u / divisor);
 }
 int weighted(int w0, int d0, int w1, int d1, int w2, int d2)
 {
@@ -154,8 +153,8 @@ template <class IntF, class CostF>
 HeuristicCounters fieldwise(const HeuristicCounters& a, const HeuristicCounters& b, IntF f, CostF g)
 {
     HeuristicCounters r;
-    for (int i = 0; i < 12; ++i)
-        r.k[i] = f(a.k[i], b.k[i]);
+    for (auto field : propagationCountFields)
+        r.*field = f(a.*field, b.*field);
     auto costs = [&](const std::unique_ptr<COST>& x, const std::unique_ptr<COST>& y,
                      std::unique_ptr<COST>& out) {
         if (!x)
@@ -199,42 +198,42 @@ int GreaterEqualHeuristic::compareByIndex(unsigned i, const HeuristicCounters& a
     case 0:
         return sub(D0(a), D0(b));
     case 1:
-        return ((a.k[0] == 0) != (b.k[0] == 0)) ? 0 : compareByIndex(0, a, b);
+        return ((a.mustBeTrueMadeTrue == 0) != (b.mustBeTrueMadeTrue == 0)) ? 0 : compareByIndex(0, a, b);
     case 2:
         return sub(D1(a), D1(b));
     case 3:
-        return ((a.k[0] == 0) != (b.k[0] == 0)) ? 0 : compareByIndex(2, a, b);
+        return ((a.mustBeTrueMadeTrue == 0) != (b.mustBeTrueMadeTrue == 0)) ? 0 : compareByIndex(2, a, b);
     case 4:
         return sub(D2(a), D2(b));
     case 5:
-        return ((a.k[0] == 0) != (b.k[0] == 0)) ? 0 : compareByIndex(4, a, b);
+        return ((a.mustBeTrueMadeTrue == 0) != (b.mustBeTrueMadeTrue == 0)) ? 0 : compareByIndex(4, a, b);
     case 6:
-        return sub(a.k[6], b.k[6]);
+        return sub(a.clausesSatisfied, b.clausesSatisfied);
     case 7:
         return neg(compareCosts(a.lookaheadCost, b.lookaheadCost));
     case 8:
         return compareCosts(a.satisfiedWeight, b.satisfiedWeight);
     case 9:
-        return sub(a.k[0], b.k[0]);
+        return sub(a.mustBeTrueMadeTrue, b.mustBeTrueMadeTrue);
     case 10:
-        return sub(a.k[1], b.k[1]);
+        return sub(a.mustBeTrueMadeTrueWithTwoSupports, b.mustBeTrueMadeTrueWithTwoSupports);
     case 11:
-        return sub(a.k[2], b.k[2]);
+        return sub(a.mustBeTrueMadeTrueWithThreeSupports, b.mustBeTrueMadeTrueWithThreeSupports);
     case 12:
         for (unsigned j : {0u, 2u, 4u, 15u, 7u, 8u, 9u, 10u, 11u})
             if (int v = compareByIndex(j, a, b); v != 0)
                 return v;
         return 1;
     case 13:
-        return (a.k[0] != 0 ? 1 : 0) - (b.k[0] != 0 ? 1 : 0);
+        return (a.mustBeTrueMadeTrue != 0 ? 1 : 0) - (b.mustBeTrueMadeTrue != 0 ? 1 : 0);
     case 14:
         return sub(weighted(1, D0(b), 2, D1(b), 1, D2(b)), weighted(1, D0(a), 2, D1(a), 1, D2(a)));
     case 15:
-        return sub(a.k[7], b.k[7]);
+        return sub(a.satisfiedWithSideDecided, b.satisfiedWithSideDecided);
     case 16:
         return sub(D7(a), D7(b));
     case 21:
-        return sub(a.k[9], b.k[9]);
+        return sub(a.atomsDecided, b.atomsDecided);
     case 29:
         return sub(weighted(1, D0(a), -24, D1(a), -4, D2(a)), weighted(1, D0(b), -24, D1(b), -4, D2(b)));
     case 30:
@@ -326,7 +325,7 @@ bool GreaterEqualHeuristic::exactlyOneHCHasNoMBTEliminated(unsigned c, const Heu
                                                            const HeuristicItem& y) const
 {
     HeuristicCounters X = CombineHeuristics(c, x), Y = CombineHeuristics(c, y);
-    return (X.k[0] != 0) != (Y.k[0] != 0);
+    return (X.mustBeTrueMadeTrue != 0) != (Y.mustBeTrueMadeTrue != 0);
 }
 
 int GreaterEqualHeuristic::compareByIndex(unsigned i, unsigned c, const HeuristicItem& x,
@@ -383,8 +382,15 @@ int GreaterEqualHeuristic::compareByIndex(unsigned i, unsigned c, const Heuristi
     case 21:
         if (c <= 4) {
             // One counter of each joined record, without building the records.
-            const int j = i == 9 ? 0 : i == 10 ? 1 : i == 11 ? 2 : i == 15 ? 7 : i == 21 ? 9 : 6;
-            return sub(combineField(c, x.counters.k[j], xc.k[j]), combineField(c, y.counters.k[j], yc.k[j]));
+            using P = PropagationCounts;
+            int P::*const field = i == 9    ? &P::mustBeTrueMadeTrue
+                                  : i == 10 ? &P::mustBeTrueMadeTrueWithTwoSupports
+                                  : i == 11 ? &P::mustBeTrueMadeTrueWithThreeSupports
+                                  : i == 15 ? &P::satisfiedWithSideDecided
+                                  : i == 21 ? &P::atomsDecided
+                                            : &P::clausesSatisfied;
+            return sub(combineField(c, x.counters.*field, xc.*field),
+                       combineField(c, y.counters.*field, yc.*field));
         }
         return compareByIndex(i, CombineHeuristics(c, x), CombineHeuristics(c, y));
     case 7:

@@ -10,11 +10,53 @@
 
 #include "representation/cost.h"
 
-// Counters k0..k11 filled by propagation during one lookahead, and, when the
-// program has cost levels, the cost after the lookahead and the weights of
-// the weak constraints it satisfied.
-struct HeuristicCounters {
-    int k[12] = {};
+// What propagation did during one lookahead, counted by kind of step.  Each
+// assumption of a lookahead starts from zero; the comparison criteria read
+// the counts (and the differences of the first three pairs: must-be-true
+// atoms eliminated minus introduced).
+struct PropagationCounts {
+    int mustBeTrueMadeTrue = 0;                // must-be-true atoms made true by a rule (code 4)
+    int mustBeTrueMadeTrueWithTwoSupports = 0; // ... with two rules left to support them
+    // ... with three rules left; also a must-be-true atom whose potential
+    // support dropped to two
+    int mustBeTrueMadeTrueWithThreeSupports = 0;
+    int madeMustBeTrue = 0;                  // atoms made must-be-true
+    int madeMustBeTrueWithTwoSupports = 0;   // ... with two rules left (also a drop to two)
+    int madeMustBeTrueWithThreeSupports = 0; // ... with three rules left (also a drop to three)
+    int clausesSatisfied = 0;                // rules and constraints that became satisfied
+    // Constraints satisfied, and rules satisfied while their head or their
+    // body was already decided (no open head atom, or only must-be-true
+    // body atoms open).
+    int satisfiedWithSideDecided = 0;
+    // Unsatisfied rules whose head or body became decided that way.
+    int unsatisfiedWithSideDecided = 0;
+    int atomsDecided = 0;                  // atoms made false, must-be-true or true directly
+    int headCycleRulesSatisfiedByHead = 0; // rules in head cycles satisfied by their head, body true
+    int headCycleAtomsMadeTrue = 0;        // atoms made true inside head cycles
+
+    bool operator==(const PropagationCounts&) const = default;
+};
+
+// The counts in their fixed order, for the operations that treat them alike.
+inline constexpr int PropagationCounts::*propagationCountFields[] = {
+    &PropagationCounts::mustBeTrueMadeTrue,
+    &PropagationCounts::mustBeTrueMadeTrueWithTwoSupports,
+    &PropagationCounts::mustBeTrueMadeTrueWithThreeSupports,
+    &PropagationCounts::madeMustBeTrue,
+    &PropagationCounts::madeMustBeTrueWithTwoSupports,
+    &PropagationCounts::madeMustBeTrueWithThreeSupports,
+    &PropagationCounts::clausesSatisfied,
+    &PropagationCounts::satisfiedWithSideDecided,
+    &PropagationCounts::unsatisfiedWithSideDecided,
+    &PropagationCounts::atomsDecided,
+    &PropagationCounts::headCycleRulesSatisfiedByHead,
+    &PropagationCounts::headCycleAtomsMadeTrue,
+};
+
+// The counts of one lookahead and, when the program has cost levels, the
+// cost after the lookahead and the weights of the weak constraints it
+// satisfied.
+struct HeuristicCounters : PropagationCounts {
     std::unique_ptr<COST> lookaheadCost;
     std::unique_ptr<COST> satisfiedWeight;
 
@@ -25,7 +67,7 @@ struct HeuristicCounters {
     // Deep copy; reuses the cost records already held when their sizes fit.
     HeuristicCounters& operator=(const HeuristicCounters& o);
     HeuristicCounters& operator=(HeuristicCounters&&) noexcept = default;
-    // Every counter and every level of both cost records times n.
+    // Every count and every level of both cost records times n.
     HeuristicCounters operator*(int n) const;
     void reset();
 };

@@ -15,47 +15,74 @@
 // A lookahead that fails proves its complement at this level: the
 // complement is asserted and propagated at once, which may make further
 // lookaheads fail, or the whole level inconsistent.
-#include <algorithm>
+#include "generator/lookahead.h"
 
-#include "generator/model_generator.h"
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "generator/propagation.h"
+#include "generator/support_check.h"
+
+namespace ostrel::generator {
+
+LookaheadHeuristic::LookaheadHeuristic(const GroundProgram& program, const OccurrenceLists& lists,
+                                       const GroundComponents& components, PropagationCore& core,
+                                       const SupportCheck& support, const GeneratorOptions& options,
+                                       SearchStatistics& statistics)
+    : prog(program), lists(lists), components(components), core(core), support(support), opts(options),
+      stats(statistics), positiveTried(program.atomCount, 0), negativeTried(program.atomCount, 0),
+      positiveScore(program.atomCount, 0), negativeScore(program.atomCount, 0),
+      literalCounters(options.costLevels), complementCounters(options.costLevels), memo(program, lists, core)
+{}
+
+// Records are kept only where a lookahead's propagation reads nothing but
+// the neighbourhood of the atoms it touches: not with weak constraints or
+// aggregates.
+void LookaheadHeuristic::startSearch(const GINTERPRET& I)
+{
+    memo.reset(I, opts.OH && opts.reuseLookaheads && opts.costLevels == 0 &&
+                      prog.weakConstraints.start.size() <= 1 && prog.aggregateOf.empty());
+}
 
 // --- candidate tests ----------------------------------------------------------
 
-bool MODEL_GENERATOR::positiveCandidateCondition(std::uint32_t a) const
+bool LookaheadHeuristic::positiveCandidateCondition(std::uint32_t a) const
 {
     if (opts.negPTs && opts.aggregatesPresent && prog.isAggregate(a))
-        return !aggregateInOwnCycle.empty() && aggregateInOwnCycle[a];
-    for (const std::uint32_t *it = headOccurrences.begin(a), *itEnd = headOccurrences.end(a); it != itEnd;
-         ++it) {
-        const RuleState& s = ruleState[*it];
+        return components.aggregateInOwnCycle(a);
+    for (const std::uint32_t *it = lists.headOccurrences.begin(a), *itEnd = lists.headOccurrences.end(a);
+         it != itEnd; ++it) {
+        const RuleState& s = core.ruleState(*it);
         if (s.satisfied == 0 && s.undefinedPositive == 0 && (!opts.negPTs || s.undefinedNegative == 0))
             return true;
     }
     return false;
 }
 
-bool MODEL_GENERATOR::negativeCandidateCondition(std::uint32_t a) const
+bool LookaheadHeuristic::negativeCandidateCondition(std::uint32_t a) const
 {
-    for (const std::uint32_t *it = negativeBodyOccurrences.begin(a), *itEnd = negativeBodyOccurrences.end(a);
+    for (const std::uint32_t *it = lists.negativeBodyOccurrences.begin(a),
+                             *itEnd = lists.negativeBodyOccurrences.end(a);
          it != itEnd; ++it) {
-        const RuleState& s = ruleState[*it];
+        const RuleState& s = core.ruleState(*it);
         if (s.satisfied == 0 && s.undefinedPositive == 0)
             return true;
     }
     return false;
 }
 
-bool MODEL_GENERATOR::isPositivePT(std::uint32_t a, const GINTERPRET& I) const
+bool LookaheadHeuristic::isPositivePT(std::uint32_t a, const GINTERPRET& I) const
 {
     return I.truth[a] == TV_UNDEFINED && positiveCandidateCondition(a);
 }
 
-bool MODEL_GENERATOR::isNegativePT(std::uint32_t a, const GINTERPRET& I) const
+bool LookaheadHeuristic::isNegativePT(std::uint32_t a, const GINTERPRET& I) const
 {
     return opts.negPTs && I.truth[a] == TV_UNDEFINED && negativeCandidateCondition(a);
 }
 
-void MODEL_GENERATOR::ClearCandidateArrays()
+void LookaheadHeuristic::ClearCandidateArrays()
 {
     std::fill(positiveTried.begin(), positiveTried.end(), 0);
     std::fill(negativeTried.begin(), negativeTried.end(), 0);
@@ -65,17 +92,17 @@ void MODEL_GENERATOR::ClearCandidateArrays()
 
 // --- one lookahead ------------------------------------------------------------
 
-bool MODEL_GENERATOR::Lookahead(std::uint32_t atom, bool assumeFalse, bool assumeTrue, GINTERPRET& I)
+bool LookaheadHeuristic::Lookahead(std::uint32_t atom, bool assumeFalse, bool assumeTrue, GINTERPRET& I)
 {
+    HeuristicCounters& counters = core.counters();
     // A record kept from an earlier level whose inputs are unchanged.
     const std::uint32_t record = atom * 3 + (assumeFalse ? 0 : assumeTrue ? 1 : 2);
-    bool reused = false;
-    if (memoEnabled) {
-        SyncLookaheadMemo(I);
-        if (lookaheadMemo[record].valid) {
+    [[maybe_unused]] const PropagationCounts* reused = nullptr;
+    if (memo.enabled()) {
+        reused = memo.recorded(record, I);
+        if (reused) {
             counters.reset();
-            std::copy(std::begin(lookaheadMemo[record].k), std::end(lookaheadMemo[record].k), counters.k);
-            reused = true;
+            static_cast<PropagationCounts&>(counters) = *reused;
 #ifndef OSTREL_CHECKED
             return false;
 #endif
@@ -84,103 +111,86 @@ bool MODEL_GENERATOR::Lookahead(std::uint32_t atom, bool assumeFalse, bool assum
 
     I.trail.emplace_back(-1, 0);
     I.costTrail.emplace_back(-1, 0);
-    ++level;
-    undo.enterLevel();
-    const std::size_t trailFrom = I.trail.size(), undoFrom = undo.size();
-    const std::uint64_t queuedBefore = supportQueueEvents;
+    core.undo().enterLevel();
+    const std::size_t trailFrom = I.trail.size(), undoFrom = core.undo().size();
+    const std::uint64_t queuedBefore = support.queueEvents();
     counters.reset();
+    core.assume(atom, assumeFalse ? TV_FALSE : assumeTrue ? TV_TRUE : TV_MUST_BE_TRUE, I);
 
-    ++counters.k[9];
-    int code;
-    if (assumeFalse) {
-        code = TV_FALSE;
-    } else if (assumeTrue) {
-        code = TV_TRUE;
-        if (inHeadCycle(atom))
-            ++counters.k[11];
-    } else {
-        code = TV_MUST_BE_TRUE;
-        ++counters.k[3];
-        if (potentialSupport[atom] == 2)
-            ++counters.k[4];
-        else if (potentialSupport[atom] == 3)
-            ++counters.k[5];
-        ++I.mustBeTrueCount;
-    }
-    I.setTruthValue(atom, code);
-    propagationQueue.emplace_back(code, atom);
-
-    const bool consistent = Propagate(I);
+    const bool consistent = core.Propagate(I);
     if (counters.lookaheadCost)
         counters.lookaheadCost->weights.assign(I.currentCost.weights.begin(), I.currentCost.weights.end());
 #ifdef OSTREL_CHECKED
-    if (reused &&
-        (!consistent || !std::equal(std::begin(counters.k), std::end(counters.k), lookaheadMemo[record].k)))
+    if (reused && (!consistent || !(static_cast<const PropagationCounts&>(counters) == *reused)))
         VerifyLookaheadMemoFailure(atom);
 #endif
-    if (memoEnabled && consistent && !reused && supportQueueEvents == queuedBefore)
-        RememberLookahead(record, trailFrom, undoFrom, I);
+    if (memo.enabled() && consistent && !reused && support.queueEvents() == queuedBefore)
+        memo.RememberLookahead(record, counters, trailFrom, undoFrom, I);
 
-    --level;
     I.undoTrails();
-    undo.leaveLevel();
+    core.undo().leaveLevel();
     if (consistent)
         return false;
-    forcedQueue.emplace_back(assumeFalse ? TV_MUST_BE_TRUE : TV_FALSE, atom);
+    core.force(assumeFalse ? TV_MUST_BE_TRUE : TV_FALSE, atom);
     return true;
 }
 
-bool MODEL_GENERATOR::LookaheadBothSides(std::uint32_t atom, bool negative, GINTERPRET& I,
-                                         HeuristicCounters* first, HeuristicCounters* second)
+bool LookaheadHeuristic::LookaheadBothSides(std::uint32_t atom, bool negative, GINTERPRET& I,
+                                            HeuristicCounters* first, HeuristicCounters* second)
 {
-    const std::size_t chosenLength = chosenList.size();
+    const std::size_t chosenLength = core.chosenCount();
     bool ok = true;
     if (first) {
-        ++lookaheads;
+        ++stats.lookaheads;
         if (Lookahead(atom, negative, !negative, I)) {
-            ++inconsistentLookaheads;
+            ++stats.inconsistentLookaheads;
             ok = false;
-        } else if (first != &counters) {
-            *first = counters;
+        } else if (first != &core.counters()) {
+            *first = core.counters();
         }
     }
     if (second && ok) {
-        ++lookaheads;
+        ++stats.lookaheads;
         if (Lookahead(atom, !negative, false, I)) {
-            ++inconsistentLookaheads;
+            ++stats.inconsistentLookaheads;
             ok = false;
-        } else if (second != &counters) {
-            *second = counters;
+        } else if (second != &core.counters()) {
+            *second = core.counters();
         }
     }
-    while (chosenList.size() > chosenLength) {
-        chosenAtoms[chosenList.back()] = 0;
-        chosenList.pop_back();
-    }
+    core.unchooseDownTo(chosenLength);
     return ok;
 }
 
+#ifdef OSTREL_CHECKED
+void LookaheadHeuristic::VerifyLookaheadMemoFailure(std::uint32_t atom) const
+{
+    std::fprintf(stderr, "reused lookahead record of atom %u differs from a fresh lookahead\n", atom);
+    std::abort();
+}
+#endif
+
 // --- the candidate cache of one level -------------------------------------------
 
-MODEL_GENERATOR::HeuristicPT::HeuristicPT(MODEL_GENERATOR& generator, GINTERPRET& interpretation)
-    : generator(generator), interpretation(interpretation), capacity(generator.opts.ptCache)
+HeuristicPT::HeuristicPT(LookaheadHeuristic& lookahead, GINTERPRET& interpretation, unsigned level)
+    : lookahead(lookahead), interpretation(interpretation), capacity(lookahead.opts.ptCache), level(level)
 {}
 
-bool MODEL_GENERATOR::HeuristicPT::createPTs()
+bool HeuristicPT::createPTs()
 {
-    MODEL_GENERATOR& g = generator;
+    LookaheadHeuristic& g = lookahead;
     GINTERPRET& I = interpretation;
     const bool negPTs = g.opts.negPTs;
     const std::uint32_t n = g.prog.atomCount;
     size = 0;
     bool choicePointPending = true;
     auto nearlyUnitRule = [&](std::uint32_t r) {
-        const RuleState& s = g.ruleState[r];
+        const RuleState& s = g.core.ruleState(r);
         return s.satisfied == 0 &&
                s.undefinedHead + s.undefinedPositive + s.undefinedNegative - s.mustBeTruePositive == 2;
     };
     auto nearlyUnitConstraint = [&](std::uint32_t c) {
-        const ClauseState& s = g.constraintState[c];
+        const ClauseState& s = g.core.constraintState(c);
         return s.satisfied == 0 && s.undefinedPositive + s.undefinedNegative == 2;
     };
     unsigned consistent, inconsistent;
@@ -194,12 +204,12 @@ bool MODEL_GENERATOR::HeuristicPT::createPTs()
                 continue;
             if (!g.positiveTried[i] && g.positiveCandidateCondition(i)) {
                 std::uint32_t add = 0;
-                for (const std::uint32_t *it = g.positiveBodyOccurrences.begin(i),
-                                         *itEnd = g.positiveBodyOccurrences.end(i);
+                for (const std::uint32_t *it = g.lists.positiveBodyOccurrences.begin(i),
+                                         *itEnd = g.lists.positiveBodyOccurrences.end(i);
                      it != itEnd; ++it)
                     add += nearlyUnitRule(*it);
-                for (const std::uint32_t *it = g.positiveConstraintOccurrences.begin(i),
-                                         *itEnd = g.positiveConstraintOccurrences.end(i);
+                for (const std::uint32_t *it = g.lists.positiveConstraintOccurrences.begin(i),
+                                         *itEnd = g.lists.positiveConstraintOccurrences.end(i);
                      it != itEnd; ++it)
                     add += nearlyUnitConstraint(*it);
                 g.positiveScore[i] += add;
@@ -208,15 +218,16 @@ bool MODEL_GENERATOR::HeuristicPT::createPTs()
             }
             if (negPTs && !g.negativeTried[i] && g.negativeCandidateCondition(i)) {
                 std::uint32_t add = 0;
-                for (const std::uint32_t *it = g.headOccurrences.begin(i), *itEnd = g.headOccurrences.end(i);
+                for (const std::uint32_t *it = g.lists.headOccurrences.begin(i),
+                                         *itEnd = g.lists.headOccurrences.end(i);
                      it != itEnd; ++it)
                     add += nearlyUnitRule(*it);
-                for (const std::uint32_t *it = g.negativeBodyOccurrences.begin(i),
-                                         *itEnd = g.negativeBodyOccurrences.end(i);
+                for (const std::uint32_t *it = g.lists.negativeBodyOccurrences.begin(i),
+                                         *itEnd = g.lists.negativeBodyOccurrences.end(i);
                      it != itEnd; ++it)
                     add += nearlyUnitRule(*it);
-                for (const std::uint32_t *it = g.negativeConstraintOccurrences.begin(i),
-                                         *itEnd = g.negativeConstraintOccurrences.end(i);
+                for (const std::uint32_t *it = g.lists.negativeConstraintOccurrences.begin(i),
+                                         *itEnd = g.lists.negativeConstraintOccurrences.end(i);
                      it != itEnd; ++it)
                     add += nearlyUnitConstraint(*it);
                 g.negativeScore[i] += add;
@@ -225,7 +236,7 @@ bool MODEL_GENERATOR::HeuristicPT::createPTs()
             }
         }
         std::uint32_t threshold;
-        if (scored == 0 || g.level == 1)
+        if (scored == 0 || level == 1)
             threshold = 0;
         else if (total > 0 && total < scored)
             threshold = 1;
@@ -239,7 +250,7 @@ bool MODEL_GENERATOR::HeuristicPT::createPTs()
                 g.positiveCandidateCondition(k)) {
                 if (choicePointPending) {
                     choicePointPending = false;
-                    ++g.choicePoints;
+                    ++g.stats.choicePoints;
                 }
                 if (!HandlePT(k, false, consistent, inconsistent))
                     return false;
@@ -248,7 +259,7 @@ bool MODEL_GENERATOR::HeuristicPT::createPTs()
                 g.isNegativePT(k, I)) {
                 if (choicePointPending) {
                     choicePointPending = false;
-                    ++g.choicePoints;
+                    ++g.stats.choicePoints;
                 }
                 if (!HandlePT(k, true, consistent, inconsistent))
                     return false;
@@ -259,17 +270,16 @@ bool MODEL_GENERATOR::HeuristicPT::createPTs()
     return true;
 }
 
-bool MODEL_GENERATOR::HeuristicPT::HandlePT(std::uint32_t atom, bool negative, unsigned& consistent,
-                                            unsigned& inconsistent)
+bool HeuristicPT::HandlePT(std::uint32_t atom, bool negative, unsigned& consistent, unsigned& inconsistent)
 {
-    MODEL_GENERATOR& g = generator;
+    LookaheadHeuristic& g = lookahead;
     GINTERPRET& I = interpretation;
     const bool complPT = g.opts.complPT;
     (negative ? g.negativeTried : g.positiveTried)[atom] = 1;
     if (!g.LookaheadBothSides(atom, negative, I, &g.literalCounters,
                               complPT ? &g.complementCounters : nullptr)) {
         ++inconsistent;
-        return g.PropagateForced(I);
+        return g.core.PropagateForced(I);
     }
     ++consistent;
     insertIntoCache(atom, negative, &g.literalCounters, complPT ? &g.complementCounters : nullptr);
@@ -277,13 +287,14 @@ bool MODEL_GENERATOR::HeuristicPT::HandlePT(std::uint32_t atom, bool negative, u
     // The one rule that can still support a positive candidate, with a true
     // body and one other open head atom c: assuming the candidate false
     // makes c true, so c joins the cache with that lookahead as its record.
-    if (!complPT || negative || g.potentialSupport[atom] != 1)
+    if (!complPT || negative || g.core.potentialSupport(atom) != 1)
         return true;
     const auto& R = g.prog.rules;
     std::int64_t found = -1;
-    for (const std::uint32_t *it = g.headOccurrences.begin(atom), *itEnd = g.headOccurrences.end(atom);
+    for (const std::uint32_t *it = g.lists.headOccurrences.begin(atom),
+                             *itEnd = g.lists.headOccurrences.end(atom);
          it != itEnd; ++it) {
-        const RuleState& s = g.ruleState[*it];
+        const RuleState& s = g.core.ruleState(*it);
         if (s.supportedHead != 0 ? R.lits[R.start[*it] + s.supportedHead - 1] == atom : s.satisfied == 0) {
             found = *it;
             break;
@@ -292,7 +303,7 @@ bool MODEL_GENERATOR::HeuristicPT::HandlePT(std::uint32_t atom, bool negative, u
     if (found < 0)
         return true;
     const std::uint32_t r = static_cast<std::uint32_t>(found);
-    const RuleState& s = g.ruleState[r];
+    const RuleState& s = g.core.ruleState(r);
     if (s.undefinedHead != 2 || s.undefinedPositive != 0 || s.undefinedNegative != 0)
         return true;
     std::int64_t other = -1;
@@ -305,12 +316,12 @@ bool MODEL_GENERATOR::HeuristicPT::HandlePT(std::uint32_t atom, bool negative, u
         return true;
     const std::uint32_t c = static_cast<std::uint32_t>(other);
     g.positiveTried[c] = 1;
-    if (g.potentialSupport[c] != 1) {
+    if (g.core.potentialSupport(c) != 1) {
         if (g.LookaheadBothSides(c, false, I, nullptr, &g.literalCounters)) {
             ++consistent;
         } else {
             ++inconsistent;
-            if (!g.PropagateForced(I))
+            if (!g.core.PropagateForced(I))
                 return false;
         }
     }
@@ -318,11 +329,10 @@ bool MODEL_GENERATOR::HeuristicPT::HandlePT(std::uint32_t atom, bool negative, u
     return true;
 }
 
-void MODEL_GENERATOR::HeuristicPT::insertIntoCache(std::uint32_t atom, bool negative,
-                                                   const HeuristicCounters* literal,
-                                                   const HeuristicCounters* complementRecord)
+void HeuristicPT::insertIntoCache(std::uint32_t atom, bool negative, const HeuristicCounters* literal,
+                                  const HeuristicCounters* complementRecord)
 {
-    MODEL_GENERATOR& g = generator;
+    LookaheadHeuristic& g = lookahead;
     const bool complPT = g.opts.complPT;
     HeuristicItem& x = scratch;
     x.atom = atom;
@@ -372,13 +382,13 @@ void MODEL_GENERATOR::HeuristicPT::insertIntoCache(std::uint32_t atom, bool nega
     assign(cache[at]);
 }
 
-bool MODEL_GENERATOR::HeuristicPT::stillCandidate(const HeuristicItem& item) const
+bool HeuristicPT::stillCandidate(const HeuristicItem& item) const
 {
-    return item.complementFlag ? generator.isNegativePT(item.atom, interpretation)
-                               : generator.isPositivePT(item.atom, interpretation);
+    return item.complementFlag ? lookahead.isNegativePT(item.atom, interpretation)
+                               : lookahead.isPositivePT(item.atom, interpretation);
 }
 
-void MODEL_GENERATOR::HeuristicPT::getFirstRealPT()
+void HeuristicPT::getFirstRealPT()
 {
     std::size_t drop = 0;
     while (drop < cache.size() && !stillCandidate(cache[drop]))
@@ -386,13 +396,13 @@ void MODEL_GENERATOR::HeuristicPT::getFirstRealPT()
     cache.erase(cache.begin(), cache.begin() + static_cast<std::ptrdiff_t>(drop));
 }
 
-bool MODEL_GENERATOR::NextFromCache(HeuristicPT& pt, bool& found)
+bool LookaheadHeuristic::NextFromCache(HeuristicPT& pt, bool& found)
 {
     pt.getFirstRealPT();
     while (pt.cache.empty()) {
         ClearCandidateArrays();
         if (!pt.createPTs()) {
-            ++pruningLookaheads;
+            ++stats.pruningLookaheads;
             return false;
         }
         if (pt.cache.empty()) {
@@ -404,3 +414,5 @@ bool MODEL_GENERATOR::NextFromCache(HeuristicPT& pt, bool& found)
     found = true;
     return true;
 }
+
+} // namespace ostrel::generator

@@ -24,26 +24,46 @@
 // sums), and not for a lookahead that queued a component for the support
 // check (the check reads the whole component).  Checked builds recompute
 // every reused record and compare.
+#include "generator/lookahead_memo.h"
+
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
-#include "generator/model_generator.h"
+#include "generator/propagation.h"
 
-void MODEL_GENERATOR::ResetLookaheadMemo(const GINTERPRET& I)
+namespace ostrel::generator {
+
+LookaheadMemo::LookaheadMemo(const GroundProgram& program, const OccurrenceLists& lists,
+                             const PropagationCore& core)
+    : prog(program), lists(lists), core(core)
+{}
+
+void LookaheadMemo::reset(const GINTERPRET& I, bool enabled)
 {
-    memoEnabled = opts.OH && opts.reuseLookaheads && costLevels == 0 &&
-                  prog.weakConstraints.start.size() <= 1 && prog.aggregateOf.empty();
-    lookaheadMemo.assign(memoEnabled ? static_cast<std::size_t>(prog.atomCount) * 3 : 0, LookaheadRecord{});
+    enabled_ = enabled;
+    lookaheadMemo.assign(enabled ? static_cast<std::size_t>(prog.atomCount) * 3 : 0, LookaheadRecord{});
     memoWatchers.clear();
-    memoWatchers.resize(memoEnabled ? prog.atomCount : 0);
-    memoStamp.assign(memoEnabled ? prog.atomCount : 0, 0);
+    memoWatchers.resize(enabled ? prog.atomCount : 0);
+    memoStamp.assign(enabled ? prog.atomCount : 0, 0);
     memoStampNow = 0;
     memoTrailSeen = I.trail.size();
-    memoUndoSeen = undo.size();
+    memoUndoSeen = core.undo().size();
 }
 
-void MODEL_GENERATOR::ForgetLookaheadsAt(std::uint32_t atom)
+void LookaheadMemo::release()
+{
+    enabled_ = false;
+    std::vector<LookaheadRecord>().swap(lookaheadMemo);
+    std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>>().swap(memoWatchers);
+    std::vector<std::uint32_t>().swap(memoStamp);
+}
+
+const PropagationCounts* LookaheadMemo::recorded(std::uint32_t record, const GINTERPRET& I)
+{
+    SyncLookaheadMemo(I);
+    return lookaheadMemo[record].valid ? &lookaheadMemo[record].counts : nullptr;
+}
+
+void LookaheadMemo::ForgetLookaheadsAt(std::uint32_t atom)
 {
     auto& watchers = memoWatchers[atom];
     for (auto [record, version] : watchers)
@@ -52,7 +72,7 @@ void MODEL_GENERATOR::ForgetLookaheadsAt(std::uint32_t atom)
     watchers.clear();
 }
 
-void MODEL_GENERATOR::ForgetLookaheadsAround(std::uint32_t atom)
+void LookaheadMemo::ForgetLookaheadsAround(std::uint32_t atom)
 {
     ForgetLookaheadsAt(atom);
     const auto& R = prog.rules;
@@ -67,43 +87,34 @@ void MODEL_GENERATOR::ForgetLookaheadsAround(std::uint32_t atom)
             for (std::uint32_t i = K.start[*it]; i < K.start[*it + 1]; ++i)
                 ForgetLookaheadsAt(K.lits[i]);
     };
-    rules(headOccurrences);
-    rules(positiveBodyOccurrences);
-    rules(negativeBodyOccurrences);
-    constraints(positiveConstraintOccurrences);
-    constraints(negativeConstraintOccurrences);
+    rules(lists.headOccurrences);
+    rules(lists.positiveBodyOccurrences);
+    rules(lists.negativeBodyOccurrences);
+    constraints(lists.positiveConstraintOccurrences);
+    constraints(lists.negativeConstraintOccurrences);
 }
 
 // Drops the records that the changes logged in the trail entries
 // [trailFrom, trailTo) and the undo-stack entries [undoFrom, undoTo) may
 // have made stale.
-void MODEL_GENERATOR::ForgetChangedLookaheads(const GINTERPRET& I, std::size_t trailFrom, std::size_t trailTo,
-                                              std::size_t undoFrom, std::size_t undoTo)
+void LookaheadMemo::ForgetChangedLookaheads(const GINTERPRET& I, std::size_t trailFrom, std::size_t trailTo,
+                                            std::size_t undoFrom, std::size_t undoTo)
 {
     for (std::size_t i = trailFrom; i < trailTo; ++i)
         if (I.trail[i].first >= 0)
             ForgetLookaheadsAround(static_cast<std::uint32_t>(I.trail[i].first));
 
-    const char* ruleBase = reinterpret_cast<const char*>(ruleState.data());
-    const char* ruleEnd = reinterpret_cast<const char*>(ruleState.data() + ruleState.size());
-    const char* constraintBase = reinterpret_cast<const char*>(constraintState.data());
-    const char* constraintEnd =
-        reinterpret_cast<const char*>(constraintState.data() + constraintState.size());
-    const char* supportBase = reinterpret_cast<const char*>(potentialSupport.data());
-    const char* supportEnd = reinterpret_cast<const char*>(potentialSupport.data() + potentialSupport.size());
     const auto& R = prog.rules;
     const auto& K = prog.constraints;
     for (std::size_t i = undoFrom; i < undoTo; ++i) {
-        const char* cell = reinterpret_cast<const char*>(undo.addressAt(i));
-        if (cell >= supportBase && cell < supportEnd) {
-            ForgetLookaheadsAround(static_cast<std::uint32_t>((cell - supportBase) / sizeof(std::int32_t)));
-        } else if (cell >= ruleBase && cell < ruleEnd) {
-            const std::uint32_t r = static_cast<std::uint32_t>((cell - ruleBase) / sizeof(RuleState));
-            for (std::uint32_t j = R.start[r]; j < R.start[r + 1]; ++j)
+        const auto [kind, index] = core.cellOwner(core.undo().addressAt(i));
+        if (kind == PropagationCore::CellKind::Support) {
+            ForgetLookaheadsAround(index);
+        } else if (kind == PropagationCore::CellKind::Rule) {
+            for (std::uint32_t j = R.start[index]; j < R.start[index + 1]; ++j)
                 ForgetLookaheadsAt(R.lits[j]);
-        } else if (cell >= constraintBase && cell < constraintEnd) {
-            const std::uint32_t c = static_cast<std::uint32_t>((cell - constraintBase) / sizeof(ClauseState));
-            for (std::uint32_t j = K.start[c]; j < K.start[c + 1]; ++j)
+        } else if (kind == PropagationCore::CellKind::Constraint) {
+            for (std::uint32_t j = K.start[index]; j < K.start[index + 1]; ++j)
                 ForgetLookaheadsAt(K.lits[j]);
         }
         // Other cells belong to the support check, which a kept record never
@@ -115,42 +126,42 @@ void MODEL_GENERATOR::ForgetChangedLookaheads(const GINTERPRET& I, std::size_t t
 // two calls the trail and the undo stack only grow: a lookahead pops what
 // it pushed, and a search level that is undone reports its changes first
 // (ForgetUndoneLookaheads).
-void MODEL_GENERATOR::SyncLookaheadMemo(const GINTERPRET& I)
+void LookaheadMemo::SyncLookaheadMemo(const GINTERPRET& I)
 {
-    ForgetChangedLookaheads(I, memoTrailSeen, I.trail.size(), memoUndoSeen, undo.size());
+    ForgetChangedLookaheads(I, memoTrailSeen, I.trail.size(), memoUndoSeen, core.undo().size());
     memoTrailSeen = I.trail.size();
-    memoUndoSeen = undo.size();
+    memoUndoSeen = core.undo().size();
 }
 
 // Called just before the search undoes its innermost level: every change of
 // that level is about to be reverted.
-void MODEL_GENERATOR::ForgetUndoneLookaheads(const GINTERPRET& I)
+void LookaheadMemo::ForgetUndoneLookaheads(const GINTERPRET& I)
 {
     SyncLookaheadMemo(I);
     std::size_t trailFrom = I.trail.size();
     while (trailFrom > 0 && I.trail[trailFrom - 1].first >= 0)
         --trailFrom;
-    ForgetChangedLookaheads(I, trailFrom, I.trail.size(), undo.lastMark(), undo.size());
+    ForgetChangedLookaheads(I, trailFrom, I.trail.size(), core.undo().lastMark(), core.undo().size());
 }
 
 // After the undo: the stacks are back at the level's entry heights.
-void MODEL_GENERATOR::MemoAfterUndo(const GINTERPRET& I)
+void LookaheadMemo::MemoAfterUndo(const GINTERPRET& I)
 {
     memoTrailSeen = I.trail.size();
-    memoUndoSeen = undo.size();
+    memoUndoSeen = core.undo().size();
 }
 
 // Keeps `counters` as the record of a consistent lookahead, watched by the
 // atoms it assigned (the trail from trailFrom) and the atoms whose support
 // count it changed (the undo stack from undoFrom).  Called before the
 // lookahead is undone.
-void MODEL_GENERATOR::RememberLookahead(std::uint32_t record, std::size_t trailFrom, std::size_t undoFrom,
-                                        const GINTERPRET& I)
+void LookaheadMemo::RememberLookahead(std::uint32_t record, const PropagationCounts& counts,
+                                      std::size_t trailFrom, std::size_t undoFrom, const GINTERPRET& I)
 {
     LookaheadRecord& m = lookaheadMemo[record];
     ++m.version;
     m.valid = true;
-    std::copy(std::begin(counters.k), std::end(counters.k), m.k);
+    m.counts = counts;
     if (++memoStampNow == 0) {
         std::fill(memoStamp.begin(), memoStamp.end(), 0);
         memoStampNow = 1;
@@ -170,19 +181,11 @@ void MODEL_GENERATOR::RememberLookahead(std::uint32_t record, std::size_t trailF
     };
     for (std::size_t i = trailFrom; i < I.trail.size(); ++i)
         watch(static_cast<std::uint32_t>(I.trail[i].first));
-    const std::int32_t* supportBase = potentialSupport.data();
-    const std::int32_t* supportEnd = supportBase + potentialSupport.size();
-    for (std::size_t i = undoFrom; i < undo.size(); ++i) {
-        const auto* cell = reinterpret_cast<const std::int32_t*>(undo.addressAt(i));
-        if (cell >= supportBase && cell < supportEnd)
-            watch(static_cast<std::uint32_t>(cell - supportBase));
+    for (std::size_t i = undoFrom; i < core.undo().size(); ++i) {
+        const auto [kind, index] = core.cellOwner(core.undo().addressAt(i));
+        if (kind == PropagationCore::CellKind::Support)
+            watch(index);
     }
 }
 
-#ifdef OSTREL_CHECKED
-void MODEL_GENERATOR::VerifyLookaheadMemoFailure(std::uint32_t atom) const
-{
-    std::fprintf(stderr, "reused lookahead record of atom %u differs from a fresh lookahead\n", atom);
-    std::abort();
-}
-#endif
+} // namespace ostrel::generator

@@ -11,55 +11,201 @@
 // For  a v b :- c.  with c true and b false, the rule has one open literal:
 // a is made true.  For a must-be-true atom a whose only rule is that one,
 // b is made false and c must-be-true.
-#include "generator/model_generator.h"
+#include "generator/propagation.h"
+
+#include <algorithm>
+
+#include "generator/aggregate_propagation.h"
+#include "generator/support_check.h"
+#include "generator/weak_constraints.h"
+
+namespace ostrel::generator {
+
+PropagationCore::PropagationCore(const GroundProgram& program, const OccurrenceLists& lists,
+                                 const GroundComponents& components, unsigned costLevels)
+    : prog(program), lists(lists), components(components), counters_(costLevels)
+{
+    ruleState_.assign(prog.rules.size(), RuleState{});
+    constraintState_.assign(prog.constraints.size(), ClauseState{});
+    potentialSupport_.assign(prog.atomCount, 0);
+    chosenAtoms.assign(prog.atomCount, 0);
+}
+
+void PropagationCore::connect(AggregatePropagation& aggregateParts, WeakConstraintBound& weakParts,
+                              SupportCheck& supportParts)
+{
+    aggregates = &aggregateParts;
+    weak = &weakParts;
+    support = &supportParts;
+    supportCheckActive = support->active();
+}
+
+// --- the start and the end of a run ----------------------------------------
+
+bool initClauseState(const GroundProgram::Clauses& K, std::uint32_t c, const GINTERPRET& I, ClauseState& s)
+{
+    s = ClauseState{};
+    bool violated = true;
+    for (std::uint32_t i = K.start[c]; i < K.neg[c]; ++i) {
+        int code = I.truth[K.lits[i]];
+        if (code == TV_UNDEFINED) {
+            ++s.undefinedPositive;
+            violated = false;
+        } else if (code == TV_FALSE) {
+            s.satisfied = 1;
+            violated = false;
+        }
+    }
+    for (std::uint32_t i = K.neg[c]; i < K.start[c + 1]; ++i) {
+        int code = I.truth[K.lits[i]];
+        if (code == TV_UNDEFINED) {
+            ++s.undefinedNegative;
+            violated = false;
+        } else if (code != TV_FALSE) {
+            s.satisfied = 1;
+            violated = false;
+        }
+    }
+    return violated;
+}
+
+bool PropagationCore::InitDataStructures(GINTERPRET& I)
+{
+    const auto& R = prog.rules;
+    std::fill(potentialSupport_.begin(), potentialSupport_.end(), 0);
+    aggregates->resetBounds();
+
+    for (std::uint32_t r = 0; r < R.size(); ++r) {
+        RuleState s{};
+        bool violated = true;
+        for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i) {
+            int code = I.truth[R.lits[i]];
+            if (code == TV_UNDEFINED) {
+                ++s.undefinedHead;
+            } else if (code == TV_MUST_BE_TRUE) {
+                ++s.mustBeTrueHead;
+                ++s.undefinedHead;
+            } else if (code > 3) {
+                if (s.satisfied == 0) {
+                    s.supportedHead = i - R.start[r] + 1;
+                    s.satisfied |= 2;
+                } else {
+                    s.supportedHead = 0;
+                }
+            }
+            if (code != TV_FALSE)
+                violated = false;
+        }
+        for (std::uint32_t i = R.pos[r]; i < R.neg[r]; ++i) {
+            int code = I.truth[R.lits[i]];
+            if (code == TV_UNDEFINED) {
+                ++s.undefinedPositive;
+                violated = false;
+            } else if (code == TV_MUST_BE_TRUE) {
+                ++s.mustBeTruePositive;
+                ++s.undefinedPositive;
+            } else if (code == TV_FALSE) {
+                s.satisfied |= 1;
+                s.supportedHead = 0;
+                violated = false;
+            }
+        }
+        for (std::uint32_t i = R.neg[r]; i < R.start[r + 1]; ++i) {
+            int code = I.truth[R.lits[i]];
+            if (code == TV_UNDEFINED) {
+                ++s.undefinedNegative;
+                violated = false;
+            } else if (code != TV_FALSE) {
+                s.satisfied |= 1;
+                s.supportedHead = 0;
+                violated = false;
+            }
+        }
+        ruleState_[r] = s;
+        for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i) {
+            if (s.supportedHead != 0) {
+                if (i - R.start[r] + 1 == s.supportedHead)
+                    ++potentialSupport_[R.lits[i]];
+            } else if (s.satisfied == 0) {
+                ++potentialSupport_[R.lits[i]];
+            }
+        }
+        if (violated)
+            return false;
+    }
+
+    for (std::uint32_t c = 0; c < prog.constraints.size(); ++c)
+        if (initClauseState(prog.constraints, c, I, constraintState_[c]))
+            return false;
+    weak->InitWeakConstraints(I);
+    return true;
+}
+
+void PropagationCore::endRun()
+{
+    undo_.restoreAll();
+    propagationQueue.clear();
+    queueHead = 0;
+    forcedQueue.clear();
+    unchooseDownTo(0);
+    support->ClearSupportCheckQueue();
+}
 
 // --- assignment primitives ------------------------------------------------
 
-void MODEL_GENERATOR::Propagate_Derive_False(std::uint32_t a, GINTERPRET& I)
+void PropagationCore::Propagate_Derive_False(std::uint32_t a, GINTERPRET& I)
 {
-    ++counters.k[9];
-    I.setTruthValue(a, TV_FALSE);
-    propagationQueue.emplace_back(TV_FALSE, a);
+    ++counters_.atomsDecided;
+    assign(a, TV_FALSE, I);
 }
 
-void MODEL_GENERATOR::Propagate_Derive_MustBeTrue(std::uint32_t a, GINTERPRET& I)
+void PropagationCore::Propagate_Derive_MustBeTrue(std::uint32_t a, GINTERPRET& I)
 {
-    ++counters.k[9];
-    ++counters.k[3];
-    if (potentialSupport[a] == 2)
-        ++counters.k[4];
-    else if (potentialSupport[a] == 3)
-        ++counters.k[5];
-    I.setTruthValue(a, TV_MUST_BE_TRUE);
+    ++counters_.atomsDecided;
+    ++counters_.madeMustBeTrue;
+    if (potentialSupport_[a] == 2)
+        ++counters_.madeMustBeTrueWithTwoSupports;
+    else if (potentialSupport_[a] == 3)
+        ++counters_.madeMustBeTrueWithThreeSupports;
     ++I.mustBeTrueCount;
-    propagationQueue.emplace_back(TV_MUST_BE_TRUE, a);
+    assign(a, TV_MUST_BE_TRUE, I);
 }
 
-void MODEL_GENERATOR::Promote(std::uint32_t a, GINTERPRET& I)
+void PropagationCore::Promote(std::uint32_t a, GINTERPRET& I)
 {
-    ++counters.k[0];
-    if (potentialSupport[a] == 2)
-        ++counters.k[1];
-    else if (potentialSupport[a] == 3)
-        ++counters.k[2];
-    I.setTruthValue(a, TV_TRUE_FROM_MBT);
+    ++counters_.mustBeTrueMadeTrue;
+    if (potentialSupport_[a] == 2)
+        ++counters_.mustBeTrueMadeTrueWithTwoSupports;
+    else if (potentialSupport_[a] == 3)
+        ++counters_.mustBeTrueMadeTrueWithThreeSupports;
     --I.mustBeTrueCount;
-    propagationQueue.emplace_back(TV_TRUE_FROM_MBT, a);
+    assign(a, TV_TRUE_FROM_MBT, I);
 }
 
-void MODEL_GENERATOR::MakeTrue(std::uint32_t a, GINTERPRET& I)
+void PropagationCore::MakeTrue(std::uint32_t a, GINTERPRET& I)
 {
-    ++counters.k[9];
-    I.setTruthValue(a, TV_TRUE);
-    propagationQueue.emplace_back(TV_TRUE, a);
+    ++counters_.atomsDecided;
+    assign(a, TV_TRUE, I);
+}
+
+void PropagationCore::assume(std::uint32_t a, int code, GINTERPRET& I)
+{
+    if (code == TV_MUST_BE_TRUE) {
+        Propagate_Derive_MustBeTrue(a, I);
+        return;
+    }
+    ++counters_.atomsDecided;
+    if (code == TV_TRUE && components.inHeadCycle(a))
+        ++counters_.headCycleAtomsMadeTrue;
+    assign(a, code, I);
 }
 
 // --- the queue loop ---------------------------------------------------------
 
-bool MODEL_GENERATOR::Propagate(GINTERPRET& I)
+bool PropagationCore::Propagate(GINTERPRET& I)
 {
     for (;;) {
-        weakInferencePending = false;
+        weak->clearPendingInference();
         while (queueHead < propagationQueue.size()) {
             auto [kind, a] = propagationQueue[queueHead++];
             bool ok = true;
@@ -80,22 +226,18 @@ bool MODEL_GENERATOR::Propagate(GINTERPRET& I)
                 break;
             }
             if (!ok) {
-                propagationQueue.clear();
-                queueHead = 0;
-                ClearSupportCheckQueue();
+                abandonQueues();
                 return false;
             }
         }
         propagationQueue.clear();
         queueHead = 0;
-        if (supportCheckActive && !RunQueuedSupportChecks(I)) {
-            propagationQueue.clear();
-            queueHead = 0;
-            ClearSupportCheckQueue();
+        if (supportCheckActive && !support->RunQueuedSupportChecks(I)) {
+            abandonQueues();
             return false;
         }
-        if (weakInferencePending && !wellFoundedOnly)
-            WeakConstraintPass(I);
+        if (weak->inferencePending() && !wellFoundedOnly_)
+            weak->WeakConstraintPass(I);
         if (propagationQueue.empty()) {
 #ifdef OSTREL_CHECKED
             VerifyCounters(I);
@@ -105,7 +247,14 @@ bool MODEL_GENERATOR::Propagate(GINTERPRET& I)
     }
 }
 
-bool MODEL_GENERATOR::PropagateForced(GINTERPRET& I)
+void PropagationCore::abandonQueues()
+{
+    propagationQueue.clear();
+    queueHead = 0;
+    support->ClearSupportCheckQueue();
+}
+
+bool PropagationCore::PropagateForced(GINTERPRET& I)
 {
     bool contradiction = false;
     for (std::size_t i = 0; i < forcedQueue.size() && !contradiction; ++i) {
@@ -135,12 +284,12 @@ bool MODEL_GENERATOR::PropagateForced(GINTERPRET& I)
 // --- steps on rules -----------------------------------------------------------
 
 // Rule r can no longer support head atom h.
-bool MODEL_GENERATOR::WithdrawSupport(std::uint32_t h, GINTERPRET& I)
+bool PropagationCore::WithdrawSupport(std::uint32_t h, GINTERPRET& I)
 {
-    WriteCell(potentialSupport[h], potentialSupport[h] - 1);
+    undo_.write(potentialSupport_[h], potentialSupport_[h] - 1);
     if (supportCheckActive && I.truth[h] != TV_FALSE)
-        QueueComponentForSupportCheck(h);
-    switch (potentialSupport[h]) {
+        support->QueueComponentForSupportCheck(h);
+    switch (potentialSupport_[h]) {
     case 1:
         if (I.isTrueOrMBT(h))
             return Propagate_OnePotentiallySupportingRule(h, I);
@@ -156,13 +305,13 @@ bool MODEL_GENERATOR::WithdrawSupport(std::uint32_t h, GINTERPRET& I)
         break;
     case 2:
         if (I.truth[h] == TV_MUST_BE_TRUE) {
-            ++counters.k[4];
-            ++counters.k[2];
+            ++counters_.madeMustBeTrueWithTwoSupports;
+            ++counters_.mustBeTrueMadeTrueWithThreeSupports;
         }
         break;
     case 3:
         if (I.truth[h] == TV_MUST_BE_TRUE)
-            ++counters.k[5];
+            ++counters_.madeMustBeTrueWithThreeSupports;
         break;
     default:
         break;
@@ -171,29 +320,29 @@ bool MODEL_GENERATOR::WithdrawSupport(std::uint32_t h, GINTERPRET& I)
 }
 
 // Rule r stops supporting the atom its supportedHead designates.
-bool MODEL_GENERATOR::LoseSupportedAtom(std::uint32_t r, GINTERPRET& I)
+bool PropagationCore::LoseSupportedAtom(std::uint32_t r, GINTERPRET& I)
 {
-    RuleState& s = ruleState[r];
+    RuleState& s = ruleState_[r];
     std::uint32_t u = prog.rules.lits[prog.rules.start[r] + s.supportedHead - 1];
-    WriteCell(potentialSupport[u], potentialSupport[u] - 1);
+    undo_.write(potentialSupport_[u], potentialSupport_[u] - 1);
     if (supportCheckActive)
-        QueueComponentForSupportCheck(u);
-    if (potentialSupport[u] == 0)
+        support->QueueComponentForSupportCheck(u);
+    if (potentialSupport_[u] == 0)
         return false;
-    WriteCell(s.supportedHead, 0);
+    undo_.write(s.supportedHead, 0);
     return true;
 }
 
-bool MODEL_GENERATOR::Propagate_RuleBecomesSatisfiedByBody(std::uint32_t r, GINTERPRET& I)
+bool PropagationCore::Propagate_RuleBecomesSatisfiedByBody(std::uint32_t r, GINTERPRET& I)
 {
-    if (supportCheckActive && ruleHasCheckedHead[r])
-        SupportLost(r, UINT32_MAX);
-    RuleState& s = ruleState[r];
+    if (supportCheckActive && support->ruleHasCheckedHead(r))
+        support->SupportLost(r, UINT32_MAX);
+    RuleState& s = ruleState_[r];
     if (s.satisfied == 0) {
-        ++counters.k[6];
+        ++counters_.clausesSatisfied;
         if (s.undefinedHead == 0 || s.undefinedPositive + s.undefinedNegative == s.mustBeTruePositive)
-            ++counters.k[7];
-        WriteCell(s.satisfied, 1);
+            ++counters_.satisfiedWithSideDecided;
+        undo_.write(s.satisfied, 1);
         const auto& R = prog.rules;
         for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i)
             if (!WithdrawSupport(R.lits[i], I))
@@ -201,20 +350,20 @@ bool MODEL_GENERATOR::Propagate_RuleBecomesSatisfiedByBody(std::uint32_t r, GINT
         return true;
     }
     if (s.satisfied == 2)
-        WriteCell(s.satisfied, 3);
+        undo_.write(s.satisfied, 3);
     if (s.supportedHead != 0)
         return LoseSupportedAtom(r, I);
     return true;
 }
 
-bool MODEL_GENERATOR::Propagate_RuleSatisfaction_AdjustPotentialSupport(std::uint32_t r, std::uint32_t t,
+bool PropagationCore::Propagate_RuleSatisfaction_AdjustPotentialSupport(std::uint32_t r, std::uint32_t t,
                                                                         GINTERPRET& I)
 {
     const auto& R = prog.rules;
     for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i) {
         std::uint32_t h = R.lits[i];
         if (h == t)
-            WriteCell(ruleState[r].supportedHead, i - R.start[r] + 1);
+            undo_.write(ruleState_[r].supportedHead, i - R.start[r] + 1);
         else if (!WithdrawSupport(h, I))
             return false;
     }
@@ -222,13 +371,13 @@ bool MODEL_GENERATOR::Propagate_RuleSatisfaction_AdjustPotentialSupport(std::uin
 }
 
 // Head atom t of rule r became true (code 4 or 8).
-bool MODEL_GENERATOR::HeadAtomBecameTrue(std::uint32_t r, std::uint32_t t, GINTERPRET& I)
+bool PropagationCore::HeadAtomBecameTrue(std::uint32_t r, std::uint32_t t, GINTERPRET& I)
 {
-    if (supportCheckActive && ruleHasCheckedHead[r])
-        SupportLost(r, t);
-    RuleState& s = ruleState[r];
+    if (supportCheckActive && support->ruleHasCheckedHead(r))
+        support->SupportLost(r, t);
+    RuleState& s = ruleState_[r];
     if (s.satisfied == 1) {
-        WriteCell(s.satisfied, 3);
+        undo_.write(s.satisfied, 3);
         return true;
     }
     if (s.satisfied != 0) {
@@ -236,19 +385,19 @@ bool MODEL_GENERATOR::HeadAtomBecameTrue(std::uint32_t r, std::uint32_t t, GINTE
             return LoseSupportedAtom(r, I);
         return true;
     }
-    ++counters.k[6];
+    ++counters_.clausesSatisfied;
     if (s.undefinedHead == 0 || s.undefinedPositive + s.undefinedNegative == s.mustBeTruePositive)
-        ++counters.k[7];
-    WriteCell(s.satisfied, 2);
-    if (s.undefinedPositive == 0 && s.undefinedNegative == 0 && !headCycleFree[r])
-        ++counters.k[10];
+        ++counters_.satisfiedWithSideDecided;
+    undo_.write(s.satisfied, 2);
+    if (s.undefinedPositive == 0 && s.undefinedNegative == 0 && !components.ruleHeadCycleFree(r))
+        ++counters_.headCycleRulesSatisfiedByHead;
     return Propagate_RuleSatisfaction_AdjustPotentialSupport(r, t, I);
 }
 
-bool MODEL_GENERATOR::Propagate_DeriveFromRule(std::uint32_t r, GINTERPRET& I)
+bool PropagationCore::Propagate_DeriveFromRule(std::uint32_t r, GINTERPRET& I)
 {
     const auto& R = prog.rules;
-    const RuleState& s = ruleState[r];
+    const RuleState& s = ruleState_[r];
     auto firstWithCode = [&](std::uint32_t from, std::uint32_t to, int code) -> std::int64_t {
         for (std::uint32_t i = from; i < to; ++i)
             if (I.truth[R.lits[i]] == code)
@@ -263,7 +412,7 @@ bool MODEL_GENERATOR::Propagate_DeriveFromRule(std::uint32_t r, GINTERPRET& I)
             return true;
         }
         if (s.undefinedPositive - s.mustBeTruePositive == 1) {
-            if (!wellFoundedOnly) {
+            if (!wellFoundedOnly_) {
                 std::int64_t b = firstWithCode(R.pos[r], R.neg[r], TV_UNDEFINED);
                 if (b >= 0)
                     Propagate_Derive_False(static_cast<std::uint32_t>(b), I);
@@ -280,15 +429,15 @@ bool MODEL_GENERATOR::Propagate_DeriveFromRule(std::uint32_t r, GINTERPRET& I)
                         MakeTrue(h, I);
                     else
                         Promote(h, I);
-                    if (inHeadCycle(h))
-                        ++counters.k[11];
+                    if (components.inHeadCycle(h))
+                        ++counters_.headCycleAtomsMadeTrue;
                     break;
                 }
             }
             return true;
         }
         if (s.undefinedPositive == 1) {
-            if (!wellFoundedOnly) {
+            if (!wellFoundedOnly_) {
                 std::int64_t b = firstWithCode(R.pos[r], R.neg[r], TV_UNDEFINED);
                 if (b >= 0)
                     Propagate_Derive_False(static_cast<std::uint32_t>(b), I);
@@ -298,7 +447,7 @@ bool MODEL_GENERATOR::Propagate_DeriveFromRule(std::uint32_t r, GINTERPRET& I)
     }
     if (s.undefinedNegative != 1)
         return false; // every head atom false and the body true
-    if (!wellFoundedOnly) {
+    if (!wellFoundedOnly_) {
         std::int64_t b = firstWithCode(R.neg[r], R.start[r + 1], TV_UNDEFINED);
         if (b >= 0)
             Propagate_Derive_MustBeTrue(static_cast<std::uint32_t>(b), I);
@@ -308,10 +457,10 @@ bool MODEL_GENERATOR::Propagate_DeriveFromRule(std::uint32_t r, GINTERPRET& I)
 
 // A rule with a true body and a must-be-true head atom supports that atom,
 // unless another head atom is (or becomes) true.
-bool MODEL_GENERATOR::MustBeTruePromotion(std::uint32_t r, GINTERPRET& I)
+bool PropagationCore::MustBeTruePromotion(std::uint32_t r, GINTERPRET& I)
 {
-    const RuleState& s = ruleState[r];
-    if (s.mustBeTrueHead == 0 || s.undefinedPositive != 0 || s.undefinedNegative != 0 || wellFoundedOnly)
+    const RuleState& s = ruleState_[r];
+    if (s.mustBeTrueHead == 0 || s.undefinedPositive != 0 || s.undefinedNegative != 0 || wellFoundedOnly_)
         return true;
     const auto& R = prog.rules;
     for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i) {
@@ -321,16 +470,15 @@ bool MODEL_GENERATOR::MustBeTruePromotion(std::uint32_t r, GINTERPRET& I)
             return true;
         if (code != TV_MUST_BE_TRUE)
             continue;
-        if (potentialSupport[h] == 1 && s.mustBeTrueHead > 1)
+        if (potentialSupport_[h] == 1 && s.mustBeTrueHead > 1)
             return false;
         for (std::uint32_t j = i + 1; j < R.pos[r]; ++j)
             if (I.truth[R.lits[j]] > 3)
                 return true;
         Promote(h, I);
-        if (inHeadCycle(h))
-            ++counters.k[11];
-        chosenAtoms[h] = 1;
-        chosenList.push_back(h);
+        if (components.inHeadCycle(h))
+            ++counters_.headCycleAtomsMadeTrue;
+        choose(h);
         return true;
     }
     return true;
@@ -338,9 +486,9 @@ bool MODEL_GENERATOR::MustBeTruePromotion(std::uint32_t r, GINTERPRET& I)
 
 // The unit check of an unsatisfied rule, or (promoteOtherwise) the
 // must-be-true promotion when the rule is not unit.
-bool MODEL_GENERATOR::RuleUnitOrPromote(std::uint32_t r, GINTERPRET& I, bool promoteOtherwise)
+bool PropagationCore::RuleUnitOrPromote(std::uint32_t r, GINTERPRET& I, bool promoteOtherwise)
 {
-    const RuleState& s = ruleState[r];
+    const RuleState& s = ruleState_[r];
     if (s.undefinedHead + s.undefinedPositive + s.undefinedNegative - s.mustBeTruePositive < 2)
         return Propagate_DeriveFromRule(r, I);
     if (promoteOtherwise)
@@ -348,13 +496,13 @@ bool MODEL_GENERATOR::RuleUnitOrPromote(std::uint32_t r, GINTERPRET& I, bool pro
     return true;
 }
 
-bool MODEL_GENERATOR::Propagate_OnePotentiallySupportingRule(std::uint32_t a, GINTERPRET& I)
+bool PropagationCore::Propagate_OnePotentiallySupportingRule(std::uint32_t a, GINTERPRET& I)
 {
     const auto& R = prog.rules;
     std::int64_t found = -1;
-    for (const std::uint32_t *it = headOccurrences.begin(a), *itEnd = headOccurrences.end(a); it != itEnd;
-         ++it) {
-        const RuleState& s = ruleState[*it];
+    for (const std::uint32_t *it = lists.headOccurrences.begin(a), *itEnd = lists.headOccurrences.end(a);
+         it != itEnd; ++it) {
+        const RuleState& s = ruleState_[*it];
         if (s.supportedHead != 0) {
             if (R.lits[R.start[*it] + s.supportedHead - 1] == a) {
                 found = *it;
@@ -368,7 +516,7 @@ bool MODEL_GENERATOR::Propagate_OnePotentiallySupportingRule(std::uint32_t a, GI
     if (found < 0)
         return true;
     std::uint32_t r = static_cast<std::uint32_t>(found);
-    if (ruleState[r].mustBeTrueHead > 1)
+    if (ruleState_[r].mustBeTrueHead > 1)
         return false;
     for (std::uint32_t i = R.pos[r]; i < R.neg[r]; ++i)
         if (I.truth[R.lits[i]] == TV_FALSE)
@@ -406,25 +554,35 @@ bool MODEL_GENERATOR::Propagate_OnePotentiallySupportingRule(std::uint32_t a, GI
 
 // --- steps on constraints ---------------------------------------------------------
 
-bool MODEL_GENERATOR::ConstraintUnitStep(std::uint32_t c, GINTERPRET& I)
+// A literal of constraint c became false.
+void PropagationCore::SatisfyConstraint(std::uint32_t c)
 {
-    const ClauseState& s = constraintState[c];
+    if (constraintState_[c].satisfied != 0)
+        return;
+    undo_.write(constraintState_[c].satisfied, 1);
+    ++counters_.clausesSatisfied;
+    ++counters_.satisfiedWithSideDecided;
+}
+
+bool PropagationCore::ConstraintUnitStep(std::uint32_t c, GINTERPRET& I)
+{
+    const ClauseState& s = constraintState_[c];
     std::uint32_t open = s.undefinedPositive + s.undefinedNegative;
     if (open > 1)
         return true;
     if (open == 0)
         return false;
-    if (!wellFoundedOnly)
+    if (!wellFoundedOnly_)
         Propagate_DeriveFromConstraint(c, I);
     return true;
 }
 
-bool MODEL_GENERATOR::Propagate_DeriveFromConstraint(std::uint32_t c, GINTERPRET& I)
+bool PropagationCore::Propagate_DeriveFromConstraint(std::uint32_t c, GINTERPRET& I)
 {
     const auto& K = prog.constraints;
-    const ClauseState& s = constraintState[c];
+    const ClauseState& s = constraintState_[c];
     if (s.undefinedPositive == 1) {
-        if (!wellFoundedOnly)
+        if (!wellFoundedOnly_)
             for (std::uint32_t i = K.start[c]; i < K.neg[c]; ++i)
                 if (I.truth[K.lits[i]] == TV_UNDEFINED) {
                     Propagate_Derive_False(K.lits[i], I);
@@ -434,7 +592,7 @@ bool MODEL_GENERATOR::Propagate_DeriveFromConstraint(std::uint32_t c, GINTERPRET
     }
     if (s.undefinedNegative != 1)
         return false;
-    if (!wellFoundedOnly)
+    if (!wellFoundedOnly_)
         for (std::uint32_t i = K.neg[c]; i < K.start[c + 1]; ++i)
             if (I.truth[K.lits[i]] == TV_UNDEFINED) {
                 Propagate_Derive_MustBeTrue(K.lits[i], I);
@@ -445,236 +603,221 @@ bool MODEL_GENERATOR::Propagate_DeriveFromConstraint(std::uint32_t c, GINTERPRET
 
 // --- the four handlers ---------------------------------------------------------------
 
-bool MODEL_GENERATOR::PropagateFalse(std::uint32_t a, GINTERPRET& I)
+bool PropagationCore::PropagateFalse(std::uint32_t a, GINTERPRET& I)
 {
     if (prog.isAggregate(a))
-        PropagateFalseAggregate(a, I);
-    else if (!aggregateOccurrences.empty(a) && !PropagateInAggregate(a, I, false))
+        aggregates->PropagateFalseAggregate(a, I);
+    else if (!lists.aggregateOccurrences.empty(a) && !aggregates->PropagateInAggregate(a, I, false))
         return false;
 
-    for (const std::uint32_t *it = positiveBodyOccurrences.begin(a), *itEnd = positiveBodyOccurrences.end(a);
+    for (const std::uint32_t *it = lists.positiveBodyOccurrences.begin(a),
+                             *itEnd = lists.positiveBodyOccurrences.end(a);
          it != itEnd; ++it)
         if (!Propagate_RuleBecomesSatisfiedByBody(*it, I))
             return false;
-    for (const std::uint32_t *it = positiveConstraintOccurrences.begin(a),
-                             *itEnd = positiveConstraintOccurrences.end(a);
-         it != itEnd; ++it) {
-        if (constraintState[*it].satisfied == 0) {
-            WriteCell(constraintState[*it].satisfied, 1);
-            ++counters.k[6];
-            ++counters.k[7];
-        }
-    }
-    for (const std::uint32_t *it = positiveWeakOccurrences.begin(a), *itEnd = positiveWeakOccurrences.end(a);
+    for (const std::uint32_t *it = lists.positiveConstraintOccurrences.begin(a),
+                             *itEnd = lists.positiveConstraintOccurrences.end(a);
          it != itEnd; ++it)
-        WeakConstraintSatisfied(*it);
-    for (const std::uint32_t *it = negativeBodyOccurrences.begin(a), *itEnd = negativeBodyOccurrences.end(a);
+        SatisfyConstraint(*it);
+    for (const std::uint32_t *it = lists.positiveWeakOccurrences.begin(a),
+                             *itEnd = lists.positiveWeakOccurrences.end(a);
+         it != itEnd; ++it)
+        weak->WeakConstraintSatisfied(*it);
+    for (const std::uint32_t *it = lists.negativeBodyOccurrences.begin(a),
+                             *itEnd = lists.negativeBodyOccurrences.end(a);
          it != itEnd; ++it) {
         std::uint32_t r = *it;
-        RuleState& s = ruleState[r];
+        RuleState& s = ruleState_[r];
         if (s.satisfied != 0 && s.satisfied != 2)
             continue;
-        WriteCell(s.undefinedNegative, s.undefinedNegative - 1);
+        undo_.write(s.undefinedNegative, s.undefinedNegative - 1);
         if (s.satisfied == 2) {
-            if (s.undefinedPositive == 0 && s.undefinedNegative == 0 && !headCycleFree[r])
-                ++counters.k[10];
+            if (s.undefinedPositive == 0 && s.undefinedNegative == 0 && !components.ruleHeadCycleFree(r))
+                ++counters_.headCycleRulesSatisfiedByHead;
             continue;
         }
         if (!RuleUnitOrPromote(r, I, true))
             return false;
         if (s.undefinedPositive + s.undefinedNegative == s.mustBeTruePositive)
-            ++counters.k[8];
+            ++counters_.unsatisfiedWithSideDecided;
     }
-    for (const std::uint32_t *it = headOccurrences.begin(a), *itEnd = headOccurrences.end(a); it != itEnd;
-         ++it) {
-        RuleState& s = ruleState[*it];
+    for (const std::uint32_t *it = lists.headOccurrences.begin(a), *itEnd = lists.headOccurrences.end(a);
+         it != itEnd; ++it) {
+        RuleState& s = ruleState_[*it];
         if (s.satisfied != 0)
             continue;
-        WriteCell(s.undefinedHead, s.undefinedHead - 1);
+        undo_.write(s.undefinedHead, s.undefinedHead - 1);
         if (!RuleUnitOrPromote(*it, I, false))
             return false;
         if (s.undefinedHead == 0)
-            ++counters.k[8];
+            ++counters_.unsatisfiedWithSideDecided;
     }
-    for (const std::uint32_t *it = negativeConstraintOccurrences.begin(a),
-                             *itEnd = negativeConstraintOccurrences.end(a);
+    for (const std::uint32_t *it = lists.negativeConstraintOccurrences.begin(a),
+                             *itEnd = lists.negativeConstraintOccurrences.end(a);
          it != itEnd; ++it) {
-        ClauseState& s = constraintState[*it];
+        ClauseState& s = constraintState_[*it];
         if (s.satisfied != 0)
             continue;
-        WriteCell(s.undefinedNegative, s.undefinedNegative - 1);
+        undo_.write(s.undefinedNegative, s.undefinedNegative - 1);
         if (!ConstraintUnitStep(*it, I))
             return false;
     }
-    for (const std::uint32_t *it = negativeWeakOccurrences.begin(a), *itEnd = negativeWeakOccurrences.end(a);
-         it != itEnd; ++it) {
-        ClauseState& s = weakState[*it];
-        if (s.satisfied != 0)
-            continue;
-        WriteCell(s.undefinedNegative, s.undefinedNegative - 1);
-        if (!WeakConstraintStep(*it, I))
+    for (const std::uint32_t *it = lists.negativeWeakOccurrences.begin(a),
+                             *itEnd = lists.negativeWeakOccurrences.end(a);
+         it != itEnd; ++it)
+        if (!weak->LiteralBecameTrue(*it, false, I))
             return false;
-    }
     return true;
 }
 
-bool MODEL_GENERATOR::PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I)
+bool PropagationCore::PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I)
 {
     if (prog.isAggregate(a))
-        PropagateMustBeTrueAggregate(a, I);
-    else if (!aggregateOccurrences.empty(a) && !PropagateInAggregate(a, I, true))
+        aggregates->PropagateMustBeTrueAggregate(a, I);
+    else if (!lists.aggregateOccurrences.empty(a) && !aggregates->PropagateInAggregate(a, I, true))
         return false;
 
-    for (const std::uint32_t *it = negativeBodyOccurrences.begin(a), *itEnd = negativeBodyOccurrences.end(a);
+    for (const std::uint32_t *it = lists.negativeBodyOccurrences.begin(a),
+                             *itEnd = lists.negativeBodyOccurrences.end(a);
          it != itEnd; ++it)
         if (!Propagate_RuleBecomesSatisfiedByBody(*it, I))
             return false;
-    for (const std::uint32_t *it = negativeConstraintOccurrences.begin(a),
-                             *itEnd = negativeConstraintOccurrences.end(a);
-         it != itEnd; ++it) {
-        if (constraintState[*it].satisfied == 0) {
-            WriteCell(constraintState[*it].satisfied, 1);
-            ++counters.k[6];
-            ++counters.k[7];
-        }
-    }
-    for (const std::uint32_t *it = negativeWeakOccurrences.begin(a), *itEnd = negativeWeakOccurrences.end(a);
+    for (const std::uint32_t *it = lists.negativeConstraintOccurrences.begin(a),
+                             *itEnd = lists.negativeConstraintOccurrences.end(a);
          it != itEnd; ++it)
-        WeakConstraintSatisfied(*it);
-    if (potentialSupport[a] == 1 && !Propagate_OnePotentiallySupportingRule(a, I))
+        SatisfyConstraint(*it);
+    for (const std::uint32_t *it = lists.negativeWeakOccurrences.begin(a),
+                             *itEnd = lists.negativeWeakOccurrences.end(a);
+         it != itEnd; ++it)
+        weak->WeakConstraintSatisfied(*it);
+    if (potentialSupport_[a] == 1 && !Propagate_OnePotentiallySupportingRule(a, I))
         return false;
-    for (const std::uint32_t *it = headOccurrences.begin(a), *itEnd = headOccurrences.end(a); it != itEnd;
-         ++it) {
-        if (supportCheckActive && ruleHasCheckedHead[*it])
-            SupportLost(*it, a); // the rule is used by a now
-        RuleState& s = ruleState[*it];
+    for (const std::uint32_t *it = lists.headOccurrences.begin(a), *itEnd = lists.headOccurrences.end(a);
+         it != itEnd; ++it) {
+        if (supportCheckActive && support->ruleHasCheckedHead(*it))
+            support->SupportLost(*it, a); // the rule is used by a now
+        RuleState& s = ruleState_[*it];
         if (s.satisfied != 0)
             continue;
-        WriteCell(s.mustBeTrueHead, s.mustBeTrueHead + 1);
+        undo_.write(s.mustBeTrueHead, s.mustBeTrueHead + 1);
         if (!MustBeTruePromotion(*it, I))
             return false;
     }
-    for (const std::uint32_t *it = positiveBodyOccurrences.begin(a), *itEnd = positiveBodyOccurrences.end(a);
+    for (const std::uint32_t *it = lists.positiveBodyOccurrences.begin(a),
+                             *itEnd = lists.positiveBodyOccurrences.end(a);
          it != itEnd; ++it) {
-        RuleState& s = ruleState[*it];
+        RuleState& s = ruleState_[*it];
         if (s.satisfied != 0)
             continue;
-        WriteCell(s.mustBeTruePositive, s.mustBeTruePositive + 1);
+        undo_.write(s.mustBeTruePositive, s.mustBeTruePositive + 1);
         if (!RuleUnitOrPromote(*it, I, false))
             return false;
         if (s.undefinedPositive + s.undefinedNegative == s.mustBeTruePositive)
-            ++counters.k[8];
+            ++counters_.unsatisfiedWithSideDecided;
     }
-    for (const std::uint32_t *it = positiveConstraintOccurrences.begin(a),
-                             *itEnd = positiveConstraintOccurrences.end(a);
+    for (const std::uint32_t *it = lists.positiveConstraintOccurrences.begin(a),
+                             *itEnd = lists.positiveConstraintOccurrences.end(a);
          it != itEnd; ++it) {
-        ClauseState& s = constraintState[*it];
+        ClauseState& s = constraintState_[*it];
         if (s.satisfied != 0)
             continue;
-        WriteCell(s.undefinedPositive, s.undefinedPositive - 1);
+        undo_.write(s.undefinedPositive, s.undefinedPositive - 1);
         if (!ConstraintUnitStep(*it, I))
             return false;
     }
-    for (const std::uint32_t *it = positiveWeakOccurrences.begin(a), *itEnd = positiveWeakOccurrences.end(a);
-         it != itEnd; ++it) {
-        ClauseState& s = weakState[*it];
-        if (s.satisfied != 0)
-            continue;
-        WriteCell(s.undefinedPositive, s.undefinedPositive - 1);
-        if (!WeakConstraintStep(*it, I))
+    for (const std::uint32_t *it = lists.positiveWeakOccurrences.begin(a),
+                             *itEnd = lists.positiveWeakOccurrences.end(a);
+         it != itEnd; ++it)
+        if (!weak->LiteralBecameTrue(*it, true, I))
             return false;
-    }
     return true;
 }
 
-bool MODEL_GENERATOR::PropagateTrueFromMustBeTrue(std::uint32_t a, GINTERPRET& I)
+bool PropagationCore::PropagateTrueFromMustBeTrue(std::uint32_t a, GINTERPRET& I)
 {
-    for (const std::uint32_t *it = headOccurrences.begin(a), *itEnd = headOccurrences.end(a); it != itEnd;
-         ++it)
+    for (const std::uint32_t *it = lists.headOccurrences.begin(a), *itEnd = lists.headOccurrences.end(a);
+         it != itEnd; ++it)
         if (!HeadAtomBecameTrue(*it, a, I))
             return false;
-    if (potentialSupport[a] == 1 && !Propagate_OnePotentiallySupportingRule(a, I))
+    if (potentialSupport_[a] == 1 && !Propagate_OnePotentiallySupportingRule(a, I))
         return false;
-    for (const std::uint32_t *it = positiveBodyOccurrences.begin(a), *itEnd = positiveBodyOccurrences.end(a);
+    for (const std::uint32_t *it = lists.positiveBodyOccurrences.begin(a),
+                             *itEnd = lists.positiveBodyOccurrences.end(a);
          it != itEnd; ++it) {
         std::uint32_t r = *it;
-        RuleState& s = ruleState[r];
+        RuleState& s = ruleState_[r];
         if (s.satisfied != 0 && s.satisfied != 2)
             continue;
-        WriteCell(s.undefinedPositive, s.undefinedPositive - 1);
+        undo_.write(s.undefinedPositive, s.undefinedPositive - 1);
         if (s.satisfied == 2) {
-            if (s.undefinedPositive == 0 && s.undefinedNegative == 0 && !headCycleFree[r])
-                ++counters.k[10];
+            if (s.undefinedPositive == 0 && s.undefinedNegative == 0 && !components.ruleHeadCycleFree(r))
+                ++counters_.headCycleRulesSatisfiedByHead;
             continue;
         }
-        WriteCell(s.mustBeTruePositive, s.mustBeTruePositive - 1);
+        undo_.write(s.mustBeTruePositive, s.mustBeTruePositive - 1);
         if (!RuleUnitOrPromote(r, I, true))
             return false;
     }
     return true;
 }
 
-bool MODEL_GENERATOR::PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I)
+bool PropagationCore::PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I)
 {
-    if (!aggregateOccurrences.empty(a) && !PropagateInAggregate(a, I, true))
+    if (!lists.aggregateOccurrences.empty(a) && !aggregates->PropagateInAggregate(a, I, true))
         return false;
-    for (const std::uint32_t *it = negativeBodyOccurrences.begin(a), *itEnd = negativeBodyOccurrences.end(a);
+    for (const std::uint32_t *it = lists.negativeBodyOccurrences.begin(a),
+                             *itEnd = lists.negativeBodyOccurrences.end(a);
          it != itEnd; ++it)
         if (!Propagate_RuleBecomesSatisfiedByBody(*it, I))
             return false;
-    for (const std::uint32_t *it = headOccurrences.begin(a), *itEnd = headOccurrences.end(a); it != itEnd;
-         ++it)
+    for (const std::uint32_t *it = lists.headOccurrences.begin(a), *itEnd = lists.headOccurrences.end(a);
+         it != itEnd; ++it)
         if (!HeadAtomBecameTrue(*it, a, I))
             return false;
-    for (const std::uint32_t *it = negativeConstraintOccurrences.begin(a),
-                             *itEnd = negativeConstraintOccurrences.end(a);
-         it != itEnd; ++it) {
-        if (constraintState[*it].satisfied == 0) {
-            WriteCell(constraintState[*it].satisfied, 1);
-            ++counters.k[6];
-            ++counters.k[7];
-        }
-    }
-    for (const std::uint32_t *it = negativeWeakOccurrences.begin(a), *itEnd = negativeWeakOccurrences.end(a);
+    for (const std::uint32_t *it = lists.negativeConstraintOccurrences.begin(a),
+                             *itEnd = lists.negativeConstraintOccurrences.end(a);
          it != itEnd; ++it)
-        WeakConstraintSatisfied(*it);
-    if (potentialSupport[a] == 1 && !Propagate_OnePotentiallySupportingRule(a, I))
+        SatisfyConstraint(*it);
+    for (const std::uint32_t *it = lists.negativeWeakOccurrences.begin(a),
+                             *itEnd = lists.negativeWeakOccurrences.end(a);
+         it != itEnd; ++it)
+        weak->WeakConstraintSatisfied(*it);
+    if (potentialSupport_[a] == 1 && !Propagate_OnePotentiallySupportingRule(a, I))
         return false;
-    for (const std::uint32_t *it = positiveBodyOccurrences.begin(a), *itEnd = positiveBodyOccurrences.end(a);
+    for (const std::uint32_t *it = lists.positiveBodyOccurrences.begin(a),
+                             *itEnd = lists.positiveBodyOccurrences.end(a);
          it != itEnd; ++it) {
         std::uint32_t r = *it;
-        RuleState& s = ruleState[r];
+        RuleState& s = ruleState_[r];
         if (s.satisfied != 0 && s.satisfied != 2)
             continue;
-        WriteCell(s.undefinedPositive, s.undefinedPositive - 1);
+        undo_.write(s.undefinedPositive, s.undefinedPositive - 1);
         if (s.satisfied == 2) {
-            if (s.undefinedPositive == 0 && s.undefinedNegative == 0 && !headCycleFree[r])
-                ++counters.k[10];
+            if (s.undefinedPositive == 0 && s.undefinedNegative == 0 && !components.ruleHeadCycleFree(r))
+                ++counters_.headCycleRulesSatisfiedByHead;
             continue;
         }
         if (!RuleUnitOrPromote(r, I, true))
             return false;
         if (s.undefinedPositive + s.undefinedNegative == s.mustBeTruePositive)
-            ++counters.k[8];
+            ++counters_.unsatisfiedWithSideDecided;
     }
-    for (const std::uint32_t *it = positiveConstraintOccurrences.begin(a),
-                             *itEnd = positiveConstraintOccurrences.end(a);
+    for (const std::uint32_t *it = lists.positiveConstraintOccurrences.begin(a),
+                             *itEnd = lists.positiveConstraintOccurrences.end(a);
          it != itEnd; ++it) {
-        ClauseState& s = constraintState[*it];
+        ClauseState& s = constraintState_[*it];
         if (s.satisfied != 0)
             continue;
-        WriteCell(s.undefinedPositive, s.undefinedPositive - 1);
+        undo_.write(s.undefinedPositive, s.undefinedPositive - 1);
         if (!ConstraintUnitStep(*it, I))
             return false;
     }
-    for (const std::uint32_t *it = positiveWeakOccurrences.begin(a), *itEnd = positiveWeakOccurrences.end(a);
-         it != itEnd; ++it) {
-        ClauseState& s = weakState[*it];
-        if (s.satisfied != 0)
-            continue;
-        WriteCell(s.undefinedPositive, s.undefinedPositive - 1);
-        if (!WeakConstraintStep(*it, I))
+    for (const std::uint32_t *it = lists.positiveWeakOccurrences.begin(a),
+                             *itEnd = lists.positiveWeakOccurrences.end(a);
+         it != itEnd; ++it)
+        if (!weak->LiteralBecameTrue(*it, true, I))
             return false;
-    }
     return true;
 }
+
+} // namespace ostrel::generator

@@ -17,116 +17,90 @@
 // beat it; a model whose cost equals the cost of the deterministic part is
 // optimal, and from then on the models of that cost are enumerated.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <tuple>
 
 #include "generator/model_generator.h"
 
-void MODEL_GENERATOR::UndoLevel(GINTERPRET& I)
-{
-    if (memoEnabled)
-        ForgetUndoneLookaheads(I);
-    I.undoTrails();
-    undo.leaveLevel();
-    if (memoEnabled)
-        MemoAfterUndo(I);
-}
+using ostrel::generator::ClauseState;
+using ostrel::generator::HeuristicPT;
+using ostrel::generator::RuleState;
 
 void MODEL_GENERATOR::Run()
 {
     lastCandidateLevel = lastCheckLevel = 0;
-    timers[GeneratorTimer::Total].start();
-    timers[GeneratorTimer::FirstAnswerSet].start();
-    stopCode = StopCode::None;
-    GINTERPRET I(prog.atomCount, TV_UNDEFINED, costLevels);
-    if (initialCost->levelCount() == costLevels)
-        I.currentCost = *initialCost;
-    runStartCost = I.currentCost;
+    timers_[GeneratorTimer::Total].start();
+    timers_[GeneratorTimer::FirstAnswerSet].start();
+    stopCode_ = StopCode::None;
+    GINTERPRET I(prog.atomCount, TV_UNDEFINED, weak.costLevels());
+    if (weak.initialCost().levelCount() == weak.costLevels())
+        I.currentCost = weak.initialCost();
+    weak.setRunStartCost(I.currentCost);
     level = 0;
-    std::fill(chosenAtoms.begin(), chosenAtoms.end(), 0);
-    chosenList.clear();
-    InitDataStructures(I);
-    ResetHeadCycleFreeFlags();
+    core.InitDataStructures(I);
     initiallyInconsistent = !InitialPropagation(I);
-    *initialCost = I.currentCost;
-    ResetLookaheadMemo(I);
+    weak.setInitialCost(I.currentCost);
+    lookahead.startSearch(I);
     if (!initiallyInconsistent) {
         level = 1;
         I.logging = true;
         Search(I);
         I.logging = false;
     }
-    if (answerSetsPrinted == 0)
-        timers[GeneratorTimer::FirstAnswerSet].stop();
-    timers[GeneratorTimer::Total].stop();
-    undo.restoreAll();
-    propagationQueue.clear();
-    queueHead = 0;
-    forcedQueue.clear();
-    std::fill(chosenAtoms.begin(), chosenAtoms.end(), 0);
-    chosenList.clear();
-    ClearSupportCheckQueue();
+    if (stats.answerSetsPrinted == 0)
+        timers_[GeneratorTimer::FirstAnswerSet].stop();
+    timers_[GeneratorTimer::Total].stop();
+    core.endRun();
     unfoundedSetValid = false;
     unfoundedSetRules.clear();
-    memoEnabled = false;
-    std::vector<LookaheadRecord>().swap(lookaheadMemo);
-    std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>>().swap(memoWatchers);
-    std::vector<std::uint32_t>().swap(memoStamp);
+    lookahead.endRun();
+}
+
+void MODEL_GENERATOR::FinishOptimisation()
+{
+    if (optimumKnown() || !bestModel_)
+        return;
+    weak.setOptimumKnown();
+    if (opts.modelLimit == 1) {
+        ReportBestModel();
+    } else {
+        weak.setInitialCost(opts.initialCost);
+        Run();
+    }
 }
 
 bool MODEL_GENERATOR::InitialPropagation(GINTERPRET& I)
 {
-    if (!optimumKnown) {
-        bestCost = std::make_unique<COST>(*costBound);
-        if (costBoundGiven)
-            optimumKnown = true;
-    }
+    weak.startRun();
     for (std::uint32_t a = 0; a < prog.atomCount; ++a) {
-        if (potentialSupport[a] != 0 || prog.isAggregate(a) || I.truth[a] != TV_UNDEFINED)
+        if (core.potentialSupport(a) != 0 || prog.isAggregate(a) || I.truth[a] != TV_UNDEFINED)
             continue;
-        if (!inSomeBody[a]) {
-            I.setTruthValue(a, TV_FALSE);
-        } else {
-            ++counters.k[9];
-            I.setTruthValue(a, TV_FALSE);
-            propagationQueue.emplace_back(TV_FALSE, a);
-        }
+        if (!lists.inSomeBody[a])
+            core.setFalseUnqueued(a, I);
+        else
+            core.Propagate_Derive_False(a, I);
     }
     for (std::uint32_t r = 0; r < prog.rules.size(); ++r) {
-        const RuleState& s = ruleState[r];
+        const RuleState& s = core.ruleState(r);
         if (s.undefinedHead + s.undefinedPositive + s.undefinedNegative - s.mustBeTruePositive <= 1 &&
-            !Propagate_DeriveFromRule(r, I))
+            !core.Propagate_DeriveFromRule(r, I))
             return false;
     }
-    if (!wellFoundedOnly) {
+    if (!core.wellFoundedOnly()) {
         const auto& K = prog.constraints;
         for (std::uint32_t c = 0; c < K.size(); ++c) {
-            const ClauseState& s = constraintState[c];
+            const ClauseState& s = core.constraintState(c);
             std::uint32_t open = s.undefinedPositive + s.undefinedNegative;
             if (open >= 2)
                 continue;
             if (open == 0)
                 return false;
-            if (s.undefinedPositive == 1) {
-                for (std::uint32_t i = K.start[c]; i < K.neg[c]; ++i)
-                    if (I.truth[K.lits[i]] == TV_UNDEFINED) {
-                        Propagate_Derive_False(K.lits[i], I);
-                        break;
-                    }
-            } else {
-                for (std::uint32_t i = K.neg[c]; i < K.start[c + 1]; ++i)
-                    if (I.truth[K.lits[i]] == TV_UNDEFINED) {
-                        Propagate_Derive_MustBeTrue(K.lits[i], I);
-                        break;
-                    }
-            }
+            core.Propagate_DeriveFromConstraint(c, I);
         }
-        for (std::uint32_t w = 0; w < prog.weakConstraints.size(); ++w) {
-            const ClauseState& s = weakState[w];
-            if (s.undefinedPositive + s.undefinedNegative == 1 && !costAcceptableWith(I.currentCost, w))
-                DeriveRemainingWeakLiteral(w, I);
-        }
+        weak.InitialInferences(I);
     }
-    return Propagate(I);
+    return core.Propagate(I);
 }
 
 // The plain candidate search: scans the rules from the cursor, wrapping
@@ -138,7 +112,7 @@ bool MODEL_GENERATOR::FindPlainCandidate(std::uint32_t& cursor, std::uint32_t& a
     const std::uint32_t n = R.size();
     for (std::uint32_t k = 0; k < n; ++k) {
         std::uint32_t r = cursor + k < n ? cursor + k : cursor + k - n;
-        const RuleState& s = ruleState[r];
+        const RuleState& s = core.ruleState(r);
         if (s.satisfied != 0 || s.undefinedPositive != 0)
             continue;
         if (opts.negPTs && s.undefinedNegative != 0) {
@@ -164,12 +138,12 @@ bool MODEL_GENERATOR::FindPlainCandidate(std::uint32_t& cursor, std::uint32_t& a
 
 void MODEL_GENERATOR::Search(GINTERPRET& I)
 {
-    if (level > maxRecursionLevel) {
-        maxRecursionLevel = level;
+    if (level > stats.maxRecursionLevel) {
+        stats.maxRecursionLevel = level;
         if (opts.statsLevel > 1)
-            levelVisits.push_back(1);
-    } else if (opts.statsLevel > 1 && level >= 1 && level - 1 < levelVisits.size()) {
-        ++levelVisits[level - 1];
+            stats.levelVisits.push_back(1);
+    } else if (opts.statsLevel > 1 && level >= 1 && level - 1 < stats.levelVisits.size()) {
+        ++stats.levelVisits[level - 1];
     }
 
     if (!ForwardPartialCheck(I))
@@ -179,33 +153,33 @@ void MODEL_GENERATOR::Search(GINTERPRET& I)
     // scan over the rules.
     std::uint32_t cursor = 0, atom = 0;
     bool complement = false;
-    HeuristicPT pt(*this, I);
-    timers[GeneratorTimer::Lookahead].start();
+    HeuristicPT pt(lookahead, I, level);
+    timers_[GeneratorTimer::Lookahead].start();
     bool found;
     if (opts.OH) {
-        ClearCandidateArrays();
+        lookahead.ClearCandidateArrays();
         const bool consistent = pt.createPTs();
         if (criterionFailed()) {
-            timers[GeneratorTimer::Lookahead].stop();
+            timers_[GeneratorTimer::Lookahead].stop();
             return;
         }
         if (!consistent) {
-            ++pruningLookaheads;
-            timers[GeneratorTimer::Lookahead].stop();
+            ++stats.pruningLookaheads;
+            timers_[GeneratorTimer::Lookahead].stop();
             return;
         }
         if (pt.cache.empty()) {
             found = false;
-        } else if (!NextFromCache(pt, found) || criterionFailed()) {
-            timers[GeneratorTimer::Lookahead].stop();
+        } else if (!lookahead.NextFromCache(pt, found) || criterionFailed()) {
+            timers_[GeneratorTimer::Lookahead].stop();
             return;
         }
     } else {
         found = FindPlainCandidate(cursor, atom, complement, I);
         if (found)
-            ++choicePoints;
+            ++stats.choicePoints;
     }
-    timers[GeneratorTimer::Lookahead].stop();
+    timers_[GeneratorTimer::Lookahead].stop();
     if (!found) {
         HandleCandidate(I);
         return;
@@ -221,34 +195,29 @@ void MODEL_GENERATOR::Search(GINTERPRET& I)
             complement = front.complementFlag;
             // The complement goes first when its lookahead looked better.
             if (opts.canChooseComplPT && front.complement && !opts.criteria.empty() &&
-                comparator().compareRecords(front.counters, *front.complement) < 0)
+                lookahead.comparator().compareRecords(front.counters, *front.complement) < 0)
                 literalFirst = false;
             if (criterionFailed())
                 return;
         }
-        if (!optimumKnown)
+        if (!weak.optimumKnown())
             before = I.currentCost;
         SearchBranch(consistentBranch, literalFirst, atom, complement, I);
         if (unwinding())
             return;
-        if (stopCode == StopCode::NotMinimal) {
-            if (checks.modelCheck && !chosenList.empty()) {
+        if (stopCode_ == StopCode::NotMinimal) {
+            if (opts.checks.modelCheck && core.chosenCount() != 0) {
                 if (BacktrackingCheck(I))
                     return;
             } else {
-                stopCode = StopCode::None;
+                stopCode_ = StopCode::None;
             }
         }
-        if (!optimumKnown && bestCost) {
-            if (I.currentCost == *bestCost)
+        if (!weak.optimumKnown() && weak.bestCost()) {
+            if (I.currentCost == *weak.bestCost())
                 return;
-            if (compareCost(before, *bestCost) > 0) {
-                const auto& K = prog.weakConstraints;
-                for (std::uint32_t w = 0; w < K.size(); ++w) {
-                    if (weakState[w].satisfied == 0 && possibleInferenceFromWeakConstraint(w, I.currentCost))
-                        DeriveRemainingWeakLiteral(w, I);
-                }
-            }
+            if (compareCost(before, *weak.bestCost()) > 0)
+                weak.InferFromBound(I);
         }
         // The other side, at this level: false after a positive literal,
         // must-be-true after a negative one (mirrored when the complement
@@ -260,21 +229,21 @@ void MODEL_GENERATOR::Search(GINTERPRET& I)
             if (!agrees)
                 return;
         } else if (otherIsFalse) {
-            Propagate_Derive_False(atom, I);
+            core.Propagate_Derive_False(atom, I);
         } else {
-            Propagate_Derive_MustBeTrue(atom, I);
+            core.Propagate_Derive_MustBeTrue(atom, I);
         }
-        if (!Propagate(I))
+        if (!core.Propagate(I))
             return;
-        timers[GeneratorTimer::Lookahead].start();
+        timers_[GeneratorTimer::Lookahead].start();
         bool consistent = true;
         if (opts.OH) {
             pt.cache.erase(pt.cache.begin());
-            consistent = NextFromCache(pt, found) && !criterionFailed();
+            consistent = lookahead.NextFromCache(pt, found) && !criterionFailed();
         } else {
             found = FindPlainCandidate(cursor, atom, complement, I);
         }
-        timers[GeneratorTimer::Lookahead].stop();
+        timers_[GeneratorTimer::Lookahead].stop();
         if (!consistent)
             return;
         if (!found) {
@@ -287,71 +256,64 @@ void MODEL_GENERATOR::Search(GINTERPRET& I)
 void MODEL_GENERATOR::SearchBranch(bool& consistentBranch, bool literalFirst, std::uint32_t atom,
                                    bool complement, GINTERPRET& I)
 {
-    I.trail.emplace_back(-1, 0);
-    I.costTrail.emplace_back(-1, 0);
-    const std::size_t chosenLength = chosenList.size();
-    ++level;
-    undo.enterLevel();
 #ifdef OSTREL_CHECKED
-    auto snapshot = std::make_tuple(ruleState, constraintState, weakState, potentialSupport, aggregateState,
-                                    source, lostCount, lostProcessed);
+    auto snapshot = std::make_tuple(core.undoableState(), weak.undoableState(), aggregates.undoableState(),
+                                    support.undoableState());
     std::vector<int> truthBefore(I.truth);
     unsigned mbtBefore = I.mustBeTrueCount;
     COST costBefore = I.currentCost;
 #endif
-
-    ++counters.k[9];
-    if (literalFirst && !complement) {
-        I.setTruthValue(atom, TV_TRUE);
-        propagationQueue.emplace_back(TV_TRUE, atom);
-        chosenAtoms[atom] = 1;
-        chosenList.push_back(atom);
-        if (inHeadCycle(atom))
-            ++counters.k[11];
-    } else if (literalFirst == complement) {
-        // negative literal itself, or the complement of a positive literal
-        I.setTruthValue(atom, TV_FALSE);
-        propagationQueue.emplace_back(TV_FALSE, atom);
-    } else {
-        ++counters.k[3];
-        if (potentialSupport[atom] == 2)
-            ++counters.k[4];
-        else if (potentialSupport[atom] == 3)
-            ++counters.k[5];
-        I.setTruthValue(atom, TV_MUST_BE_TRUE);
-        ++I.mustBeTrueCount;
-        propagationQueue.emplace_back(TV_MUST_BE_TRUE, atom);
-    }
-
-    if (Propagate(I)) {
+    // The positive literal is true, the negative one false; the complement
+    // of a positive literal is false, that of a negative one must-be-true.
+    const int code =
+        literalFirst ? (complement ? TV_FALSE : TV_TRUE) : (complement ? TV_MUST_BE_TRUE : TV_FALSE);
+    const std::size_t chosenLength = EnterLevel(atom, code, I);
+    if (core.Propagate(I)) {
         if (!consistentBranch) {
             consistentBranch = true;
-            ++internalChoicePoints;
+            ++stats.internalChoicePoints;
         }
         Search(I);
         if (unwinding())
             return;
     } else {
-        ++inconsistentChoices;
+        ++stats.inconsistentChoices;
     }
-
-    --level;
-    UndoLevel(I);
+    LeaveLevel(chosenLength, I);
 #ifdef OSTREL_CHECKED
-    if (snapshot != std::make_tuple(ruleState, constraintState, weakState, potentialSupport, aggregateState,
-                                    source, lostCount, lostProcessed) ||
+    if (snapshot != std::make_tuple(core.undoableState(), weak.undoableState(), aggregates.undoableState(),
+                                    support.undoableState()) ||
         truthBefore != I.truth || mbtBefore != I.mustBeTrueCount || !(costBefore == I.currentCost))
         VerifyUndoFailure();
 #endif
-    while (chosenList.size() > chosenLength) {
-        chosenAtoms[chosenList.back()] = 0;
-        chosenList.pop_back();
-    }
+}
+
+std::size_t MODEL_GENERATOR::EnterLevel(std::uint32_t atom, int code, GINTERPRET& I)
+{
+    I.trail.emplace_back(-1, 0);
+    I.costTrail.emplace_back(-1, 0);
+    const std::size_t chosenLength = core.chosenCount();
+    ++level;
+    core.undo().enterLevel();
+    core.assume(atom, code, I);
+    if (code == TV_TRUE)
+        core.choose(atom);
+    return chosenLength;
+}
+
+void MODEL_GENERATOR::LeaveLevel(std::size_t chosenLength, GINTERPRET& I)
+{
+    --level;
+    lookahead.beforeUndo(I);
+    I.undoTrails();
+    core.undo().leaveLevel();
+    lookahead.afterUndo(I);
+    core.unchooseDownTo(chosenLength);
 }
 
 void MODEL_GENERATOR::HandleCandidate(GINTERPRET& I)
 {
-    ++candidates;
+    ++stats.candidates;
     lastCandidateLevel = level;
     // Every atom still undefined is false.  Must-be-true atoms are passed
     // over rather than ending the candidate at once: a must-be-true
@@ -360,8 +322,8 @@ void MODEL_GENERATOR::HandleCandidate(GINTERPRET& I)
     for (std::uint32_t a = 0; a < prog.atomCount; ++a) {
         if (I.truth[a] != TV_UNDEFINED)
             continue;
-        Propagate_Derive_False(a, I);
-        if (!Propagate(I)) {
+        core.Propagate_Derive_False(a, I);
+        if (!core.Propagate(I)) {
             unfoundedSetValid = false;
             return;
         }
@@ -371,29 +333,30 @@ void MODEL_GENERATOR::HandleCandidate(GINTERPRET& I)
         return;
     }
     bool modelCheckFailed = false;
-    if (checks.modelCheck && !chosenList.empty() && !(checks.supportCheck && checks.headCycleFree)) {
-        ++modelChecks;
-        timers[GeneratorTimer::ModelCheck].start();
+    const GeneratorChecks& checks = opts.checks;
+    if (checks.modelCheck && core.chosenCount() != 0 && !(checks.supportCheck && checks.headCycleFree)) {
+        ++stats.modelChecks;
+        timers_[GeneratorTimer::ModelCheck].start();
         bool minimal = CallModelChecker(I);
-        timers[GeneratorTimer::ModelCheck].stop();
+        timers_[GeneratorTimer::ModelCheck].stop();
         if (!minimal) {
             modelCheckFailed = true;
             if (unfoundedSetValid)
                 SetUnfoundedWitness(I);
-            stopCode = StopCode::NotMinimal;
+            stopCode_ = StopCode::NotMinimal;
             unfoundedSetRules.clear();
         }
     }
-    if (checkCallback && stopCode != StopCode::NotMinimal) {
-        timers[GeneratorTimer::Callbacks].start();
-        bool accepted = checkCallback(this, groundInterpretationTrue, &I);
-        timers[GeneratorTimer::Callbacks].stop();
+    if (opts.checkCallback && stopCode_ != StopCode::NotMinimal) {
+        timers_[GeneratorTimer::Callbacks].start();
+        bool accepted = opts.checkCallback(this, groundInterpretationTrue, &I);
+        timers_[GeneratorTimer::Callbacks].stop();
         if (!accepted) {
-            stopCode = StopCode::NotMinimal;
+            stopCode_ = StopCode::NotMinimal;
             unfoundedSetValid = false;
         }
     }
-    if (stopCode != StopCode::NotMinimal)
+    if (stopCode_ != StopCode::NotMinimal)
         ModelFound(I);
     if (!modelCheckFailed)
         unfoundedSetValid = false;
@@ -405,8 +368,9 @@ bool MODEL_GENERATOR::CallModelChecker(GINTERPRET& I)
     if (!checker.modelCheck)
         return true;
     I.logging = false;
-    bool minimal = checker.modelCheck(I, rules, checks.headCycleFree, depgraph.get(), chosenAtoms.data(),
-                                      opts.modelCheckMethod, unfoundedSet.data(), &unfoundedSetValid);
+    bool minimal =
+        checker.modelCheck(I, rules, opts.checks.headCycleFree, depgraph_.get(), core.chosenMarks(),
+                           opts.modelCheckMethod, unfoundedSet.data(), &unfoundedSetValid);
     I.logging = true;
     return minimal;
 }
@@ -427,7 +391,7 @@ void MODEL_GENERATOR::SetUnfoundedWitness(const GINTERPRET& I)
 // False when it is not minimal (stopCode is then NotMinimal).
 bool MODEL_GENERATOR::ForwardPartialCheck(GINTERPRET& I)
 {
-    if (!checks.modelCheck || !opts.OPf || chosenList.empty() || !hasHeadCycle)
+    if (!opts.checks.modelCheck || !opts.OPf || core.chosenCount() == 0 || !components_.hasHeadCycle)
         return true;
     const unsigned b = lastCheckLevel, c = lastCandidateLevel;
     if (b == 0)
@@ -435,14 +399,14 @@ bool MODEL_GENERATOR::ForwardPartialCheck(GINTERPRET& I)
     const unsigned t = b + (c - b) / 3;
     if (t <= b || level != t)
         return true;
-    ++forwardChecks;
-    timers[GeneratorTimer::PartialCheck].start();
+    ++stats.forwardChecks;
+    timers_[GeneratorTimer::PartialCheck].start();
     bool minimal = CallModelChecker(I);
-    timers[GeneratorTimer::PartialCheck].stop();
+    timers_[GeneratorTimer::PartialCheck].stop();
     if (minimal)
         return true;
-    ++forwardChecksFailed;
-    stopCode = StopCode::NotMinimal;
+    ++stats.forwardChecksFailed;
+    stopCode_ = StopCode::NotMinimal;
     unfoundedSetRules.clear();
     SetUnfoundedWitness(I);
     return false;
@@ -454,8 +418,8 @@ bool MODEL_GENERATOR::ForwardPartialCheck(GINTERPRET& I)
 // this level (false, stopCode cleared).
 bool MODEL_GENERATOR::BacktrackingCheck(GINTERPRET& I)
 {
-    timers[GeneratorTimer::PartialCheck].start();
-    ++backtrackingChecks;
+    timers_[GeneratorTimer::PartialCheck].start();
+    ++stats.backtrackingChecks;
     if (unfoundedSetValid && opts.modelChecker.checkUnfoundedSet && opts.modelChecker.recheckUnfoundedSet) {
         std::int64_t witness = -1;
         if (unfoundedWitness < prog.atomCount && unfoundedSet[unfoundedWitness] &&
@@ -466,103 +430,101 @@ bool MODEL_GENERATOR::BacktrackingCheck(GINTERPRET& I)
                 witness = a;
         if (witness >= 0) {
             unfoundedWitness = static_cast<unsigned>(witness);
-            timers[GeneratorTimer::QuickCheck].start();
+            timers_[GeneratorTimer::QuickCheck].start();
             bool stillUnfounded =
                 unfoundedSetRules.empty()
                     ? opts.modelChecker.checkUnfoundedSet(unfoundedSet.data(), I, rules, &unfoundedSetRules)
                     : opts.modelChecker.recheckUnfoundedSet(unfoundedSet.data(), I, unfoundedSetRules);
-            timers[GeneratorTimer::QuickCheck].stop();
+            timers_[GeneratorTimer::QuickCheck].stop();
             if (stillUnfounded) {
-                ++quickChecks;
-                timers[GeneratorTimer::PartialCheck].stop();
+                ++stats.quickChecks;
+                timers_[GeneratorTimer::PartialCheck].stop();
                 return true;
             }
         }
     }
     bool minimal = CallModelChecker(I);
     unfoundedSetRules.clear();
-    timers[GeneratorTimer::PartialCheck].stop();
+    timers_[GeneratorTimer::PartialCheck].stop();
     if (!minimal)
         return true;
     lastCheckLevel = level;
-    stopCode = StopCode::None;
+    stopCode_ = StopCode::None;
     return false;
 }
 
 void MODEL_GENERATOR::ModelFound(GINTERPRET& I)
 {
-    if (!optimumKnown && bestCost)
-        *bestCost = I.currentCost;
-    if (costLevels != 0 || hasWeakConstraints) {
-        if (!bestModel)
-            bestModel = std::make_unique<GINTERPRET>();
-        bestModel->truth = I.truth;
-        bestModel->mustBeTrueCount = I.mustBeTrueCount;
-        bestModel->currentCost = I.currentCost;
+    weak.modelFound(I.currentCost);
+    if (weak.costLevels() != 0 || opts.hasWeakConstraints) {
+        if (!bestModel_)
+            bestModel_ = std::make_unique<GINTERPRET>();
+        bestModel_->truth = I.truth;
+        bestModel_->mustBeTrueCount = I.mustBeTrueCount;
+        bestModel_->currentCost = I.currentCost;
     }
-    if (optimumKnown) {
-        ++answerSetsComputed;
-    } else if (costLevels == 0 || I.currentCost == *initialCost) {
-        optimumKnown = true;
-        ++answerSetsComputed;
+    if (weak.optimumKnown()) {
+        ++stats.answerSetsComputed;
+    } else if (weak.costLevels() == 0 || I.currentCost == weak.initialCost()) {
+        weak.setOptimumKnown();
+        ++stats.answerSetsComputed;
     }
-    if (!answerSetCallback)
+    if (!opts.answerSetCallback)
         return;
     AnswerSetReply reply = AnswerSetReply::Continue;
-    timers[GeneratorTimer::Callbacks].start();
-    if (!hasWeakConstraints)
-        reply = answerSetCallback(this, groundInterpretationTrue, &I);
-    else if (optimumKnown || traceCosts || costBoundGiven)
-        reply = answerSetCallback(this, groundInterpretationTrue, bestModel.get());
-    timers[GeneratorTimer::Callbacks].stop();
+    timers_[GeneratorTimer::Callbacks].start();
+    if (!opts.hasWeakConstraints)
+        reply = opts.answerSetCallback(this, groundInterpretationTrue, &I);
+    else if (weak.optimumKnown() || opts.traceCosts || opts.costBoundGiven)
+        reply = opts.answerSetCallback(this, groundInterpretationTrue, bestModel_.get());
+    timers_[GeneratorTimer::Callbacks].stop();
     TakeReply(reply);
 }
 
 void MODEL_GENERATOR::TakeReply(AnswerSetReply reply)
 {
     if (reply == AnswerSetReply::Printed || reply == AnswerSetReply::PrintedAndStop) {
-        if (++answerSetsPrinted == 1)
-            timers[GeneratorTimer::FirstAnswerSet].stop();
-        if (modelLimit != 0 && static_cast<unsigned>(modelLimit) == answerSetsPrinted)
-            stopCode = StopCode::Stop;
+        if (++stats.answerSetsPrinted == 1)
+            timers_[GeneratorTimer::FirstAnswerSet].stop();
+        if (opts.modelLimit != 0 && static_cast<unsigned>(opts.modelLimit) == stats.answerSetsPrinted)
+            stopCode_ = StopCode::Stop;
     }
     if (reply == AnswerSetReply::Stop || reply == AnswerSetReply::PrintedAndStop)
-        stopCode = StopCode::Stop;
+        stopCode_ = StopCode::Stop;
 }
 
 void MODEL_GENERATOR::ReportBestModel()
 {
-    if (!answerSetCallback)
+    if (!opts.answerSetCallback)
         return;
-    const bool noneYet = answerSetsPrinted == 0;
-    timers[GeneratorTimer::Total].start();
+    const bool noneYet = stats.answerSetsPrinted == 0;
+    timers_[GeneratorTimer::Total].start();
     if (noneYet)
-        timers[GeneratorTimer::FirstAnswerSet].start();
-    timers[GeneratorTimer::Callbacks].start();
-    const AnswerSetReply reply = answerSetCallback(this, groundInterpretationTrue, bestModel.get());
-    timers[GeneratorTimer::Callbacks].stop();
+        timers_[GeneratorTimer::FirstAnswerSet].start();
+    timers_[GeneratorTimer::Callbacks].start();
+    const AnswerSetReply reply = opts.answerSetCallback(this, groundInterpretationTrue, bestModel_.get());
+    timers_[GeneratorTimer::Callbacks].stop();
     TakeReply(reply);
-    if (noneYet && answerSetsPrinted == 0)
-        timers[GeneratorTimer::FirstAnswerSet].stop();
-    timers[GeneratorTimer::Total].stop();
+    if (noneYet && stats.answerSetsPrinted == 0)
+        timers_[GeneratorTimer::FirstAnswerSet].stop();
+    timers_[GeneratorTimer::Total].stop();
 }
 
 bool MODEL_GENERATOR::ComputeWellFounded(bool wf, GINTERPRET& result)
 {
-    wellFoundedOnly = wf;
-    GINTERPRET I(prog.atomCount, TV_UNDEFINED, costLevels);
-    runStartCost = I.currentCost;
+    core.setWellFoundedOnly(wf);
+    GINTERPRET I(prog.atomCount, TV_UNDEFINED, weak.costLevels());
+    weak.setRunStartCost(I.currentCost);
     level = 0;
-    std::fill(chosenAtoms.begin(), chosenAtoms.end(), 0);
-    chosenList.clear();
-    InitDataStructures(I);
+    core.InitDataStructures(I);
     initiallyInconsistent = !InitialPropagation(I);
-    undo.restoreAll();
-    propagationQueue.clear();
-    queueHead = 0;
-    std::fill(chosenAtoms.begin(), chosenAtoms.end(), 0);
-    chosenList.clear();
-    ClearSupportCheckQueue();
+    core.endRun();
     result = std::move(I);
     return !initiallyInconsistent;
+}
+
+void MODEL_GENERATOR::VerifyUndoFailure() const
+{
+    std::fprintf(stderr, "search state check failed: undo did not restore the state of level %u\n", level);
+    std::abort();
 }

@@ -14,59 +14,59 @@ void MODEL_GENERATOR::PrintStatistics(std::ostream& out) const
     out << "Maximum recursion level   : ";
     if (initiallyInconsistent) {
         out << "n/a (inconsistency in well-founded computation)\n";
-    } else if (maxRecursionLevel == 0) {
+    } else if (stats.maxRecursionLevel == 0) {
         out << "n/a (initial partial model check failed)\n";
     } else {
-        out << maxRecursionLevel - 1 << '\n';
+        out << stats.maxRecursionLevel - 1 << '\n';
         if (detailed) {
             unsigned consistent = 0;
-            for (unsigned i = 1; i < maxRecursionLevel; ++i) {
-                const unsigned visits = i < levelVisits.size() ? levelVisits[i] : 0;
+            for (unsigned i = 1; i < stats.maxRecursionLevel; ++i) {
+                const unsigned visits = i < stats.levelVisits.size() ? stats.levelVisits[i] : 0;
                 out << "         Reached level " << std::setw(3) << i << ": " << visits << " times\n";
                 consistent += visits;
             }
             out << "=> Consistent choices     : " << consistent << '\n'
-                << "Inconsistent choices      : " << inconsistentChoices << '\n';
+                << "Inconsistent choices      : " << stats.inconsistentChoices << '\n';
         }
-        out << "Choice Points             : " << choicePoints << '\n';
+        out << "Choice Points             : " << stats.choicePoints << '\n';
     }
     if (detailed) {
-        out << "Lookaheads performed      : " << lookaheads << '\n'
-            << " Inconsistent lookaheads  : " << inconsistentLookaheads << '\n'
-            << " Pruning lookaheads       : " << pruningLookaheads << '\n'
-            << "Choice Points (internal)  : " << internalChoicePoints << '\n'
-            << "Partial checks forwards   : " << forwardChecks << '\n'
-            << "         forwards (failed): " << forwardChecksFailed << '\n'
-            << "Partial checks backtracking: " << backtrackingChecks << '\n'
-            << "      backtracking (quick): " << quickChecks << '\n'
-            << "Answer set candidates     : " << candidates << '\n'
-            << "Total model checks        : " << modelChecks << '\n'
-            << "Answer sets computed      : " << answerSetsComputed << '\n'
+        out << "Lookaheads performed      : " << stats.lookaheads << '\n'
+            << " Inconsistent lookaheads  : " << stats.inconsistentLookaheads << '\n'
+            << " Pruning lookaheads       : " << stats.pruningLookaheads << '\n'
+            << "Choice Points (internal)  : " << stats.internalChoicePoints << '\n'
+            << "Partial checks forwards   : " << stats.forwardChecks << '\n'
+            << "         forwards (failed): " << stats.forwardChecksFailed << '\n'
+            << "Partial checks backtracking: " << stats.backtrackingChecks << '\n'
+            << "      backtracking (quick): " << stats.quickChecks << '\n'
+            << "Answer set candidates     : " << stats.candidates << '\n'
+            << "Total model checks        : " << stats.modelChecks << '\n'
+            << "Answer sets computed      : " << stats.answerSetsComputed << '\n'
             << '\n';
     }
-    out << "Answer sets printed       : " << answerSetsPrinted << '\n';
+    out << "Answer sets printed       : " << stats.answerSetsPrinted << '\n';
 }
 
 void MODEL_GENERATOR::PrintTimings(std::ostream& out) const
 {
     const bool detailed = opts.statsLevel > 1;
     out << "Model Generator time      : "
-        << timers[GeneratorTimer::Total] - timers[GeneratorTimer::ModelCheck] -
-               timers[GeneratorTimer::PartialCheck] - timers[GeneratorTimer::Callbacks]
+        << timers_[GeneratorTimer::Total] - timers_[GeneratorTimer::ModelCheck] -
+               timers_[GeneratorTimer::PartialCheck] - timers_[GeneratorTimer::Callbacks]
         << '\n';
     if (detailed)
-        out << " DS Initialisation        : " << timers[GeneratorTimer::Initialisation] << '\n'
-            << " Depgraph                 : " << timers[GeneratorTimer::Depgraph] << '\n'
-            << " Well-founded computation : " << timers[GeneratorTimer::WellFounded] << '\n'
-            << " PT computation           : " << timers[GeneratorTimer::Lookahead] << '\n'
-            << " Frontend callbacks       : " << timers[GeneratorTimer::Callbacks] << '\n';
+        out << " DS Initialisation        : " << timers_[GeneratorTimer::Initialisation] << '\n'
+            << " Depgraph                 : " << timers_[GeneratorTimer::Depgraph] << '\n'
+            << " Well-founded computation : " << timers_[GeneratorTimer::WellFounded] << '\n'
+            << " PT computation           : " << timers_[GeneratorTimer::Lookahead] << '\n'
+            << " Frontend callbacks       : " << timers_[GeneratorTimer::Callbacks] << '\n';
     out << "Model Checker time        : "
-        << timers[GeneratorTimer::ModelCheck] + timers[GeneratorTimer::PartialCheck] << '\n';
-    if (checks.modelCheck) {
-        out << " Total Model Check time   : " << timers[GeneratorTimer::ModelCheck] << '\n'
-            << " Partial Model Check time : " << timers[GeneratorTimer::PartialCheck] << '\n';
+        << timers_[GeneratorTimer::ModelCheck] + timers_[GeneratorTimer::PartialCheck] << '\n';
+    if (opts.checks.modelCheck) {
+        out << " Total Model Check time   : " << timers_[GeneratorTimer::ModelCheck] << '\n'
+            << " Partial Model Check time : " << timers_[GeneratorTimer::PartialCheck] << '\n';
         if (detailed) {
-            out << "  Quick Partial Check time: " << timers[GeneratorTimer::QuickCheck] << '\n';
+            out << "  Quick Partial Check time: " << timers_[GeneratorTimer::QuickCheck] << '\n';
             out.flush();
             printModelCheckStats();
         }

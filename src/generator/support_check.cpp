@@ -24,9 +24,15 @@
 //
 // The first check of each component in a run finds all its atoms lost,
 // which is the fresh computation.
-#include <algorithm>
+#include "generator/support_check.h"
 
-#include "generator/model_generator.h"
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "generator/propagation.h"
+
+namespace ostrel::generator {
 
 namespace {
 constexpr std::uint32_t NONE = UINT32_MAX;
@@ -34,20 +40,23 @@ constexpr std::uint32_t NONE = UINT32_MAX;
 
 // Component lists, the split of the occurrence lists, and the components
 // queued for their first check.
-void MODEL_GENERATOR::SetUpSupportCheck()
+SupportCheck::SupportCheck(const GroundProgram& program, OccurrenceLists& writableLists,
+                           const GroundComponents& components, PropagationCore& core, bool enabled)
+    : prog(program), lists(writableLists), components(components), core(core)
 {
     const std::uint32_t n = prog.atomCount;
     const auto& R = prog.rules;
-    const std::uint32_t components = static_cast<std::uint32_t>(componentCyclic.size());
+    const std::uint32_t componentCount = static_cast<std::uint32_t>(components.componentCyclic.size());
+    const auto& atomComponent = components.atomComponent;
 
     // Atoms of each component, ascending.
-    componentAtomStart.assign(components + 1, 0);
+    componentAtomStart.assign(componentCount + 1, 0);
     for (std::uint32_t a = 0; a < n; ++a)
         if (atomComponent[a] != NONE)
             ++componentAtomStart[atomComponent[a] + 1];
-    for (std::uint32_t c = 0; c < components; ++c)
+    for (std::uint32_t c = 0; c < componentCount; ++c)
         componentAtomStart[c + 1] += componentAtomStart[c];
-    componentAtoms.assign(componentAtomStart[components], 0);
+    componentAtoms.assign(componentAtomStart[componentCount], 0);
     positionInComponent.assign(n, 0);
     {
         std::vector<std::uint32_t> fill(componentAtomStart.begin(), componentAtomStart.end() - 1);
@@ -57,34 +66,20 @@ void MODEL_GENERATOR::SetUpSupportCheck()
                 componentAtoms[fill[atomComponent[a]]++] = a;
             }
     }
-    auto sameComponent = [&](std::uint32_t x, std::uint32_t y) {
-        return atomComponent[x] != NONE && atomComponent[x] == atomComponent[y];
-    };
     // Whether rule r has a head atom other than a in a's component.
     auto otherHeadInComponent = [&](std::uint32_t r, std::uint32_t a) {
         for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i)
-            if (R.lits[i] != a && sameComponent(R.lits[i], a))
+            if (R.lits[i] != a && components.sameComponent(R.lits[i], a))
                 return true;
         return false;
     };
 
-    // An aggregate atom is a candidate to be made true only where a rule
-    // depends on it inside its own component.
-    aggregateInOwnCycle.assign(prog.aggregateOf.empty() ? 0 : n, 0);
-    for (std::uint32_t a = 0; a < aggregateInOwnCycle.size(); ++a)
-        if (prog.isAggregate(a))
-            for (const std::uint32_t *it = positiveBodyOccurrences.begin(a),
-                                     *itEnd = positiveBodyOccurrences.end(a);
-                 it != itEnd; ++it)
-                if (otherHeadInComponent(*it, a))
-                    aggregateInOwnCycle[a] = 1;
-
     supportCheckActive = false;
-    componentCheckedFlag.assign(components, 0);
-    if (!checks.supportCheck || !hasCyclicComponent)
+    componentCheckedFlag.assign(componentCount, 0);
+    if (!enabled || !components.hasCyclicComponent)
         return;
-    for (std::uint32_t c = 0; c < components; ++c)
-        componentCheckedFlag[c] = componentCyclic[c] && !componentHeadCycle[c];
+    for (std::uint32_t c = 0; c < componentCount; ++c)
+        componentCheckedFlag[c] = components.componentCyclic[c] && !components.componentHeadCycle[c];
     if (std::find(componentCheckedFlag.begin(), componentCheckedFlag.end(), 1) == componentCheckedFlag.end())
         return;
     supportCheckActive = true;
@@ -92,37 +87,23 @@ void MODEL_GENERATOR::SetUpSupportCheck()
     // Rules that can found an atom of the same component come first in the
     // head and positive-body lists (most recent first, as if each were
     // inserted at the front), the others follow in program order.
-    auto split = [&](AtomOccurrences& occ, std::vector<std::uint32_t>& firstOther) {
-        firstOther.assign(n, 0);
-        std::vector<std::uint32_t> front, back;
-        for (std::uint32_t a = 0; a < n; ++a) {
-            front.clear();
-            back.clear();
-            for (const std::uint32_t *it = occ.begin(a), *itEnd = occ.end(a); it != itEnd; ++it)
-                (otherHeadInComponent(*it, a) ? front : back).push_back(*it);
-            std::reverse(front.begin(), front.end());
-            std::uint32_t* out = occ.mutableBegin(a);
-            out = std::copy(front.begin(), front.end(), out);
-            std::copy(back.begin(), back.end(), out);
-            firstOther[a] = static_cast<std::uint32_t>(front.size());
-        }
-    };
-    split(headOccurrences, firstOtherHead);
-    split(positiveBodyOccurrences, firstOtherPositive);
+    writableLists.putInFront(writableLists.headOccurrences, n, otherHeadInComponent, firstOtherHead);
+    writableLists.putInFront(writableLists.positiveBodyOccurrences, n, otherHeadInComponent,
+                             firstOtherPositive);
 
-    ruleHasCheckedHead.assign(R.size(), 0);
+    ruleHasCheckedHeadFlag.assign(R.size(), 0);
     for (std::uint32_t r = 0; r < R.size(); ++r)
         for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i)
             if (atomComponent[R.lits[i]] != NONE && componentCheckedFlag[atomComponent[R.lits[i]]])
-                ruleHasCheckedHead[r] = 1;
+                ruleHasCheckedHeadFlag[r] = 1;
 
     // Every atom starts without a source, lost for its component's first
     // check; the end of a run restores these values.
     source.assign(n, NO_SOURCE);
-    lostAtoms.assign(components, {});
-    lostCount.assign(components, 0);
-    lostProcessed.assign(components, 0);
-    for (std::uint32_t c = 0; c < components; ++c) {
+    lostAtoms.assign(componentCount, {});
+    lostCount.assign(componentCount, 0);
+    lostProcessed.assign(componentCount, 0);
+    for (std::uint32_t c = 0; c < componentCount; ++c) {
         if (!componentCheckedFlag[c])
             continue;
         for (std::uint32_t i = componentAtomStart[c]; i < componentAtomStart[c + 1]; ++i)
@@ -134,19 +115,19 @@ void MODEL_GENERATOR::SetUpSupportCheck()
     ruleStamp.assign(R.size(), 0);
     supportPending.assign(R.size(), 0);
 
-    componentQueued.assign(components, 0);
+    componentQueued.assign(componentCount, 0);
     componentQueue.clear();
     componentQueueHead = 0;
-    for (std::uint32_t c = 0; c < components; ++c)
+    for (std::uint32_t c = 0; c < componentCount; ++c)
         if (componentCheckedFlag[c]) {
             componentQueued[c] = 1;
             componentQueue.push_back(c);
         }
 }
 
-void MODEL_GENERATOR::QueueComponentForSupportCheck(std::uint32_t atom)
+void SupportCheck::QueueComponentForSupportCheck(std::uint32_t atom)
 {
-    const std::uint32_t c = atomComponent[atom];
+    const std::uint32_t c = components.atomComponent[atom];
     if (c == NONE || !componentCheckedFlag[c] || componentQueued[c])
         return;
     componentQueued[c] = 1;
@@ -154,7 +135,7 @@ void MODEL_GENERATOR::QueueComponentForSupportCheck(std::uint32_t atom)
     ++supportQueueEvents;
 }
 
-void MODEL_GENERATOR::ClearSupportCheckQueue()
+void SupportCheck::ClearSupportCheckQueue()
 {
     for (std::size_t i = componentQueueHead; i < componentQueue.size(); ++i)
         componentQueued[componentQueue[i]] = 0;
@@ -162,7 +143,7 @@ void MODEL_GENERATOR::ClearSupportCheckQueue()
     componentQueueHead = 0;
 }
 
-bool MODEL_GENERATOR::RunQueuedSupportChecks(GINTERPRET& I)
+bool SupportCheck::RunQueuedSupportChecks(GINTERPRET& I)
 {
     while (componentQueueHead < componentQueue.size()) {
         const std::uint32_t c = componentQueue[componentQueueHead++];
@@ -178,25 +159,25 @@ bool MODEL_GENERATOR::RunQueuedSupportChecks(GINTERPRET& I)
 
 // Rule r can no longer found the atoms of its head in checked components,
 // except `exceptHead` (the head atom that just became true, NONE for all).
-void MODEL_GENERATOR::SupportLost(std::uint32_t r, std::uint32_t exceptHead)
+void SupportCheck::SupportLost(std::uint32_t r, std::uint32_t exceptHead)
 {
     const auto& R = prog.rules;
     for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i) {
         const std::uint32_t h = R.lits[i];
         if (h == exceptHead || source[h] != r)
             continue;
-        const std::uint32_t c = atomComponent[h];
-        WriteCell(source[h], NO_SOURCE);
+        const std::uint32_t c = components.atomComponent[h];
+        core.undo().write(source[h], NO_SOURCE);
         std::vector<std::uint32_t>& list = lostAtoms[c];
         const std::uint32_t k = lostCount[c];
         if (list.size() <= k)
             list.resize(k + 1);
         list[k] = h;
-        WriteCell(lostCount[c], k + 1);
+        core.undo().write(lostCount[c], k + 1);
     }
 }
 
-bool MODEL_GENERATOR::CheckComponentSupport(std::uint32_t c, GINTERPRET& I)
+bool SupportCheck::CheckComponentSupport(std::uint32_t c, GINTERPRET& I)
 {
     const auto& R = prog.rules;
     if (++checkStamp == 0) {
@@ -207,7 +188,7 @@ bool MODEL_GENERATOR::CheckComponentSupport(std::uint32_t c, GINTERPRET& I)
     const std::uint32_t stamp = checkStamp;
     auto headIn = [&](std::uint32_t r) {
         for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i)
-            if (atomComponent[R.lits[i]] == c)
+            if (components.atomComponent[R.lits[i]] == c)
                 return R.lits[i];
         return NONE;
     };
@@ -223,16 +204,16 @@ bool MODEL_GENERATOR::CheckComponentSupport(std::uint32_t c, GINTERPRET& I)
         }
     }
     if (lostProcessed[c] != lostCount[c])
-        WriteCell(lostProcessed[c], lostCount[c]);
+        core.undo().write(lostProcessed[c], lostCount[c]);
     if (checkAtoms.empty())
         return true;
     for (std::size_t k = 0; k < checkAtoms.size(); ++k) {
         const std::uint32_t b = checkAtoms[k];
-        const std::uint32_t* front = positiveBodyOccurrences.begin(b);
+        const std::uint32_t* front = lists.positiveBodyOccurrences.begin(b);
         for (const std::uint32_t* it = front; it != front + firstOtherPositive[b]; ++it) {
             const std::uint32_t h = headIn(*it);
             if (h != NONE && source[h] == *it) {
-                WriteCell(source[h], NO_SOURCE);
+                core.undo().write(source[h], NO_SOURCE);
                 atomStamp[h] = stamp;
                 checkAtoms.push_back(h);
             }
@@ -243,15 +224,15 @@ bool MODEL_GENERATOR::CheckComponentSupport(std::uint32_t c, GINTERPRET& I)
 
 // Founds what can be founded among the atoms of this check, then makes the
 // rest false (or fails on a true or must-be-true one).
-bool MODEL_GENERATOR::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
+bool SupportCheck::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
 {
     const auto& R = prog.rules;
     const std::uint32_t stamp = checkStamp;
-    auto inC = [&](std::uint32_t a) { return atomComponent[a] == c; };
+    auto inC = [&](std::uint32_t a) { return components.atomComponent[a] == c; };
     // A rule can found b unless a body literal is false or a head atom
     // outside the component is true or must-be-true (it is used there).
     auto canFound = [&](std::uint32_t r) {
-        const RuleState& s = ruleState[r];
+        const RuleState& s = core.ruleState(r);
         if (s.satisfied & 1)
             return false;
         if ((s.satisfied & 2) || s.mustBeTrueHead != 0)
@@ -265,8 +246,8 @@ bool MODEL_GENERATOR::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
     for (const std::uint32_t b : checkAtoms) {
         if (I.truth[b] == TV_FALSE)
             continue;
-        for (const std::uint32_t *it = headOccurrences.begin(b), *itEnd = headOccurrences.end(b); it != itEnd;
-             ++it) {
+        for (const std::uint32_t *it = lists.headOccurrences.begin(b), *itEnd = lists.headOccurrences.end(b);
+             it != itEnd; ++it) {
             const std::uint32_t r = *it;
             if (!canFound(r))
                 continue;
@@ -277,7 +258,7 @@ bool MODEL_GENERATOR::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
                     ++pending;
             }
             if (pending == 0) {
-                WriteCell(source[b], r);
+                core.undo().write(source[b], r);
                 supportQueue.push_back(b);
                 break;
             }
@@ -287,7 +268,7 @@ bool MODEL_GENERATOR::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
     }
     for (std::size_t q = 0; q < supportQueue.size(); ++q) {
         const std::uint32_t a = supportQueue[q];
-        const std::uint32_t* front = positiveBodyOccurrences.begin(a);
+        const std::uint32_t* front = lists.positiveBodyOccurrences.begin(a);
         for (const std::uint32_t* it = front; it != front + firstOtherPositive[a]; ++it) {
             const std::uint32_t r = *it;
             if (ruleStamp[r] != stamp || --supportPending[r] != 0)
@@ -297,7 +278,7 @@ bool MODEL_GENERATOR::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
                 if (!inC(h))
                     continue;
                 if (source[h] == NO_SOURCE && atomStamp[h] == stamp) {
-                    WriteCell(source[h], r);
+                    core.undo().write(source[h], r);
                     supportQueue.push_back(h);
                 }
                 break;
@@ -320,7 +301,7 @@ bool MODEL_GENERATOR::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
     for (const std::uint32_t b : unfounded) {
         if (I.isTrueOrMBT(b))
             return false;
-        Propagate_Derive_False(b, I);
+        core.Propagate_Derive_False(b, I);
     }
     return true;
 }
@@ -328,20 +309,20 @@ bool MODEL_GENERATOR::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
 #ifdef OSTREL_CHECKED
 // The founded atoms of component c computed afresh over all its rules must
 // be exactly the atoms that have a source.
-void MODEL_GENERATOR::VerifySupportCheck(std::uint32_t c, const GINTERPRET& I) const
+void SupportCheck::VerifySupportCheck(std::uint32_t c, const GINTERPRET& I) const
 {
     const auto& R = prog.rules;
-    auto inC = [&](std::uint32_t a) { return atomComponent[a] == c; };
+    auto inC = [&](std::uint32_t a) { return components.atomComponent[a] == c; };
     std::vector<unsigned char> founded(prog.atomCount, 0);
     std::vector<std::uint32_t> pending(R.size(), NONE), queue;
     for (std::uint32_t i = componentAtomStart[c]; i < componentAtomStart[c + 1]; ++i) {
         const std::uint32_t b = componentAtoms[i];
         if (I.truth[b] == TV_FALSE || prog.isAggregate(b))
             continue;
-        for (const std::uint32_t *it = headOccurrences.begin(b), *itEnd = headOccurrences.end(b); it != itEnd;
-             ++it) {
+        for (const std::uint32_t *it = lists.headOccurrences.begin(b), *itEnd = lists.headOccurrences.end(b);
+             it != itEnd; ++it) {
             const std::uint32_t r = *it;
-            const RuleState& s = ruleState[r];
+            const RuleState& s = core.ruleState(r);
             bool can = !(s.satisfied & 1);
             if (can && ((s.satisfied & 2) || s.mustBeTrueHead != 0))
                 for (std::uint32_t k = R.start[r]; k < R.pos[r]; ++k)
@@ -365,7 +346,7 @@ void MODEL_GENERATOR::VerifySupportCheck(std::uint32_t c, const GINTERPRET& I) c
     }
     for (std::size_t q = 0; q < queue.size(); ++q) {
         const std::uint32_t a = queue[q];
-        const std::uint32_t* front = positiveBodyOccurrences.begin(a);
+        const std::uint32_t* front = lists.positiveBodyOccurrences.begin(a);
         for (const std::uint32_t* it = front; it != front + firstOtherPositive[a]; ++it) {
             const std::uint32_t r = *it;
             if (pending[r] == NONE || --pending[r] != 0)
@@ -389,3 +370,14 @@ void MODEL_GENERATOR::VerifySupportCheck(std::uint32_t c, const GINTERPRET& I) c
     }
 }
 #endif
+
+#ifdef OSTREL_CHECKED
+void SupportCheck::VerifySupportFailure(std::uint32_t c, std::uint32_t atom) const
+{
+    std::fprintf(stderr, "support check of component %u disagrees with a fresh computation on atom %u\n", c,
+                 atom);
+    std::abort();
+}
+#endif
+
+} // namespace ostrel::generator

@@ -7,42 +7,75 @@
 // Costs compare level by level from the highest level down.  While a better
 // model is sought a cost must be strictly below the best cost; once the
 // optimum is known, models of equal cost are enumerated.
+#include "generator/weak_constraints.h"
+
 #include <algorithm>
 
-#include "generator/model_generator.h"
+namespace ostrel::generator {
 
-bool MODEL_GENERATOR::costAcceptable(const COST& c) const
+WeakConstraintBound::WeakConstraintBound(const GroundProgram& program, PropagationCore& core,
+                                         unsigned costLevels, const COST& costBound, const COST& initialCost,
+                                         bool costBoundGiven)
+    : prog(program), core(core), levels(costLevels), weakState(program.weakConstraints.size(), ClauseState{}),
+      costBound(costBound), initialCost_(initialCost), optimumKnown_(costLevels == 0),
+      costBoundGiven(costBoundGiven)
+{}
+
+void WeakConstraintBound::startRun()
 {
-    if (!bestCost || bestCost->levelCount() == 0)
+    if (!optimumKnown_) {
+        bestCost_ = std::make_unique<COST>(costBound);
+        if (costBoundGiven)
+            optimumKnown_ = true;
+    }
+}
+
+void WeakConstraintBound::InitWeakConstraints(GINTERPRET& I)
+{
+    for (std::uint32_t w = 0; w < prog.weakConstraints.size(); ++w) {
+        if (initClauseState(prog.weakConstraints, w, I, weakState[w])) {
+            std::uint32_t lvl = prog.weakLevel[w];
+            if (lvl >= 1 && lvl <= I.currentCost.levelCount()) {
+                if (I.logging)
+                    I.costTrail.emplace_back(static_cast<int>(lvl), static_cast<int>(I.currentCost[lvl - 1]));
+                I.currentCost[lvl - 1] += prog.weakWeight[w];
+            }
+        }
+    }
+}
+
+bool WeakConstraintBound::costAcceptable(const COST& c) const
+{
+    if (!bestCost_ || bestCost_->levelCount() == 0)
         return true;
-    int cmp = compareCost(c, *bestCost);
-    return optimumKnown ? cmp <= 0 : cmp < 0;
+    int cmp = compareCost(c, *bestCost_);
+    return optimumKnown_ ? cmp <= 0 : cmp < 0;
 }
 
 // Whether c with weak constraint w's weight added is acceptable; compared
 // in place, without building the sum.
-bool MODEL_GENERATOR::costAcceptableWith(const COST& c, std::uint32_t w) const
+bool WeakConstraintBound::costAcceptableWith(const COST& c, std::uint32_t w) const
 {
-    if (!bestCost || bestCost->levelCount() == 0)
+    if (!bestCost_ || bestCost_->levelCount() == 0)
         return true;
     const std::uint32_t lvl = prog.weakLevel[w];
-    const std::size_t n = std::min(c.weights.size(), bestCost->weights.size());
+    const std::size_t n = std::min(c.weights.size(), bestCost_->weights.size());
     int cmp = 0;
     for (std::size_t i = n; i-- > 0;) {
         unsigned v = c.weights[i];
         if (i + 1 == lvl)
             v += prog.weakWeight[w];
-        if (v != bestCost->weights[i]) {
-            cmp = v > bestCost->weights[i] ? 1 : -1;
+        if (v != bestCost_->weights[i]) {
+            cmp = v > bestCost_->weights[i] ? 1 : -1;
             break;
         }
     }
-    return optimumKnown ? cmp <= 0 : cmp < 0;
+    return optimumKnown_ ? cmp <= 0 : cmp < 0;
 }
 
-bool MODEL_GENERATOR::possibleInferenceFromWeakConstraint(std::uint32_t w, const COST& c) const
+bool WeakConstraintBound::possibleInferenceFromWeakConstraint(std::uint32_t w, const COST& c) const
 {
-    if (wellFoundedOnly)
+    if (core.wellFoundedOnly())
         return false;
     const ClauseState& s = weakState[w];
     if (s.undefinedPositive + s.undefinedNegative != 1)
@@ -50,42 +83,42 @@ bool MODEL_GENERATOR::possibleInferenceFromWeakConstraint(std::uint32_t w, const
     return !costAcceptableWith(c, w);
 }
 
-void MODEL_GENERATOR::WeakConstraintSatisfied(std::uint32_t w)
+void WeakConstraintBound::WeakConstraintSatisfied(std::uint32_t w)
 {
     ClauseState& s = weakState[w];
     if (s.satisfied != 0)
         return;
-    WriteCell(s.satisfied, 1);
+    core.undo().write(s.satisfied, 1);
     std::uint32_t lvl = prog.weakLevel[w];
-    if (counters.satisfiedWeight && lvl >= 1 && lvl <= counters.satisfiedWeight->levelCount())
-        (*counters.satisfiedWeight)[lvl - 1] += prog.weakWeight[w];
+    if (core.counters().satisfiedWeight && lvl >= 1 && lvl <= core.counters().satisfiedWeight->levelCount())
+        (*core.counters().satisfiedWeight)[lvl - 1] += prog.weakWeight[w];
 }
 
 // Derives the one open literal of weak constraint w so that w is satisfied.
-void MODEL_GENERATOR::DeriveRemainingWeakLiteral(std::uint32_t w, GINTERPRET& I)
+void WeakConstraintBound::DeriveRemainingWeakLiteral(std::uint32_t w, GINTERPRET& I)
 {
     const auto& K = prog.weakConstraints;
     if (weakState[w].undefinedPositive == 1) {
         for (std::uint32_t i = K.start[w]; i < K.neg[w]; ++i)
             if (I.truth[K.lits[i]] == TV_UNDEFINED) {
-                Propagate_Derive_False(K.lits[i], I);
+                core.Propagate_Derive_False(K.lits[i], I);
                 return;
             }
     } else {
         for (std::uint32_t i = K.neg[w]; i < K.start[w + 1]; ++i)
             if (I.truth[K.lits[i]] == TV_UNDEFINED) {
-                Propagate_Derive_MustBeTrue(K.lits[i], I);
+                core.Propagate_Derive_MustBeTrue(K.lits[i], I);
                 return;
             }
     }
 }
 
 // A literal of unsatisfied weak constraint w became true.
-bool MODEL_GENERATOR::WeakConstraintStep(std::uint32_t w, GINTERPRET& I)
+bool WeakConstraintBound::WeakConstraintStep(std::uint32_t w, GINTERPRET& I)
 {
     const ClauseState& s = weakState[w];
     std::uint32_t open = s.undefinedPositive + s.undefinedNegative;
-    if (!wellFoundedOnly && open == 1) {
+    if (!core.wellFoundedOnly() && open == 1) {
         if (!costAcceptableWith(I.currentCost, w))
             DeriveRemainingWeakLiteral(w, I);
         return true;
@@ -104,16 +137,16 @@ bool MODEL_GENERATOR::WeakConstraintStep(std::uint32_t w, GINTERPRET& I)
     return true;
 }
 
-void MODEL_GENERATOR::WeakConstraintPass(GINTERPRET& I)
+void WeakConstraintBound::WeakConstraintPass(GINTERPRET& I)
 {
     // Nothing to derive while even the heaviest weak constraint of each
     // level could still be violated.
     if (maxWeightAtLevel.empty()) {
-        maxWeightAtLevel.assign(costLevels, 0);
-        heaviestAtLevel.assign(costLevels, UINT32_MAX);
+        maxWeightAtLevel.assign(levels, 0);
+        heaviestAtLevel.assign(levels, UINT32_MAX);
         for (std::uint32_t w = 0; w < prog.weakConstraints.size(); ++w) {
             const std::uint32_t lvl = prog.weakLevel[w];
-            if (lvl >= 1 && lvl <= costLevels &&
+            if (lvl >= 1 && lvl <= levels &&
                 (heaviestAtLevel[lvl - 1] == UINT32_MAX || prog.weakWeight[w] > maxWeightAtLevel[lvl - 1])) {
                 maxWeightAtLevel[lvl - 1] = prog.weakWeight[w];
                 heaviestAtLevel[lvl - 1] = w;
@@ -121,7 +154,7 @@ void MODEL_GENERATOR::WeakConstraintPass(GINTERPRET& I)
         }
     }
     bool possible = false;
-    for (std::uint32_t l = 0; l < costLevels && !possible; ++l)
+    for (std::uint32_t l = 0; l < levels && !possible; ++l)
         possible = heaviestAtLevel[l] != UINT32_MAX && !costAcceptableWith(I.currentCost, heaviestAtLevel[l]);
     if (!possible)
         return;
@@ -132,3 +165,22 @@ void MODEL_GENERATOR::WeakConstraintPass(GINTERPRET& I)
             DeriveRemainingWeakLiteral(w, I);
     }
 }
+
+void WeakConstraintBound::InitialInferences(GINTERPRET& I)
+{
+    for (std::uint32_t w = 0; w < prog.weakConstraints.size(); ++w) {
+        const ClauseState& s = weakState[w];
+        if (s.undefinedPositive + s.undefinedNegative == 1 && !costAcceptableWith(I.currentCost, w))
+            DeriveRemainingWeakLiteral(w, I);
+    }
+}
+
+void WeakConstraintBound::InferFromBound(GINTERPRET& I)
+{
+    for (std::uint32_t w = 0; w < prog.weakConstraints.size(); ++w) {
+        if (weakState[w].satisfied == 0 && possibleInferenceFromWeakConstraint(w, I.currentCost))
+            DeriveRemainingWeakLiteral(w, I);
+    }
+}
+
+} // namespace ostrel::generator

@@ -36,8 +36,8 @@ void printAtom(std::ostream& out, std::uint32_t a)
 
 void MODEL_GENERATOR::PrintWellFounded(bool wf)
 {
-    timers[GeneratorTimer::Total].start();
-    timers[GeneratorTimer::FirstAnswerSet].start();
+    timers_[GeneratorTimer::Total].start();
+    timers_[GeneratorTimer::FirstAnswerSet].start();
     GINTERPRET I;
     bool consistent = ComputeWellFounded(wf, I);
     if (consistent) {
@@ -61,7 +61,7 @@ void MODEL_GENERATOR::PrintWellFounded(bool wf)
             out << "Undefined: {";
             printed = false;
             for (std::uint32_t a = 0; a < prog.atomCount; ++a) {
-                if (I.truth[a] != TV_UNDEFINED || headOccurrences.empty(a) || !passesFilter(a))
+                if (I.truth[a] != TV_UNDEFINED || lists.headOccurrences.empty(a) || !passesFilter(a))
                     continue;
                 if (printed)
                     out << ", ";
@@ -71,6 +71,6 @@ void MODEL_GENERATOR::PrintWellFounded(bool wf)
             out << "}\n";
         }
     }
-    timers[GeneratorTimer::FirstAnswerSet].stop();
-    timers[GeneratorTimer::Total].stop();
+    timers_[GeneratorTimer::FirstAnswerSet].stop();
+    timers_[GeneratorTimer::Total].stop();
 }

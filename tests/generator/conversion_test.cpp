@@ -138,9 +138,9 @@ TEST(Conversion, PositiveLoopsOverTheGroundGraph)
     options.answerSetCallback = collectModel;
     auto generator = generatorOver(ground, edb, options);
     MODEL_GENERATOR& g = *generator;
-    ASSERT_TRUE(g.depgraph);
-    EXPECT_TRUE(g.hasCyclicComponent);
-    EXPECT_FALSE(g.hasHeadCycle);
+    ASSERT_TRUE(g.depgraph());
+    EXPECT_TRUE(g.components().hasCyclicComponent);
+    EXPECT_FALSE(g.components().hasHeadCycle);
     collected.clear();
     g.Run();
     auto id = [](GATOM a) { return a.getIndex(); };

@@ -7,11 +7,25 @@
 
 namespace {
 
-HeuristicCounters record(std::initializer_list<std::pair<int, int>> counters)
+// Short names of the counts for the tables below.
+using P = PropagationCounts;
+constexpr int P::*mbtTrue = &P::mustBeTrueMadeTrue;
+constexpr int P::*mbtTrue2 = &P::mustBeTrueMadeTrueWithTwoSupports;
+constexpr int P::*mbtTrue3 = &P::mustBeTrueMadeTrueWithThreeSupports;
+constexpr int P::*mbt = &P::madeMustBeTrue;
+constexpr int P::*mbt2 = &P::madeMustBeTrueWithTwoSupports;
+constexpr int P::*mbt3 = &P::madeMustBeTrueWithThreeSupports;
+constexpr int P::*satisfied = &P::clausesSatisfied;
+constexpr int P::*satisfiedDecided = &P::satisfiedWithSideDecided;
+constexpr int P::*decided = &P::atomsDecided;
+constexpr int P::*hcSatisfied = &P::headCycleRulesSatisfiedByHead;
+constexpr int P::*hcTrue = &P::headCycleAtomsMadeTrue;
+
+HeuristicCounters record(std::initializer_list<std::pair<int P::*, int>> counts)
 {
     HeuristicCounters r;
-    for (auto [index, value] : counters)
-        r.k[index] = value;
+    for (auto [field, value] : counts)
+        r.*field = value;
     return r;
 }
 
@@ -49,26 +63,27 @@ TEST(HeuristicCriteria, RecordCriteria)
         int expected;
     };
     const Case cases[] = {
-        {0, record({{0, 5}, {3, 1}}), record({{0, 1}, {3, 0}}), 3}, // (5-1) - (1-0)
-        {2, record({{1, 2}, {4, 5}}), record({}), -3},
-        {4, record({{2, 4}}), record({{5, 1}}), 5},
-        {1, record({{0, 2}}), record({{3, 2}}), 0}, // exactly one k0 is 0
-        {1, record({{0, 2}}), record({{0, 1}}), 1},
+        {0, record({{mbtTrue, 5}, {mbt, 1}}), record({{mbtTrue, 1}, {mbt, 0}}), 3}, // (5-1) - (1-0)
+        {2, record({{mbtTrue2, 2}, {mbt2, 5}}), record({}), -3},
+        {4, record({{mbtTrue3, 4}}), record({{mbt3, 1}}), 5},
+        {1, record({{mbtTrue, 2}}), record({{mbt, 2}}), 0}, // exactly one made no must-be-true atom true
+        {1, record({{mbtTrue, 2}}), record({{mbtTrue, 1}}), 1},
         {7, cheap, dear, 1}, // lower cost at the top level
         {1007, cheap, dear, -1},
         {2007, cheap, dear, 1},
         {8, cheap, dear, 1},            // higher satisfied weight at the top
         {7, record({}), record({}), 0}, // no cost levels
         {8, record({}), record({}), 0},
-        {12, record({{7, 3}}), record({{7, 3}}), 1}, // identical records: the first wins
-        {12, record({{7, 2}}), record({{7, 3}}), -1},
-        {13, record({{0, 5}}), record({}), 1},
+        {12, record({{satisfiedDecided, 3}}), record({{satisfiedDecided, 3}}),
+         1}, // identical records: the first wins
+        {12, record({{satisfiedDecided, 2}}), record({{satisfiedDecided, 3}}), -1},
+        {13, record({{mbtTrue, 5}}), record({}), 1},
         {13, record({}), record({}), 0},
-        {14, record({{0, 1}}), record({{1, 1}}), 1}, // W(b) - W(a) = 2 - 1
-        {29, record({{1, 1}}), record({}), -24},
-        {34, record({{0, 1}, {2, 1}}), record({}), 6},
-        {37, record({{10, 3}, {11, 1}}), record({{10, 1}}), 500}, // 1500 - 1000
-        {21, record({{9, 7}}), record({{9, 2}}), 5},
+        {14, record({{mbtTrue, 1}}), record({{mbtTrue2, 1}}), 1}, // W(b) - W(a) = 2 - 1
+        {29, record({{mbtTrue2, 1}}), record({}), -24},
+        {34, record({{mbtTrue, 1}, {mbtTrue3, 1}}), record({}), 6},
+        {37, record({{hcSatisfied, 3}, {hcTrue, 1}}), record({{hcSatisfied, 1}}), 500}, // 1500 - 1000
+        {21, record({{decided, 7}}), record({{decided, 2}}), 5},
     };
     for (const Case& c : cases)
         EXPECT_EQ(h.compareByIndex(c.criterion, c.a, c.b), c.expected) << "criterion " << c.criterion;
@@ -93,16 +108,18 @@ TEST(HeuristicCriteria, WholeRecordCombinationsPickByTheCriteria)
     const std::vector<unsigned> criteria{9};
     InvalidCriterion invalid;
     GreaterEqualHeuristic h(criteria, noList, invalid);
-    const HeuristicItem x = item(record({{0, 1}, {6, 10}}), record({{0, 4}, {6, 20}}));
-    EXPECT_EQ(h.CombineHeuristics(5, x).k[6], 10); // the worse record (lower k0)
-    EXPECT_EQ(h.CombineHeuristics(6, x).k[6], 20);
-    EXPECT_EQ(h.CombineHeuristics(7, x).k[6], 2 * 20 + 3 * 10);
-    EXPECT_EQ(h.CombineHeuristics(8, x).k[6], 3 * 20 + 4 * 10);
-    EXPECT_EQ(h.CombineHeuristics(11, x).k[6], 0);
+    const HeuristicItem x =
+        item(record({{mbtTrue, 1}, {satisfied, 10}}), record({{mbtTrue, 4}, {satisfied, 20}}));
+    EXPECT_EQ(h.CombineHeuristics(5, x).clausesSatisfied,
+              10); // the worse record (fewer must-be-true atoms made true)
+    EXPECT_EQ(h.CombineHeuristics(6, x).clausesSatisfied, 20);
+    EXPECT_EQ(h.CombineHeuristics(7, x).clausesSatisfied, 2 * 20 + 3 * 10);
+    EXPECT_EQ(h.CombineHeuristics(8, x).clausesSatisfied, 3 * 20 + 4 * 10);
+    EXPECT_EQ(h.CombineHeuristics(11, x).clausesSatisfied, 0);
     // Equal under every criterion: the complement counts as the better one.
-    const HeuristicItem tie = item(record({{6, 1}}), record({{6, 2}}));
-    EXPECT_EQ(h.CombineHeuristics(5, tie).k[6], 1);
-    EXPECT_EQ(h.CombineHeuristics(6, tie).k[6], 2);
+    const HeuristicItem tie = item(record({{satisfied, 1}}), record({{satisfied, 2}}));
+    EXPECT_EQ(h.CombineHeuristics(5, tie).clausesSatisfied, 1);
+    EXPECT_EQ(h.CombineHeuristics(6, tie).clausesSatisfied, 2);
 }
 
 // The candidate criteria join the two records of a candidate; for the
@@ -115,8 +132,8 @@ TEST(HeuristicCriteria, CandidateCriteriaAgreeWithJoinedRecords)
     std::mt19937 rng(7);
     auto randomRecord = [&] {
         HeuristicCounters r;
-        for (int& v : r.k)
-            v = static_cast<int>(rng() % 7) - 2;
+        for (auto field : propagationCountFields)
+            r.*field = static_cast<int>(rng() % 7) - 2;
         auto small = [&] { return static_cast<unsigned>(rng() % 3); };
         return withCosts(r, {small(), small()}, {small(), small()});
     };
@@ -135,15 +152,16 @@ TEST(HeuristicCriteria, CandidateCriteriaOnDeltas)
 {
     InvalidCriterion invalid;
     GreaterEqualHeuristic h(noList, noList, invalid);
-    const HeuristicItem x = item(record({{0, 2}}), record({{0, 3}, {3, 1}})); // D0: 2 and 2
-    const HeuristicItem y = item(record({{0, 1}}), record({}));               // D0: 1 and 0
+    const HeuristicItem x = item(record({{mbtTrue, 2}}), record({{mbtTrue, 3}, {mbt, 1}})); // D0: 2 and 2
+    const HeuristicItem y = item(record({{mbtTrue, 1}}), record({}));                       // D0: 1 and 0
     EXPECT_EQ(h.compareByIndex(0, 0, x, y), 4 - 1);
     EXPECT_EQ(h.compareByIndex(0, 1, x, y), 4 - 0);
     EXPECT_EQ(h.compareByIndex(1000, 0, x, y), -3);
-    // Both joined records have k0 set: criterion 1 is as criterion 0.
+    // Both joined records made must-be-true atoms true: criterion 1 is as
+    // criterion 0.
     EXPECT_EQ(h.compareByIndex(1, 0, x, y), 3);
     // 14 weighs D0 + 2 D1 + D2 of the joined deltas, first minus second.
-    const HeuristicItem z = item(record({{1, 1}}), record({}));
+    const HeuristicItem z = item(record({{mbtTrue2, 1}}), record({}));
     EXPECT_EQ(h.compareByIndex(14, 0, z, y), 2 - 1);
 }
 
@@ -161,10 +179,10 @@ TEST(HeuristicCriteria, InvalidCriterionIsReportedOnceAndRecorded)
 
 TEST(HeuristicCriteria, ScalingARecord)
 {
-    const HeuristicCounters r = withCosts(record({{0, 2}, {11, -1}}), {3}, {4});
+    const HeuristicCounters r = withCosts(record({{mbtTrue, 2}, {hcTrue, -1}}), {3}, {4});
     const HeuristicCounters s = r * 3;
-    EXPECT_EQ(s.k[0], 6);
-    EXPECT_EQ(s.k[11], -3);
+    EXPECT_EQ(s.mustBeTrueMadeTrue, 6);
+    EXPECT_EQ(s.headCycleAtomsMadeTrue, -3);
     EXPECT_EQ(s.lookaheadCost->weights, std::vector<unsigned>{9});
     EXPECT_EQ(s.satisfiedWeight->weights, std::vector<unsigned>{12});
 }

@@ -18,31 +18,39 @@ FlatProgram program(std::uint32_t atoms)
     return p;
 }
 
-// A generator brought to the first search level the way a run gets there:
-// structures built, deterministic consequences drawn, trail logging on.
-struct FirstLevel {
+} // namespace
+
+// The generator's lookahead part and the interpretation at the first search
+// level, brought there the way a run gets there: structures built,
+// deterministic consequences drawn, trail logging on.
+struct GeneratorTestAccess {
     MODEL_GENERATOR g;
     GINTERPRET I;
-    FirstLevel(const FlatProgram& p, const GeneratorOptions& o)
+    bool consistent;
+    GeneratorTestAccess(const FlatProgram& p, const GeneratorOptions& o)
         : g(p, o), I(p.atomCount, TV_UNDEFINED, o.costLevels)
     {
-        g.InitDataStructures(I);
-        g.ResetHeadCycleFreeFlags();
+        g.core.InitDataStructures(I);
         consistent = g.InitialPropagation(I);
         g.level = 1;
         I.logging = true;
     }
-    bool consistent;
+    ostrel::generator::LookaheadHeuristic& lookahead() { return g.lookahead; }
+    ostrel::generator::HeuristicPT cache() { return ostrel::generator::HeuristicPT(g.lookahead, I, 1); }
 };
 
-HeuristicCounters mbtMadeTrue(int k0)
+namespace {
+
+using FirstLevel = GeneratorTestAccess;
+
+HeuristicCounters mbtMadeTrue(int count)
 {
     HeuristicCounters r;
-    r.k[0] = k0;
+    r.mustBeTrueMadeTrue = count;
     return r;
 }
 
-std::vector<std::uint32_t> atomsOf(const MODEL_GENERATOR::HeuristicPT& pt)
+std::vector<std::uint32_t> atomsOf(const ostrel::generator::HeuristicPT& pt)
 {
     std::vector<std::uint32_t> atoms;
     for (const HeuristicItem& x : pt.cache)
@@ -76,7 +84,7 @@ TEST(CandidateCache, BestFirstNewerBeforeEqualAndBounded)
         o.ptCache = 3;
         o.complPT = c.complPT;
         FirstLevel level(program(5), o);
-        MODEL_GENERATOR::HeuristicPT pt(level.g, level.I);
+        ostrel::generator::HeuristicPT pt = level.cache();
         for (std::uint32_t a = 0; a < records.size(); ++a) {
             HeuristicCounters literal = mbtMadeTrue(records[a].first);
             HeuristicCounters complement = mbtMadeTrue(records[a].second);
@@ -104,22 +112,22 @@ TEST(CandidateCache, FailedLookaheadIsForcedAndTheOtherHeadAtomJoins)
     p.addConstraint({A, D}, {});
     FirstLevel level(p, GeneratorOptions{});
     ASSERT_TRUE(level.consistent);
-    MODEL_GENERATOR& g = level.g;
-    MODEL_GENERATOR::HeuristicPT pt(g, level.I);
-    g.ClearCandidateArrays();
+    ostrel::generator::HeuristicPT pt = level.cache();
+    level.lookahead().ClearCandidateArrays();
     ASSERT_TRUE(pt.createPTs());
 
     EXPECT_EQ(level.I.truth[A], TV_FALSE);
     EXPECT_EQ(level.I.truth[B], TV_TRUE);
-    EXPECT_EQ(g.lookaheads, 3u); // a true (failed), c true, c false
-    EXPECT_EQ(g.inconsistentLookaheads, 1u);
-    EXPECT_EQ(g.choicePoints, 1u);
+    const SearchStatistics& stats = level.g.statistics();
+    EXPECT_EQ(stats.lookaheads, 3u); // a true (failed), c true, c false
+    EXPECT_EQ(stats.inconsistentLookaheads, 1u);
+    EXPECT_EQ(stats.choicePoints, 1u);
     ASSERT_EQ(atomsOf(pt), (std::vector<std::uint32_t>{D, C}));
     // Atoms decided: c true falsifies d, e and f (4); c false makes d true (2).
     for (const HeuristicItem& x : pt.cache) {
         EXPECT_FALSE(x.complementFlag);
         ASSERT_TRUE(x.complement);
-        EXPECT_EQ(x.counters.k[9], x.atom == C ? 4 : 2) << x.atom;
-        EXPECT_EQ(x.complement->k[9], x.atom == C ? 2 : 4) << x.atom;
+        EXPECT_EQ(x.counters.atomsDecided, x.atom == C ? 4 : 2) << x.atom;
+        EXPECT_EQ(x.complement->atomsDecided, x.atom == C ? 2 : 4) << x.atom;
     }
 }

@@ -97,9 +97,9 @@ TEST(ModelCheck, RejectedCandidatesAreLeftOutAndTheSearchGoesOn)
             EXPECT_TRUE(m.count(6) && m.count(7)) << withSet;
         }
         EXPECT_EQ(got.size(), 4u) << withSet;
-        EXPECT_GT(g.backtrackingChecks, 0u) << withSet;
+        EXPECT_GT(g.statistics().backtrackingChecks, 0u) << withSet;
         if (withSet) {
-            EXPECT_GT(g.quickChecks, 0u);
+            EXPECT_GT(g.statistics().quickChecks, 0u);
         }
     }
 }

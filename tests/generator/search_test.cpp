@@ -32,7 +32,7 @@ AnswerSetReply collect(MODEL_GENERATOR* g, const VATOMSET*, GINTERPRET* I)
     current->models.push_back(m);
     current->costs.push_back(I->currentCost);
     // As the driver's output: models on the way to the optimum do not count.
-    return g->optimumKnown ? AnswerSetReply::Printed : AnswerSetReply::Continue;
+    return g->optimumKnown() ? AnswerSetReply::Printed : AnswerSetReply::Continue;
 }
 
 unsigned maxLevelOf(const FlatProgram& p)
@@ -69,15 +69,7 @@ Collected solve(const FlatProgram& p, int limit = 0, std::vector<unsigned> bound
         tweak(o);
     MODEL_GENERATOR g(p, o);
     g.Run();
-    if (!g.optimumKnown && g.bestModel) {
-        g.optimumKnown = true;
-        if (limit == 1) {
-            g.ReportBestModel();
-        } else {
-            *g.initialCost = COST(o.costLevels);
-            g.Run();
-        }
-    }
+    g.FinishOptimisation();
     current = nullptr;
     return c;
 }

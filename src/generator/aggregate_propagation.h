@@ -1,0 +1,54 @@
+// Propagation over aggregates: the running bounds of every ground aggregate
+// function over the current interpretation, moved when an element atom is
+// decided, and the inferences drawn from them on aggregate atoms and, when
+// an aggregate atom is false or must-be-true, on element atoms.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "generator/ground_program.h"
+#include "generator/occurrence_lists.h"
+#include "representation/search_interpretation.h"
+
+namespace ostrel::generator {
+
+class PropagationCore;
+
+class AggregatePropagation {
+public:
+    AggregatePropagation(const GroundProgram& program, const OccurrenceLists& lists, PropagationCore& core);
+
+    // The bounds the grounder left, at the start of a run.
+    void resetBounds();
+    // e's code just changed (becameTrue: must-be-true or true, else false):
+    // moves the bounds of every function over e and re-examines their
+    // aggregate atoms.  False when I is inconsistent.
+    bool PropagateInAggregate(std::uint32_t e, GINTERPRET& I, bool becameTrue);
+    // Aggregate atom A is false (must-be-true): derives element atoms.
+    void PropagateFalseAggregate(std::uint32_t A, GINTERPRET& I);
+    void PropagateMustBeTrueAggregate(std::uint32_t A, GINTERPRET& I);
+
+    // Checked builds: the #count and #sum bounds recomputed from the codes.
+    void Verify(const GINTERPRET& I) const;
+    struct AggregateState {
+        std::int32_t lower, upper, extraUndef, extraTrue;
+        bool operator==(const AggregateState&) const = default;
+    };
+    const std::vector<AggregateState>& undoableState() const { return aggregateState; }
+
+private:
+    void PropagateFalseMax(std::uint32_t A, GINTERPRET& I);
+    void RecomputeMinUndef(std::uint32_t f, GINTERPRET& I);
+    void RecomputeMaxUndef(std::uint32_t f, GINTERPRET& I);
+    void UpdateBounds(std::uint32_t f, std::int32_t v, bool becameTrue);
+
+    const GroundProgram& prog;
+    const OccurrenceLists& lists;
+    PropagationCore& core;
+    // Per function: the bounds [lower, upper] and the undefined and true
+    // extremes of #min and #max (for #times: the open zeros and the product).
+    std::vector<AggregateState> aggregateState;
+};
+
+} // namespace ostrel::generator

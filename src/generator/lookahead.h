@@ -1,0 +1,116 @@
+// The lookahead over possibly-true candidates: how the search chooses its
+// literal at each level.  LookaheadHeuristic owns what the candidates need
+// across levels (the tried marks and scores of the atoms, the records of the
+// last lookaheads, the memo of records reused from level to level);
+// HeuristicPT is the candidate cache of one level, best first.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "generator/components.h"
+#include "generator/generator_options.h"
+#include "generator/ground_program.h"
+#include "generator/heuristic_criteria.h"
+#include "generator/lookahead_memo.h"
+#include "generator/occurrence_lists.h"
+#include "representation/search_interpretation.h"
+
+namespace ostrel::generator {
+
+class PropagationCore;
+class SupportCheck;
+class HeuristicPT;
+
+class LookaheadHeuristic {
+public:
+    LookaheadHeuristic(const GroundProgram& program, const OccurrenceLists& lists,
+                       const GroundComponents& components, PropagationCore& core, const SupportCheck& support,
+                       const GeneratorOptions& options, SearchStatistics& statistics);
+
+    // At the start and the end of the search of a run.
+    void startSearch(const GINTERPRET& I);
+    void endRun() { memo.release(); }
+    // Around the undo of a search level: the memo drops what it reverts.
+    void beforeUndo(const GINTERPRET& I)
+    {
+        if (memo.enabled())
+            memo.ForgetUndoneLookaheads(I);
+    }
+    void afterUndo(const GINTERPRET& I)
+    {
+        if (memo.enabled())
+            memo.MemoAfterUndo(I);
+    }
+
+    // Assumes one side of the atom (false, true or must-be-true),
+    // propagates, records the core's counters and undoes; true when the
+    // propagation failed (the complement is then forced in the core).
+    bool Lookahead(std::uint32_t atom, bool assumeFalse, bool assumeTrue, GINTERPRET& I);
+    // The lookahead of the literal into *first and of its complement into
+    // *second (either may be null); false when one failed.
+    bool LookaheadBothSides(std::uint32_t atom, bool negative, GINTERPRET& I, HeuristicCounters* first,
+                            HeuristicCounters* second);
+    bool isPositivePT(std::uint32_t atom, const GINTERPRET& I) const;
+    bool isNegativePT(std::uint32_t atom, const GINTERPRET& I) const;
+    void ClearCandidateArrays();
+    // The next choice of a level from its cache: refills the cache while it
+    // runs empty.  False when the level is inconsistent; otherwise `found`
+    // says whether a candidate is left.
+    bool NextFromCache(HeuristicPT& pt, bool& found);
+
+    // Criteria comparisons over the generator's lists.
+    GreaterEqualHeuristic comparator() const
+    {
+        return GreaterEqualHeuristic(opts.criteria, opts.combinations,
+                                     const_cast<InvalidCriterion&>(invalidCriterion));
+    }
+    // A comparison met an invalid criterion.
+    bool criterionFailed() const { return invalidCriterion.seen; }
+
+private:
+    friend class HeuristicPT;
+    bool positiveCandidateCondition(std::uint32_t atom) const;
+    bool negativeCandidateCondition(std::uint32_t atom) const;
+    [[noreturn]] void VerifyLookaheadMemoFailure(std::uint32_t atom) const;
+
+    const GroundProgram& prog;
+    const OccurrenceLists& lists;
+    const GroundComponents& components;
+    PropagationCore& core;
+    const SupportCheck& support;
+    const GeneratorOptions& opts;
+    SearchStatistics& stats;
+    InvalidCriterion invalidCriterion;
+    std::vector<unsigned char> positiveTried, negativeTried;
+    std::vector<std::uint32_t> positiveScore, negativeScore;
+    HeuristicCounters literalCounters, complementCounters;
+    LookaheadMemo memo;
+};
+
+// The candidate cache of one search level, best first.
+class HeuristicPT {
+public:
+    HeuristicPT(LookaheadHeuristic& lookahead, GINTERPRET& interpretation, unsigned level);
+    // Fills the cache; false when the level is inconsistent.
+    bool createPTs();
+    bool HandlePT(std::uint32_t atom, bool negative, unsigned& consistent, unsigned& inconsistent);
+    void insertIntoCache(std::uint32_t atom, bool negative, const HeuristicCounters* literal,
+                         const HeuristicCounters* complementRecord);
+    // Drops front entries that are no longer candidates.
+    void getFirstRealPT();
+
+    LookaheadHeuristic& lookahead;
+    GINTERPRET& interpretation;
+    bool exhausted = false;
+    std::vector<HeuristicItem> cache;
+    int capacity;
+    int size = 0;
+
+private:
+    bool stillCandidate(const HeuristicItem& item) const;
+    unsigned level;
+    HeuristicItem scratch;
+};
+
+} // namespace ostrel::generator

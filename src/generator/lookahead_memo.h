@@ -1,0 +1,71 @@
+// Reuse of lookahead results from one search level to the next: the counts
+// of a lookahead are kept, watched by the atoms whose neighbourhood its
+// propagation read, and dropped as soon as the search changes any of that
+// neighbourhood.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "generator/ground_program.h"
+#include "generator/heuristic_criteria.h"
+#include "generator/occurrence_lists.h"
+#include "representation/search_interpretation.h"
+
+namespace ostrel::generator {
+
+class PropagationCore;
+
+class LookaheadMemo {
+public:
+    LookaheadMemo(const GroundProgram& program, const OccurrenceLists& lists, const PropagationCore& core);
+
+    // At the start of the search: records kept only when `enabled`.
+    void reset(const GINTERPRET& I, bool enabled);
+    // At the end of a run: everything released.
+    void release();
+    bool enabled() const { return enabled_; }
+
+    // The record of an assumption (atom * 3 + 0 false, 1 true, 2
+    // must-be-true), or null when none is kept; catches up with the changes
+    // of the search first.
+    const PropagationCounts* recorded(std::uint32_t record, const GINTERPRET& I);
+    // Keeps `counts` as the record of a consistent lookahead, watched by the
+    // atoms it assigned (the trail from trailFrom) and the atoms whose
+    // support count it changed (the undo stack from undoFrom).  Called
+    // before the lookahead is undone.
+    void RememberLookahead(std::uint32_t record, const PropagationCounts& counts, std::size_t trailFrom,
+                           std::size_t undoFrom, const GINTERPRET& I);
+    // Just before the search undoes its innermost level, and just after.
+    void ForgetUndoneLookaheads(const GINTERPRET& I);
+    void MemoAfterUndo(const GINTERPRET& I);
+
+private:
+    void SyncLookaheadMemo(const GINTERPRET& I);
+    void ForgetChangedLookaheads(const GINTERPRET& I, std::size_t trailFrom, std::size_t trailTo,
+                                 std::size_t undoFrom, std::size_t undoTo);
+    void ForgetLookaheadsAt(std::uint32_t atom);
+    void ForgetLookaheadsAround(std::uint32_t atom);
+
+    struct LookaheadRecord {
+        std::uint32_t version = 0;
+        bool valid = false;
+        PropagationCounts counts;
+    };
+
+    const GroundProgram& prog;
+    const OccurrenceLists& lists;
+    const PropagationCore& core;
+    bool enabled_ = false;
+    std::vector<LookaheadRecord> lookaheadMemo;
+    // Per atom: the records (index, version) whose lookahead read its
+    // neighbourhood.
+    std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> memoWatchers;
+    std::vector<std::uint32_t> memoStamp;
+    std::uint32_t memoStampNow = 0;
+    std::size_t memoTrailSeen = 0, memoUndoSeen = 0;
+};
+
+} // namespace ostrel::generator

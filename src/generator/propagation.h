@@ -1,0 +1,197 @@
+// The propagation core of the model generator: the counters of every rule
+// and constraint, the number of rules that can still support each atom, the
+// propagation queue and the undo stack that every counter write of the
+// search goes through.
+//
+// Every assignment of a truth code passes through the assignment primitives
+// here (derive false, derive must-be-true, promote, make true directly, and
+// the assumptions of the search and the lookahead), which log the old code
+// on the interpretation's trail and queue the atom; Propagate then draws the
+// consequences in FIFO order.  Aggregates, weak constraints and the support
+// check are parts of their own that the handlers call at fixed points.
+//
+// For  a :- not b. b :- not a.  assuming b false makes the rule of a unit:
+// a is made true, which satisfies the rule of b.
+#pragma once
+
+#include <cstdint>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "generator/components.h"
+#include "generator/ground_program.h"
+#include "generator/heuristic_criteria.h"
+#include "generator/occurrence_lists.h"
+#include "generator/undo_stack.h"
+#include "representation/search_interpretation.h"
+
+namespace ostrel::generator {
+
+class AggregatePropagation;
+class WeakConstraintBound;
+class SupportCheck;
+
+// The counters of one ground rule.  satisfied: 0 no, 1 a body literal is
+// false, 2 a head atom is true, 3 both.  supportedHead: the 1-based head
+// position of the one true head atom the rule supports, 0 for none.
+struct RuleState {
+    std::uint32_t satisfied, undefinedHead, undefinedPositive, undefinedNegative, mustBeTrueHead,
+        mustBeTruePositive, supportedHead;
+    bool operator==(const RuleState&) const = default;
+};
+// The counters of one constraint or weak constraint; a must-be-true atom
+// counts as true here.
+struct ClauseState {
+    std::uint32_t satisfied, undefinedPositive, undefinedNegative;
+    bool operator==(const ClauseState&) const = default;
+};
+
+// Sets the counters of clause c from I; true when c is violated (every
+// literal true).
+bool initClauseState(const GroundProgram::Clauses& clauses, std::uint32_t c, const GINTERPRET& I,
+                     ClauseState& s);
+
+class PropagationCore {
+public:
+    PropagationCore(const GroundProgram& program, const OccurrenceLists& lists,
+                    const GroundComponents& components, unsigned costLevels);
+    PropagationCore(const PropagationCore&) = delete;
+    PropagationCore& operator=(const PropagationCore&) = delete;
+    // The parts the handlers call into.
+    void connect(AggregatePropagation& aggregates, WeakConstraintBound& weak, SupportCheck& support);
+
+    // --- a run --------------------------------------------------------------
+    // Every inference beyond the well-founded semantics off (-wf) or on.
+    void setWellFoundedOnly(bool on) { wellFoundedOnly_ = on; }
+    bool wellFoundedOnly() const { return wellFoundedOnly_; }
+    // Counters of every rule, constraint and weak constraint and the bounds
+    // of every aggregate function from I (all codes 0 at the start of a
+    // run).  False when a rule or a constraint is violated.
+    bool InitDataStructures(GINTERPRET& I);
+    // End of a run: every saved cell written back, the queues emptied, the
+    // chosen atoms cleared.
+    void endRun();
+
+    // --- propagation ----------------------------------------------------------
+    // Processes the queue until it is empty; false when I is inconsistent.
+    bool Propagate(GINTERPRET& I);
+    // Assigns the literals forced by failed lookaheads, then propagates.
+    bool PropagateForced(GINTERPRET& I);
+    // A literal (code false or must-be-true) forced by a failed lookahead.
+    void force(int code, std::uint32_t atom) { forcedQueue.emplace_back(code, atom); }
+
+    // --- assignments ------------------------------------------------------------
+    void Propagate_Derive_False(std::uint32_t a, GINTERPRET& I);
+    void Propagate_Derive_MustBeTrue(std::uint32_t a, GINTERPRET& I);
+    void Promote(std::uint32_t a, GINTERPRET& I);
+    void MakeTrue(std::uint32_t a, GINTERPRET& I);
+    // A choice of the search or an assumption of the lookahead: code false,
+    // true (directly) or must-be-true, counted and queued.
+    void assume(std::uint32_t a, int code, GINTERPRET& I);
+    // A false atom that no rule can support and no body reads: nothing to
+    // propagate.
+    void setFalseUnqueued(std::uint32_t a, GINTERPRET& I) { I.setTruthValue(a, TV_FALSE); }
+    // Rule r has at most one undecided literal: derives it.
+    bool Propagate_DeriveFromRule(std::uint32_t r, GINTERPRET& I);
+    // Constraint c has exactly one undefined literal: derives it.
+    bool Propagate_DeriveFromConstraint(std::uint32_t c, GINTERPRET& I);
+
+    // --- the state the other parts read --------------------------------------------
+    const RuleState& ruleState(std::uint32_t r) const { return ruleState_[r]; }
+    const ClauseState& constraintState(std::uint32_t c) const { return constraintState_[c]; }
+    std::int32_t potentialSupport(std::uint32_t a) const { return potentialSupport_[a]; }
+    // What propagation did since the last reset (the lookahead reads it).
+    HeuristicCounters& counters() { return counters_; }
+    UndoStack& undo() { return undo_; }
+    const UndoStack& undo() const { return undo_; }
+
+    // Atoms chosen true by the search or moved from must-be-true to true by
+    // must-be-true promotion, in the order marked; the model checker reads
+    // the marks.
+    void choose(std::uint32_t a)
+    {
+        chosenAtoms[a] = 1;
+        chosenList.push_back(a);
+    }
+    const unsigned char* chosenMarks() const { return chosenAtoms.data(); }
+    std::size_t chosenCount() const { return chosenList.size(); }
+    // Unmarks the atoms chosen after the first `length`.
+    void unchooseDownTo(std::size_t length)
+    {
+        while (chosenList.size() > length) {
+            chosenAtoms[chosenList.back()] = 0;
+            chosenList.pop_back();
+        }
+    }
+
+    // Which counter an undo-stack cell holds.
+    enum class CellKind { Rule, Constraint, Support, Other };
+    std::pair<CellKind, std::uint32_t> cellOwner(const std::uint32_t* cell) const
+    {
+        const char* at = reinterpret_cast<const char*>(cell);
+        const char* supportBase = reinterpret_cast<const char*>(potentialSupport_.data());
+        if (at >= supportBase && at < supportBase + potentialSupport_.size() * sizeof(std::int32_t))
+            return {CellKind::Support, static_cast<std::uint32_t>((at - supportBase) / sizeof(std::int32_t))};
+        const char* ruleBase = reinterpret_cast<const char*>(ruleState_.data());
+        if (at >= ruleBase && at < ruleBase + ruleState_.size() * sizeof(RuleState))
+            return {CellKind::Rule, static_cast<std::uint32_t>((at - ruleBase) / sizeof(RuleState))};
+        const char* constraintBase = reinterpret_cast<const char*>(constraintState_.data());
+        if (at >= constraintBase && at < constraintBase + constraintState_.size() * sizeof(ClauseState))
+            return {CellKind::Constraint,
+                    static_cast<std::uint32_t>((at - constraintBase) / sizeof(ClauseState))};
+        return {CellKind::Other, 0};
+    }
+
+    // Checked builds: recounts every counter from the interpretation and
+    // compares with the incremental values.
+    void VerifyCounters(const GINTERPRET& I) const;
+    // The state a search level must restore exactly (checked builds).
+    auto undoableState() const { return std::make_tuple(ruleState_, constraintState_, potentialSupport_); }
+
+private:
+    bool PropagateFalse(std::uint32_t a, GINTERPRET& I);
+    bool PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I);
+    bool PropagateTrueFromMustBeTrue(std::uint32_t a, GINTERPRET& I);
+    bool PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I);
+    bool Propagate_OnePotentiallySupportingRule(std::uint32_t a, GINTERPRET& I);
+    bool Propagate_RuleSatisfaction_AdjustPotentialSupport(std::uint32_t r, std::uint32_t t, GINTERPRET& I);
+    bool Propagate_RuleBecomesSatisfiedByBody(std::uint32_t r, GINTERPRET& I);
+    bool HeadAtomBecameTrue(std::uint32_t r, std::uint32_t t, GINTERPRET& I);
+    bool WithdrawSupport(std::uint32_t h, GINTERPRET& I);
+    bool LoseSupportedAtom(std::uint32_t r, GINTERPRET& I);
+    bool RuleUnitOrPromote(std::uint32_t r, GINTERPRET& I, bool promoteOtherwise);
+    bool MustBeTruePromotion(std::uint32_t r, GINTERPRET& I);
+    bool ConstraintUnitStep(std::uint32_t c, GINTERPRET& I);
+    void SatisfyConstraint(std::uint32_t c);
+    // The queues emptied after a failure.
+    void abandonQueues();
+    // One assignment: logged on the trail, code set, queued.
+    void assign(std::uint32_t a, int code, GINTERPRET& I)
+    {
+        I.setTruthValue(a, code);
+        propagationQueue.emplace_back(code, a);
+    }
+
+    const GroundProgram& prog;
+    const OccurrenceLists& lists;
+    const GroundComponents& components;
+    AggregatePropagation* aggregates = nullptr;
+    WeakConstraintBound* weak = nullptr;
+    SupportCheck* support = nullptr;
+    bool supportCheckActive = false;
+    bool wellFoundedOnly_ = false;
+
+    std::vector<RuleState> ruleState_;
+    std::vector<ClauseState> constraintState_;
+    std::vector<std::int32_t> potentialSupport_;
+    HeuristicCounters counters_;
+    UndoStack undo_;
+    std::vector<std::pair<int, std::uint32_t>> propagationQueue;
+    std::size_t queueHead = 0;
+    std::vector<std::pair<int, std::uint32_t>> forcedQueue;
+    std::vector<unsigned char> chosenAtoms;
+    std::vector<std::uint32_t> chosenList;
+};
+
+} // namespace ostrel::generator

@@ -1,0 +1,81 @@
+// The support check of cyclic head-cycle-free components: which atoms of
+// such a component a rule can still derive from outside it, kept
+// incrementally through the rule each founded atom rests on.
+#pragma once
+
+#include <cstdint>
+#include <tuple>
+#include <vector>
+
+#include "generator/components.h"
+#include "generator/ground_program.h"
+#include "generator/occurrence_lists.h"
+#include "representation/search_interpretation.h"
+
+namespace ostrel::generator {
+
+class PropagationCore;
+
+class SupportCheck {
+public:
+    // With `enabled` (--GUS, the default) every cyclic head-cycle-free
+    // component is checked; the head and positive-body lists of the atoms
+    // are then split (rules that can found an atom of the same component
+    // first), which is why the lists are taken to write.
+    SupportCheck(const GroundProgram& program, OccurrenceLists& lists, const GroundComponents& components,
+                 PropagationCore& core, bool enabled);
+
+    // Some component is checked.
+    bool active() const { return supportCheckActive; }
+    // Rule r has a head atom in a checked component.
+    bool ruleHasCheckedHead(std::uint32_t r) const { return ruleHasCheckedHeadFlag[r] != 0; }
+    // Components with changed support wait for a check until propagation
+    // has run dry.
+    void QueueComponentForSupportCheck(std::uint32_t atom);
+    bool RunQueuedSupportChecks(GINTERPRET& I);
+    void ClearSupportCheckQueue();
+    // How many components were ever queued for a check (a lookahead that
+    // queued one is not remembered).
+    std::uint64_t queueEvents() const { return supportQueueEvents; }
+    // Rule r can no longer found the atoms of its head in checked
+    // components, except `exceptHead` (the head atom that just became true,
+    // UINT32_MAX for all).
+    void SupportLost(std::uint32_t r, std::uint32_t exceptHead);
+
+    // The state a search level must restore exactly (checked builds).
+    auto undoableState() const { return std::make_tuple(source, lostCount, lostProcessed); }
+
+private:
+    bool CheckComponentSupport(std::uint32_t c, GINTERPRET& I);
+    bool FoundAndFalsify(std::uint32_t c, GINTERPRET& I);
+    void VerifySupportCheck(std::uint32_t c, const GINTERPRET& I) const;
+    [[noreturn]] void VerifySupportFailure(std::uint32_t c, std::uint32_t atom) const;
+
+    const GroundProgram& prog;
+    const OccurrenceLists& lists;
+    const GroundComponents& components;
+    PropagationCore& core;
+    bool supportCheckActive = false;
+    std::vector<unsigned char> componentCheckedFlag;               // cyclic and head-cycle-free
+    std::vector<std::uint32_t> componentAtomStart, componentAtoms; // atoms of each component, ascending
+    std::vector<std::uint32_t> positionInComponent;                // per atom
+    std::vector<std::uint32_t> componentQueue;
+    std::size_t componentQueueHead = 0;
+    std::vector<unsigned char> componentQueued;
+    std::uint64_t supportQueueEvents = 0;
+    std::vector<std::uint32_t> firstOtherHead, firstOtherPositive; // per atom: end of the front part
+    std::vector<unsigned char> ruleHasCheckedHeadFlag;             // per rule
+    // Incremental foundedness: the rule each founded atom of a checked
+    // component rests on (NO_SOURCE when none), and per component the atoms
+    // whose rule stopped founding them since its last check.
+    static constexpr std::uint32_t NO_SOURCE = UINT32_MAX;
+    std::vector<std::uint32_t> source;
+    std::vector<std::vector<std::uint32_t>> lostAtoms;
+    std::vector<std::uint32_t> lostCount, lostProcessed; // per component, undone with the search
+    // Scratch of one check.
+    std::uint32_t checkStamp = 0;
+    std::vector<std::uint32_t> atomStamp, ruleStamp, supportPending;
+    std::vector<std::uint32_t> checkAtoms, supportQueue;
+};
+
+} // namespace ostrel::generator

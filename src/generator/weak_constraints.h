@@ -1,0 +1,111 @@
+// The weak-constraint bound: the counters of every weak constraint, the
+// cost records of optimisation (the cost bound, the cost of the facts and
+// of the deterministic part, the best cost so far), and the branch-and-bound
+// inferences that propagation draws from them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "generator/ground_program.h"
+#include "generator/propagation.h"
+#include "representation/search_interpretation.h"
+
+namespace ostrel::generator {
+
+class WeakConstraintBound {
+public:
+    WeakConstraintBound(const GroundProgram& program, PropagationCore& core, unsigned costLevels,
+                        const COST& costBound, const COST& initialCost, bool costBoundGiven);
+
+    // --- optimisation state ------------------------------------------------
+    unsigned costLevels() const { return levels; }
+    // The cost of the best model is known to be optimal: models of that
+    // cost are being enumerated.  Set at the start when there are no cost
+    // levels; never cleared.
+    bool optimumKnown() const { return optimumKnown_; }
+    void setOptimumKnown() { optimumKnown_ = true; }
+    // The cost of the facts, and after an initial propagation the cost of
+    // the deterministic part; a model of that cost is optimal.
+    const COST& initialCost() const { return initialCost_; }
+    void setInitialCost(const COST& cost) { initialCost_ = cost; }
+    // The pruning bound: the cost bound at first, then the cost of the last
+    // model found.  Null before the first run.
+    const COST* bestCost() const { return bestCost_.get(); }
+    // At the start of the initial propagation: the bound starts from the
+    // cost bound while the optimum is not known ("-costbound=" makes it
+    // known at once).
+    void startRun();
+    // A model of cost c was accepted.
+    void modelFound(const COST& c)
+    {
+        if (!optimumKnown_ && bestCost_)
+            *bestCost_ = c;
+    }
+
+    // --- cost tests ----------------------------------------------------------
+    // Whether c may still lead to an acceptable model: below the best cost,
+    // or not above it once the optimum is known.
+    bool costAcceptable(const COST& c) const;
+    // The same for c with weak constraint w's weight added.
+    bool costAcceptableWith(const COST& c, std::uint32_t w) const;
+    // Whether violating w, its one open literal left, would make c
+    // unacceptable.
+    bool possibleInferenceFromWeakConstraint(std::uint32_t w, const COST& c) const;
+
+    // --- propagation ------------------------------------------------------------
+    // Counters of every weak constraint from I; the weights of the violated
+    // ones are added to I's cost.
+    void InitWeakConstraints(GINTERPRET& I);
+    // A literal of w became false.
+    void WeakConstraintSatisfied(std::uint32_t w);
+    // A literal of w (positive or under "not") became true.
+    bool LiteralBecameTrue(std::uint32_t w, bool positive, GINTERPRET& I)
+    {
+        ClauseState& s = weakState[w];
+        if (s.satisfied != 0)
+            return true;
+        if (positive)
+            core.undo().write(s.undefinedPositive, s.undefinedPositive - 1);
+        else
+            core.undo().write(s.undefinedNegative, s.undefinedNegative - 1);
+        return WeakConstraintStep(w, I);
+    }
+    // Derives the one open literal of weak constraint w so that w is
+    // satisfied.
+    void DeriveRemainingWeakLiteral(std::uint32_t w, GINTERPRET& I);
+    // Every weak constraint with one open literal whose violation I's cost
+    // cannot afford has that literal derived: once after a weak constraint
+    // became violated (the pass), at the initial propagation, and after a
+    // branch that ended above the best cost.
+    void WeakConstraintPass(GINTERPRET& I);
+    void InitialInferences(GINTERPRET& I);
+    void InferFromBound(GINTERPRET& I);
+    // A weak constraint became violated during this pass of propagation.
+    bool inferencePending() const { return weakInferencePending; }
+    void clearPendingInference() { weakInferencePending = false; }
+
+    // Checked builds: the counters and the cost recounted from I, against
+    // the cost the run started from.
+    void setRunStartCost(const COST& c) { runStartCost = c; }
+    void Verify(const GINTERPRET& I) const;
+    const std::vector<ClauseState>& undoableState() const { return weakState; }
+
+private:
+    bool WeakConstraintStep(std::uint32_t w, GINTERPRET& I);
+
+    const GroundProgram& prog;
+    PropagationCore& core;
+    unsigned levels;
+    std::vector<ClauseState> weakState;
+    std::vector<std::uint32_t> maxWeightAtLevel, heaviestAtLevel; // per level: the heaviest weak constraint
+    bool weakInferencePending = false;
+    COST costBound, initialCost_;
+    std::unique_ptr<COST> bestCost_;
+    bool optimumKnown_;
+    bool costBoundGiven;
+    COST runStartCost;
+};
+
+} // namespace ostrel::generator
