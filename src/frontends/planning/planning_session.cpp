@@ -47,7 +47,7 @@ bool PlanningSession::prepareGroundProgram(const GRULES& rules, GCONSTRAINTS& co
 bool PlanningSession::isPlanSecure(const GINTERPRET& interpretation, int method,
                                    const MODEL_GENERATOR& search)
 {
-    return secure->isPlanSecure(interpretation, *groundRules, *groundConstraints, method, search.opts);
+    return secure->isPlanSecure(interpretation, *groundRules, *groundConstraints, method, search.options());
 }
 
 bool PlanningSession::checkCandidate(MODEL_GENERATOR* generator, const VATOMSET*, GINTERPRET* interpretation)
@@ -81,8 +81,8 @@ AnswerSetReply PlanningSession::reportAnswerSet(MODEL_GENERATOR* generator, cons
         return AnswerSetReply::Stop;
     }
     // A printed plan counts towards the model limit, which the search keeps.
-    const bool printed =
-        printPlan(facts, interpretation, generator, generator->answerSetsPrinted != 0, problem.costsUsed);
+    const bool printed = printPlan(facts, interpretation, generator,
+                                   generator->statistics().answerSetsPrinted != 0, problem.costsUsed);
     bool goOn = true;
     if (settings.interactive()) {
         if (!settings.secure() && askYesNo("Check whether that plan is secure (y/n)? "))

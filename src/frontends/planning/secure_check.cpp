@@ -163,7 +163,7 @@ bool runNestedGenerator(const CheckProgram& check, const GeneratorOptions& searc
     };
     MODEL_GENERATOR generator(check, std::move(flat), nullptr, nullptr, std::move(options));
     generator.Run();
-    return generator.answerSetsComputed == 0;
+    return generator.statistics().answerSetsComputed == 0;
 }
 
 bool SecureCheck::isPlanSecure(const GINTERPRET& interpretation, const GRULES& rules,
