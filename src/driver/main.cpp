@@ -2,19 +2,21 @@
 // to the next.
 //
 //   options -> banner -> refusals -> Program (reading, front-end hook-up,
-//   consistency constraints, query, objects) -> rewritings -> dumps ->
-//   GroundProgram (grounding) -> ground dumps -> costs -> freeze -> reports
-//   -> trivial answer or model generation -> exit
+//   consistency constraints, query, objects) -> rewritings -> Magic Sets ->
+//   dumps -> GroundProgram (grounding) -> ground dumps -> costs -> freeze ->
+//   reports -> trivial answer or model generation -> exit
 //
 // Only this file ends a run: the subsystems return what they found, and the
 // phases here print what is due and call the exit routine.  All output goes
 // through std::cout and std::cerr.  Standard output is fully buffered (it is
 // not synchronised with C stdio) and flushed at the end of the process and
 // before standard input is read.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 #include "checker/model_checker.h"
@@ -40,6 +42,8 @@
 #include "rewriting/basic_rewriting.h"
 #include "rewriting/dependency_graph.h"
 #include "rewriting/finite_domain_check.h"
+#include "rewriting/magic_sets_step.h"
+#include "rewriting/objects.h"
 #include "rewriting/projection.h"
 #include "rewriting/subsumption.h"
 
@@ -259,7 +263,7 @@ void addConsistencyConstraints(Program& program, const Options& options)
         CONSTRAINT constraint;
         constraint.add(LITERAL(ATOM::ofPredicate(positive, arguments), false));
         constraint.add(LITERAL(ATOM::ofPredicate(negated, arguments), false));
-        constraint.setQueryConstraint(true);
+        constraint.setConsistencyConstraint();
         program.inputConstraints.push_back(std::move(constraint));
     }
     if (clash)
@@ -278,18 +282,40 @@ void prepareTheQuery(Program& program, const Options& options)
 
 // Magic Sets run for a query when the program has no negation, or with
 // negation when they were asked for explicitly.  "--print-magic" prints the
-// program as it stands afterwards and ends the run.
-void applyMagicSetsStep(const Program& program, const Options& options, const ProgramTraits& traits)
+// program as it stands afterwards and ends the run.  Returns the rules as
+// they were before the rewriting, or null when it did not rewrite them.
+std::unique_ptr<RULES> applyMagicSetsStep(Program& program, const Options& options,
+                                          const ProgramTraits& traits)
 {
-    const bool run = !traits.negationUsed || options.magicSetsRequested;
-    if (run && traits.negationUsed)
-        std::cerr << "Warning: The program contains negative literals." << std::endl
-                  << "The correctness of Magic Sets is only guaranteed for "
-                  << "super-coherent programs." << std::endl;
-    // The rewriting itself is an optimisation that this build does not have
-    // yet; answers are the same without it, but its result cannot be shown.
-    if (run && options.printMagic)
-        subsystemUnavailable(options, "The Magic Sets rewriting");
+    std::unique_ptr<RULES> rulesBefore;
+    if (!options.ODMS && !options.OODMS)
+        return rulesBefore;
+    if (!traits.negationUsed || options.magicSetsRequested) {
+        if (traits.negationUsed)
+            std::cerr << "Warning: The program contains negative literals." << std::endl
+                      << "The correctness of Magic Sets is only guaranteed for "
+                      << "super-coherent programs." << std::endl;
+        MagicSetsProgramFacts facts;
+        facts.queryGiven = program.query != nullptr;
+        facts.ownConstraints = std::any_of(program.inputConstraints.begin(), program.inputConstraints.end(),
+                                           [](const CONSTRAINT& c) { return !c.isMadeFromQuery(); });
+        facts.weakConstraints = !program.inputWeakConstraints.empty();
+        facts.aggregatesUsed = traits.aggregatesUsed;
+        facts.braveOrCautious = options.frontend == FRONTEND_BRAVE || options.frontend == FRONTEND_CAUTIOUS;
+        facts.rulesEmpty = program.inputRules.empty();
+        facts.unstratifiedNegation = traits.negationUsed && hasUnstratifiedNegation(program.inputRules);
+        if (const char* reason = magicSetsRefusal(facts)) {
+            if (options.magicSetsRequested)
+                std::cerr << "Warning: " << reason << std::endl
+                          << "Warning: Magic Sets not applied." << std::endl;
+        } else {
+            auto before = std::make_unique<RULES>(program.inputRules);
+            const MagicSetsSettings settings{options.OODMS, options.ODMSplus, options.magicSetsRequested};
+            if (applyMagicSets(program.inputRules, program.query.get(), program.queryGround, settings,
+                               options.printMagic))
+                rulesBefore = std::move(before);
+        }
+    }
     if (options.printMagic) {
         if (options.ORb)
             std::cerr << "Warning: predicates without definitions are simplified by "
@@ -298,11 +324,12 @@ void applyMagicSetsStep(const Program& program, const Options& options, const Pr
         printMagicProgram(std::cout, program);
         finish_and_exit(1, options.waitForReturn);
     }
+    return rulesBefore;
 }
 
 // The rewritings of the parsed program, in place: basic simplification,
-// projection of auxiliary predicates, subsumption, Magic Sets.  A constraint
-// that basic rewriting leaves empty means no answer set.
+// projection of auxiliary predicates, subsumption.  A constraint that basic
+// rewriting leaves empty means no answer set.
 ProgramTraits rewriteProgram(Program& program, const Options& options, PhaseTimers& timers,
                              const AnswerOutput& answers)
 {
@@ -332,9 +359,6 @@ ProgramTraits rewriteProgram(Program& program, const Options& options, PhaseTime
             finish_and_exit(1, options.waitForReturn);
         timers[Phase::Subsumption].stop();
     }
-
-    if (options.ODMS || options.OODMS)
-        applyMagicSetsStep(program, options, traits);
     return traits;
 }
 
@@ -352,12 +376,56 @@ GroundingSettings groundingSettings(const Program& program, const Options& optio
     return settings;
 }
 
+// The predicate graph the grounder walks, after the finite-domain check.
+// When the check refuses what Magic Sets made of the rules, the rules as they
+// were before are checked and, when they pass, grounded instead (unless
+// Magic Sets were asked for explicitly).
+std::unique_ptr<DEPGRAPH<ATOM>> checkedGroundingGraph(Program& program, const Options& options,
+                                                      RULES* rulesBeforeMagicSets, PhaseTimers& timers)
+{
+    auto buildGraph = [&]() {
+        timers[Phase::Depgraph].start();
+        auto graph = std::make_unique<DEPGRAPH<ATOM>>(program.inputRules, std::vector<CONSTRAINT>(),
+                                                      DG_PREDICATE_LEVEL | DG_SPECIAL_ORDERING);
+        timers[Phase::Depgraph].stop();
+        return graph;
+    };
+    auto graph = buildGraph();
+    if (!options.finiteCheck)
+        return graph;
+    const TermLimits limits{program.maxInt, options.maxNesting, options.maxList};
+    std::ostringstream refusal;
+    if (finiteDomainCheck(*graph, limits, refusal))
+        return graph;
+    graph.reset();
+    if (rulesBeforeMagicSets == nullptr) {
+        std::cerr << refusal.str();
+        finish_and_exit(1, options.waitForReturn);
+    }
+    // From here on the rules before the rewriting are the program.
+    program.inputRules.swap(*rulesBeforeMagicSets);
+    graph = buildGraph();
+    std::ostringstream second;
+    if (!finiteDomainCheck(*graph, limits, second)) {
+        std::cerr << second.str();
+        finish_and_exit(1, options.waitForReturn);
+    }
+    if (options.magicSetsRequested) {
+        std::cerr << "The magic set rewriting generated a program, for which termination is not guaranteed."
+                  << std::endl
+                  << "Use option -nofinitecheck in order to evaluate this program anyway." << std::endl;
+        finish_and_exit(1, options.waitForReturn);
+    }
+    return graph;
+}
+
 // Grounding: the propositional grounder for a program without variables and
 // built-ins (under "-OGp"), else the component grounder over the predicate
 // graph, after the finite-domain check.  "-instantiate" still prints what
 // was grounded when grounding stopped.
-GroundingOutcome groundProgram(const Program& program, const Options& options, const ProgramTraits& traits,
-                               PhaseTimers& timers, GroundingTimers& groundingTimers, GroundProgram& ground)
+GroundingOutcome groundProgram(Program& program, const Options& options, const ProgramTraits& traits,
+                               RULES* rulesBeforeMagicSets, PhaseTimers& timers,
+                               GroundingTimers& groundingTimers, GroundProgram& ground)
 {
     if (options.OGo < 2 && traits.builtinsUsed) {
         std::cerr << "Options -OGo0 and -OGo1 are not applicable if builtins"
@@ -368,19 +436,9 @@ GroundingOutcome groundProgram(const Program& program, const Options& options, c
         program.queryGround && !traits.builtinsUsed)
         return GroundPropositionalProgram(program, options.instantiate, ground);
 
-    timers[Phase::Depgraph].start();
-    DEPGRAPH<ATOM> graph(program.inputRules, std::vector<CONSTRAINT>(),
-                         DG_PREDICATE_LEVEL | DG_SPECIAL_ORDERING);
-    timers[Phase::Depgraph].stop();
-    if (options.finiteCheck) {
-        std::ostringstream refusal;
-        if (!finiteDomainCheck(graph, TermLimits{program.maxInt, options.maxNesting, options.maxList},
-                               refusal)) {
-            std::cerr << refusal.str();
-            finish_and_exit(1, options.waitForReturn);
-        }
-    }
-    GROUNDING grounder(&graph, program, groundingSettings(program, options), ground, groundingTimers);
+    std::unique_ptr<DEPGRAPH<ATOM>> graph =
+        checkedGroundingGraph(program, options, rulesBeforeMagicSets, timers);
+    GROUNDING grounder(graph.get(), program, groundingSettings(program, options), ground, groundingTimers);
     grounder.Init();
     return grounder.InstantiateProgram();
 }
@@ -571,12 +629,13 @@ int main(int argc, char** argv)
     addConsistencyConstraints(program, options);
     prepareTheQuery(program, options);
     if (program.objectsUsed)
-        subsystemUnavailable(options, "The object system (objects and inheritance)");
+        rewriteObjects(program, std::cerr);
     timers[Phase::Parsing].stop();
     printOdbcNotices(options.silent);
 
     // The rewritten program.
     const ProgramTraits traits = rewriteProgram(program, options, timers, answers);
+    std::unique_ptr<RULES> rulesBeforeMagicSets = applyMagicSetsStep(program, options, traits);
     printProgramDumps(std::cout, program, options.dumpOptions);
 
     // The ground program.
@@ -585,7 +644,7 @@ int main(int argc, char** argv)
     const RunTimes times{timers, groundingTimers, frontEnd};
     timers[Phase::Instantiation].start();
     const GroundingOutcome grounding =
-        groundProgram(program, options, traits, timers, groundingTimers, ground);
+        groundProgram(program, options, traits, rulesBeforeMagicSets.get(), timers, groundingTimers, ground);
     if (grounding == GroundingOutcome::Abort)
         exitImmediately(1);
     timers[Phase::Instantiation].stop();

@@ -231,7 +231,9 @@ public:
 // ":- body".  On ground constraints the model generator keeps the three
 // fields; on non-ground constraints the first one is the query-constraint
 // flag (set on constraints made from a ground query and on the driver's
-// strong-negation consistency constraints).
+// strong-negation consistency constraints).  The flag keeps the two kinds
+// apart: only a constraint made from the query is no constraint of the
+// program itself.
 template <class L>
 class TCONSTRAINT : public TCONJUNCTION<L> {
 public:
@@ -243,7 +245,12 @@ public:
     TCONJUNCTION<L>& getBody() { return *this; }
 
     bool isQueryConstraint() const { return satisfied != 0; }
-    void setQueryConstraint(bool flag) { satisfied = flag ? 1 : 0; }
+    void setQueryConstraint(bool flag) { satisfied = flag ? MADE_FROM_QUERY : 0; }
+    bool isMadeFromQuery() const { return satisfied == MADE_FROM_QUERY; }
+    void setConsistencyConstraint() { satisfied = CONSISTENCY; }
+
+    static constexpr uint16_t MADE_FROM_QUERY = 1; // the two values of the flag
+    static constexpr uint16_t CONSISTENCY = 2;
 
     uint16_t satisfied = 0;         // ground: 1 once a literal is false
     uint16_t undefinedPositive = 0; // ground: positive literals undefined
