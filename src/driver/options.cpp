@@ -208,10 +208,16 @@ OptionPassResult parseCommandLine(int argc, char** argv, Options& o)
             o.finiteCheck = true;
         else if (is("-nofinitecheck"))
             o.finiteCheck = false;
+#if OSTREL_EARLIER_VARIANT
+        // The earlier form has one limit, on function terms, and no lists.
+        else if (parse_uint_option("-maxfuncnesting=", arg, o.maxNesting, 0, LIMIT_MAX))
+            ;
+#else
         else if (parse_uint_option("-maxnesting=", arg, o.maxNesting, 0, LIMIT_MAX))
             ;
         else if (parse_uint_option("-maxlist=", arg, o.maxList, 0, LIMIT_MAX))
             ;
+#endif
         // Output.
         else if ((v = value("-filter=")))
             parse_name_list(v, o.filterPredicates);
@@ -266,9 +272,11 @@ OptionPassResult parseCommandLine(int argc, char** argv, Options& o)
             o.statsLevel = 2;
         else if (is("-stats-grounding++"))
             o.statsGrounding = true;
-        // Dumps.
+            // Dumps.
+#if !OSTREL_EARLIER_VARIANT
         else if (is("--print-magic"))
             o.printMagic = true;
+#endif
         else if (is("--print-edb"))
             o.dumpOptions |= DUMP_EDB;
         else if (is("--print-idb"))

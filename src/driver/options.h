@@ -58,8 +58,8 @@ struct Options {
 
     // Limits.
     int maxInt = -1;         // integer limit of "-N=", -1 unset
-    unsigned maxNesting = 0; // function-term nesting limit, 0 none
-    unsigned maxList = 0;    // list length limit, 0 none
+    unsigned maxNesting = 0; // function-term nesting limit, 0 none ("-maxfuncnesting=" in ostrel-static)
+    unsigned maxList = 0;    // list length limit, 0 none (always 0 in ostrel-static)
     bool finiteCheck = true;
 
     // Output.

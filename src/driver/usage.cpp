@@ -97,12 +97,17 @@ void print_usage(std::ostream& out, bool longForm, const char* programPath)
            "-wait         Before terminating, wait until Return is pressed.\n"
            "-finitecheck  Perform finite domain check.\n"
            "-nofinitecheck Skip finite domain check.\n"
+#if OSTREL_EARLIER_VARIANT
+           "-maxfuncnesting=<N> Maximum nesting level for function terms. "
+           "Default is 0 (no limits).\n"
+#else
            "-maxnesting=<N> Maximum nesting level for function terms. "
            "Default is 0 (no limits).\n"
            "-maxlist=<N> Maximum number of elements for list terms. "
            "Default is 0 (no limits).\n"
            "--print-magic Only apply Magic Sets and print the rewritten "
            "program.\n"
+#endif
            "\n"
            "Output Options:\n\n"
            "-filter=X[,Y[,...] Output only instances of the specified predicate(s).\n"

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "earlier-variant/candidate_nesting.h"
 #include "grounding/grounding.h"
 #include "grounding/join_state.h"
 
@@ -130,7 +131,9 @@ void GROUNDING::BuildGroundBody(Clause& clause, bool withDelta)
 
 void GROUNDING::AddGroundRule(Clause& clause, bool& newAtoms)
 {
-    if (HeadExceedsTermLimits(clause))
+    // The earlier grounder limits the nesting of the atoms that joins read
+    // instead of that of the heads (see candidate_nesting.h).
+    if (!NESTING_LIMIT_ON_CANDIDATES && HeadExceedsTermLimits(clause))
         return;
     // The head atoms, each once; an instance with a true head atom is satisfied.
     headAtoms.clear();

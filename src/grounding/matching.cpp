@@ -9,6 +9,7 @@
 // equal ground function terms share one table index.
 #include <algorithm>
 
+#include "earlier-variant/candidate_nesting.h"
 #include "grounding/grounding.h"
 #include "grounding/join_state.h"
 
@@ -154,6 +155,9 @@ bool GROUNDING::MatchAtom(const Clause& clause, const Literal& l, Cell& cell)
             return false;
         cell.answered = true;
         bool holds = HoldsGroundAtom(clause, l, cell.deltaMode);
+        if (holds && NESTING_LIMIT_ON_CANDIDATES && settings.maxNesting != 0 &&
+            candidateTooDeep(store.argsOf(matchedByMembership), l.arity, settings.maxNesting))
+            holds = false;
         if (holds)
             cell.matched = matchedByMembership;
         return holds;
@@ -163,6 +167,11 @@ bool GROUNDING::MatchAtom(const Clause& clause, const Literal& l, Cell& cell)
     while (cell.atom != NO_ATOM) {
         const uint32_t candidate = cell.atom;
         const TermCode* c = store.argsOf(candidate);
+        if (NESTING_LIMIT_ON_CANDIDATES && settings.maxNesting != 0 &&
+            candidateTooDeep(c, l.arity, settings.maxNesting)) {
+            advanceCell(cell, clause, l);
+            continue;
+        }
         bool ok = true;
         for (uint32_t i = 0; i < l.arity && ok; ++i) {
             if (!cell.freeArgument[i]) {

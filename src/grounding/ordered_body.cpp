@@ -17,6 +17,8 @@
 // combination of atoms is met exactly once.
 #include "grounding/ordered_body.h"
 
+#include "earlier-variant/literal_classes.h"
+
 #include <algorithm>
 #include <iostream>
 #include <limits>
@@ -281,6 +283,8 @@ bool OrderedBody::IsAggregateEvaluable(uint32_t textual, const std::vector<uint8
     return false;
 }
 
+// The earlier orderer has classes of its own (src/earlier-variant/literal_classes.cpp).
+#if !OSTREL_EARLIER_VARIANT
 int OrderedBody::ClassifyLiteral(const Literal& l, const std::vector<uint8_t>& bound) const
 {
     uint32_t textual = uint32_t(&l - clause.body.data());
@@ -301,6 +305,7 @@ int OrderedBody::ClassifyLiteral(const Literal& l, const std::vector<uint8_t>& b
         return 5;
     return areFirstArgumentsBound(l, bound, l.needToBeBound) ? 0 : 8;
 }
+#endif
 
 double OrderedBody::distinct(const Literal& l, uint32_t i)
 {
@@ -393,7 +398,7 @@ void OrderedBody::Reorder()
             }
         }
         const Literal& l = at(best);
-        if (bestClass == 10) {
+        if (bestClass == PENDING_AGGREGATE_CLASS) {
             const Aggregate& g = clause.aggregates[l.aggregate];
             if (ctx.completeFlags[g.innerPredicate] && ctx.allTrueFlags[g.innerPredicate]) {
                 std::cerr << "Cyclic assignment dependency for _" << g.lowerVariable << " in "
@@ -404,7 +409,7 @@ void OrderedBody::Reorder()
             }
             return;
         }
-        if (bestClass == 8) {
+        if (bestClass == PENDING_BUILTIN_CLASS) {
             std::cerr << "Cyclic dependency among aggregates and builtins \n";
             builtinError = 2;
             return;

@@ -69,6 +69,31 @@ bool occurs_in_literal(const LITERAL& literal, const TERM& term)
     return false;
 }
 
+// The earlier language looks for a variable only among the direct arguments
+// of a literal when it checks aggregation variables and binds the inputs of an
+// aggregate's condition: in #count{Y : r(f(Y))} the Y inside f(Y) does not
+// count.  (A statement with an aggregate and a function term is refused there
+// anyway; this only decides which messages come before that refusal.)
+constexpr bool CHECKS_LOOK_INTO_FUNCTION_TERMS = !OSTREL_EARLIER_VARIANT;
+
+bool occurs_as_direct_argument(const LITERAL& literal, const TERM& variable)
+{
+    const ATOM& atom = literal.getAtom();
+    if (atom.isAggregate())
+        return false;
+    for (const TERM& argument : atom.getArguments())
+        if (argument == variable)
+            return true;
+    return false;
+}
+
+// An occurrence as the aggregate checks see it.
+bool occurs_for_checks(const LITERAL& literal, const TERM& variable)
+{
+    return CHECKS_LOOK_INTO_FUNCTION_TERMS ? occurs_in_literal(literal, variable)
+                                           : occurs_as_direct_argument(literal, variable);
+}
+
 bool is_builtin_needing_inputs(const ATOM& atom)
 {
     return atom.isBuiltin() && builtinOf(atom)->getNeedToBeBound() != 0;
@@ -96,7 +121,7 @@ size_t input_count(const ATOM& atom)
 bool bound_in(const TERM& variable, const CONJUNCTION& conjunction)
 {
     for (const LITERAL& literal : conjunction)
-        if (is_binding_literal(literal) && occurs_in_literal(literal, variable))
+        if (is_binding_literal(literal) && occurs_for_checks(literal, variable))
             return true;
     return false;
 }
@@ -116,7 +141,7 @@ std::vector<TERM> collect_literal_variables(const LITERAL& literal, const CONJUN
         if (argument.isVariable()) {
             if (!bound_in(argument, conjunction))
                 result.push_back(argument);
-        } else if (argument.isComplex()) {
+        } else if (argument.isComplex() && CHECKS_LOOK_INTO_FUNCTION_TERMS) {
             for (const TERM& variable : variablesOf(argument)) {
                 if (!bound_in(variable, conjunction)) {
                     result.push_back(argument);
@@ -136,7 +161,7 @@ bool check_aggregation_variables(const ATOM& aggregateAtom, const CONJUNCTION& b
             return false;
         bool inCondition = false;
         for (const LITERAL& literal : function.conjunction)
-            if (occurs_in_literal(literal, variable))
+            if (occurs_for_checks(literal, variable))
                 inCondition = true;
         if (!inCondition)
             return false;
@@ -449,7 +474,7 @@ void check_rule_aggregates(CONJUNCTION& body)
             if (term_in(variable, function.variables))
                 continue;
             for (const LITERAL& literal : condition) {
-                if (occurs_in_literal(literal, variable)) {
+                if (occurs_for_checks(literal, variable)) {
                     report("Variables to be aggregated over can not be used in a different aggregate atom");
                     break;
                 }

@@ -24,6 +24,7 @@
 %code {
 #include <cstdlib>
 #include <cstring>
+#include "earlier-variant/language_limits.h"
 #include "language/parser_state.h"
 #include "language/actions.h"
 #include "language/parse_error.h"
@@ -182,10 +183,10 @@ parent_list
     ;
 
 clause
-    : rule_statement                       { store_rules($1, false); }
-    | strict_rule_statement                { store_rules($1, true); }
-    | constraint
-    | weak_constraint
+    : rule_statement                       { store_rules($1, false); endStatementChecks(); }
+    | strict_rule_statement                { store_rules($1, true); endStatementChecks(); }
+    | constraint                           { endStatementChecks(); }
+    | weak_constraint                      { endStatementChecks(); }
     ;
 
 maxint_assignment
@@ -296,7 +297,7 @@ unsigned_number
     ;
 
 query_statement
-    : body "?"                             { store_query($1); }
+    : body "?"                             { store_query($1); endStatementChecks(); }
     ;
 
 head
@@ -500,11 +501,16 @@ function_term
     ;
 
 list_term
-    : "[" term_list "]"                    { $$ = new TERM(list_of_elements(*$2)); delete $2; }
-    | "[" term "|" list_term "]"           { $$ = new TERM(list_with_tail(*$2, *$4)); delete $2; delete $4; }
-    | "[" term "|" identifier "]"          { $$ = new TERM(list_with_variable_tail(*$2, $4));
+    : list_open term_list "]"              { $$ = new TERM(list_of_elements(*$2)); delete $2; }
+    | list_open term "|" list_term "]"     { $$ = new TERM(list_with_tail(*$2, *$4)); delete $2; delete $4; }
+    | list_open term "|" identifier "]"    { $$ = new TERM(list_with_variable_tail(*$2, $4));
                                              delete $2; std::free($4); }
-    | "[" "]"                              { $$ = new TERM(list_of_elements({})); }
+    | list_open "]"                        { $$ = new TERM(list_of_elements({})); }
+    ;
+
+/* In a language without lists a "[" that begins a term is a syntax error. */
+list_open
+    : "["                                  { if (!LANGUAGE_HAS_LISTS) { parse_error("syntax error"); YYERROR; } }
     ;
 
 %%

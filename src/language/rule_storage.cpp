@@ -15,6 +15,7 @@
 
 #include <string>
 
+#include "earlier-variant/language_limits.h"
 #include "language/parse_error.h"
 #include "language/parser_state.h"
 #include "language/safety.h"
@@ -203,6 +204,9 @@ void add_rule(RULE& rule)
         preprocess_builtins(rule.head.get(), *rule.body);
     if (!isRuleSafe(rule)) {
         parse_error("Rule is not safe");
+        ++parseErrors;
+    } else if (exceedsVariableLimit(ruleVariableCount)) {
+        parse_error("Rule contains too many variables");
         ++parseErrors;
     } else if (!rule.body && rule.head->size() <= 1) {
         store_fact(rule);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "earlier-variant/language_limits.h"
 #include "language/actions.h"
 #include "language/aggregate_atoms.h"
 #include "language/odbc.h"
@@ -84,6 +85,8 @@ void store_constraint(CONJUNCTION* body)
     preprocess_builtins(nullptr, *body);
     if (!isBodySafe(*body)) {
         report("Constraint is not safe");
+    } else if (exceedsVariableLimit(ruleVariableCount)) {
+        report("Constraint contains too many variables");
     } else {
         if (ruleVariableCount != 0)
             readTarget->constraintsGround = false;
@@ -105,6 +108,8 @@ void store_weak_constraint(CONJUNCTION* body, WEIGHT_LEVEL* weightAndLevel)
         const TERM& level = weightAndLevel->level;
         if (!isBodySafe(*body) || !isWeightLevelSafe(weight, level, *body)) {
             report("Weak constraint is not safe");
+        } else if (exceedsVariableLimit(ruleVariableCount)) {
+            report("Weak constraint contains too many variables");
         } else {
             if (ruleVariableCount != 0)
                 readTarget->weakConstraintsGround = false;
@@ -138,6 +143,8 @@ void store_query(CONJUNCTION* body)
     }
     if (!isBodySafe(*body))
         report("Query is not safe");
+    else if (exceedsVariableLimit(ruleVariableCount))
+        report("Query contains too many variables");
     for (const LITERAL& literal : *body) {
         if (literal.getAtom().isAggregate()) {
             report("Aggregates are not allowed in queries");
@@ -276,6 +283,7 @@ void report_negated_term()
 
 TERM function_term(const char* name, const std::vector<TERM>& arguments)
 {
+    noteFunctionTerm();
     if (name[0] >= 'A' && name[0] <= 'Z')
         report("Functional terms must begin with a lowercase letter");
     return TERM::function(name, arguments);
@@ -367,6 +375,7 @@ ATOM* make_maxint_arithmetic_atom(BUILTIN_TYPE* builtin, const TERM& first, cons
 
 AGGREGATEPRED* make_aggregate_pred(unsigned kind, const std::vector<TERM>* terms, const CONJUNCTION* body)
 {
+    noteAggregateAtom();
     // The checks and the grounding of aggregates read the arguments of the
     // literals of a condition; an aggregate inside a condition has none.
     for (const LITERAL& literal : *body) {

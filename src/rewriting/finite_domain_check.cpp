@@ -158,7 +158,11 @@ void writeRefusal(std::ostream& out, INPUT_RULE const& rule, char const* advice)
 
 char const* const ADVICE_NOFINITECHECK =
     "Use option -nofinitecheck in order to evaluate this program anyway.";
+#if OSTREL_EARLIER_VARIANT
+char const* const ADVICE_MAXINT = "You need to set #maxint in order to evaluate this program.";
+#else
 char const* const ADVICE_MAXINT = "Set #maxint in order to evaluate this program.";
+#endif
 
 } // namespace
 

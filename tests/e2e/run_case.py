@@ -19,9 +19,19 @@ Header lines (before the first '---' section), all optional:
     args:    the command line after the program name, split like a shell
              would (shlex); the files of the case are written to a fresh
              temporary directory, which is the working directory of the run.
-    binary:  ostrel (default), static, or both.  A case that asks for the
-             static binary is skipped (exit 77) when it was not built.
+    binary:  ostrel, static, or both.  A case that asks for the static binary
+             is skipped (exit 77) when it was not built.
     timeout: seconds, default 60.
+
+Which executables run a case: every case runs on both `ostrel` and
+`ostrel-static` (the earlier variant), except
+  - the cases under cases/earlier/, which show the earlier variant's own
+    behaviour and run on `ostrel-static` only;
+  - the shared cases named in earlier_differences.txt, whose output is one of
+    the documented differences of the earlier variant: they run on `ostrel`
+    only, and each names the case under cases/earlier/ that shows the
+    earlier variant's side;
+  - a case whose header names the binary.
 
 Sections:
     --- file NAME      a file written before the run (any number of them)
@@ -61,6 +71,32 @@ import sys
 import tempfile
 
 SKIP = 77
+HERE = os.path.dirname(os.path.abspath(__file__))
+CASES = os.path.join(HERE, "cases")
+DIFFERENCES = os.path.join(HERE, "earlier_differences.txt")
+
+
+def documented_differences():
+    """The cases of earlier_differences.txt: "CASE  EARLIER-CASE  reason"."""
+    listed = {}
+    with open(DIFFERENCES, encoding="utf-8") as f:
+        for line in f:
+            line = line.strip()
+            if line and not line.startswith("#"):
+                words = line.split()
+                if not os.path.exists(os.path.join(CASES, words[1])):
+                    raise SystemExit("%s: no case %s" % (DIFFERENCES, words[1]))
+                listed[words[0]] = words[1]
+    return listed
+
+
+def default_binary(case):
+    rel = os.path.relpath(os.path.abspath(case), CASES).replace(os.sep, "/")
+    if rel.startswith("earlier/"):
+        return "static"
+    if rel in documented_differences():
+        return "ostrel"
+    return "both"
 
 
 def parse_case(path):
@@ -257,7 +293,7 @@ def main():
     parser.add_argument("case")
     options = parser.parse_args()
     header, sections = parse_case(options.case)
-    which = header.get("binary", "ostrel")
+    which = header.get("binary") or default_binary(options.case)
     binaries = []
     if which in ("ostrel", "both"):
         binaries.append(("ostrel", options.binary))

@@ -25,7 +25,7 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-from run_case import parse_case  # noqa: E402
+from run_case import default_binary, parse_case  # noqa: E402
 
 SKIP = 77
 TIME = re.compile(rb"\d+\.\d{6}|TIMING ERROR\.")
@@ -68,13 +68,14 @@ def case_jobs():
         for name in sorted(names):
             if not name.endswith(".case"):
                 continue
-            header, sections = parse_case(os.path.join(dirpath, name))
+            path = os.path.join(dirpath, name)
+            header, sections = parse_case(path)
             import shlex
             files = {s["arg"]: "\n".join(s["lines"]) + ("\n" if s["lines"] else "")
                      for s in sections if s["kind"] == "file"}
             stdin = "".join(l + "\n" for s in sections if s["kind"] == "stdin" for l in s["lines"])
             yield (name, files, shlex.split(header.get("args", "")), stdin.encode(),
-                   header.get("binary", "ostrel"))
+                   header.get("binary") or default_binary(path))
 
 
 def random_jobs(seeds):
@@ -90,12 +91,12 @@ def random_jobs(seeds):
             prog = difftest.gen(seed, kind)
             for opt in SEARCH_OPTIONS:
                 yield ("%s:%d %s" % (kind, seed, opt), {"p.dl": prog},
-                       ["-silent"] + opt.split() + ["p.dl"], b"", "ostrel")
+                       ["-silent"] + opt.split() + ["p.dl"], b"", "both")
             query = bctest.pick_query(seed, kind, prog)
             for mode in ("-brave", "-cautious"):
                 for opt in ("", "-OH-", "-stats"):
                     yield ("%s:%d %s %s" % (kind, seed, mode, opt), {"p.dl": prog + query + "?\n"},
-                           ["-silent", mode] + opt.split() + ["p.dl"], b"", "ostrel")
+                           ["-silent", mode] + opt.split() + ["p.dl"], b"", "both")
 
 
 def main():
@@ -119,7 +120,7 @@ def main():
     jobs = []
     for name, files, args, stdin, which in list(case_jobs()) + list(random_jobs(seeds)):
         for kind, new, old in pairs:
-            if which == "both" or which == kind or (which == "ostrel" and kind == "static"):
+            if which == "both" or which == kind:
                 jobs.append((name + " [" + kind + "]", new, old, files, args, stdin))
     failures = 0
     with concurrent.futures.ThreadPoolExecutor(a.j) as pool:
