@@ -95,8 +95,16 @@ int main(int argc, char** argv)
         return 0;
     }
     GroundProgram ground;
-    ground.groundRules = std::move(rules);
-    const GRULES& groundRules = ground.groundRules;
+    for (const GRULE& rule : rules) {
+        std::vector<std::uint32_t> head, positive;
+        for (GATOM a : rule.getHead())
+            head.push_back(a.getIndex());
+        if (rule.getBody())
+            for (const GLITERAL& l : *rule.getBody())
+                positive.push_back(l.getAtom().getIndex());
+        ground.groundRules.add(head, positive, {}, rule.hasBody());
+    }
+    const GroundRuleList& groundRules = ground.groundRules;
     GeneratorOptions o;
     o.modelLimit = 1;
     o.checks = GeneratorChecks{false, true, true};
@@ -106,7 +114,7 @@ int main(int argc, char** argv)
     VATOMSET noFacts;
     auto t0 = std::chrono::steady_clock::now();
     ostrel::generator::GroundProgram flat;
-    convertGroundProgram(ground.groundRules, ground.groundConstraints, ground.groundWeakConstraints, flat);
+    convertGroundProgram(ground, flat);
     MODEL_GENERATOR g(ground, std::move(flat), nullptr, &noFacts, std::move(o));
     auto t1 = std::chrono::steady_clock::now();
     g.Run();
@@ -114,7 +122,7 @@ int main(int argc, char** argv)
     std::printf("strat %u: %zu rules; build %.3f s, search %.3f s (checks %.3f s); models %u, candidates %u, "
                 "model checks %u, forward %u (failed %u), backtracking %u (quick %u), choice points %u, "
                 "inconsistent %u\n",
-                n, groundRules.size(), std::chrono::duration<double>(t1 - t0).count(),
+                n, std::size_t(groundRules.size()), std::chrono::duration<double>(t1 - t0).count(),
                 std::chrono::duration<double>(t2 - t1).count(),
                 g.timers()[GeneratorTimer::ModelCheck].seconds +
                     g.timers()[GeneratorTimer::ModelCheck].microseconds / 1e6 +

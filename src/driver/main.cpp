@@ -453,9 +453,10 @@ Costs setUpCosts(const GroundProgram& ground, const Options& options)
     for (std::size_t i = 0; i < options.costboundList.size() && i < maxLevel; ++i)
         if (options.costboundList[i] != NO_COST_BOUND)
             costs.costBound[i] = options.costboundList[i] * 1000;
-    for (const GWEAKCONSTRAINT& violated : ground.violatedWeakConstraints) {
-        const uint32_t level = static_cast<uint32_t>(violated.getLevel().getInteger());
-        costs.initialCost.atLevel(level) += static_cast<uint32_t>(violated.getWeight().getInteger());
+    const GroundWeakConstraintList& violated = ground.violatedWeakConstraints;
+    for (uint32_t w = 0; w < violated.size(); ++w) {
+        const uint32_t level = static_cast<uint32_t>(violated.level[w].getInteger());
+        costs.initialCost.atLevel(level) += static_cast<uint32_t>(violated.weight[w].getInteger());
         for (uint32_t i = maxLevel; i-- > 0;) {
             if (costs.initialCost[i] == costs.costBound[i])
                 continue;
@@ -484,8 +485,8 @@ bool pretestHeadCycleFreeness(const Program& program, const GroundProgram& groun
                                          const Options& options, const Costs& costs, PhaseTimers& timers,
                                          const RunTimes& times, FrontEnd& frontEnd, AnswerOutput& answers)
 {
-    for (const GCONSTRAINT& constraint : ground.groundConstraints)
-        if (constraint.positiveCount() == 0)
+    for (uint32_t c = 0; c < ground.groundConstraints.size(); ++c)
+        if (ground.groundConstraints.positive(c).empty())
             finish_and_exit(0, options.waitForReturn, &answers);
     timers[Phase::BeforeGeneration].stop();
     if (options.frontend == FRONTEND_SQL)
@@ -560,18 +561,20 @@ GeneratorOptions makeGeneratorOptions(const Options& options, const GroundProgra
 // The search.  With weak constraints, a first run finds the optimal cost;
 // then either the best model kept is printed ("-n=1") or a second run
 // enumerates the answer sets of optimal cost.
-[[noreturn]] void generateAnswerSets(const Program& program, const GroundProgram& ground,
-                                     const Options& options, GeneratorOptions generatorOptions,
-                                     const Costs& costs, PhaseTimers& timers, const RunTimes& times,
-                                     const AnswerOutput& answers)
+[[noreturn]] void generateAnswerSets(const Program& program, GroundProgram& ground, const Options& options,
+                                     GeneratorOptions generatorOptions, const Costs& costs,
+                                     PhaseTimers& timers, const RunTimes& times, const AnswerOutput& answers)
 {
     timers[Phase::BeforeGeneration].stop();
     ostrel::generator::GroundProgram flat;
-    if (!convertGroundProgram(ground.groundRules, ground.groundConstraints, ground.groundWeakConstraints,
-                              flat))
+    if (!convertGroundProgram(ground, flat))
         exitImmediately(1);
     MODEL_GENERATOR generator(ground, std::move(flat), program.query.get(), &program.EDB,
                               std::move(generatorOptions));
+    // The generator keeps its own forms of the clauses.
+    ground.groundRules = GroundRuleList();
+    ground.groundConstraints = GroundClauseList();
+    ground.groundWeakConstraints = GroundWeakConstraintList();
     auto endIfInvalidCriterion = [&]() {
         if (generator.stopCode() == StopCode::InvalidCriterion)
             finish_and_exit(1, options.waitForReturn, &answers);
@@ -657,8 +660,8 @@ int main(int argc, char** argv)
 
     // The runs that end with the ground program.
     if (options.depgraph) {
-        testDEPGRAPH(program.inputRules, program.inputConstraints, ground.groundRules,
-                     ground.groundConstraints);
+        testDEPGRAPH(program.inputRules, program.inputConstraints, ruleObjects(ground.groundRules),
+                     constraintObjects(ground.groundConstraints));
         std::cout.flush();
         std::exit(0);
     }

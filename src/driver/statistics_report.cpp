@@ -38,10 +38,10 @@ void collectBodyVariables(const BODY& body, std::set<uint32_t>& variables)
         collectVariables(literal.getAtom(), variables);
 }
 
-// Elements of the ground set of an aggregate literal; 0 for other literals.
-std::size_t aggregateSetSize(const GLITERAL& literal)
+// Elements of the ground set of an aggregate atom; 0 for other atoms.
+std::size_t aggregateSetSize(uint32_t groundAtom)
 {
-    const ATOM& atom = literal.getAtom().getAtom();
+    const ATOM& atom = GATOM(groundAtom).getAtom();
     if (!atom.isAggregate() || atom.getAggregate() == nullptr)
         return 0;
     const AGGREGATEFUNCTION* function = atom.getAggregate()->getFunction();
@@ -49,12 +49,14 @@ std::size_t aggregateSetSize(const GLITERAL& literal)
     return set ? set->size() : 0;
 }
 
-template <class BODY>
-uint32_t literalsWithSets(const BODY& body)
+// Body literals, an aggregate literal counting its set's elements too.
+uint32_t literalsWithSets(std::span<const uint32_t> positive, std::span<const uint32_t> negative)
 {
     uint32_t n = 0;
-    for (const auto& literal : body)
-        n += 1 + uint32_t(aggregateSetSize(literal));
+    for (uint32_t a : positive)
+        n += 1 + uint32_t(aggregateSetSize(a));
+    for (uint32_t a : negative)
+        n += 1 + uint32_t(aggregateSetSize(a));
     return n;
 }
 
@@ -100,19 +102,19 @@ uint32_t constraintGroundingSize(const CONSTRAINTS& constraints, uint32_t univer
     return sum;
 }
 
-uint32_t structuralSize(const GRULES& rules, const GCONSTRAINTS& constraints, const GWEAKCONSTRAINTS& weak)
+uint32_t structuralSize(const GroundRuleList& rules, const GroundClauseList& constraints,
+                        const GroundWeakConstraintList& weak)
 {
     uint32_t size = 0;
-    for (const GRULE& rule : rules) {
-        if (rule.head)
-            size += uint32_t(rule.getHead().size());
-        if (rule.getBody())
-            size += literalsWithSets(*rule.getBody());
+    for (uint32_t r = 0; r < rules.size(); ++r) {
+        size += uint32_t(rules.head(r).size());
+        if (rules.withBody[r])
+            size += literalsWithSets(rules.positive(r), rules.negative(r));
     }
-    for (const GCONSTRAINT& constraint : constraints)
-        size += literalsWithSets(constraint.getBody());
-    for (const GWEAKCONSTRAINT& w : weak)
-        size += uint32_t(w.getBody().size());
+    for (uint32_t c = 0; c < constraints.size(); ++c)
+        size += literalsWithSets(constraints.positive(c), constraints.negative(c));
+    for (uint32_t w = 0; w < weak.size(); ++w)
+        size += uint32_t(weak.positive(w).size() + weak.negative(w).size());
     return size;
 }
 

@@ -32,4 +32,5 @@ void print_statistics(const Options& options, const RunTimes& times, MODEL_GENER
 uint32_t herbrandBaseSize(int type, uint32_t universe);
 uint32_t ruleGroundingSize(const RULES& rules, uint32_t universe);
 uint32_t constraintGroundingSize(const CONSTRAINTS& constraints, uint32_t universe);
-uint32_t structuralSize(const GRULES& rules, const GCONSTRAINTS& constraints, const GWEAKCONSTRAINTS& weak);
+uint32_t structuralSize(const GroundRuleList& rules, const GroundClauseList& constraints,
+                        const GroundWeakConstraintList& weak);

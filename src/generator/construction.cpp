@@ -20,12 +20,13 @@ FlatProgram normalized(FlatProgram program)
 
 // The dependency graph over the ground atoms of the rules, when the ground
 // program was handed over.
-std::unique_ptr<DEPGRAPH<GATOM>> groundGraph(const ::GroundProgram* ground, GeneratorTimers& timers)
+std::unique_ptr<DEPGRAPH<GATOM>> groundGraph(const ::GroundProgram* ground, const GRULES& rules,
+                                             GeneratorTimers& timers)
 {
     if (!ground)
         return nullptr;
     timers[GeneratorTimer::Depgraph].start();
-    auto graph = std::make_unique<DEPGRAPH<GATOM>>(ground->groundRules, GCONSTRAINTS{}, 0);
+    auto graph = std::make_unique<DEPGRAPH<GATOM>>(rules, GCONSTRAINTS{}, 0);
     timers[GeneratorTimer::Depgraph].stop();
     return graph;
 }
@@ -59,7 +60,8 @@ MODEL_GENERATOR::MODEL_GENERATOR(const ::GroundProgram& ground, FlatProgram flat
 MODEL_GENERATOR::MODEL_GENERATOR(FlatProgram program, GeneratorOptions options, const ::GroundProgram* ground,
                                  const CONJUNCTION* query, const VATOMSET* edbFacts)
     : opts(std::move(options)), prog(normalized(std::move(program))), lists(prog),
-      depgraph_(groundGraph(ground, timers_)),
+      ruleObjects_(ground ? ruleObjects(ground->groundRules) : GRULES{}),
+      depgraph_(groundGraph(ground, ruleObjects_, timers_)),
       components_(componentsOf(prog, lists, depgraph_.get(), timers_)),
       core(prog, lists, components_, opts.costLevels), aggregates(prog, lists, core),
       weak(prog, core, opts.costLevels, opts.costBound, opts.initialCost, opts.costBoundGiven),
@@ -68,7 +70,7 @@ MODEL_GENERATOR::MODEL_GENERATOR(FlatProgram program, GeneratorOptions options, 
 {
     core.connect(aggregates, weak, support);
     if (ground) {
-        rules = &ground->groundRules;
+        rules = &ruleObjects_;
         groundInterpretation = &ground->interpretation;
         groundInterpretationTrue = &ground->interpretation.trueAtoms;
     }

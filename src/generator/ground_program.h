@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "representation/rule.h"
+#include "representation/program.h"
 
 namespace ostrel::generator {
 
@@ -92,11 +92,11 @@ struct GroundProgram {
 
 } // namespace ostrel::generator
 
-// The flat form of the ground program the grounder left: rules (repeated
-// head atoms dropped), constraints, weak constraints, and every aggregate
-// atom met in a body with its function; atoms that share a function index
-// share one function.  False, after the error on standard error, when an
-// element of a #sum, #times, #min or #max set has a value that is no
-// integer (the run then ends at once with status 1).
-bool convertGroundProgram(const GRULES& rules, const GCONSTRAINTS& constraints,
-                          const GWEAKCONSTRAINTS& weakConstraints, ostrel::generator::GroundProgram& out);
+// The generator's form of the ground program the grounder left: its rules
+// (repeated head atoms and body literals dropped), constraints and weak
+// constraints, and every aggregate atom met in a body with its function;
+// atoms that share a function index share one function.  False, after the
+// error on standard error, when an element of a #sum, #times, #min or #max
+// set has a value that is no integer (the run then ends at once with
+// status 1).
+bool convertGroundProgram(const ::GroundProgram& ground, ostrel::generator::GroundProgram& out);

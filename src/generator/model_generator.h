@@ -138,6 +138,9 @@ private:
     // The ground program, where its atoms occur, and its components.
     ostrel::generator::GroundProgram prog;
     ostrel::generator::OccurrenceLists lists;
+    // The ground rules as objects, for the ground dependency graph and the
+    // model checker (empty for the flat constructor).
+    GRULES ruleObjects_;
     std::unique_ptr<DEPGRAPH<GATOM>> depgraph_;
     ostrel::generator::GroundComponents components_;
 
@@ -148,7 +151,7 @@ private:
     ostrel::generator::SupportCheck support;
     ostrel::generator::LookaheadHeuristic lookahead;
 
-    // The ground program as handed over (null for the flat constructor).
+    // The ground rules the model checker reads (null for the flat constructor).
     const GRULES* rules = nullptr;
     const CONJUNCTION* query = nullptr; // kept, never read
     const VATOMSET* edbFacts = nullptr;

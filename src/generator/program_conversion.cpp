@@ -1,7 +1,7 @@
-// Conversion of the grounder's ground program into the generator's flat
-// form: atom indices in contiguous arrays, one function record per ground
-// aggregate function with the bounds the grounder left, and the element
-// values as plain integers.
+// The generator's form of the grounder's ground program: the flat clauses
+// with repetitions dropped, one function record per ground aggregate
+// function with the bounds the grounder left, and the element values as
+// plain integers.
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -27,18 +27,21 @@ public:
     std::vector<std::uint32_t> head, positive, negative;
     bool failed = false; // an aggregate element with a non-integer value
 
-    void body(const GCONJUNCTION* b)
+    void body(std::span<const std::uint32_t> pos, std::span<const std::uint32_t> negs)
     {
         positive.clear();
         negative.clear();
-        if (!b)
-            return;
-        for (const GLITERAL& l : *b) {
+        for (std::uint32_t a : pos) {
             if (failed)
                 return;
-            std::uint32_t a = l.getAtom().getIndex();
             noteAggregate(a);
-            (l.isNegative() ? negative : positive).push_back(a);
+            positive.push_back(a);
+        }
+        for (std::uint32_t a : negs) {
+            if (failed)
+                return;
+            noteAggregate(a);
+            negative.push_back(a);
         }
     }
 
@@ -128,36 +131,35 @@ private:
 
 } // namespace
 
-bool convertGroundProgram(const GRULES& rules, const GCONSTRAINTS& constraints,
-                          const GWEAKCONSTRAINTS& weakConstraints, FlatProgram& p)
+bool convertGroundProgram(const ::GroundProgram& ground, FlatProgram& p)
 {
     p = FlatProgram();
     p.atomCount = groundAtomCount;
     Converter c(p);
-    for (const GRULE& r : rules) {
+    const GroundRuleList& rules = ground.groundRules;
+    for (std::uint32_t r = 0; r < rules.size(); ++r) {
         if (c.failed)
             return false;
-        c.head.clear();
-        if (r.head)
-            for (GATOM h : *r.head)
-                c.head.push_back(h.getIndex());
-        c.body(r.getBody());
+        c.head.assign(rules.head(r).begin(), rules.head(r).end());
+        c.body(rules.positive(r), rules.negative(r));
         p.addRule(c.head, c.positive, c.negative);
     }
-    for (const GCONSTRAINT& k : constraints) {
+    const GroundClauseList& constraints = ground.groundConstraints;
+    for (std::uint32_t k = 0; k < constraints.size(); ++k) {
         if (c.failed)
             return false;
-        c.body(&k.getBody());
+        c.body(constraints.positive(k), constraints.negative(k));
         p.addConstraint(c.positive, c.negative);
     }
-    for (const GWEAKCONSTRAINT& w : weakConstraints) {
+    const GroundWeakConstraintList& weak = ground.groundWeakConstraints;
+    for (std::uint32_t w = 0; w < weak.size(); ++w) {
         if (c.failed)
             return false;
-        c.body(&w.getBody());
+        c.body(weak.positive(w), weak.negative(w));
         std::uint32_t weight =
-            w.getWeight().isInteger() ? static_cast<std::uint32_t>(w.getWeight().getInteger()) : 0;
+            weak.weight[w].isInteger() ? static_cast<std::uint32_t>(weak.weight[w].getInteger()) : 0;
         std::uint32_t level =
-            w.getLevel().isInteger() ? static_cast<std::uint32_t>(w.getLevel().getInteger()) : 1;
+            weak.level[w].isInteger() ? static_cast<std::uint32_t>(weak.level[w].getInteger()) : 1;
         p.addWeakConstraint(c.positive, c.negative, weight, level);
     }
     return !c.failed;

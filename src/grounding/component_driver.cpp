@@ -494,15 +494,12 @@ void GROUNDING::Cleanup()
     }
     // Hand the stored rules and the interpretation over, then free the
     // grounder's own state.
+    out.groundRules.reserve(ruleStart.size(), ruleData.size() - 3 * ruleStart.size());
     for (uint64_t start : ruleStart) {
         const uint32_t* r = ruleData.data() + start;
         const uint32_t headCount = r[0] & 0x7fffffffu, pos = r[1], neg = r[2];
-        groundBody.clear();
-        for (uint32_t k = 0; k < pos; ++k)
-            groundBody.push_back(GroundLiteral{r[3 + headCount + k], false});
-        for (uint32_t k = 0; k < neg; ++k)
-            groundBody.push_back(GroundLiteral{r[3 + headCount + pos + k], true});
-        appendGroundRule(out, r + 3, headCount, groundBody.data(), groundBody.size(),
+        const uint32_t* head = r + 3;
+        appendGroundRule(out, {head, headCount}, {head + headCount, pos}, {head + headCount + pos, neg},
                          (r[0] & 0x80000000u) != 0);
     }
     ruleData = {};

@@ -5,11 +5,18 @@
 namespace grounding {
 
 namespace {
-void fillBody(GCONJUNCTION& out, const GroundLiteral* body, size_t count)
-{
-    for (size_t i = 0; i < count; ++i)
-        out.add(GLITERAL(GATOM(body[i].atom), body[i].negated));
-}
+// The atoms of a ground body split by sign, each part in body order.
+struct SplitBody {
+    std::vector<uint32_t> positive, negative;
+    void fill(const GroundLiteral* body, size_t count)
+    {
+        positive.clear();
+        negative.clear();
+        for (size_t i = 0; i < count; ++i)
+            (body[i].negated ? negative : positive).push_back(body[i].atom);
+    }
+};
+SplitBody splitBody;
 
 // Interns the set and the function of a ground aggregate atom under
 // construction, so that it refers to both by index, then the atom itself.
@@ -44,33 +51,28 @@ uint32_t internAggregateAsIs(const ATOM& atom)
 void appendGroundRule(GroundProgram& out, const uint32_t* head, size_t headCount, const GroundLiteral* body,
                       size_t bodyCount, bool hasBody)
 {
-    GRULE rule;
-    rule.head = std::make_unique<GDISJUNCTION>();
-    rule.head->reserve(headCount);
-    for (size_t i = 0; i < headCount; ++i)
-        rule.head->push_back(GATOM(head[i]));
-    if (hasBody) {
-        rule.body = std::make_unique<GCONJUNCTION>();
-        fillBody(*rule.body, body, bodyCount);
-    }
-    rule.headCycleFree = 1;
-    out.groundRules.push_back(std::move(rule));
+    splitBody.fill(body, bodyCount);
+    out.groundRules.add({head, headCount}, splitBody.positive, splitBody.negative, hasBody);
+}
+
+void appendGroundRule(GroundProgram& out, std::span<const uint32_t> head, std::span<const uint32_t> positive,
+                      std::span<const uint32_t> negative, bool hasBody)
+{
+    out.groundRules.add(head, positive, negative, hasBody);
 }
 
 void appendGroundConstraint(GroundProgram& out, const GroundLiteral* body, size_t count)
 {
-    GCONSTRAINT constraint;
-    fillBody(constraint, body, count);
-    out.groundConstraints.push_back(std::move(constraint));
+    splitBody.fill(body, count);
+    out.groundConstraints.add(splitBody.positive, splitBody.negative);
 }
 
 void appendGroundWeakConstraint(GroundProgram& out, bool violated, const GroundLiteral* body, size_t count,
                                 TERM weight, TERM level)
 {
-    GCONJUNCTION conjunction;
-    fillBody(conjunction, body, count);
+    splitBody.fill(body, count);
     (violated ? out.violatedWeakConstraints : out.groundWeakConstraints)
-        .emplace_back(conjunction, weight, level);
+        .add(splitBody.positive, splitBody.negative, weight, level);
 }
 
 } // namespace grounding

@@ -317,13 +317,16 @@ struct GroundLiteral {
 };
 void appendGroundRule(GroundProgram& out, const uint32_t* head, size_t headCount, const GroundLiteral* body,
                       size_t bodyCount, bool hasBody);
+// The same with the body split by sign already.
+void appendGroundRule(GroundProgram& out, std::span<const uint32_t> head, std::span<const uint32_t> positive,
+                      std::span<const uint32_t> negative, bool hasBody);
 void appendGroundConstraint(GroundProgram& out, const GroundLiteral* body, size_t count);
 void appendGroundWeakConstraint(GroundProgram& out, bool violated, const GroundLiteral* body, size_t count,
                                 TERM weight, TERM level);
 inline void clearGroundRulesAndConstraints(GroundProgram& out)
 {
-    out.groundRules.clear();
-    out.groundConstraints.clear();
+    out.groundRules = GroundRuleList();
+    out.groundConstraints = GroundClauseList();
 }
 inline void raiseMaxLevel(GroundProgram& out, unsigned level)
 {

@@ -4,7 +4,8 @@
 //                  constraints, weak constraints, the EDB facts, the objects
 //                  and the query, with what the parser learnt about them
 //   GroundProgram  what the grounder makes of it: the ground rules,
-//                  constraints and weak constraints, the weak constraints the
+//                  constraints and weak constraints in flat arrays of atom
+//                  indices (ground_clauses.h), the weak constraints the
 //                  facts already violate, the highest cost level, and the
 //                  grounder's interpretation (true and undefined atoms)
 // The driver owns one of each and hands them from phase to phase; only the
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "representation/atomset.h"
+#include "representation/ground_clauses.h"
 #include "representation/rule.h"
 #include "representation/term.h"
 
@@ -57,12 +59,12 @@ struct Program {
 };
 
 struct GroundProgram {
-    GRULES groundRules;
-    GCONSTRAINTS groundConstraints;
-    GWEAKCONSTRAINTS groundWeakConstraints;
-    GWEAKCONSTRAINTS violatedWeakConstraints; // weak constraints violated by the facts
-    unsigned maxLevel = 0;                    // highest weak-constraint level
-    INTERPRET interpretation;                 // the grounder's true and undefined atoms
+    GroundRuleList groundRules;
+    GroundClauseList groundConstraints;
+    GroundWeakConstraintList groundWeakConstraints;
+    GroundWeakConstraintList violatedWeakConstraints; // weak constraints violated by the facts (no literals)
+    unsigned maxLevel = 0;                            // highest weak-constraint level
+    INTERPRET interpretation;                         // the grounder's true and undefined atoms
 };
 
 #endif

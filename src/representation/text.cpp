@@ -256,6 +256,70 @@ void print_list(std::ostream& out, const TLITERAL<GATOM>* first, const TLITERAL<
     }
 }
 
+namespace {
+// The literals of a flat ground body, joined by ", ".
+void printFlatBody(std::ostream& out, std::span<const uint32_t> positive, std::span<const uint32_t> negative)
+{
+    bool first = true;
+    for (uint32_t a : positive) {
+        if (!first)
+            out << ", ";
+        first = false;
+        printGroundAtom(out, GATOM(a));
+    }
+    for (uint32_t a : negative) {
+        if (!first)
+            out << ", ";
+        first = false;
+        out << "not ";
+        printGroundAtom(out, GATOM(a));
+    }
+}
+} // namespace
+
+void print_list(std::ostream& out, const GroundRuleList& rules, const char* separator)
+{
+    for (uint32_t r = 0; r < rules.size(); ++r) {
+        if (r > 0)
+            out << separator;
+        bool first = true;
+        for (uint32_t a : rules.head(r)) {
+            if (!first)
+                out << " v ";
+            first = false;
+            printGroundAtom(out, GATOM(a));
+        }
+        if (rules.withBody[r]) {
+            out << " :- ";
+            printFlatBody(out, rules.positive(r), rules.negative(r));
+        }
+        out << '.';
+    }
+}
+
+void print_list(std::ostream& out, const GroundClauseList& constraints, const char* separator)
+{
+    for (uint32_t c = 0; c < constraints.size(); ++c) {
+        if (c > 0)
+            out << separator;
+        out << ":- ";
+        printFlatBody(out, constraints.positive(c), constraints.negative(c));
+        out << '.';
+    }
+}
+
+void print_list(std::ostream& out, const GroundWeakConstraintList& weakConstraints, const char* separator)
+{
+    for (uint32_t w = 0; w < weakConstraints.size(); ++w) {
+        if (w > 0)
+            out << separator;
+        out << ":~ ";
+        printFlatBody(out, weakConstraints.positive(w), weakConstraints.negative(w));
+        out << ". ";
+        printWeightAndLevel(out, weakConstraints.weight[w], weakConstraints.level[w]);
+    }
+}
+
 bool VATOMSET::printCensored(std::ostream& out, bool printedBefore) const
 {
     const bool filtering = !filterPredicates.empty() || !pfilterPredicates.empty();

@@ -27,6 +27,7 @@
 #include "representation/atom.h"
 #include "representation/atomset.h"
 #include "representation/gatom.h"
+#include "representation/ground_clauses.h"
 #include "representation/rule.h"
 
 extern bool satlike;     // -satlike: ground atoms print as their index
@@ -60,6 +61,10 @@ void print_list(std::ostream& out, const std::vector<TWEAKCONSTRAINT<TLITERAL<GA
                 const char* separator);
 void print_list(std::ostream& out, const TLITERAL<GATOM>* first, const TLITERAL<GATOM>* last,
                 const char* separator);
+// The flat ground clauses, in the same text as their object form.
+void print_list(std::ostream& out, const GroundRuleList& rules, const char* separator);
+void print_list(std::ostream& out, const GroundClauseList& constraints, const char* separator);
+void print_list(std::ostream& out, const GroundWeakConstraintList& weakConstraints, const char* separator);
 
 template <class Iterator>
 void print_list(std::ostream& out, Iterator first, Iterator last, const char* separator)

@@ -21,13 +21,12 @@ GATOM ground(const char* name, std::vector<TERM> arguments = {})
     return GATOM(atom(name, arguments));
 }
 
-GRULE ground_rule(std::vector<GATOM> head, std::vector<GLITERAL> body, bool hasBody = true)
+std::vector<uint32_t> indices(std::initializer_list<GATOM> atoms)
 {
-    GDISJUNCTION h(head.begin(), head.end());
-    GCONJUNCTION b;
-    for (const GLITERAL& literal : body)
-        b.add(literal);
-    return GRULE(&h, hasBody ? &b : nullptr);
+    std::vector<uint32_t> out;
+    for (GATOM a : atoms)
+        out.push_back(a.getIndex());
+    return out;
 }
 
 TEST(Dumps, EmptyProgramKeepsTheShapeOfEveryListing)
@@ -56,11 +55,8 @@ TEST(Dumps, FactsRulesAndGroundProgram)
 
     // p v q :- not r.   :- p, not q.
     GATOM p = ground("p"), q = ground("q"), r = ground("r");
-    groundProgram.groundRules.push_back(ground_rule({p, q}, {GLITERAL(r, true)}));
-    GCONSTRAINT constraint;
-    constraint.add(GLITERAL(q, true));
-    constraint.add(GLITERAL(p, false));
-    groundProgram.groundConstraints.push_back(constraint);
+    groundProgram.groundRules.add(indices({p, q}), {}, indices({r}), true);
+    groundProgram.groundConstraints.add(indices({p}), indices({q}));
     const unsigned groundAtomTotal = groundAtomTable.size();
 
     std::ostringstream edb;
@@ -81,6 +77,39 @@ TEST(Dumps, FactsRulesAndGroundProgram)
                               "% Residual ground instantiation of the program:\n"
                               "0 v 1 :- not 2.\n:- 0, not 1.\n\n"
                               "0\tp\n1\tq\n2\tr\n");
+    satlike = false;
+}
+
+// The flat ground clauses print as the rule, constraint and weak-constraint
+// objects made from them: facts, a body left empty by grounding, repeated
+// and negative literals, weights and levels.
+TEST(Dumps, FlatClausesPrintAsTheirObjects)
+{
+    GATOM a = ground("fa"), b = ground("fb", {TERM::integer(2)}), c = ground("fc");
+    GroundRuleList rules;
+    rules.add(indices({a}), {}, {}, false);   // fa.
+    rules.add(indices({a, b}), {}, {}, true); // fa v fb(2) :- .
+    rules.add(indices({c}), indices({a, a}), indices({b}), true);
+    GroundClauseList constraints;
+    constraints.add({}, indices({a}));
+    constraints.add(indices({b, c}), {});
+    GroundWeakConstraintList weak;
+    weak.add(indices({a}), indices({c}), TERM::integer(2500), TERM::integer(3));
+    weak.add({}, {}, TERM::integer(1000), TERM::integer(1));
+
+    auto text = [](const auto& list) {
+        std::ostringstream out;
+        print_list(out, list, "\n");
+        return out.str();
+    };
+    EXPECT_EQ(text(rules), "fa.\nfa v fb(2) :- .\nfc :- fa, fa, not fb(2).");
+    EXPECT_EQ(text(rules), text(ruleObjects(rules)));
+    EXPECT_EQ(text(constraints), text(constraintObjects(constraints)));
+    EXPECT_EQ(text(weak), ":~ fa, not fc. [2:3]\n:~ . [1:1]");
+    EXPECT_EQ(text(weak), text(weakConstraintObjects(weak)));
+    satlike = true;
+    EXPECT_EQ(text(rules), text(ruleObjects(rules)));
+    EXPECT_EQ(text(constraints), text(constraintObjects(constraints)));
     satlike = false;
 }
 

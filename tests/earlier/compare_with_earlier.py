@@ -5,7 +5,7 @@ A restructuring of the code must not change what a run prints: this script
 runs the programs and options of every end-to-end case, and random programs
 of several kinds under the search options, through both builds and compares
 standard output, standard error and exit status.  Timing figures of the
-statistics are masked.
+statistics and the build date of the banner are masked.
 
   compare_with_earlier.py NEW_BINARY [--earlier OLD_BINARY] [--seeds A:B] [-j N]
 
@@ -30,6 +30,7 @@ from run_case import default_binary, parse_case  # noqa: E402
 SKIP = 77
 TIME = re.compile(rb"\d+\.\d{6}|TIMING ERROR\.")
 SECONDS = re.compile(rb"(MC time *: )\S+")
+BUILD_DATE = re.compile(rb"(\[build [^/\]]*/)[A-Z][a-z]{2} [ \d]\d \d{4}")
 
 SEARCH_OPTIONS = ["", "-OH-", "--pospts", "--nocomplpt", "--ptcache=1", "--heuristic=1000", "--noGUS",
                   "-stats", "-instantiate", "-wf", "-det", "-n=1", "-OM-"]
@@ -42,7 +43,7 @@ def run(binary, args, cwd, stdin):
                            capture_output=True, timeout=120)
     except subprocess.TimeoutExpired:
         return (b"", b"timeout", -1000)
-    mask = lambda text: SECONDS.sub(rb"\1T", TIME.sub(b"T", text))
+    mask = lambda text: BUILD_DATE.sub(rb"\1D", SECONDS.sub(rb"\1T", TIME.sub(b"T", text)))
     return (mask(p.stdout), mask(p.stderr), p.returncode)
 
 

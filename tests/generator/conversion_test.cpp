@@ -16,17 +16,17 @@ GATOM atom(const char* name)
     return GATOM(ATOM(name, nullptr, PREDICATE_NAMES::IDB));
 }
 
-GRULE rule(std::vector<GATOM> head, std::vector<GATOM> positive, std::vector<GATOM> negative)
+// Appends "head :- positive, not negative." (a fact when the body is empty).
+void addRule(GroundRuleList& rules, std::vector<GATOM> head, std::vector<GATOM> positive,
+             std::vector<GATOM> negative)
 {
-    GDISJUNCTION h;
-    for (GATOM a : head)
-        h.push_back(a);
-    GCONJUNCTION b;
-    for (GATOM a : positive)
-        b.add(GLITERAL(a, false));
-    for (GATOM a : negative)
-        b.add(GLITERAL(a, true));
-    return GRULE(&h, positive.empty() && negative.empty() ? nullptr : &b);
+    auto indices = [](const std::vector<GATOM>& atoms) {
+        std::vector<std::uint32_t> out;
+        for (GATOM a : atoms)
+            out.push_back(a.getIndex());
+        return out;
+    };
+    rules.add(indices(head), indices(positive), indices(negative), !positive.empty() || !negative.empty());
 }
 
 // A generator over the ground program the way the driver makes one.
@@ -34,8 +34,7 @@ std::unique_ptr<MODEL_GENERATOR> generatorOver(const GroundProgram& ground, cons
                                                GeneratorOptions options = {})
 {
     ostrel::generator::GroundProgram flat;
-    EXPECT_TRUE(convertGroundProgram(ground.groundRules, ground.groundConstraints,
-                                     ground.groundWeakConstraints, flat));
+    EXPECT_TRUE(convertGroundProgram(ground, flat));
     return std::make_unique<MODEL_GENERATOR>(ground, std::move(flat), nullptr, &edb, std::move(options));
 }
 
@@ -53,18 +52,15 @@ std::string capture(MODEL_GENERATOR& g, bool wf)
 TEST(Conversion, RulesAndWeakConstraintsReachTheFlatForm)
 {
     GATOM a = atom("cv_a"), b = atom("cv_b");
-    GRULES rules;
-    rules.push_back(rule({a, a}, {}, {b})); // cv_a v cv_a :- not cv_b.
-    rules.push_back(rule({b}, {}, {a}));
-    GCONSTRAINTS constraints;
-    GWEAKCONSTRAINTS weak;
-    GCONJUNCTION body;
-    body.add(GLITERAL(a, false));
-    weak.emplace_back(body, TERM::integer(1500), TERM::integer(2));
+    GroundProgram ground;
+    addRule(ground.groundRules, {a, a}, {}, {b}); // cv_a v cv_a :- not cv_b.
+    addRule(ground.groundRules, {b}, {}, {a});
+    const std::uint32_t positive[] = {a.getIndex()};
+    ground.groundWeakConstraints.add(positive, {}, TERM::integer(1500), TERM::integer(2));
     groundAtomCount = groundAtomTable.size();
 
     ostrel::generator::GroundProgram p;
-    ASSERT_TRUE(convertGroundProgram(rules, constraints, weak, p));
+    ASSERT_TRUE(convertGroundProgram(ground, p));
     ASSERT_EQ(p.rules.size(), 2u);
     EXPECT_EQ(p.rules.pos[0] - p.rules.start[0], 1u) << "the repeated head atom counts once";
     ASSERT_EQ(p.weakConstraints.size(), 1u);
@@ -80,10 +76,10 @@ TEST(Conversion, WellFoundedAndDeterministicOutput)
           f = atom("wf_f");
     (void)e;
     GroundProgram ground;
-    ground.groundRules.push_back(rule({a}, {}, {b}));
-    ground.groundRules.push_back(rule({b}, {}, {a}));
-    ground.groundRules.push_back(rule({c}, {}, {d}));
-    ground.groundRules.push_back(rule({e}, {f}, {}));
+    addRule(ground.groundRules, {a}, {}, {b});
+    addRule(ground.groundRules, {b}, {}, {a});
+    addRule(ground.groundRules, {c}, {}, {d});
+    addRule(ground.groundRules, {e}, {f}, {});
     VATOMSET edb;
     INTERPRET& grounder = ground.interpretation;
     groundAtomCount = groundAtomTable.size();
@@ -127,11 +123,11 @@ TEST(Conversion, PositiveLoopsOverTheGroundGraph)
     // lp_p :- lp_q. lp_q :- lp_p. lp_r :- not lp_p. lp_s v lp_t. lp_p :- lp_s, not lp_r.
     GATOM p = atom("lp_p"), q = atom("lp_q"), r = atom("lp_r"), s = atom("lp_s"), t = atom("lp_t");
     GroundProgram ground;
-    ground.groundRules.push_back(rule({p}, {q}, {}));
-    ground.groundRules.push_back(rule({q}, {p}, {}));
-    ground.groundRules.push_back(rule({r}, {}, {p}));
-    ground.groundRules.push_back(rule({s, t}, {}, {}));
-    ground.groundRules.push_back(rule({p}, {s}, {r}));
+    addRule(ground.groundRules, {p}, {q}, {});
+    addRule(ground.groundRules, {q}, {p}, {});
+    addRule(ground.groundRules, {r}, {}, {p});
+    addRule(ground.groundRules, {s, t}, {}, {});
+    addRule(ground.groundRules, {p}, {s}, {r});
     VATOMSET edb;
     groundAtomCount = groundAtomTable.size();
     GeneratorOptions options;

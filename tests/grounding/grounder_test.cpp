@@ -114,8 +114,8 @@ TEST_F(GroundingTest, WeightVariablesAreScaled)
     ASSERT_TRUE(ground());
     ASSERT_EQ(result.groundWeakConstraints.size(), 2u);
     std::set<int> weights;
-    for (const GWEAKCONSTRAINT& w : result.groundWeakConstraints)
-        weights.insert(w.weight.getInteger());
+    for (TERM w : result.groundWeakConstraints.weight)
+        weights.insert(w.getInteger());
     EXPECT_EQ(weights, (std::set<int>{2000, 5000}));
     EXPECT_EQ(result.maxLevel, 4u);
 }

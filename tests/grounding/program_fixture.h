@@ -254,7 +254,7 @@ protected:
     std::vector<std::string> rulesText() const
     {
         std::vector<std::string> out;
-        for (const GRULE& r : result.groundRules)
+        for (const GRULE& r : ruleObjects(result.groundRules))
             out.push_back(text(r));
         return out;
     }
@@ -266,7 +266,7 @@ protected:
     std::vector<std::string> constraintsText() const
     {
         std::vector<std::string> out;
-        for (const GCONSTRAINT& c : result.groundConstraints)
+        for (const GCONSTRAINT& c : constraintObjects(result.groundConstraints))
             out.push_back(text(c));
         return out;
     }
