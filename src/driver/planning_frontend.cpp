@@ -61,10 +61,7 @@ void PlanningFrontEnd::hookUp(FrontEnd& frontEnd)
             finish_and_exit(outcome.status, waitForReturn);
         }
     };
-    frontEnd.postGroundingHook = [&s](GroundProgram& ground) {
-        return s.prepareGroundProgram(ground.groundRules, ground.groundConstraints,
-                                      ground.interpretation.trueAtoms);
-    };
+    frontEnd.postGroundingHook = [&s](GroundProgram& ground) { return s.prepareGroundProgram(ground); };
     frontEnd.planCheckCounts = [&s]() {
         return PlanCheckCounts{s.settings.secure(), s.planSecureCheckCount(), s.planCacheHitCount()};
     };

@@ -38,10 +38,11 @@ public:
     PlanningOutcome translate(Program& program);
 
     // After grounding, with the ground-atom table frozen.  Appends the
-    // constraint ":- $abs." to the ground constraints.  False when grounding
-    // has already derived "$abs": then no plan exists.
-    bool prepareGroundProgram(const GRULES& groundRules, GCONSTRAINTS& groundConstraints,
-                              const VATOMSET& groundTrueAtoms);
+    // constraint ":- $abs." to the ground constraints.  Keeps a copy of the
+    // ground rules and constraints when a security check may be asked for,
+    // since the search frees the grounder's.  False when grounding has
+    // already derived "$abs": then no plan exists.
+    bool prepareGroundProgram(GroundProgram& groundProgram);
 
     // The check callback: in secure mode only candidates whose plan is
     // secure are accepted.
@@ -72,8 +73,9 @@ private:
     std::ostream& out;
     GroundPlanning ground;
     std::unique_ptr<SecureCheck> secure;
-    const GRULES* groundRules = nullptr;
-    const GCONSTRAINTS* groundConstraints = nullptr;
+    // The ground rules and constraints the secure check starts from.
+    GRULES groundRules;
+    GCONSTRAINTS groundConstraints;
     std::set<PlanKey> printedSecurePlans;
 };
 

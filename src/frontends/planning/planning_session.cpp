@@ -7,6 +7,7 @@
 #include "frontends/planning/planning.h"
 #include "generator/model_generator.h"
 #include "representation/gatom.h"
+#include "representation/ground_clauses.h"
 
 namespace ostrel::planning {
 
@@ -31,13 +32,22 @@ PlanningOutcome PlanningSession::translate(Program& program)
     return translatePlanningProblem(problem, settings, program);
 }
 
-bool PlanningSession::prepareGroundProgram(const GRULES& rules, GCONSTRAINTS& constraints,
-                                           const VATOMSET& groundTrueAtoms)
+bool PlanningSession::prepareGroundProgram(GroundProgram& groundProgram)
 {
+    GRULES rules = ruleObjects(groundProgram.groundRules);
+    GCONSTRAINTS constraints = constraintObjects(groundProgram.groundConstraints);
     ground = planPostGroundingHook(problem, settings, rules, constraints);
-    groundRules = &rules;
-    groundConstraints = &constraints;
+    const uint32_t abs[] = {ground.absAtom};
+    groundProgram.groundConstraints.add(abs, {});
+    // The checks: secure plans, the labels of the sound and complete check
+    // methods, and the interactive question.
+    if (settings.secure() || settings.interactive() || settings.FPsoundcheck >= 0 ||
+        settings.FPcompletecheck >= 0) {
+        groundRules = std::move(rules);
+        groundConstraints = std::move(constraints);
+    }
     secure = std::make_unique<SecureCheck>(ground, settings);
+    const VATOMSET& groundTrueAtoms = groundProgram.interpretation.trueAtoms;
     // A plan that fails in every course of events is no plan, whatever the
     // mode: as under optimistic planning, where the same statements are
     // constraints that grounding finds violated.
@@ -47,7 +57,7 @@ bool PlanningSession::prepareGroundProgram(const GRULES& rules, GCONSTRAINTS& co
 bool PlanningSession::isPlanSecure(const GINTERPRET& interpretation, int method,
                                    const MODEL_GENERATOR& search)
 {
-    return secure->isPlanSecure(interpretation, *groundRules, *groundConstraints, method, search.options());
+    return secure->isPlanSecure(interpretation, groundRules, groundConstraints, method, search.options());
 }
 
 bool PlanningSession::checkCandidate(MODEL_GENERATOR* generator, const VATOMSET*, GINTERPRET* interpretation)

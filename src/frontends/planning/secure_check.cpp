@@ -138,11 +138,46 @@ CheckProgram buildCheckProgram(const GINTERPRET& interpretation, const PlanKey& 
     return check;
 }
 
+namespace {
+
+// The clauses of the check program in the flat form that the generator
+// takes: positive body literals first, then the negative ones.
+::GroundProgram flatProgram(const CheckProgram& check)
+{
+    ::GroundProgram ground;
+    std::vector<uint32_t> head, positive, negative;
+    auto split = [&](const GCONJUNCTION* body) {
+        positive.clear();
+        negative.clear();
+        if (body)
+            for (const GLITERAL& literal : *body)
+                (literal.isNegative() ? negative : positive).push_back(literal.getAtom().getIndex());
+    };
+    for (const GRULE& rule : check.groundRules) {
+        head.clear();
+        if (rule.head)
+            for (const GATOM& atom : *rule.head)
+                head.push_back(atom.getIndex());
+        split(rule.getBody());
+        ground.groundRules.add(head, positive, negative, rule.hasBody());
+    }
+    for (const GCONSTRAINT& constraint : check.groundConstraints) {
+        split(&constraint.getBody());
+        ground.groundConstraints.add(positive, negative);
+    }
+    return ground;
+}
+
+} // namespace
+
 bool runNestedGenerator(const CheckProgram& check, const GeneratorOptions& search)
 {
+    // No facts and no interpretation of a grounder: the check program holds
+    // all it needs.  It must outlive the generator.
+    const ::GroundProgram ground = flatProgram(check);
     ostrel::generator::GroundProgram flat;
     // The check program has no aggregates, so the conversion cannot fail.
-    convertGroundProgram(check.groundRules, check.groundConstraints, check.groundWeakConstraints, flat);
+    convertGroundProgram(ground, flat);
     GeneratorOptions options;
     options.criteria = search.criteria;
     options.combinations = search.combinations;
@@ -161,7 +196,7 @@ bool runNestedGenerator(const CheckProgram& check, const GeneratorOptions& searc
     options.answerSetCallback = [](MODEL_GENERATOR*, const VATOMSET*, GINTERPRET*) {
         return AnswerSetReply::Stop;
     };
-    MODEL_GENERATOR generator(check, std::move(flat), nullptr, nullptr, std::move(options));
+    MODEL_GENERATOR generator(ground, std::move(flat), nullptr, nullptr, std::move(options));
     generator.Run();
     return generator.statistics().answerSetsComputed == 0;
 }

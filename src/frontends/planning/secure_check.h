@@ -51,7 +51,10 @@ private:
 };
 
 // The check program of one plan: rules and constraints only.
-using CheckProgram = ::GroundProgram;
+struct CheckProgram {
+    GRULES groundRules;
+    GCONSTRAINTS groundConstraints;
+};
 CheckProgram buildCheckProgram(const GINTERPRET& interpretation, const PlanKey& plan, const GRULES& rules,
                                const GCONSTRAINTS& constraints, int method, const GroundPlanning& ground);
 
