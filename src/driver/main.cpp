@@ -28,6 +28,9 @@
 #include "driver/state.h"
 #include "driver/statistics_report.h"
 #include "driver/usage.h"
+#include "frontends/diagnosis/diagnosis_input.h"
+#include "frontends/diagnosis/diagnosis_output.h"
+#include "frontends/diagnosis/encodings.h"
 #include "frontends/sql/sql_frontend.h"
 #include "generator/model_generator.h"
 #include "grounding/grounding.h"
@@ -115,12 +118,16 @@ void endOnSqlRefusal(const SqlOutcome& outcome)
 }
 
 // Reads one input file with the reader its name asks for.
-void readInputFile(const Options& options, const char* name, FILE* file, const Program& program,
-                   PlanningFrontEnd& planning)
+void readInputFile(const Options& options, Program& program, DiagnosisInput& diagnosis, const char* name,
+                   FILE* file, PlanningFrontEnd& planning)
 {
     if (endsWith(name, ".hyp") || endsWith(name, ".obs")) {
         // Diagnosis files are read whatever the front-end.
-        subsystemUnavailable(options, "The diagnosis front-end");
+        const DiagnosisReadOutcome outcome = parseDiagnosisFile(
+            file, {endsWith(name, ".obs"), options.diagnosisKind},
+            {diagnosis.hypotheses, diagnosis.observations, program.inputRules, program.EDB, maxIntInInput});
+        if (outcome.fatal)
+            exitImmediately(outcome.exitStatus);
     } else if (endsWith(name, ".sql")) {
         if (options.frontend != FRONTEND_SQL) {
             std::cerr << "SQL frontend not selected." << std::endl;
@@ -141,8 +148,10 @@ void readInputFile(const Options& options, const char* name, FILE* file, const P
 
 // Reads every input file in command-line order, then standard input with
 // "--".  A file that cannot be opened is reported and counted as a parse
-// error, so the run stops after all inputs have been read.
-Program readProgram(int argc, char** argv, const Options& options, PlanningFrontEnd& planning)
+// error, so the run stops after all inputs have been read.  Hypothesis and
+// observation files go to `diagnosis`.
+Program readProgram(int argc, char** argv, const Options& options, DiagnosisInput& diagnosis,
+                    PlanningFrontEnd& planning)
 {
     Program program;
     program.maxInt = options.maxInt;
@@ -165,7 +174,7 @@ Program readProgram(int argc, char** argv, const Options& options, PlanningFront
         if (options.verbose)
             std::cout << "Reading \"" << name << "\"\n";
         inputLineNumber = 1;
-        readInputFile(options, name, file, program, planning);
+        readInputFile(options, program, diagnosis, name, file, planning);
         std::fclose(file);
         if (options.verbose)
             std::cout << '\n';
@@ -193,10 +202,28 @@ Program readProgram(int argc, char** argv, const Options& options, PlanningFront
     return program;
 }
 
+// The diagnosis problem becomes part of the program; a problem the encodings
+// do not support ends the run.
+void encodeDiagnosisProblem(Program& program, const Options& options, const DiagnosisInput& diagnosis)
+{
+    const DiagnosisSettings settings{options.frontend == FRONTEND_REITER_DIAGNOSIS ? DiagnosisMode::Reiter
+                                                                                   : DiagnosisMode::Abductive,
+                                     static_cast<DiagnosisKind>(options.diagnosisKind)};
+    const DiagnosisOutcome outcome =
+        rewriteDiagnosisProblem({program.inputRules, program.inputConstraints, program.inputWeakConstraints,
+                                 program.query.get(), program.stronglyNegatedPredicates},
+                                diagnosis.hypotheses, diagnosis.observations, settings);
+    if (outcome.refused) {
+        std::cout.flush();
+        std::cerr << outcome.message << std::endl;
+        exitImmediately(outcome.exitStatus);
+    }
+}
+
 // The callbacks of the reasoning mode; the front-ends also rewrite the
 // program or translate their problem here.
 FrontEnd hookUpFrontEnd(Program& program, const Options& options, AnswerOutput& answers,
-                        PlanningFrontEnd& planning)
+                        const DiagnosisInput& diagnosis, PlanningFrontEnd& planning)
 {
     FrontEnd frontEnd;
     switch (options.frontend) {
@@ -220,7 +247,9 @@ FrontEnd hookUpFrontEnd(Program& program, const Options& options, AnswerOutput& 
         break;
     case FRONTEND_ABDUCTIVE_DIAGNOSIS:
     case FRONTEND_REITER_DIAGNOSIS:
-        subsystemUnavailable(options, "The diagnosis front-end");
+        encodeDiagnosisProblem(program, options, diagnosis);
+        frontEnd.answerSetCallback = diagnosisModelCallback(diagnosis.hypotheses, options.silent);
+        break;
     case FRONTEND_SQL:
         // The result table is printed without a callback.
         endOnSqlRefusal(checkSqlViews(program.inputRules));
@@ -626,9 +655,10 @@ int main(int argc, char** argv)
     timers[Phase::BeforeGeneration].start();
     timers[Phase::Parsing].start();
     PlanningFrontEnd planning(options);
-    Program program = readProgram(argc, argv, options, planning);
+    DiagnosisInput diagnosis;
+    Program program = readProgram(argc, argv, options, diagnosis, planning);
     AnswerOutput answers(options, program);
-    FrontEnd frontEnd = hookUpFrontEnd(program, options, answers, planning);
+    FrontEnd frontEnd = hookUpFrontEnd(program, options, answers, diagnosis, planning);
     addConsistencyConstraints(program, options);
     prepareTheQuery(program, options);
     if (program.objectsUsed)

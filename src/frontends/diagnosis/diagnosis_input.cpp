@@ -1,0 +1,61 @@
+// Reading hypothesis and observation files: the entry points around the
+// generated parser, and the move of a predicate to the IDB.
+//
+// For the program  p(a). q :- p(b).  and the hypothesis file  p(c).  the
+// hypothesis makes p IDB: the fact p(a) leaves the EDB and becomes the rule
+// "p(a)." of the rule vector, so that the encodings may derive p(c) through
+// a rule as well.
+#include "frontends/diagnosis/diagnosis_input.h"
+
+#include "frontends/diagnosis/hypothesis_reader.h"
+
+DiagnosisReader* activeReader = nullptr;
+
+namespace {
+
+// Runs the parser over the input the scanner has been pointed at.
+DiagnosisReadOutcome runReader(const DiagnosisReadSettings& settings, const DiagnosisReadTarget& target)
+{
+    DiagnosisReader reader{settings, target, {}};
+    activeReader = &reader;
+    reader.outcome.result = diagyyparse();
+    activeReader = nullptr;
+    return reader.outcome;
+}
+
+} // namespace
+
+DiagnosisReadOutcome parseDiagnosisFile(FILE* file, const DiagnosisReadSettings& settings,
+                                        const DiagnosisReadTarget& target)
+{
+    // Whatever the scanner holds of an earlier file (the part after a syntax
+    // error) is dropped: the file is read from its beginning.
+    diagyyrestart(file);
+    return runReader(settings, target);
+}
+
+DiagnosisReadOutcome parseDiagnosisText(std::string_view text, const DiagnosisReadSettings& settings,
+                                        const DiagnosisReadTarget& target)
+{
+    yy_buffer_state* buffer = diagyy_scan_bytes(text.data(), int(text.size()));
+    DiagnosisReadOutcome outcome = runReader(settings, target);
+    diagyy_delete_buffer(buffer);
+    return outcome;
+}
+
+void makePredicateIDB(const ATOM& atom, RULES& rules, VATOMSET& edb)
+{
+    const uint32_t predicate = atom.getPredicate();
+    const PREDICATE_NAMES::TYPE type = predicateNames.getType(predicate);
+    if (type == PREDICATE_NAMES::IDB)
+        return;
+    predicateNames.setType(predicate, PREDICATE_NAMES::IDB);
+    if (type == PREDICATE_NAMES::UNKNOWN || predicate >= edb.size())
+        return;
+    ATOMSET& facts = edb.setOf(predicate);
+    for (const ATOM& fact : facts) {
+        DISJUNCTION head{fact};
+        rules.emplace_back(&head, nullptr);
+    }
+    facts.clear();
+}
