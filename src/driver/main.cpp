@@ -26,6 +26,7 @@
 #include "driver/dumps.h"
 #include "driver/exit.h"
 #include "driver/options.h"
+#include "driver/planning_frontend.h"
 #include "driver/state.h"
 #include "driver/statistics_report.h"
 #include "driver/usage.h"
@@ -120,7 +121,7 @@ void endOnSqlRefusal(const SqlOutcome& outcome)
 
 // Reads one input file with the reader its name asks for.
 void readInputFile(const Options& options, Program& program, DiagnosisInput& diagnosis, const char* name,
-                   FILE* file)
+                   FILE* file, PlanningFrontEnd& planning)
 {
     if (endsWith(name, ".hyp") || endsWith(name, ".obs")) {
         // Diagnosis files are read whatever the front-end.
@@ -140,7 +141,7 @@ void readInputFile(const Options& options, Program& program, DiagnosisInput& dia
             std::cerr << "No planning frontend selected." << std::endl;
             exitImmediately(1);
         }
-        subsystemUnavailable(options, "The planning front-end");
+        planning.readPlanFile(file, program);
     } else {
         yyin = file;
         yyparse();
@@ -171,7 +172,8 @@ FILE* openInput(const char* name)
 // "--".  A file that cannot be opened is reported and counted as a parse
 // error, so the run stops after all inputs have been read.  Hypothesis and
 // observation files go to `diagnosis`.
-Program readProgram(int argc, char** argv, const Options& options, DiagnosisInput& diagnosis)
+Program readProgram(int argc, char** argv, const Options& options, DiagnosisInput& diagnosis,
+                    PlanningFrontEnd& planning)
 {
     Program program;
     program.maxInt = options.maxInt;
@@ -194,7 +196,7 @@ Program readProgram(int argc, char** argv, const Options& options, DiagnosisInpu
         if (options.verbose)
             std::cout << "Reading \"" << name << "\"\n";
         inputLineNumber = 1;
-        readInputFile(options, program, diagnosis, name, file);
+        readInputFile(options, program, diagnosis, name, file, planning);
         std::fclose(file);
         if (options.verbose)
             std::cout << '\n';
@@ -248,7 +250,7 @@ void encodeDiagnosisProblem(Program& program, const Options& options, const Diag
 // The callbacks of the reasoning mode; the front-ends also rewrite the
 // program or translate their problem here.
 FrontEnd hookUpFrontEnd(Program& program, const Options& options, AnswerOutput& answers,
-                        const DiagnosisInput& diagnosis)
+                        const DiagnosisInput& diagnosis, PlanningFrontEnd& planning)
 {
     FrontEnd frontEnd;
     switch (options.frontend) {
@@ -281,10 +283,11 @@ FrontEnd hookUpFrontEnd(Program& program, const Options& options, AnswerOutput& 
         break;
     case FRONTEND_PLANNING_C:
     case FRONTEND_PLANNING_K:
-        subsystemUnavailable(options, "The planning front-end");
+        planning.hookUp(frontEnd);
+        break;
     }
-    if (frontEnd.preGroundingHook != nullptr)
-        frontEnd.preGroundingHook();
+    if (frontEnd.preGroundingHook)
+        frontEnd.preGroundingHook(program);
     return frontEnd;
 }
 
@@ -684,10 +687,11 @@ int main(int argc, char** argv)
     PhaseTimers timers;
     timers[Phase::BeforeGeneration].start();
     timers[Phase::Parsing].start();
+    PlanningFrontEnd planning(options);
     DiagnosisInput diagnosis;
-    Program program = readProgram(argc, argv, options, diagnosis);
+    Program program = readProgram(argc, argv, options, diagnosis, planning);
     AnswerOutput answers(options, program);
-    FrontEnd frontEnd = hookUpFrontEnd(program, options, answers, diagnosis);
+    FrontEnd frontEnd = hookUpFrontEnd(program, options, answers, diagnosis, planning);
     addConsistencyConstraints(program, options);
     prepareTheQuery(program, options);
     if (program.objectsUsed)
@@ -740,8 +744,12 @@ int main(int argc, char** argv)
     }
 
     // The answer sets.
-    if (frontEnd.postGroundingHook != nullptr)
-        frontEnd.postGroundingHook();
+    if (frontEnd.postGroundingHook && !frontEnd.postGroundingHook(ground)) {
+        timers[Phase::BeforeGeneration].stop();
+        if (options.statsLevel != 0)
+            print_statistics(options, times, nullptr);
+        finish_and_exit(0, options.waitForReturn, &answers);
+    }
     const bool headCycleFree = pretestHeadCycleFreeness(program, ground);
     if (ground.groundRules.empty() && !options.wellFounded)
         answerWithoutGenerator(program, ground, options, costs, timers, times, frontEnd, answers);

@@ -3,7 +3,10 @@
 // `main` owns one of each; nothing here is program-wide.
 #pragma once
 
+#include <functional>
+
 #include "generator/model_generator.h"
+#include "representation/program.h"
 #include "representation/timer.h"
 
 // The phase timers: parsing, basic rewriting, projection, subsumption
@@ -27,18 +30,26 @@ struct PhaseTimers {
     const TIMER& operator[](Phase phase) const { return timers[static_cast<int>(phase)]; }
 };
 
-// A hook of a front-end, called by `main` before and after grounding.
-using FrontendHook = void (*)();
+// The secure checks of planning, for the statistics: whether plans are
+// secure (the option, or a "securePlan" statement), the checks made and
+// the verdicts the plan cache gave.
+struct PlanCheckCounts {
+    bool secure = false;
+    unsigned planSecureCheckCount = 0;
+    unsigned planCacheHitCount = 0;
+};
 
 // How the reasoning mode plugs into the run: the callbacks the generator
 // calls, the front-end's hooks, and its counters for the statistics.
 struct FrontEnd {
     AnswerSetCallback answerSetCallback;
     CheckCallback checkCallback;
-    FrontendHook preGroundingHook = nullptr;
-    FrontendHook postGroundingHook = nullptr;
-    unsigned planSecureCheckCount = 0;
-    unsigned planCacheHitCount = 0;
+    // Called with the program once all input is read.
+    std::function<void(Program&)> preGroundingHook;
+    // Called with the ground program before the search; false when it shows
+    // that there is no answer set.
+    std::function<bool(GroundProgram&)> postGroundingHook;
+    std::function<PlanCheckCounts()> planCheckCounts;
 };
 
 // What basic rewriting found out about the program.

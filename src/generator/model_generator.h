@@ -85,6 +85,9 @@ public:
     bool costBoundGiven() const { return opts.costBoundGiven; }
     const GINTERPRET* bestModel() const { return bestModel_.get(); }
     const SearchStatistics& statistics() const { return stats; }
+    // The options it runs with (a nested search of a front-end takes its
+    // heuristic and model checker from them).
+    const GeneratorOptions& options() const { return opts; }
     const GeneratorTimers& timers() const { return timers_; }
     const ostrel::generator::GroundComponents& components() const { return components_; }
     // The dependency graph over the ground atoms of the rules (no

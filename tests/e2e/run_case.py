@@ -50,6 +50,14 @@ A stream without a section must be empty.  Modes:
             other lines must match exactly and in order.
     regex   line by line, each expected line is a Python regular expression
             that must match the whole actual line.
+    contains  each expected line is a Python regular expression that must
+            match a whole actual line, in order; other lines may come
+            between them.
+    plans   the plans of the planning front-end, compared as a multiset of
+            records: a record ends with its "PLAN" line (and the lines after
+            it up to the next "STATE 0: " or "PLAN" line); blank lines are
+            not compared, and a "STATE" line lists its literals in any
+            order.
     ignore  the stream is not checked.
 Inside a section, a line "\\---" stands for a literal line starting with "---".
 """
@@ -162,6 +170,30 @@ def normalise_sets(lines):
     return out
 
 
+PLAN_LITERALS = re.compile(r"^(STATE [0-9]+: )(.*)$")
+
+
+def plan_records(lines):
+    """Records of plan output: a record ends with its "PLAN" line and takes
+    the lines after it until the next "STATE 0: " or "PLAN" line; blank
+    lines are left out."""
+    records, current = [], []
+    for line in lines:
+        if not line:
+            continue
+        starts = line.startswith("STATE 0: ") or line.startswith("PLAN")
+        if starts and any(l.startswith("PLAN") for l in current):
+            records.append(tuple(current))
+            current = []
+        m = PLAN_LITERALS.match(line)
+        if m:
+            line = m.group(1) + ", ".join(sorted(split_atoms(m.group(2))))
+        current.append(line)
+    if current:
+        records.append(tuple(current))
+    return sorted(records)
+
+
 def render(normalised):
     text = []
     for kind, value in normalised:
@@ -197,6 +229,20 @@ def compare(stream, mode, expected_lines, actual_text):
         if ok:
             return None
         return diff(stream, expected_lines, actual_lines) or "%s: regex mismatch" % stream
+    if mode == "contains":
+        position = 0
+        for e in expected_lines:
+            while position < len(actual_lines) and not re.fullmatch(e, actual_lines[position]):
+                position += 1
+            if position == len(actual_lines):
+                return "%s: no line matches %r in order\n%s" % (stream, e, actual_text)
+            position += 1
+        return None
+    if mode == "plans":
+        want, got = plan_records(expected_lines), plan_records(actual_lines)
+        if want == got:
+            return None
+        return diff(stream, [l for r in want for l in r], [l for r in got for l in r])
     raise SystemExit("unknown mode %r" % mode)
 
 

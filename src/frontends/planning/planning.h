@@ -1,0 +1,82 @@
+// The planning front-end as the driver sees it: one session per run, which
+// reads the ".plan" files, translates the problem before grounding, looks at
+// the ground program after grounding, checks candidates for security and
+// prints the plans.
+//
+//   reading        readPlanFile           (every ".plan" file, in order)
+//   pre-grounding  translate              (the problem becomes rules)
+//   post-grounding prepareGroundProgram   (atom maps, ":- $abs.", steps)
+//   search         checkCandidate         (secure mode: secure plans only)
+//                  reportAnswerSet        (prints the plan; interactive
+//                                          questions)
+#pragma once
+
+#include <cstdio>
+#include <iosfwd>
+#include <memory>
+#include <set>
+
+#include "frontends/planning/ground_split.h"
+#include "frontends/planning/plan_reader.h"
+#include "frontends/planning/plan_types.h"
+#include "frontends/planning/secure_check.h"
+#include "frontends/planning/translation.h"
+#include "generator/model_generator.h"
+
+namespace ostrel::planning {
+
+class PlanningSession {
+public:
+    // `answers` holds the replies of the interactive questions, which go
+    // with the plans to `out`.
+    PlanningSession(PlanningSettings settings, std::FILE* answers, std::ostream& out);
+    ~PlanningSession();
+
+    void readPlanFile(std::FILE* input, int maxInt, int& maxIntInInput);
+    void readPlanText(std::string_view text, int maxInt, int& maxIntInInput);
+
+    PlanningOutcome translate(Program& program);
+
+    // After grounding, with the ground-atom table frozen.  Appends the
+    // constraint ":- $abs." to the ground constraints.  Keeps a copy of the
+    // ground rules and constraints when a security check may be asked for,
+    // since the search frees the grounder's.  False when grounding has
+    // already derived "$abs": then no plan exists.
+    bool prepareGroundProgram(GroundProgram& groundProgram);
+
+    // The check callback: in secure mode only candidates whose plan is
+    // secure are accepted.
+    bool checkCandidate(MODEL_GENERATOR* generator, const VATOMSET* facts, GINTERPRET* interpretation);
+    // The answer-set callback: prints the plan (without a generator, from
+    // the facts alone) and asks the interactive questions.
+    AnswerSetReply reportAnswerSet(MODEL_GENERATOR* generator, const VATOMSET* facts,
+                                   GINTERPRET* interpretation);
+
+    // Prints one plan; false when it was printed before (secure mode).  The
+    // labels of the check methods need the search that found the plan.
+    bool printPlan(const VATOMSET* facts, const GINTERPRET* interpretation, const MODEL_GENERATOR* search,
+                   bool printedBefore, bool withCost);
+
+    PlanningProblem problem;
+    PlanningSettings settings;
+
+    unsigned planSecureCheckCount() const { return secure ? secure->planSecureCheckCount : 0; }
+    unsigned planCacheHitCount() const { return secure ? secure->planCacheHitCount : 0; }
+
+private:
+    bool isPlanSecure(const GINTERPRET& interpretation, int method, const MODEL_GENERATOR& search);
+    // Reads one reply; true for a reply that begins with "y".  The end of
+    // the input counts as "no".
+    bool askYesNo(const char* question);
+
+    std::FILE* answers;
+    std::ostream& out;
+    GroundPlanning ground;
+    std::unique_ptr<SecureCheck> secure;
+    // The ground rules and constraints the secure check starts from.
+    GRULES groundRules;
+    GCONSTRAINTS groundConstraints;
+    std::set<PlanKey> printedSecurePlans;
+};
+
+} // namespace ostrel::planning

@@ -1,0 +1,109 @@
+// One planning run: the phases of the front-end in the order the driver
+// calls them, the two callbacks of the search and the interactive
+// questions.
+#include <cstdio>
+#include <ostream>
+
+#include "frontends/planning/planning.h"
+#include "generator/model_generator.h"
+#include "representation/gatom.h"
+#include "representation/ground_clauses.h"
+
+namespace ostrel::planning {
+
+PlanningSession::PlanningSession(PlanningSettings settings, std::FILE* answers, std::ostream& out)
+    : settings(std::move(settings)), answers(answers), out(out)
+{}
+
+PlanningSession::~PlanningSession() = default;
+
+void PlanningSession::readPlanFile(std::FILE* input, int maxInt, int& maxIntInInput)
+{
+    ostrel::planning::readPlanFile(input, {problem, settings, maxInt, maxIntInInput});
+}
+
+void PlanningSession::readPlanText(std::string_view text, int maxInt, int& maxIntInInput)
+{
+    ostrel::planning::readPlanText(text, {problem, settings, maxInt, maxIntInInput});
+}
+
+PlanningOutcome PlanningSession::translate(Program& program)
+{
+    return translatePlanningProblem(problem, settings, program);
+}
+
+bool PlanningSession::prepareGroundProgram(GroundProgram& groundProgram)
+{
+    GRULES rules = ruleObjects(groundProgram.groundRules);
+    GCONSTRAINTS constraints = constraintObjects(groundProgram.groundConstraints);
+    ground = planPostGroundingHook(problem, settings, rules, constraints);
+    const uint32_t abs[] = {ground.absAtom};
+    groundProgram.groundConstraints.add(abs, {});
+    // The checks: secure plans, the labels of the sound and complete check
+    // methods, and the interactive question.
+    if (settings.secure() || settings.interactive() || settings.FPsoundcheck >= 0 ||
+        settings.FPcompletecheck >= 0) {
+        groundRules = std::move(rules);
+        groundConstraints = std::move(constraints);
+    }
+    secure = std::make_unique<SecureCheck>(ground, settings);
+    const VATOMSET& groundTrueAtoms = groundProgram.interpretation.trueAtoms;
+    // A plan that fails in every course of events is no plan, whatever the
+    // mode: as under optimistic planning, where the same statements are
+    // constraints that grounding finds violated.
+    return !groundTrueAtoms.contains(groundAtomByIndex[ground.absAtom]);
+}
+
+bool PlanningSession::isPlanSecure(const GINTERPRET& interpretation, int method,
+                                   const MODEL_GENERATOR& search)
+{
+    return secure->isPlanSecure(interpretation, groundRules, groundConstraints, method, search.options());
+}
+
+bool PlanningSession::checkCandidate(MODEL_GENERATOR* generator, const VATOMSET*, GINTERPRET* interpretation)
+{
+    if (!settings.secure() || !interpretation)
+        return true;
+    if (settings.FPsoundcheck >= 0 && isPlanSecure(*interpretation, settings.FPsoundcheck, *generator))
+        return true;
+    if (settings.FPcompletecheck >= 0 && isPlanSecure(*interpretation, settings.FPcompletecheck, *generator))
+        return true;
+    return isPlanSecure(*interpretation, settings.FPcheck, *generator);
+}
+
+bool PlanningSession::askYesNo(const char* question)
+{
+    out << '\n' << question;
+    out.flush();
+    // One line of at most 99 characters; a longer line leaves its rest for
+    // the next question.
+    char reply[100];
+    if (std::fgets(reply, sizeof reply, answers) == nullptr)
+        return false;
+    return reply[0] == 'y';
+}
+
+AnswerSetReply PlanningSession::reportAnswerSet(MODEL_GENERATOR* generator, const VATOMSET* facts,
+                                                GINTERPRET* interpretation)
+{
+    if (!generator || !interpretation) {
+        printPlan(facts, nullptr, nullptr, false, false);
+        return AnswerSetReply::Stop;
+    }
+    // A printed plan counts towards the model limit, which the search keeps.
+    const bool printed = printPlan(facts, interpretation, generator,
+                                   generator->statistics().answerSetsPrinted != 0, problem.costsUsed);
+    bool goOn = true;
+    if (settings.interactive()) {
+        if (!settings.secure() && askYesNo("Check whether that plan is secure (y/n)? "))
+            out << (isPlanSecure(*interpretation, settings.FPcheck, *generator) ? "The plan is secure."
+                                                                                : "The plan is NOT secure.")
+                << '\n';
+        goOn = askYesNo("Search for other plans (y/n)? ");
+    }
+    if (printed)
+        return goOn ? AnswerSetReply::Printed : AnswerSetReply::PrintedAndStop;
+    return goOn ? AnswerSetReply::Continue : AnswerSetReply::Stop;
+}
+
+} // namespace ostrel::planning

@@ -1,0 +1,66 @@
+// The secure-plan check and its cache.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <vector>
+
+#include "frontends/planning/ground_split.h"
+#include "generator/model_generator.h"
+#include "representation/search_interpretation.h"
+
+namespace ostrel::planning {
+
+// A plan: the true action atoms of an interpretation, in index order.
+using PlanKey = std::vector<uint32_t>;
+
+PlanKey planKey(const GINTERPRET* interpretation, const GroundPlanning& ground);
+
+// The number of check methods: 0 turns a violated constraint of a later
+// state into a failure of the plan, 1 only forbids it while the plan has
+// not failed.
+constexpr int SECURE_CHECK_METHODS = 2;
+
+class SecureCheck {
+public:
+    SecureCheck(const GroundPlanning& ground, const PlanningSettings& settings)
+        : ground(ground), settings(settings)
+    {}
+
+    // Whether the plan of a total interpretation reaches the goal in every
+    // course of events: the check program made from the ground rules and
+    // constraints has no answer set.  Verdicts are cached per method.  The
+    // nested search takes the heuristic and the model checker of `search`,
+    // the options of the outer search.
+    bool isPlanSecure(const GINTERPRET& interpretation, const GRULES& rules, const GCONSTRAINTS& constraints,
+                      int method, const GeneratorOptions& search);
+
+    unsigned planSecureCheckCount = 0; // every call
+    unsigned planCacheHitCount = 0;    // calls answered from the cache
+
+private:
+    struct Cache {
+        std::map<PlanKey, bool> planCacheByMethod;
+        std::deque<PlanKey> planCacheOrder; // newest first
+    };
+
+    const GroundPlanning& ground;
+    const PlanningSettings& settings;
+    Cache caches[SECURE_CHECK_METHODS];
+};
+
+// The check program of one plan: rules and constraints only.
+struct CheckProgram {
+    GRULES groundRules;
+    GCONSTRAINTS groundConstraints;
+};
+CheckProgram buildCheckProgram(const GINTERPRET& interpretation, const PlanKey& plan, const GRULES& rules,
+                               const GCONSTRAINTS& constraints, int method, const GroundPlanning& ground);
+
+// Solves the check program with a generator of its own, without facts and
+// without the callbacks of the outer search, with the heuristic and the
+// model checker of `search`; true when it has no answer set.
+bool runNestedGenerator(const CheckProgram& check, const GeneratorOptions& search);
+
+} // namespace ostrel::planning

@@ -1,0 +1,183 @@
+// Translation of one planning statement into one rule of the rule language.
+//
+// Time is the last argument of every fluent and action atom.  A statement
+// speaks about the state at time T$1 (the time an action is executed, for
+// an action head); its after part about the time T$ before, joined to T$1
+// by "$nexttime"; a statement of the initial state uses the time 0.  With
+//     fluents: at(X) requires loc(X).     actions: go(X) requires loc(X).
+//     always:  executable go(X) if not at(X).
+//              caused at(X) after go(X).
+// the guard step adds loc(X) for the head go(X) and again for the
+// default-negated at(X), whose variable no positive literal would bind:
+//     go(X,T$1) v -go(X,T$1) :- not at(X,T$1),loc(X),loc(X), $actiontime(T$1).
+//     at(X,T$1) :- go(X,T$), $nexttime(T$,T$1).
+// A headless statement with only an after part ("nonexecutable go(X) if
+// at(X).") derives the atom "$abs", which marks a failed plan, except for
+// optimistic plans, where it stays a constraint.
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "frontends/planning/translation.h"
+#include "language/parser.h"
+
+namespace ostrel::planning {
+
+namespace {
+
+constexpr std::string_view EXEC_PREFIX = "$exec_";
+
+bool startsUpperCase(const std::string& text)
+{
+    return !text.empty() && text[0] >= 'A' && text[0] <= 'Z';
+}
+
+// The declaration of a name; "$exec_a" stands for the action a.
+const KRULE* declarationOf(const std::string& name, const PlanningProblem& problem)
+{
+    std::string_view declared = name;
+    if (declared.starts_with(EXEC_PREFIX))
+        declared.remove_prefix(EXEC_PREFIX.size());
+    auto found = problem.declarationByName.find(std::string(declared));
+    return found == problem.declarationByName.end() ? nullptr : &problem.planDeclarations[found->second];
+}
+
+// Names the variables of requires literals that the declared atom lacks.
+// Each guarded atom (by name and parameters) of a statement gets a number of
+// its own, so the variables of different atoms stay apart; the "$" keeps
+// them apart from the user's variables, which cannot contain it.
+class GuardVariables {
+public:
+    std::string name(const std::string& variable, const KATOM& atom)
+    {
+        auto [entry, inserted] = atoms.try_emplace({atom.name, atom.params}, atoms.size() + 1);
+        return "V$" + variable + "$" + std::to_string(entry->second);
+    }
+
+private:
+    std::map<std::pair<std::string, std::vector<std::string>>, std::size_t> atoms;
+};
+
+// The strong complement of an atom as rule text, never with two signs.
+std::string complementText(const KATOM& atom)
+{
+    KATOM complement = atom;
+    complement.negative = !atom.negative;
+    std::ostringstream text;
+    text << complement;
+    return text.str();
+}
+
+} // namespace
+
+void addDeclarationGuards(KRULE& statement, const PlanningProblem& problem, const PlanningSettings& settings)
+{
+    // The atoms whose variables may need the declaration's requires literals:
+    // the head, and the literals that do not bind their variables themselves.
+    std::vector<KATOM> guarded;
+    if (statement.head)
+        guarded.push_back(*statement.head);
+    for (const KLITERAL& literal : statement.ifPart)
+        if (problem.isFluent(literal.atom.name) && (literal.naf || (settings.languageC && statement.head)))
+            guarded.push_back(literal.atom);
+    for (const KLITERAL& literal : statement.afterPart)
+        if ((problem.isAction(literal.atom.name) || problem.isFluent(literal.atom.name)) && literal.naf)
+            guarded.push_back(literal.atom);
+
+    GuardVariables variables;
+    for (const KATOM& atom : guarded) {
+        const KRULE* declaration = declarationOf(atom.name, problem);
+        if (!declaration)
+            continue;
+        const std::vector<std::string>& declared = declaration->head->params;
+        for (const KLITERAL& requirement : declaration->ifPart) {
+            KLITERAL guard{requirement.naf, {requirement.atom.negative, requirement.atom.name, {}}};
+            for (const std::string& param : requirement.atom.params) {
+                std::size_t i = 0;
+                while (i < declared.size() && i < atom.params.size() && declared[i] != param)
+                    ++i;
+                if (i < declared.size() && i < atom.params.size())
+                    guard.atom.push_back_param(atom.params[i]);
+                else if (!startsUpperCase(param))
+                    guard.atom.push_back_param(param);
+                else
+                    guard.atom.push_back_param(variables.name(param, atom));
+            }
+            statement.ifPart.push_back(std::move(guard));
+        }
+    }
+}
+
+PlanningOutcome causationRuleText(KRULE& statement, const PlanningProblem& problem,
+                                  const PlanningSettings& settings, std::string& text)
+{
+    KRULE& s = statement;
+    const std::string t = s.initial ? "0" : "T$1";
+    const bool actionHeaded =
+        s.head && (problem.isAction(s.head->name) || std::string_view(s.head->name).starts_with(EXEC_PREFIX));
+
+    std::ostringstream head;
+    if (s.head) {
+        s.head->push_back_param(t);
+        head << *s.head;
+        if (s.total)
+            head << " v " << complementText(*s.head);
+    }
+
+    std::ostringstream body;
+    for (KLITERAL& literal : s.ifPart) {
+        const bool action = problem.isAction(literal.atom.name);
+        if (!action && !problem.isFluent(literal.atom.name))
+            continue;
+        if (action && !actionHeaded)
+            return PlanningOutcome::userError("Actions must not be used in the if-part of causation rules.");
+        if (settings.languageC && s.head) {
+            // In C "caused f if g" reads "f holds unless -g is caused".
+            literal.naf = !literal.naf;
+            literal.atom.negative = !literal.atom.negative;
+        }
+        literal.atom.push_back_param(t);
+    }
+    writeLiterals(body, s.ifPart);
+    for (KLITERAL& literal : s.afterPart) {
+        const std::string& name = literal.atom.name;
+        if (problem.isAction(name) || problem.isFluent(name) ||
+            std::string_view(name).starts_with(EXEC_PREFIX))
+            literal.atom.push_back_param("T$");
+    }
+    if (!s.ifPart.empty() && !s.afterPart.empty())
+        body << ", ";
+    writeLiterals(body, s.afterPart);
+    if (!s.ifPart.empty() || !s.afterPart.empty())
+        body << ", ";
+    if (!s.afterPart.empty())
+        body << "$nexttime(T$," << t << ")";
+    else if (actionHeaded)
+        body << "$actiontime(" << t << ")";
+    else
+        body << "$time(" << t << ")";
+
+    std::string headText = head.str();
+    if (!s.head && s.ifPart.empty() && !settings.optimistic())
+        headText = "$abs";
+    text = headText + " :- " + body.str() + ".";
+    return {};
+}
+
+PlanningOutcome translateCausationRule(KRULE& statement, const PlanningProblem& problem,
+                                       const PlanningSettings& settings, Program& program)
+{
+    const std::string shown = statementText(statement, problem);
+    std::string text;
+    PlanningOutcome outcome = causationRuleText(statement, problem, settings, text);
+    if (!outcome.ok())
+        return outcome;
+    std::stringstream stream(text);
+    if (!parse_text(program, stream))
+        return PlanningOutcome::userError("Error while translating rule:\n   " + shown);
+    return {};
+}
+
+} // namespace ostrel::planning

@@ -1,0 +1,264 @@
+// After grounding: the links between the rules of a plan step and the
+// mux-stratification test, the check program of a plan, and the plan cache.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "frontends/planning/ground_split.h"
+#include "frontends/planning/plan_reader.h"
+#include "frontends/planning/secure_check.h"
+#include "language/parser_state.h"
+#include "representation/gatom.h"
+#include "representation/text.h"
+
+using namespace ostrel::planning;
+
+namespace {
+
+GATOM atom(const char* name, int time)
+{
+    return GATOM(ATOM(name, {TERM::integer(time)}, PREDICATE_NAMES::IDB));
+}
+
+GATOM atom(const char* name)
+{
+    return GATOM(ATOM(name, nullptr, PREDICATE_NAMES::IDB));
+}
+
+GLITERAL positive(GATOM a)
+{
+    return GLITERAL(a, false);
+}
+
+GLITERAL negative(GATOM a)
+{
+    return GLITERAL(a, true);
+}
+
+GRULE rule(GATOM head, std::initializer_list<GLITERAL> body)
+{
+    GDISJUNCTION h{head};
+    GCONJUNCTION b;
+    for (const GLITERAL& l : body)
+        b.add(l);
+    return GRULE(&h, &b);
+}
+
+GCONSTRAINT constraint(std::initializer_list<GLITERAL> body)
+{
+    GCONSTRAINT c;
+    for (const GLITERAL& l : body)
+        c.add(l);
+    return c;
+}
+
+// The special atoms exist before the hook runs, as after the translation.
+void internSpecialAtoms()
+{
+    atom("$abs");
+    atom("$goal");
+}
+
+void declareFluents(PlanningProblem& problem, const char* names)
+{
+    PlanningSettings settings;
+    int largest = -1;
+    internalParserInvocation = false;
+    readPlanText(std::string("fluents: ") + names, {problem, settings, -1, largest});
+    internalParserInvocation = true;
+}
+
+TEST(GroundSplit, StepRulesAreLinkedWhereTheirBodiesClash)
+{
+    PlanningProblem problem;
+    declareFluents(problem, "f. p. q.");
+    // Inertia of both signs of f: a cycle through negation, but the rules
+    // need f(0) and -f(0).  Two default-negated literals never clash.
+    GRULES rules{rule(atom("f", 1), {positive(atom("f", 0)), negative(atom("-f", 1))}),
+                 rule(atom("-f", 1), {positive(atom("-f", 0)), negative(atom("f", 1))}),
+                 rule(atom("p", 1), {negative(atom("f", 0))}), rule(atom("q", 1), {negative(atom("-f", 0))}),
+                 // time 0: in no step
+                 rule(atom("p", 0), {negative(atom("q", 0))})};
+    internSpecialAtoms();
+    groundAtomCount = groundAtomTable.size();
+    PlanningSettings settings;
+    settings.planLength = 1;
+    settings.planMode = PLAN_SECURE;
+    GCONSTRAINTS constraints;
+    ::testing::internal::CaptureStderr();
+    GroundPlanning ground = planPostGroundingHook(problem, settings, rules, constraints);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+
+    EXPECT_TRUE(ground.fluentAtoms[atom("-f", 0).getIndex()]);
+    ASSERT_EQ(ground.secureRulesByStep.size(), 1u);
+    EXPECT_EQ(ground.secureRulesByStep[0].size(), 4u);
+    using Links = std::vector<std::vector<uint64_t>>;
+    EXPECT_EQ(ground.secureLinksByStep[0], (Links{{1, 2}, {3}, {}, {}}));
+    ASSERT_EQ(constraints.size(), 1u);
+    EXPECT_EQ(constraints[0][0].getAtom(), atom("$abs"));
+
+    // Without the links both inertia rules are taken together.
+    EXPECT_FALSE(muxStratificationSearch(ground.secureRulesByStep[0], Links(4)));
+    EXPECT_TRUE(muxStratificationSearch(ground.secureRulesByStep[0], ground.secureLinksByStep[0]));
+}
+
+TEST(GroundSplit, ACycleThroughNegationAmongCompatibleRulesIsWarnedAbout)
+{
+    PlanningProblem problem;
+    declareFluents(problem, "p. q.");
+    GRULES rules{rule(atom("p", 1), {negative(atom("q", 1))}), rule(atom("q", 1), {negative(atom("p", 1))})};
+    internSpecialAtoms();
+    groundAtomCount = groundAtomTable.size();
+    PlanningSettings settings;
+    settings.planLength = 1;
+    GCONSTRAINTS constraints;
+    for (int mode : {int(PLAN_SECURE), int(PLAN_INTERACTIVE), 0, int(PLAN_OPTIMISTIC)}) {
+        settings.planMode = mode;
+        ::testing::internal::CaptureStderr();
+        GroundPlanning ground = planPostGroundingHook(problem, settings, rules, constraints);
+        const bool tested = mode == PLAN_SECURE || mode == PLAN_INTERACTIVE;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  tested ? "Warning: The domain is probably not mux-stratified, secure check might not work "
+                           "correctly.\n"
+                         : "")
+            << mode;
+        // Optimistic plans keep the steps empty.
+        EXPECT_EQ(ground.secureRulesByStep.size(), 1u);
+        EXPECT_EQ(ground.secureRulesByStep[0].size(), mode == PLAN_OPTIMISTIC ? 0u : 2u);
+    }
+}
+
+TEST(GroundSplit, AStratifiedProgramHasNoStepLists)
+{
+    PlanningProblem problem;
+    declareFluents(problem, "p. q.");
+    GRULES rules{rule(atom("p", 1), {negative(atom("q", 1))})};
+    internSpecialAtoms();
+    groundAtomCount = groundAtomTable.size();
+    PlanningSettings settings;
+    settings.planLength = 1;
+    settings.planMode = PLAN_SECURE;
+    GCONSTRAINTS constraints;
+    EXPECT_TRUE(planPostGroundingHook(problem, settings, rules, constraints).secureRulesByStep.empty());
+}
+
+// A small ground program with the planned action a(0), the unplanned b(0),
+// the fluent f at times 0 and 1 and the background atom ready.
+struct CheckFixture : ::testing::Test {
+    GATOM a = atom("a", 0), notA = atom("-a", 0), b = atom("b", 0), notB = atom("-b", 0);
+    GATOM f0 = atom("f", 0), f1 = atom("f", 1), p = atom("ready"), abs = atom("$abs"), goal = atom("$goal");
+    GroundPlanning ground;
+    GINTERPRET interpretation;
+
+    void SetUp() override
+    {
+        groundAtomCount = groundAtomTable.size();
+        ground.fluentAtoms.assign(groundAtomCount, 0);
+        ground.actionAtoms.assign(groundAtomCount, 0);
+        ground.costAtoms.assign(groundAtomCount, 0);
+        ground.fluentAtoms[f0.getIndex()] = ground.fluentAtoms[f1.getIndex()] = 1;
+        ground.actionAtoms[a.getIndex()] = ground.actionAtoms[b.getIndex()] = 1;
+        ground.absAtom = abs.getIndex();
+        ground.goalAtom = goal.getIndex();
+        interpretation = GINTERPRET(groundAtomCount, TV_FALSE);
+        interpretation.truth[a.getIndex()] = TV_TRUE;
+    }
+
+    std::string text(const CheckProgram& check)
+    {
+        std::ostringstream out;
+        for (const GRULE& r : check.groundRules)
+            out << r << '\n';
+        for (const GCONSTRAINT& c : check.groundConstraints)
+            out << c << '\n';
+        return out.str();
+    }
+};
+
+TEST_F(CheckFixture, TheCheckProgramFixesThePlanAndLooksForAFailure)
+{
+    GDISJUNCTION guessA{a, notA}, guessB{b, notB};
+    GCONJUNCTION whenP;
+    whenP.add(positive(p));
+    const GRULES rules{GRULE(&guessA, &whenP), GRULE(&guessB, &whenP), rule(f1, {positive(b)}),
+                       rule(f1, {negative(b)}), rule(f1, {positive(a), positive(p)})};
+    const GCONSTRAINTS constraints{constraint({negative(goal)}),
+                                   constraint({positive(abs)}),
+                                   constraint({positive(f0), positive(p)}),
+                                   constraint({positive(b), positive(f1)}),
+                                   constraint({positive(f1), positive(p)}),
+                                   constraint({positive(p), negative(a)})};
+    const PlanKey plan = planKey(&interpretation, ground);
+    EXPECT_EQ(plan, PlanKey{a.getIndex()});
+    EXPECT_EQ(text(buildCheckProgram(interpretation, plan, rules, constraints, 0, ground)),
+              "$abs :- not a(0).\n"
+              "a(0) :- ready.\n"
+              "f(1) :- not b(0).\n"
+              "f(1) :- a(0), ready.\n"
+              "$abs :- f(1), ready.\n"
+              ":- f(0), ready.\n"
+              ":- $goal, not $abs.\n");
+    EXPECT_EQ(text(buildCheckProgram(interpretation, plan, rules, constraints, 1, ground)),
+              "$abs :- not a(0).\n"
+              "a(0) :- ready.\n"
+              "f(1) :- not b(0).\n"
+              "f(1) :- a(0), ready.\n"
+              ":- f(0), ready.\n"
+              ":- f(1), ready, not $abs.\n"
+              ":- $goal, not $abs.\n");
+    // Without the goal constraint any course of events without failure
+    // satisfies the goal.
+    EXPECT_EQ(text(buildCheckProgram(interpretation, {}, {}, {}, 0, ground)), ":- not $abs.\n");
+}
+
+TEST_F(CheckFixture, VerdictsAreCachedPerPlanOldestFirstOut)
+{
+    // Eleven plans over the four actions; with room for ten, the eleventh
+    // evicts the two oldest (10 / 10 + 1).
+    const GATOM actions[] = {a, b, atom("c", 0), atom("d", 0)};
+    groundAtomCount = groundAtomTable.size();
+    SetUp();
+    for (GATOM action : actions)
+        ground.actionAtoms[action.getIndex()] = 1;
+    PlanningSettings settings;
+    settings.planCacheSize = 10;
+    SecureCheck check(ground, settings);
+    const GeneratorOptions search; // the default heuristic, no model checker
+    auto planOf = [&](unsigned subset) {
+        GINTERPRET I(groundAtomCount, TV_FALSE);
+        for (unsigned i = 0; i < 4; ++i)
+            if (subset & (1u << i))
+                I.truth[actions[i].getIndex()] = TV_TRUE;
+        return I;
+    };
+    const GRULES rules;
+    const GCONSTRAINTS constraints;
+    // No action, no failure: secure.  A planned action that nothing derives
+    // fails.
+    EXPECT_TRUE(check.isPlanSecure(planOf(0), rules, constraints, 0, search));
+    for (unsigned subset = 1; subset <= 10; ++subset)
+        EXPECT_FALSE(check.isPlanSecure(planOf(subset), rules, constraints, 0, search));
+    EXPECT_EQ(check.planSecureCheckCount, 11u);
+    EXPECT_EQ(check.planCacheHitCount, 0u);
+    check.isPlanSecure(planOf(0), rules, constraints, 0, search); // evicted
+    check.isPlanSecure(planOf(2), rules, constraints, 0, search); // still there
+    EXPECT_EQ(check.planCacheHitCount, 1u);
+    // Fluents do not belong to the plan: the same actions are a hit.
+    GINTERPRET withFluent = planOf(2);
+    withFluent.truth[f1.getIndex()] = TV_TRUE;
+    check.isPlanSecure(withFluent, rules, constraints, 0, search);
+    EXPECT_EQ(check.planCacheHitCount, 2u);
+    // Each method has its own cache.
+    check.isPlanSecure(planOf(2), rules, constraints, 1, search);
+    EXPECT_EQ(check.planCacheHitCount, 2u);
+
+    // Without room every check is computed.
+    settings.planCacheSize = 0;
+    SecureCheck uncached(ground, settings);
+    uncached.isPlanSecure(planOf(3), rules, constraints, 0, search);
+    uncached.isPlanSecure(planOf(3), rules, constraints, 0, search);
+    EXPECT_EQ(uncached.planCacheHitCount, 0u);
+}
+
+} // namespace
