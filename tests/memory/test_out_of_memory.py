@@ -23,7 +23,7 @@ PROGRAMS = {
     # About 8e9 ground atoms.
     'grounding': '#maxint=2000.\nn(X) :- #int(X).\np(X,Y,Z) :- n(X), n(Y), n(Z).\n',
     # Ground rules with long bodies, in a brave query's run.
-    'rules': '#maxint=400.\nn(X) :- #int(X).\nq(X) v r(X) :- n(X).\n'
+    'rules': '#maxint=700.\nn(X) :- #int(X).\nq(X) v r(X) :- n(X).\n'
              's(X,Y) :- q(X), r(Y), not t(X,Y), n(Z), X < Z.\nt(X,Y) :- s(Y,X).\ns(1,2)?\n',
 }
 OPTIONS = {'grounding': ['-silent'], 'rules': ['-silent', '-brave']}
