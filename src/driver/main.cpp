@@ -61,14 +61,6 @@ struct Costs {
     COST initialCost; // weights of the weak constraints the facts violate
 };
 
-// A phase whose subsystem is not part of this build ends the run with an
-// error rather than with an answer that may be wrong.
-[[noreturn]] void subsystemUnavailable(const Options& options, const char* what)
-{
-    std::cerr << what << " is not available in this build of Ostrel." << std::endl;
-    finish_and_exit(1, options.waitForReturn);
-}
-
 bool endsWith(const char* name, const char* suffix)
 {
     if (name == nullptr)

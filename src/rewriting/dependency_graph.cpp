@@ -189,19 +189,7 @@ DEPGRAPH<A>::DEPGRAPH(std::vector<RULE> const& rules, std::vector<CONSTRAINT> co
     componentOf = std::move(factory.componentOf);
     factory.weakEdges = {};
 
-    // Member lists: slots in increasing order, grouped by component.
-    std::vector<uint32_t> offsets(componentTotal + 1, 0);
-    for (std::size_t x = 0; x < componentOf.size(); ++x)
-        if (componentOf[x] != NO_COMPONENT)
-            ++offsets[componentOf[x] + 1];
-    for (std::size_t c = 1; c <= componentTotal; ++c)
-        offsets[c] += offsets[c - 1];
-    std::vector<uint32_t> members(offsets.back());
-    std::vector<uint32_t> next(offsets.begin(), offsets.end() - 1);
-    for (std::size_t x = 0; x < componentOf.size(); ++x)
-        if (componentOf[x] != NO_COMPONENT)
-            members[next[componentOf[x]]++] = static_cast<uint32_t>(x);
-    components = FLAT_LISTS(std::move(members), std::move(offsets));
+    components = membersByComponent(componentOf, componentTotal);
 
     computeAllComponentSubprograms(rules);
     if (!(flags & DG_NO_COMPONENT_CONSTRAINTS))
@@ -458,3 +446,20 @@ std::size_t DEPGRAPH<A>::memoryBytes() const
 
 template class DEPGRAPH<ATOM>;
 template class DEPGRAPH<GATOM>;
+
+FLAT_LISTS membersByComponent(std::vector<uint32_t> const& componentOf, std::size_t componentTotal)
+{
+    constexpr uint32_t noComponent = COMPONENT_FACTORY::NO_COMPONENT;
+    std::vector<uint32_t> offsets(componentTotal + 1, 0);
+    for (std::size_t x = 0; x < componentOf.size(); ++x)
+        if (componentOf[x] != noComponent)
+            ++offsets[componentOf[x] + 1];
+    for (std::size_t c = 1; c <= componentTotal; ++c)
+        offsets[c] += offsets[c - 1];
+    std::vector<uint32_t> members(offsets.back());
+    std::vector<uint32_t> next(offsets.begin(), offsets.end() - 1);
+    for (std::size_t x = 0; x < componentOf.size(); ++x)
+        if (componentOf[x] != noComponent)
+            members[next[componentOf[x]]++] = static_cast<uint32_t>(x);
+    return FLAT_LISTS(std::move(members), std::move(offsets));
+}

@@ -54,6 +54,10 @@ private:
     std::vector<uint32_t> offsets_;
 };
 
+// The members of each component, in increasing order: componentOf[x] is the
+// component of slot x (NO_COMPONENT for a slot that is no node).
+FLAT_LISTS membersByComponent(std::vector<uint32_t> const& componentOf, std::size_t componentTotal);
+
 // The rules of one component: pointers into the rule vector the graph was
 // built from, the exit rules (no positive body literal inside the component)
 // before split(), the recursive rules from split() on, each part in input

@@ -100,19 +100,7 @@ GroundGraph::GroundGraph(const GroundRuleList& rules)
     const std::size_t componentTotal = factory.componentCount;
     componentOf = std::move(factory.componentOf);
 
-    // Member lists: atoms in increasing order, grouped by component.
-    std::vector<uint32_t> offsets(componentTotal + 1, 0);
-    for (std::size_t x = 0; x < componentOf.size(); ++x)
-        if (componentOf[x] != NO_COMPONENT)
-            ++offsets[componentOf[x] + 1];
-    for (std::size_t c = 1; c <= componentTotal; ++c)
-        offsets[c] += offsets[c - 1];
-    std::vector<uint32_t> members(offsets.back());
-    std::vector<uint32_t> next(offsets.begin(), offsets.end() - 1);
-    for (std::size_t x = 0; x < componentOf.size(); ++x)
-        if (componentOf[x] != NO_COMPONENT)
-            members[next[componentOf[x]]++] = static_cast<uint32_t>(x);
-    components = FLAT_LISTS(std::move(members), std::move(offsets));
+    components = membersByComponent(componentOf, componentTotal);
 
     // Component programs: one entry per (rule, component of a head atom),
     // the rule being recursive there when a positive body atom other than
