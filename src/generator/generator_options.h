@@ -121,6 +121,12 @@ struct GeneratorOptions {
     // Reuse lookahead records across levels where their inputs are
     // unchanged (no option of the command line; tests compare both ways).
     bool reuseLookaheads = true;
+    // After a conflict, go back straight to the deepest level whose choice
+    // it rests on (off: one level at a time).  verifyBackjumps (tests)
+    // explores the levels a jump would skip and stops the process if one
+    // holds an answer set.
+    bool backjumping = true;
+    bool verifyBackjumps = false;
 };
 
 // The search's counters, kept over the generator's whole life (a second run

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "generator/components.h"
+#include "generator/conflict_reasons.h"
 #include "generator/generator_options.h"
 #include "generator/ground_program.h"
 #include "generator/heuristic_criteria.h"
@@ -86,6 +87,7 @@ private:
     std::vector<std::uint32_t> positiveScore, negativeScore;
     HeuristicCounters literalCounters, complementCounters;
     LookaheadMemo memo;
+    LevelSet failure; // the levels the last failed lookahead rests on
 };
 
 // The candidate cache of one search level, best first.

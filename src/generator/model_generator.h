@@ -169,6 +169,12 @@ private:
         return lookahead.criterionFailed();
     }
     [[noreturn]] void VerifyUndoFailure() const;
+    [[noreturn]] void VerifyBackjumpFailure() const;
+    // The level that failed rests on the levels of the last conflict, or
+    // (its reason not known, or an answer set found below it) on every
+    // level up to the current one.
+    void FailWithConflict();
+    void FailUnknown() { failure_.setAll(core.undo().depth()); }
 
     GeneratorOptions opts;
     GeneratorTimers timers_;
@@ -204,6 +210,14 @@ private:
     // The stack of levels, frames_[k] for level k + 1; frames are reused
     // from level to level within a run.
     std::vector<std::unique_ptr<SearchFrame>> frames_;
+    // Why the last level or branch failed: the levels it rests on.
+    ostrel::generator::LevelSet failure_;
+    // Checking a jump (verifyBackjumps): the levels a jump would have
+    // skipped are explored one at a time down to `verifyTarget_`, where the
+    // jump's `verifyFailure_` is taken up again.
+    bool verifying_ = false;
+    std::uint32_t verifyTarget_ = 0;
+    ostrel::generator::LevelSet verifyFailure_;
     bool initiallyInconsistent = false;
     std::unique_ptr<GINTERPRET> bestModel_;
     // What the last failed model check left: the unfounded set, the rules
