@@ -26,18 +26,6 @@ void ReasonTrail::clear()
     std::fill(newestEntry.begin(), newestEntry.end(), none);
 }
 
-void ReasonTrail::record(std::size_t at, std::uint32_t atom, std::uint32_t level, Reason why)
-{
-#ifdef OSTREL_CHECKED
-    if (entries.size() > at)
-        undoMissed();
-#endif
-    if (entries.size() < at)
-        entries.resize(at, Entry{none, 0, none, Reason::unknown()});
-    entries.push_back(Entry{atom, level, newestEntry[atom], why});
-    newestEntry[atom] = static_cast<std::uint32_t>(at);
-}
-
 Reason ReasonTrail::levelsReason(const LevelSet& set)
 {
     const auto offset = static_cast<std::uint32_t>(pool.size());
@@ -45,18 +33,6 @@ Reason ReasonTrail::levelsReason(const LevelSet& set)
     pool.push_back(static_cast<std::uint32_t>(set.levels.size()));
     pool.insert(pool.end(), set.levels.begin(), set.levels.end());
     return {ReasonKind::Levels, offset};
-}
-
-void ReasonTrail::undoTo(std::size_t trailSize)
-{
-    while (entries.size() > trailSize) {
-        const Entry& e = entries.back();
-        if (e.atom != none)
-            newestEntry[e.atom] = e.prior;
-        if (e.why.kind == ReasonKind::Levels)
-            pool.resize(e.why.index);
-        entries.pop_back();
-    }
 }
 
 std::uint32_t ReasonTrail::entryBefore(std::uint32_t atom, std::size_t before) const

@@ -79,13 +79,36 @@ public:
     // The change of `atom` just logged at position `at` of the
     // interpretation's trail, at `level`; positions before `at` not recorded
     // (level marks) count as no change.
-    void record(std::size_t at, std::uint32_t atom, std::uint32_t level, Reason why);
+    void record(std::size_t at, std::uint32_t atom, std::uint32_t level, Reason why)
+    {
+#ifdef OSTREL_CHECKED
+        if (entries.size() > at)
+            undoMissed();
+#endif
+        if (entries.size() < at)
+            entries.resize(at, Entry{none, 0, none, Reason::unknown()});
+        entries.push_back(Entry{atom, level, newestEntry[atom], why});
+        newestEntry[atom] = static_cast<std::uint32_t>(at);
+    }
     // A reason that rests on the levels of `set` (kept until the entry that
     // records it is undone).
     Reason levelsReason(const LevelSet& set);
     // The interpretation's trail was cut back to `trailSize` entries.
-    void undoTo(std::size_t trailSize);
-    std::size_t size() const { return entries.size(); }
+    void undoTo(std::size_t trailSize)
+    {
+        while (entries.size() > trailSize) {
+            const Entry& e = entries.back();
+            if (e.atom != none)
+                newestEntry[e.atom] = e.prior;
+            if (e.why.kind == ReasonKind::Levels)
+                pool.resize(e.why.index);
+            entries.pop_back();
+        }
+    }
+    std::size_t size() const
+    {
+        return entries.size();
+    }
 
     // The levels a conflict rests on: the atoms of its reason (every one
     // of `extra`'s entries, and `levels` when the conflict is a set of
@@ -98,7 +121,7 @@ public:
 
 private:
     struct Entry {
-        std::uint32_t atom;  // none for a level mark
+        std::uint32_t atom; // none for a level mark
         std::uint32_t level;
         std::uint32_t prior; // the atom's previous entry, or none
         Reason why;

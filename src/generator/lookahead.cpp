@@ -130,12 +130,8 @@ bool LookaheadHeuristic::Lookahead(std::uint32_t atom, bool assumeFalse, bool as
         memo.RememberLookahead(record, counters, trailFrom, undoFrom, I);
     // A failed lookahead proves the complement from the choices its
     // conflict rests on, other than the assumption itself.
-    if (!consistent) {
-        if (opts.backjumping)
-            core.analyseConflict(failure);
-        else
-            failure.setAll(core.undo().depth());
-    }
+    if (!consistent)
+        core.analyseConflict(failure);
 
     I.undoTrails();
     core.trailUndone(I);

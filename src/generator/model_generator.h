@@ -216,6 +216,10 @@ private:
     // skipped are explored one at a time down to `verifyTarget_`, where the
     // jump's `verifyFailure_` is taken up again.
     bool verifying_ = false;
+    // Failures traced back in this run, and the levels their jumps skipped
+    // (or would have skipped, while checking): where jumps stay rare, the
+    // reasons cost more than they save, and the run stops keeping them.
+    std::uint64_t failuresTraced_ = 0, levelsSkipped_ = 0;
     std::uint32_t verifyTarget_ = 0;
     ostrel::generator::LevelSet verifyFailure_;
     bool initiallyInconsistent = false;

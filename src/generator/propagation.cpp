@@ -148,6 +148,7 @@ void PropagationCore::endRun()
     queueHead = 0;
     forcedQueue.clear();
     reasons_.clear();
+    keepReasons_ = true;
     unchooseDownTo(0);
     support->ClearSupportCheckQueue();
 }

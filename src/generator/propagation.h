@@ -103,8 +103,14 @@ public:
     // The levels the last failure of Propagate or PropagateForced rests on.
     void analyseConflict(LevelSet& out)
     {
-        reasons_.analyse(conflict_, conflictAtom_, &conflictLevels_, undo_.depth(), out);
+        if (keepReasons_)
+            reasons_.analyse(conflict_, conflictAtom_, &conflictLevels_, undo_.depth(), out);
+        else
+            out.setAll(undo_.depth());
     }
+    // Reasons are kept from the start of a run; the search may stop keeping
+    // them for the rest of it (every failure then rests on every level).
+    void stopKeepingReasons() { keepReasons_ = false; }
     // The trail was cut back (a level left): its reasons go too.
     void trailUndone(const GINTERPRET& I) { reasons_.undoTo(I.trail.size()); }
     // A reason resting on the levels of `set`, for the assignment that
@@ -209,7 +215,7 @@ private:
     void assign(std::uint32_t a, int code, GINTERPRET& I, Reason why)
     {
         I.setTruthValue(a, code);
-        if (I.logging)
+        if (I.logging && keepReasons_)
             reasons_.record(I.trail.size() - 1, a, undo_.depth(), why);
         propagationQueue.emplace_back(code, a);
     }
@@ -233,6 +239,7 @@ private:
     std::vector<std::pair<int, std::uint32_t>> forcedQueue;
     std::vector<LevelSet> forcedReasons; // beside forcedQueue
     ReasonTrail reasons_;
+    bool keepReasons_ = true;
     // The last failure: its reason, an atom it involves, and its levels
     // when the reason is a set of levels.
     Reason conflict_;

@@ -160,6 +160,9 @@ void MODEL_GENERATOR::Search(GINTERPRET& I)
     // interpretation, so a run starts with none.
     frames_.clear();
     verifying_ = false;
+    failuresTraced_ = levelsSkipped_ = 0;
+    if (!opts.backjumping)
+        core.stopKeepingReasons();
     std::size_t depth = 0; // frames in use; the top one is frames_[depth - 1]
     bool descend = true;   // a new level opens at `level`
     for (;;) {
@@ -181,6 +184,7 @@ void MODEL_GENERATOR::Search(GINTERPRET& I)
             const std::uint32_t target = failure_.deepest();
             if (target < depth) {
                 // The failure does not rest on this branch's choice.
+                levelsSkipped_ += depth - target;
                 if (opts.verifyBackjumps && !verifying_) {
                     verifying_ = true;
                     verifyTarget_ = target;
@@ -417,10 +421,15 @@ bool MODEL_GENERATOR::ContinueLevel(SearchFrame& f, GINTERPRET& I)
 
 void MODEL_GENERATOR::FailWithConflict()
 {
-    if (opts.backjumping && !verifying_)
-        core.analyseConflict(failure_);
-    else
+    if (verifying_) {
         FailUnknown();
+        return;
+    }
+    core.analyseConflict(failure_);
+    // Fewer than one level skipped per 64 failures after the first 4096:
+    // the jumps do not pay for the reasons.
+    if (++failuresTraced_ == 4096 && levelsSkipped_ * 64 < failuresTraced_)
+        core.stopKeepingReasons();
 }
 
 std::size_t MODEL_GENERATOR::EnterLevel(std::uint32_t atom, int code, GINTERPRET& I)
