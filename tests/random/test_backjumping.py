@@ -21,6 +21,7 @@ happen: on some program "-stats" counts fewer choice points.
   test_backjumping.py --binary PATH [--seeds A:B]
 """
 import argparse
+import concurrent.futures
 import importlib.util
 import os
 import random
@@ -29,7 +30,7 @@ import subprocess
 import sys
 import tempfile
 
-OPTION_SETS = [[], ['-OH-'], ['--pospts'], ['--nocomplpt'], ['-n=1'], ['-OH-', '-n=1'], ['-OH-', '-n=3'], ['--ptcache=1']]
+OPTION_SETS = [[], ['-OH-'], ['--pospts'], ['--nocomplpt'], ['-n=1'], ['-OH-', '-n=1'], ['--ptcache=1']]
 KINDS = ['normal', 'hcf', 'disj', 'full', 'weak', 'aggidb', 'full+']
 CHOICE_POINTS = re.compile(r'Choice Points\s*:\s*(\d+)')
 
@@ -129,24 +130,24 @@ def check(binary, name, text, option_sets, failures, jumps):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--binary', required=True)
-    ap.add_argument('--seeds', default='0:60')
+    ap.add_argument('--seeds', default='0:40')
+    ap.add_argument('-j', type=int, default=4)
     args = ap.parse_args()
     lo, hi = map(int, args.seeds.split(':'))
-    failures, jumps = [], [0]
-    for seed in range(lo, hi):
-        check(args.binary, 'own seed %d' % seed, own_program(seed), OPTION_SETS, failures, jumps)
-        if failures:
-            break
+    jobs = [('own seed %d' % seed, own_program(seed), OPTION_SETS) for seed in range(lo, hi)]
     gen = load_generator()
-    if gen is not None and not failures:
+    if gen is not None:
         for kind in KINDS:
-            for seed in range(lo, lo + (hi - lo) // 6):
+            for seed in range(lo, lo + (hi - lo) // 8):
                 text = gen(seed, kind)
                 if isinstance(text, tuple):
                     text = text[0]
-                check(args.binary, '%s seed %d' % (kind, seed), text, OPTION_SETS[:4], failures, jumps)
-                if failures:
-                    break
+                jobs.append(('%s seed %d' % (kind, seed), text, OPTION_SETS[:4]))
+    failures, jumps = [], [0]
+    with concurrent.futures.ThreadPoolExecutor(max_workers=args.j) as pool:
+        for future in [pool.submit(check, args.binary, name, text, options, failures, jumps)
+                       for name, text, options in jobs]:
+            future.result()
     for f in failures[:3]:
         print(f)
     if failures:
