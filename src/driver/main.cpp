@@ -715,8 +715,8 @@ int main(int argc, char** argv)
 
     // The runs that end with the ground program.
     if (options.depgraph) {
-        testDEPGRAPH(program.inputRules, program.inputConstraints, ruleObjects(ground.groundRules),
-                     constraintObjects(ground.groundConstraints));
+        testDEPGRAPH(program.inputRules, program.inputConstraints, ground.groundRules,
+                     ground.groundConstraints);
         std::cout.flush();
         std::exit(0);
     }
