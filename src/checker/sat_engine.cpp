@@ -91,6 +91,10 @@ inline uint32_t literalFor(uint32_t variable, bool value)
 enum class TryOutcome { kept, fixed };
 enum class BranchOutcome { branched, conflict, nothing };
 
+// The engine's tables below are per process on purpose, not part of a
+// model checker's state: allocated at the first check of the process and
+// reused by every later check, whichever checker (or nested search) asks, so
+// checks of similar size allocate nothing.  One check runs at a time.
 bool tablesAllocated = false;
 
 // ---- The clause set of the current check ----------------------------------
