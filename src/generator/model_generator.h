@@ -108,6 +108,11 @@ private:
         ostrel::generator::HeuristicPT pt;
         std::uint32_t cursor = 0, atom = 0;
         bool complement = false, literalFirst = true, consistentBranch = false;
+        // The plain scan: the rules below scanClean offered no candidate when
+        // the level last scanned, with the log of completed bodies at
+        // scanLog; and the length of the log when the branch was entered.
+        std::uint32_t scanClean = 0;
+        std::size_t scanLog = 0, branchLog = 0;
         COST before;
         std::size_t chosenLength = 0;
 #ifdef OSTREL_CHECKED
@@ -159,8 +164,11 @@ private:
     void ReportBestModel();
     // Counts a printed answer set and stops at the model limit.
     void TakeReply(AnswerSetReply reply);
-    bool FindPlainCandidate(std::uint32_t& cursor, std::uint32_t& atom, bool& complement,
-                            const GINTERPRET& I) const;
+    bool FindPlainCandidate(std::uint32_t& cursor, std::uint32_t& atom, bool& complement, const GINTERPRET& I,
+                            std::uint32_t end = UINT32_MAX) const;
+    // The rules below the result offer no candidate now: below the frame's
+    // scanClean, lowered by every rule whose body completed since its scan.
+    std::uint32_t cleanRules(const SearchFrame& f) const;
     // Whether a comparison met an invalid criterion; if so the search stops.
     bool criterionFailed()
     {
@@ -175,6 +183,9 @@ private:
     // level up to the current one.
     void FailWithConflict();
     void FailUnknown() { failure_.setAll(core.undo().depth()); }
+#ifdef OSTREL_CHECKED
+    void VerifyPlainScan(std::uint32_t start, bool found, const SearchFrame& f, const GINTERPRET& I) const;
+#endif
 
     GeneratorOptions opts;
     GeneratorTimers timers_;

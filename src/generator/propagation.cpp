@@ -720,6 +720,7 @@ bool PropagationCore::PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I)
         if (s.satisfied != 0)
             continue;
         undo_.write(s.mustBeTruePositive, s.mustBeTruePositive + 1);
+        noteBodyProgress(*it, s);
         if (!RuleUnitOrPromote(*it, I, false))
             return false;
         if (s.undefinedPositive + s.undefinedNegative == s.mustBeTruePositive)
@@ -765,6 +766,7 @@ bool PropagationCore::PropagateTrueFromMustBeTrue(std::uint32_t a, GINTERPRET& I
             continue;
         }
         undo_.write(s.mustBeTruePositive, s.mustBeTruePositive - 1);
+        noteBodyProgress(r, s);
         if (!RuleUnitOrPromote(r, I, true))
             return false;
     }
@@ -807,6 +809,7 @@ bool PropagationCore::PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET
                 ++counters_.headCycleRulesSatisfiedByHead;
             continue;
         }
+        noteBodyProgress(r, s);
         if (!RuleUnitOrPromote(r, I, true))
             return false;
         if (s.undefinedPositive + s.undefinedNegative == s.mustBeTruePositive)

@@ -163,6 +163,22 @@ public:
         }
     }
 
+    // The log of unsatisfied rules whose positive body became true or
+    // must-be-true (with repeats), kept while `on`: the plain candidate scan
+    // of the search reads what changed since its last scan, and truncates
+    // the log when it undoes a level.
+    void logCompletedBodies(bool on)
+    {
+        logCompletedBodies_ = on;
+        completedBodies_.clear();
+    }
+    const std::vector<std::uint32_t>& completedBodies() const { return completedBodies_; }
+    void truncateCompletedBodies(std::size_t length)
+    {
+        if (completedBodies_.size() > length)
+            completedBodies_.resize(length);
+    }
+
     // Which counter an undo-stack cell holds.
     enum class CellKind { Rule, Constraint, Support, Other };
     std::pair<CellKind, std::uint32_t> cellOwner(const std::uint32_t* cell) const
@@ -202,6 +218,13 @@ private:
     bool MustBeTruePromotion(std::uint32_t r, GINTERPRET& I);
     bool ConstraintUnitStep(std::uint32_t c, GINTERPRET& I);
     void SatisfyConstraint(std::uint32_t c);
+    // Rule r, unsatisfied, had a positive body atom become true or
+    // must-be-true.
+    void noteBodyProgress(std::uint32_t r, const RuleState& s)
+    {
+        if (logCompletedBodies_ && s.undefinedPositive == s.mustBeTruePositive)
+            completedBodies_.push_back(r);
+    }
     // The queues emptied after a failure.
     void abandonQueues();
     // A failure and what it rests on: the atoms of `why` and of `atom`.
@@ -247,6 +270,8 @@ private:
     LevelSet conflictLevels_;
     std::vector<unsigned char> chosenAtoms;
     std::vector<std::uint32_t> chosenList;
+    bool logCompletedBodies_ = false;
+    std::vector<std::uint32_t> completedBodies_;
 };
 
 } // namespace ostrel::generator

@@ -117,14 +117,22 @@ bool MODEL_GENERATOR::InitialPropagation(GINTERPRET& I)
 }
 
 // The plain candidate search: scans the rules from the cursor, wrapping
-// around once, for an unsatisfied rule whose positive body is true.
+// around once (but not past `end` rules in all), for an unsatisfied rule
+// whose positive body is true.
+//
+// A new level scans from the first rule; the rules below the clean bound of
+// the level above are skipped there, because a rule that offered nothing
+// offers something deeper only once its positive body completes, which the
+// propagation core logs.  For  a(1) v b(1). ... a(n) v b(n).  level k
+// starts at rule k instead of walking past the k - 1 satisfied rules.
 bool MODEL_GENERATOR::FindPlainCandidate(std::uint32_t& cursor, std::uint32_t& atom, bool& complement,
-                                         const GINTERPRET& I) const
+                                         const GINTERPRET& I, std::uint32_t end) const
 {
     const auto& R = prog.rules;
-    const std::uint32_t n = R.size();
+    const std::uint32_t n = std::min<std::uint32_t>(R.size(), end);
     for (std::uint32_t k = 0; k < n; ++k) {
-        std::uint32_t r = cursor + k < n ? cursor + k : cursor + k - n;
+        const std::uint32_t r =
+            cursor + k < R.size() ? cursor + k : cursor + k - static_cast<std::uint32_t>(R.size());
         const RuleState& s = core.ruleState(r);
         if (s.satisfied != 0 || (opts.negPTs ? s.undefinedPositive != 0 : !positiveBodyHolds(s)))
             continue;
@@ -163,6 +171,7 @@ void MODEL_GENERATOR::Search(GINTERPRET& I)
     failuresTraced_ = levelsSkipped_ = 0;
     if (!opts.backjumping)
         core.stopKeepingReasons();
+    core.logCompletedBodies(!opts.OH);
     std::size_t depth = 0; // frames in use; the top one is frames_[depth - 1]
     bool descend = true;   // a new level opens at `level`
     for (;;) {
@@ -222,13 +231,24 @@ void MODEL_GENERATOR::Search(GINTERPRET& I)
     }
 }
 
+std::uint32_t MODEL_GENERATOR::cleanRules(const SearchFrame& f) const
+{
+    std::uint32_t clean = f.scanClean;
+    const auto& log = core.completedBodies();
+    for (std::size_t i = f.scanLog; i < log.size(); ++i)
+        clean = std::min(clean, log[i]);
+    return clean;
+}
+
 MODEL_GENERATOR::SearchFrame& MODEL_GENERATOR::OpenFrame(std::size_t depth, GINTERPRET& I)
 {
     if (depth == frames_.size())
         frames_.push_back(std::make_unique<SearchFrame>(HeuristicPT(lookahead, I, level)));
     SearchFrame& f = *frames_[depth];
     f.pt.restart(level);
-    f.cursor = 0;
+    // The first scan of the level starts past the rules the level above
+    // knows to offer nothing.
+    f.cursor = depth == 0 ? 0 : cleanRules(*frames_[depth - 1]);
     f.atom = 0;
     f.complement = false;
     f.literalFirst = true;
@@ -277,9 +297,16 @@ bool MODEL_GENERATOR::OpenLevel(SearchFrame& f, GINTERPRET& I)
             return false;
         }
     } else {
-        found = FindPlainCandidate(f.cursor, f.atom, f.complement, I);
+        // The rules below the cursor offer nothing: no wrap around.
+        const std::uint32_t start = f.cursor;
+        found = FindPlainCandidate(f.cursor, f.atom, f.complement, I, prog.rules.size() - start);
+#ifdef OSTREL_CHECKED
+        VerifyPlainScan(start, found, f, I);
+#endif
         if (found)
             ++stats.choicePoints;
+        f.scanClean = found ? f.cursor : prog.rules.size();
+        f.scanLog = core.completedBodies().size();
     }
     timers_[GeneratorTimer::Lookahead].stop();
     if (!found) {
@@ -289,6 +316,27 @@ bool MODEL_GENERATOR::OpenLevel(SearchFrame& f, GINTERPRET& I)
     }
     return true;
 }
+
+#ifdef OSTREL_CHECKED
+// The scan from a clean bound finds what a scan from the first rule finds
+// (checked while the program is small or the search shallow).
+void MODEL_GENERATOR::VerifyPlainScan(std::uint32_t start, bool found, const SearchFrame& f,
+                                      const GINTERPRET& I) const
+{
+    if (start == 0 || static_cast<std::size_t>(level) * prog.rules.size() > 20'000'000)
+        return;
+    std::uint32_t cursor = 0, atom = 0;
+    bool complement = false;
+    const bool fullFound = FindPlainCandidate(cursor, atom, complement, I);
+    if (fullFound != found ||
+        (found && (cursor != f.cursor || atom != f.atom || complement != f.complement))) {
+        std::fprintf(stderr,
+                     "plain scan from rule %u differs from the scan from the first rule at level %u\n", start,
+                     level);
+        std::abort();
+    }
+}
+#endif
 
 bool MODEL_GENERATOR::StartBranch(SearchFrame& f, GINTERPRET& I)
 {
@@ -323,6 +371,7 @@ bool MODEL_GENERATOR::StartBranch(SearchFrame& f, GINTERPRET& I)
     // of a positive literal is false, that of a negative one must-be-true.
     const int code =
         f.literalFirst ? (f.complement ? TV_FALSE : TV_TRUE) : (f.complement ? TV_MUST_BE_TRUE : TV_FALSE);
+    f.branchLog = core.completedBodies().size();
     f.chosenLength = EnterLevel(f.atom, code, I);
     if (core.Propagate(I)) {
         if (!f.consistentBranch) {
@@ -340,6 +389,8 @@ bool MODEL_GENERATOR::StartBranch(SearchFrame& f, GINTERPRET& I)
 void MODEL_GENERATOR::CloseBranch(SearchFrame& f, GINTERPRET& I)
 {
     LeaveLevel(f.chosenLength, I);
+    // What the branch logged is undone with it.
+    core.truncateCompletedBodies(f.branchLog);
 #ifdef OSTREL_CHECKED
     if (!f.snapshotTaken)
         return;
@@ -404,7 +455,14 @@ bool MODEL_GENERATOR::ContinueLevel(SearchFrame& f, GINTERPRET& I)
         f.pt.cache.erase(f.pt.cache.begin());
         consistent = lookahead.NextFromCache(f.pt, found) && !criterionFailed();
     } else {
+        const std::uint32_t from = f.cursor, clean = cleanRules(f);
         found = FindPlainCandidate(f.cursor, f.atom, f.complement, I);
+        // Clean now: below the old bound when it lies under the scan's start,
+        // else below the rule found (the scan passed every rule between).
+        if (found) {
+            f.scanClean = f.cursor >= from && clean < from ? clean : f.cursor;
+            f.scanLog = core.completedBodies().size();
+        }
     }
     timers_[GeneratorTimer::Lookahead].stop();
     if (!consistent) {
