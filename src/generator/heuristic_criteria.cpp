@@ -523,24 +523,22 @@ int GreaterEqualHeuristic::itemKey(unsigned i, unsigned c, const HeuristicItem& 
     }
 }
 
-std::uint64_t GreaterEqualHeuristic::keyedCriteria() const
+std::uint32_t GreaterEqualHeuristic::keyedCriteria() const
 {
-    std::uint64_t mask = 0;
-    for (std::size_t j = 0; j < criteria.size() && j < 64; ++j)
+    std::uint32_t mask = 0;
+    for (std::size_t j = 0; j < criteria.size() && j < HeuristicItem::maxKeys; ++j)
         if (keyed(criteria[j], j < combinations.size() ? combinations[j] : 0))
-            mask |= std::uint64_t{1} << j;
+            mask |= std::uint32_t{1} << j;
     return mask;
 }
 
 int GreaterEqualHeuristic::compareKeyedItems(const HeuristicItem& x, const HeuristicItem& y,
-                                             std::uint64_t keyedMask) const
+                                             std::uint32_t keyedMask) const
 {
     auto key = [&](const HeuristicItem& z, std::size_t j, unsigned c) {
         if (((z.known >> j) & 1) == 0) {
-            if (z.keys.size() < criteria.size())
-                z.keys.resize(criteria.size());
             z.keys[j] = itemKey(criteria[j], c, z);
-            z.known |= std::uint64_t{1} << j;
+            z.known |= std::uint32_t{1} << j;
         }
         return z.keys[j];
     };
@@ -548,7 +546,7 @@ int GreaterEqualHeuristic::compareKeyedItems(const HeuristicItem& x, const Heuri
     for (std::size_t j = 0; j < criteria.size(); ++j) {
         const unsigned c = j < combinations.size() ? combinations[j] : 0;
         int v;
-        if (j < 64 && ((keyedMask >> j) & 1) != 0) {
+        if (j < HeuristicItem::maxKeys && ((keyedMask >> j) & 1) != 0) {
             v = sub(key(x, j, c), key(y, j, c));
             if (criteria[j] >= 1000)
                 v = negatedPerThousand(criteria[j], v);

@@ -4,6 +4,8 @@
 // (GreaterEqualHeuristic).
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -94,8 +96,9 @@ struct HeuristicItem {
     // two candidates by the difference of such values, computed when a
     // comparison first needs them (bit j of `known` for criterion j); clear
     // `known` when the records change.
-    mutable std::vector<int> keys;
-    mutable std::uint64_t known = 0;
+    static constexpr std::size_t maxKeys = 16;
+    mutable std::array<int, maxKeys> keys{};
+    mutable std::uint32_t known = 0;
 };
 
 // Set when a comparison met a criterion number that names no criterion; the
@@ -135,12 +138,13 @@ public:
     // compared from values computed once per candidate.
     static bool keyed(unsigned i, unsigned c);
     int itemKey(unsigned i, unsigned c, const HeuristicItem& x) const;
-    // Bit j: criterion j of the list is keyed (the first 64).
-    std::uint64_t keyedCriteria() const;
+    // Bit j: criterion j of the list is keyed (among the first
+    // HeuristicItem::maxKeys).
+    std::uint32_t keyedCriteria() const;
     // compareItems with the keyed criteria (`keyedMask`, from
     // keyedCriteria) compared by the values kept in the candidates: the
     // same result.
-    int compareKeyedItems(const HeuristicItem& x, const HeuristicItem& y, std::uint64_t keyedMask) const;
+    int compareKeyedItems(const HeuristicItem& x, const HeuristicItem& y, std::uint32_t keyedMask) const;
 
 private:
     int invalidCriterion(unsigned i) const;

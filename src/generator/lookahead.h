@@ -99,7 +99,7 @@ private:
     SearchStatistics& stats;
     InvalidCriterion invalidCriterion;
     // The criteria of the list that the cache compares by kept values.
-    std::uint64_t keyedCriteria = 0;
+    std::uint32_t keyedCriteria = 0;
     std::vector<unsigned char> positiveTried, negativeTried;
     std::vector<std::uint32_t> positiveScore, negativeScore;
     std::vector<unsigned char> touched;

@@ -231,7 +231,7 @@ TEST(HeuristicCriteria, KeyedComparisonsAgreeWithFullOnes)
         // Every third pair ties on the literal side.
         if (round % 3 == 0)
             y.counters = x.counters;
-        const std::uint64_t mask = h.keyedCriteria();
+        const std::uint32_t mask = h.keyedCriteria();
         for (int twice = 0; twice < 2; ++twice) {
             ASSERT_EQ(h.compareKeyedItems(x, y, mask), h.compareItems(x, y))
                 << criteria[0] << "/" << combinations[0] << ", " << criteria[1] << "/" << combinations[1];
