@@ -48,15 +48,36 @@ namespace {
 
 constexpr uint32_t NONE = UINT32_MAX;
 
-// Where the current ModelCheck call reports an unfounded set (either may be
-// null); the inner checks write them.
-unsigned char* unfoundedAtomsOut = nullptr;
-bool* unfoundedFoundOut = nullptr;
+} // namespace
 
-// Worst cases over every check of the process.
-unsigned maxInnerCheckAtoms = 0;
-double worstInnerCheckTime = 0;
-double worstCheckTime = 0;
+// What the checks of one checker share: the worst cases, the scratch reused
+// from check to check, and where the current check reports an unfounded set
+// (either may be null; the inner checks write them).
+struct ModelChecker::State {
+    // Scratch of the reduction, kept between calls so that the reduction of
+    // one component costs in proportion to the component, not to the atom
+    // table.
+    struct ReductionScratch {
+        std::vector<uint32_t> watchHead;                    // per atom: its first watch, NONE
+        std::vector<uint32_t> watched;                      // atoms whose watchHead is set
+        std::vector<std::pair<uint32_t, uint32_t>> watches; // (rule position, next watch)
+        std::vector<uint32_t> waiting;                      // per rule: body atoms still in X
+        std::vector<uint32_t> target;                       // per rule: the atom it founds
+        std::vector<uint32_t> queue;                        // atoms removed, to follow up
+    };
+
+    Statistics statistics;
+    ReductionScratch reduction;
+    // The clauses of the check program being passed on, and 0, 1, 2, ...
+    std::vector<uint32_t> ruleHead, ruleBody, constraintAtoms, constraintEnds, atomNumbers;
+    unsigned char* unfoundedAtomsOut = nullptr;
+    bool* unfoundedFoundOut = nullptr;
+};
+
+namespace {
+
+using State = ModelChecker::State;
+using ReductionScratch = State::ReductionScratch;
 
 double elapsedSeconds(const TIMER& timer)
 {
@@ -149,26 +170,13 @@ private:
 
 // ---- Reduction -------------------------------------------------------------
 
-// Scratch of the reduction, kept between calls so that the reduction of one
-// component costs in proportion to the component, not to the atom table.
-struct ReductionScratch {
-    std::vector<uint32_t> watchHead;                    // per atom: its first watch, NONE
-    std::vector<uint32_t> watched;                      // atoms whose watchHead is set
-    std::vector<std::pair<uint32_t, uint32_t>> watches; // (rule position, next watch)
-    std::vector<uint32_t> waiting;                      // per rule: body atoms still in X
-    std::vector<uint32_t> target;                       // per rule: the atom it founds
-    std::vector<uint32_t> queue;                        // atoms removed, to follow up
-};
-ReductionScratch scratch;
-
 // Removes from X every atom that some rule founds, to the fixpoint.  An atom
 // a of X is founded by a rule r when a is r's only true or must-be-true head
 // atom, no positive body atom of r is false or in X, and no negative body
 // atom is true or must-be-true.  Removing atoms only weakens the condition,
 // so the fixpoint does not depend on the order in which atoms go.
-void reduceToFixpoint(const RuleList& rules, const Candidate& c, CheckSet& X)
+void reduceToFixpoint(ReductionScratch& s, const RuleList& rules, const Candidate& c, CheckSet& X)
 {
-    ReductionScratch& s = scratch;
     if (s.watchHead.size() < c.atomCount)
         s.watchHead.resize(c.atomCount, NONE);
     s.waiting.assign(rules.size(), 0);
@@ -287,10 +295,11 @@ bool transformRuleForCheck(const RuleView& r, const Candidate& c, const unsigned
 // then each contributing rule in dual form, "B or not H"; the dual forms
 // with an empty B are constraints and follow all the rules.  Returns the
 // number of contributing rules.
-uint32_t passCheckProgram(const RuleList& rules, const Candidate& c, const CheckSet& X,
+uint32_t passCheckProgram(State& s, const RuleList& rules, const Candidate& c, const CheckSet& X,
                           const std::vector<uint32_t>& first)
 {
-    static std::vector<uint32_t> H, B, constraintAtoms, constraintEnds;
+    std::vector<uint32_t>&H = s.ruleHead, &B = s.ruleBody, &constraintAtoms = s.constraintAtoms,
+    &constraintEnds = s.constraintEnds;
     constraintAtoms.clear();
     constraintEnds.clear();
     satBeginClauses(X.member.data(), c.atomCount);
@@ -323,23 +332,23 @@ uint32_t passCheckProgram(const RuleList& rules, const Candidate& c, const Check
 }
 
 // Reports a found unfounded set to the caller of ModelCheck.
-void reportUnfoundedSet()
+void reportUnfoundedSet(State& s)
 {
-    if (unfoundedFoundOut)
-        *unfoundedFoundOut = true;
+    if (s.unfoundedFoundOut)
+        *s.unfoundedFoundOut = true;
 }
 
 // The solving step over a non-empty X; true when X holds no unfounded set
 // with a chosen or must-be-true member.  `ascending` lists every member of
 // X in ascending order (it may hold other atoms as well).
-bool solveForUnfoundedSet(const RuleList& rules, const Candidate& c, const CheckSet& X,
+bool solveForUnfoundedSet(State& s, const RuleList& rules, const Candidate& c, const CheckSet& X,
                           std::span<const uint32_t> ascending)
 {
     std::vector<uint32_t> first;
     for (uint32_t a : ascending)
         if (a < c.atomCount && X.member[a] && c.chosenOrMustBeTrue(a))
             first.push_back(a);
-    if (passCheckProgram(rules, c, X, first) == 0) {
+    if (passCheckProgram(s, rules, c, X, first) == 0) {
         // No rule can found any member: each one alone is unfounded.
         uint32_t reported = NONE;
         if (!first.empty()) {
@@ -351,25 +360,25 @@ bool solveForUnfoundedSet(const RuleList& rules, const Candidate& c, const Check
                     break;
                 }
         }
-        if (unfoundedAtomsOut) {
-            std::fill(unfoundedAtomsOut, unfoundedAtomsOut + c.atomCount, 0);
+        if (s.unfoundedAtomsOut) {
+            std::fill(s.unfoundedAtomsOut, s.unfoundedAtomsOut + c.atomCount, 0);
             if (reported != NONE)
-                unfoundedAtomsOut[reported] = 1;
+                s.unfoundedAtomsOut[reported] = 1;
         }
-        reportUnfoundedSet();
+        reportUnfoundedSet(s);
         return false;
     }
-    if (satSolve(unfoundedAtomsOut)) {
-        reportUnfoundedSet();
+    if (satSolve(s.unfoundedAtomsOut)) {
+        reportUnfoundedSet(s);
         return false;
     }
     return true;
 }
 
 // 0, 1, ..., n - 1: the ascending list of a whole atom table.
-std::span<const uint32_t> allAtoms(uint32_t n)
+std::span<const uint32_t> allAtoms(State& s, uint32_t n)
 {
-    static std::vector<uint32_t> atoms;
+    std::vector<uint32_t>& atoms = s.atomNumbers;
     if (atoms.size() < n) {
         std::size_t from = atoms.size();
         atoms.resize(n);
@@ -379,10 +388,10 @@ std::span<const uint32_t> allAtoms(uint32_t n)
     return {atoms.data(), n};
 }
 
-void raiseInnerStatistics(uint32_t atoms, const TIMER& timer)
+void raiseInnerStatistics(State& s, uint32_t atoms, const TIMER& timer)
 {
-    maxInnerCheckAtoms = std::max<unsigned>(maxInnerCheckAtoms, atoms);
-    worstInnerCheckTime = std::max(worstInnerCheckTime, elapsedSeconds(timer));
+    s.statistics.maxInnerCheckAtoms = std::max<unsigned>(s.statistics.maxInnerCheckAtoms, atoms);
+    s.statistics.worstInnerCheckTime = std::max(s.statistics.worstInnerCheckTime, elapsedSeconds(timer));
 }
 
 bool componentHasHeadCycle(GroundGraph& graph, uint32_t component)
@@ -394,47 +403,47 @@ bool componentHasHeadCycle(GroundGraph& graph, uint32_t component)
 
 // The whole program at once: reduction (optional), then, for what remains
 // of a program with head cycles, the check program (when `solve`).
-bool checkProgram(GroundGraph& graph, const GroundRuleList& rules, const Candidate& c, bool reduce,
+bool checkProgram(State& s, GroundGraph& graph, const GroundRuleList& rules, const Candidate& c, bool reduce,
                   bool solve)
 {
     CheckSet X = candidateSet(c);
     if (reduce) {
-        reduceToFixpoint(RuleList(rules), c, X);
+        reduceToFixpoint(s.reduction, RuleList(rules), c, X);
         if (X.count == 0)
             return true;
         if (graph.isHCF())
             return false;
     }
-    maxInnerCheckAtoms = std::max<unsigned>(maxInnerCheckAtoms, X.count);
+    s.statistics.maxInnerCheckAtoms = std::max<unsigned>(s.statistics.maxInnerCheckAtoms, X.count);
     TIMER inner;
     inner.start();
     bool minimal = true;
     if (X.count != 0) {
         if (!solve)
             internal_error("model check");
-        minimal = solveForUnfoundedSet(RuleList(rules), c, X, allAtoms(c.atomCount));
+        minimal = solveForUnfoundedSet(s, RuleList(rules), c, X, allAtoms(s, c.atomCount));
     }
     inner.stop();
-    raiseInnerStatistics(X.count, inner);
+    raiseInnerStatistics(s, X.count, inner);
     return minimal;
 }
 
 // The solving step over the rules of one component; `ascending` lists the
 // component's atoms.
-bool checkAtomSet(const RuleList& rules, const Candidate& c, const CheckSet& X,
+bool checkAtomSet(State& s, const RuleList& rules, const Candidate& c, const CheckSet& X,
                   std::span<const uint32_t> ascending)
 {
     TIMER inner;
     inner.start();
-    bool minimal = X.count == 0 || solveForUnfoundedSet(rules, c, X, ascending);
+    bool minimal = X.count == 0 || solveForUnfoundedSet(s, rules, c, X, ascending);
     inner.stop();
-    raiseInnerStatistics(X.count, inner);
+    raiseInnerStatistics(s, X.count, inner);
     return minimal;
 }
 
 // One component of the program's graph; atoms of other components count as
 // founded.  X is empty on entry and on return.
-bool checkComponent(GroundGraph& graph, const GroundRuleList& allRules, const Candidate& c,
+bool checkComponent(State& s, GroundGraph& graph, const GroundRuleList& allRules, const Candidate& c,
                     uint32_t component, CheckSet& X)
 {
     std::span<const uint32_t> nodes = graph.components[component];
@@ -444,10 +453,10 @@ bool checkComponent(GroundGraph& graph, const GroundRuleList& allRules, const Ca
     if (X.count == 0)
         return true;
     RuleList rules(allRules, graph.programOf(component));
-    reduceToFixpoint(rules, c, X);
+    reduceToFixpoint(s.reduction, rules, c, X);
     bool minimal = true;
     if (X.count != 0)
-        minimal = componentHasHeadCycle(graph, component) && checkAtomSet(rules, c, X, nodes);
+        minimal = componentHasHeadCycle(graph, component) && checkAtomSet(s, rules, c, X, nodes);
     X.clear(nodes);
     return minimal;
 }
@@ -455,11 +464,11 @@ bool checkComponent(GroundGraph& graph, const GroundRuleList& allRules, const Ca
 // The check program component by component: the rules that may found the
 // atoms left by the reduction, in their plain form (head H, body B), make a
 // positive program whose graph splits the question.
-bool checkComponentsOfCheckProgram(const GroundRuleList& rules, const Candidate& c)
+bool checkComponentsOfCheckProgram(State& s, const GroundRuleList& rules, const Candidate& c)
 {
     CheckSet X = candidateSet(c);
     RuleList all(rules);
-    reduceToFixpoint(all, c, X);
+    reduceToFixpoint(s.reduction, all, c, X);
 
     GroundRuleList plain;
     std::vector<uint32_t> H, B;
@@ -486,9 +495,9 @@ bool checkComponentsOfCheckProgram(const GroundRuleList& rules, const Candidate&
         RuleList componentRules(plain, graph.programOf(component));
         bool minimal;
         if (componentHasHeadCycle(graph, component)) {
-            minimal = checkAtomSet(componentRules, c, S, nodes);
+            minimal = checkAtomSet(s, componentRules, c, S, nodes);
         } else {
-            reduceToFixpoint(componentRules, c, S);
+            reduceToFixpoint(s.reduction, componentRules, c, S);
             minimal = S.count == 0;
         }
         S.clear(nodes);
@@ -528,12 +537,30 @@ Candidate candidateOf(const GINTERPRET& I, const unsigned char* chosenAtoms)
 
 } // namespace
 
-bool ModelCheck(const GINTERPRET& interpretation, const GroundRuleList* rules, bool headCycleFree,
-                GroundGraph* graph, const unsigned char* chosenAtoms, int OMm, unsigned char* unfoundedSet,
-                bool* unfoundedSetValid)
+ModelChecker::ModelChecker() : state_(std::make_unique<State>()) {}
+
+ModelChecker::~ModelChecker() = default;
+
+const ModelChecker::Statistics& ModelChecker::statistics() const
 {
-    unfoundedAtomsOut = unfoundedSet;
-    unfoundedFoundOut = unfoundedSetValid;
+    return state_->statistics;
+}
+
+bool ModelCheck(ModelChecker& checker, const GINTERPRET& interpretation, const GroundRuleList* rules,
+                bool headCycleFree, GroundGraph* graph, const unsigned char* chosenAtoms, int OMm,
+                unsigned char* unfoundedSet, bool* unfoundedSetValid)
+{
+    return checker.check(interpretation, rules, headCycleFree, graph, chosenAtoms, OMm, unfoundedSet,
+                         unfoundedSetValid);
+}
+
+bool ModelChecker::check(const GINTERPRET& interpretation, const GroundRuleList* rules, bool headCycleFree,
+                         GroundGraph* graph, const unsigned char* chosenAtoms, int OMm,
+                         unsigned char* unfoundedSet, bool* unfoundedSetValid)
+{
+    State& s = *state_;
+    s.unfoundedAtomsOut = unfoundedSet;
+    s.unfoundedFoundOut = unfoundedSetValid;
     if (unfoundedSetValid)
         *unfoundedSetValid = false;
     if (OMm != 0 && OMm != 1 && OMm != 5 && OMm != 9)
@@ -556,26 +583,26 @@ bool ModelCheck(const GINTERPRET& interpretation, const GroundRuleList* rules, b
     switch (OMm) {
     case 0:
         if (headCycleFree || programGraph().isHCF())
-            minimal = checkProgram(programGraph(), *rules, c, true, false);
+            minimal = checkProgram(s, programGraph(), *rules, c, true, false);
         else
-            minimal = checkProgram(programGraph(), *rules, c, true, true);
+            minimal = checkProgram(s, programGraph(), *rules, c, true, true);
         break;
     case 1: {
         GroundGraph& g = programGraph();
         CheckSet X(c.atomCount);
         for (uint32_t component = 0; minimal && component < g.componentCount(); ++component)
-            minimal = checkComponent(g, *rules, c, component, X);
+            minimal = checkComponent(s, g, *rules, c, component, X);
         break;
     }
     case 5:
-        minimal = checkComponentsOfCheckProgram(*rules, c);
+        minimal = checkComponentsOfCheckProgram(s, *rules, c);
         break;
     default:
-        minimal = checkProgram(programGraph(), *rules, c, false, true);
+        minimal = checkProgram(s, programGraph(), *rules, c, false, true);
         break;
     }
     whole.stop();
-    worstCheckTime = std::max(worstCheckTime, elapsedSeconds(whole));
+    s.statistics.worstCheckTime = std::max(s.statistics.worstCheckTime, elapsedSeconds(whole));
     return minimal;
 }
 
@@ -610,9 +637,10 @@ bool recheckUnfoundedSet(const unsigned char* U, const GINTERPRET& interpretatio
     return true;
 }
 
-void printModelCheckStats()
+void printModelCheckStatistics(std::ostream& out, const ModelChecker* checker)
 {
-    std::cerr << "Worst single MC time      : " << worstCheckTime << "s\n"
-              << "Worst single inner MC time: " << worstInnerCheckTime << "s\n"
-              << "Max. atoms for inner MC   : " << maxInnerCheckAtoms << "\n";
+    const ModelChecker::Statistics worst = checker ? checker->statistics() : ModelChecker::Statistics();
+    out << "Worst single MC time      : " << worst.worstCheckTime << "s\n"
+        << "Worst single inner MC time: " << worst.worstInnerCheckTime << "s\n"
+        << "Max. atoms for inner MC   : " << worst.maxInnerCheckAtoms << "\n";
 }

@@ -8,13 +8,17 @@
 // after a backjump, to see whether the unfounded set of the last failed check
 // still holds.
 //
-// The check is a family of free functions with a few file-level variables,
-// so it runs one check at a time (the engine underneath is not re-entrant
-// either).  The method is the one of the option "-OMm=" (OMm); a method
-// other than 0, 1, 5 and 9 is the internal error "model check".
+// A ModelChecker holds what its checks share: the worst cases over them
+// (printed with the statistics) and scratch reused from check to check.
+// One check runs at a time (the satisfiability engine underneath keeps
+// per-process tables and is not re-entrant).  The method is the one of the
+// option "-OMm=" (OMm); a method other than 0, 1, 5 and 9 is the internal
+// error "model check".
 #ifndef OSTREL_CHECKER_MODEL_CHECKER_H
 #define OSTREL_CHECKER_MODEL_CHECKER_H
 
+#include <memory>
+#include <ostream>
 #include <vector>
 
 #include "representation/ground_clauses.h"
@@ -22,22 +26,48 @@
 #include "representation/search_interpretation.h"
 #include "rewriting/ground_graph.h"
 
-// True when the interpretation has no unfounded set among its true and
-// must-be-true atoms (it is minimal).  `rules` are the ground rules the
-// generator searches over (null: nothing to check, minimal);
-// `headCycleFree` is the generator's own verdict on the program; `graph` is
-// its ground dependency graph over `rules` (built here when null);
-// `chosenAtoms` marks the atoms chosen true by the search or moved from
-// must-be-true to true by a rule, one byte per ground atom.  When the check
-// finds an unfounded set by solving (not by reduction alone), it writes the
-// set into `unfoundedSet` (one byte per ground atom) and sets
-// `*unfoundedSetValid`; either may be null.  The flag is cleared first.
-// OMm is the method: 0 by reduction where the program is head-cycle-free,
-// else by solving; 1 component by component; 5 over the components of the
-// check program; 9 by solving alone.
-bool ModelCheck(const GINTERPRET& interpretation, const GroundRuleList* rules, bool headCycleFree,
-                GroundGraph* graph, const unsigned char* chosenAtoms, int OMm, unsigned char* unfoundedSet,
-                bool* unfoundedSetValid);
+class ModelChecker {
+public:
+    // The worst cases over every check made with the checker.
+    struct Statistics {
+        double worstCheckTime = 0;      // seconds, a whole check
+        double worstInnerCheckTime = 0; // seconds, one solving step
+        unsigned maxInnerCheckAtoms = 0;
+    };
+    struct State; // the shared state, model_checker.cpp
+
+    ModelChecker();
+    ~ModelChecker();
+    ModelChecker(const ModelChecker&) = delete;
+    ModelChecker& operator=(const ModelChecker&) = delete;
+
+    // True when the interpretation has no unfounded set among its true and
+    // must-be-true atoms (it is minimal).  `rules` are the ground rules the
+    // generator searches over (null: nothing to check, minimal);
+    // `headCycleFree` is the generator's own verdict on the program; `graph`
+    // is its ground dependency graph over `rules` (built here when null);
+    // `chosenAtoms` marks the atoms chosen true by the search or moved from
+    // must-be-true to true by a rule, one byte per ground atom.  When the
+    // check finds an unfounded set by solving (not by reduction alone), it
+    // writes the set into `unfoundedSet` (one byte per ground atom) and sets
+    // `*unfoundedSetValid`; either may be null.  The flag is cleared first.
+    // OMm is the method: 0 by reduction where the program is
+    // head-cycle-free, else by solving; 1 component by component; 5 over the
+    // components of the check program; 9 by solving alone.
+    bool check(const GINTERPRET& interpretation, const GroundRuleList* rules, bool headCycleFree,
+               GroundGraph* graph, const unsigned char* chosenAtoms, int OMm, unsigned char* unfoundedSet,
+               bool* unfoundedSetValid);
+
+    const Statistics& statistics() const;
+
+private:
+    std::unique_ptr<State> state_;
+};
+
+// checker.check(...), in the form the generator's hooks call.
+bool ModelCheck(ModelChecker& checker, const GINTERPRET& interpretation, const GroundRuleList* rules,
+                bool headCycleFree, GroundGraph* graph, const unsigned char* chosenAtoms, int OMm,
+                unsigned char* unfoundedSet, bool* unfoundedSetValid);
 
 // True while the atom set U (one byte per ground atom) is still unfounded in
 // the interpretation: no rule with a head atom in U supports it.  Every rule
@@ -52,7 +82,8 @@ bool checkUnfoundedSet(const unsigned char* U, const GINTERPRET& interpretation,
 bool recheckUnfoundedSet(const unsigned char* U, const GINTERPRET& interpretation,
                          const GroundRuleList* rules, const std::vector<uint32_t>& ruleIndices);
 
-// The worst-case statistics of all checks of the process, on standard error.
-void printModelCheckStats();
+// The worst-case statistics of the checker's checks (all zero without a
+// checker).
+void printModelCheckStatistics(std::ostream& out, const ModelChecker* checker);
 
 #endif

@@ -91,6 +91,10 @@ inline uint32_t literalFor(uint32_t variable, bool value)
 enum class TryOutcome { kept, fixed };
 enum class BranchOutcome { branched, conflict, nothing };
 
+// The engine's tables below are per process on purpose, not part of a
+// model checker's state: allocated at the first check of the process and
+// reused by every later check, whichever checker (or nested search) asks, so
+// checks of similar size allocate nothing.  One check runs at a time.
 bool tablesAllocated = false;
 
 // ---- The clause set of the current check ----------------------------------
@@ -824,22 +828,24 @@ void satEndClause()
     clauseIsTautology = false;
 }
 
-bool satCheck(const std::vector<GRULE>& rules, const std::vector<GCONSTRAINT>& constraints,
-              const unsigned char* checkSet, unsigned char* output)
+bool satCheck(const GroundRuleList& rules, const GroundClauseList& constraints, const unsigned char* checkSet,
+              unsigned char* output)
 {
     satBeginClauses(checkSet, groundAtomCount);
-    for (const GRULE& rule : rules) {
-        if (rule.head)
-            for (GATOM atom : *rule.head)
-                satAddLiteral(atom.getIndex(), true);
-        if (rule.body)
-            for (const GLITERAL& literal : *rule.body)
-                satAddLiteral(literal.getAtom().getIndex(), false);
+    for (uint32_t r = 0; r < rules.size(); ++r) {
+        for (uint32_t atom : rules.head(r))
+            satAddLiteral(atom, true);
+        for (uint32_t atom : rules.positive(r))
+            satAddLiteral(atom, false);
+        for (uint32_t atom : rules.negative(r))
+            satAddLiteral(atom, false);
         satEndClause();
     }
-    for (const GCONSTRAINT& constraint : constraints) {
-        for (const GLITERAL& literal : constraint)
-            satAddLiteral(literal.getAtom().getIndex(), false);
+    for (uint32_t c = 0; c < constraints.size(); ++c) {
+        for (uint32_t atom : constraints.positive(c))
+            satAddLiteral(atom, false);
+        for (uint32_t atom : constraints.negative(c))
+            satAddLiteral(atom, false);
         satEndClause();
     }
     return satSolve(output);

@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "representation/rule.h"
+#include "representation/ground_clauses.h"
 
 // Decides whether the check program (its rules, then its constraints) can
 // be satisfied.  checkSet holds one byte per ground atom (groundAtomCount
@@ -30,8 +30,8 @@
 // 0 otherwise; nothing is written when the answer is false.  The atoms of
 // body literals count as negated whatever the literal's own sign (the check
 // program has positive bodies only).
-bool satCheck(const std::vector<GRULE>& rules, const std::vector<GCONSTRAINT>& constraints,
-              const unsigned char* checkSet, unsigned char* output);
+bool satCheck(const GroundRuleList& rules, const GroundClauseList& constraints, const unsigned char* checkSet,
+              unsigned char* output);
 
 // Starts a new clause set.  checkSet holds one byte per ground atom
 // (atomCount bytes, 1 = member); the members, in ascending atom order, are

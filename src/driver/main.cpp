@@ -568,10 +568,11 @@ bool pretestHeadCycleFreeness(const Program& program, const GroundProgram& groun
 
 // The generator's options: the criteria of its heuristic (the defaults when
 // none were given, and one combination per criterion), the costs, the
-// callbacks, and the model checker's functions.
+// callbacks, and the model checker's functions with the checker they run on.
 GeneratorOptions makeGeneratorOptions(const Options& options, const GroundProgram& ground,
                                       const Program& program, const ProgramTraits& traits, const Costs& costs,
-                                      const FrontEnd& frontEnd, bool headCycleFree)
+                                      const FrontEnd& frontEnd, bool headCycleFree,
+                                      ModelChecker& modelChecker)
 {
     GeneratorOptions o;
     o.criteria = options.heuristicList;
@@ -607,7 +608,7 @@ GeneratorOptions makeGeneratorOptions(const Options& options, const GroundProgra
     o.statsLevel = options.statsLevel;
     o.printFacts = options.printFacts;
     o.modelCheckMethod = options.OMm;
-    o.modelChecker = {ModelCheck, checkUnfoundedSet, recheckUnfoundedSet};
+    o.modelChecker = {{&modelChecker, ModelCheck}, checkUnfoundedSet, recheckUnfoundedSet};
     return o;
 }
 
@@ -715,8 +716,8 @@ int main(int argc, char** argv)
 
     // The runs that end with the ground program.
     if (options.depgraph) {
-        testDEPGRAPH(program.inputRules, program.inputConstraints, ruleObjects(ground.groundRules),
-                     constraintObjects(ground.groundConstraints));
+        testDEPGRAPH(program.inputRules, program.inputConstraints, ground.groundRules,
+                     ground.groundConstraints);
         std::cout.flush();
         std::exit(0);
     }
@@ -745,7 +746,8 @@ int main(int argc, char** argv)
     const bool headCycleFree = pretestHeadCycleFreeness(program, ground);
     if (ground.groundRules.empty() && !options.wellFounded)
         answerWithoutGenerator(program, ground, options, costs, timers, times, frontEnd, answers);
+    ModelChecker modelChecker;
     GeneratorOptions generatorOptions =
-        makeGeneratorOptions(options, ground, program, traits, costs, frontEnd, headCycleFree);
+        makeGeneratorOptions(options, ground, program, traits, costs, frontEnd, headCycleFree, modelChecker);
     generateAnswerSets(program, ground, options, std::move(generatorOptions), costs, timers, times, answers);
 }

@@ -18,8 +18,6 @@ class GroundComponents {
 public:
     static constexpr std::uint32_t NONE = UINT32_MAX;
 
-    // Computed here over the rules (no ground graph is built).
-    void compute(const GroundProgram& program, const OccurrenceLists& lists);
     // Read from the ground dependency graph, which also links the elements
     // of an aggregate to the aggregate atom.
     void readFromGraph(const GroundGraph& graph, const GroundProgram& program, const OccurrenceLists& lists);

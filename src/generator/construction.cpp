@@ -31,18 +31,40 @@ std::unique_ptr<GroundGraph> groundGraph(const ::GroundProgram* ground, const Gr
     return graph;
 }
 
-// The components read from the ground graph, or computed over the rules.
+// The components read from the ground graph.  A program built without the
+// grounder's rules (tests, the empty program of the statistics) gets a graph
+// over its own rules, with the elements of its aggregates as listed in it.
 GroundComponents componentsOf(const FlatProgram& program, const ostrel::generator::OccurrenceLists& lists,
                               GroundGraph* graph, GeneratorTimers& timers)
 {
     GroundComponents components;
     if (graph) {
         components.readFromGraph(*graph, program, lists);
-    } else {
-        timers[GeneratorTimer::Depgraph].start();
-        components.compute(program, lists);
-        timers[GeneratorTimer::Depgraph].stop();
+        return components;
     }
+    timers[GeneratorTimer::Depgraph].start();
+    const auto& R = program.rules;
+    GroundRuleList rules;
+    for (std::uint32_t r = 0; r < R.size(); ++r) {
+        auto part = [&](std::uint32_t from, std::uint32_t to) {
+            return std::span<const std::uint32_t>(R.lits.data() + from, R.lits.data() + to);
+        };
+        rules.add(part(R.start[r], R.pos[r]), part(R.pos[r], R.neg[r]), part(R.neg[r], R.start[r + 1]), true);
+    }
+    AggregateElementLists aggregates;
+    if (!program.aggregateOf.empty()) {
+        aggregates.listOf.assign(program.aggregateOf.begin(), program.aggregateOf.end());
+        std::vector<std::uint32_t> items, offsets{0};
+        for (const auto& aggregate : program.aggregateAtoms) {
+            const auto& function = program.functions[aggregate.function];
+            for (std::uint32_t e = function.firstElement; e < function.endElement; ++e)
+                items.push_back(program.elementAtom[e]);
+            offsets.push_back(static_cast<std::uint32_t>(items.size()));
+        }
+        aggregates.elements = FLAT_LISTS(std::move(items), std::move(offsets));
+    }
+    components.readFromGraph(GroundGraph(rules, aggregates), program, lists);
+    timers[GeneratorTimer::Depgraph].stop();
     return components;
 }
 

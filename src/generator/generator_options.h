@@ -14,6 +14,7 @@
 #include "rewriting/ground_graph.h"
 
 class MODEL_GENERATOR;
+class ModelChecker;
 
 // What the answer-set callback did with an answer set, and whether the
 // search goes on.  A printed answer set counts towards the model limit
@@ -75,10 +76,26 @@ struct GeneratorChecks {
 //     interpretation; collects into the vector (when given) the rules that
 //     may later support U.
 //   recheckUnfoundedSet: the same over the rules collected before.
+//   The minimality check runs on a checker object (its worst-case
+//   statistics, its scratch) and is called like a function.
+struct ModelCheckHook {
+    using Function = bool (*)(ModelChecker&, const GINTERPRET&, const GroundRuleList*, bool headCycleFree,
+                              GroundGraph*, const unsigned char* chosenAtoms, int method,
+                              unsigned char* unfoundedSet, bool* unfoundedSetValid);
+    ModelChecker* checker = nullptr;
+    Function function = nullptr;
+
+    explicit operator bool() const { return function != nullptr; }
+    bool operator()(const GINTERPRET& I, const GroundRuleList* rules, bool headCycleFree, GroundGraph* graph,
+                    const unsigned char* chosenAtoms, int method, unsigned char* unfoundedSet,
+                    bool* unfoundedSetValid) const
+    {
+        return function(*checker, I, rules, headCycleFree, graph, chosenAtoms, method, unfoundedSet,
+                        unfoundedSetValid);
+    }
+};
 struct ModelCheckerHooks {
-    bool (*modelCheck)(const GINTERPRET&, const GroundRuleList*, bool headCycleFree, GroundGraph*,
-                       const unsigned char* chosenAtoms, int method, unsigned char* unfoundedSet,
-                       bool* unfoundedSetValid) = nullptr;
+    ModelCheckHook modelCheck;
     bool (*checkUnfoundedSet)(const unsigned char* U, const GINTERPRET&, const GroundRuleList*,
                               std::vector<std::uint32_t>* rulesOut) = nullptr;
     bool (*recheckUnfoundedSet)(const unsigned char* U, const GINTERPRET&, const GroundRuleList*,

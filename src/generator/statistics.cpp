@@ -3,6 +3,7 @@
 // them); the model generator's own time leaves out the model checks and the
 // front-end callbacks, which get lines of their own.
 #include <iomanip>
+#include <iostream>
 #include <ostream>
 
 #include "checker/model_checker.h"
@@ -68,7 +69,7 @@ void MODEL_GENERATOR::PrintTimings(std::ostream& out) const
         if (detailed) {
             out << "  Quick Partial Check time: " << timers_[GeneratorTimer::QuickCheck] << '\n';
             out.flush();
-            printModelCheckStats();
+            printModelCheckStatistics(std::cerr, opts.modelChecker.modelCheck.checker);
         }
     }
 }

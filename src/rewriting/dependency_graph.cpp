@@ -5,7 +5,7 @@
 // ("the head depends on the body").  The adjacency lists are built in two
 // passes over the rules, one counting the links per node and one filling a
 // single flat array, so the graph holds four bytes per link and no per-node
-// vector; the ground graph of a large program has millions of nodes.
+// vector.
 #include "rewriting/dependency_graph.h"
 
 #include "rewriting/graph_atoms.h"
@@ -44,7 +44,6 @@ template <class A>
 template <class Emit>
 void DEPGRAPH<A>::buildGraph(std::vector<RULE> const& rules, bool record, Emit&& emit)
 {
-    constexpr bool ground = std::is_same_v<A, GATOM>;
     if (record)
         selfRecursiveRule.assign(rules.size(), 0);
 
@@ -85,33 +84,16 @@ void DEPGRAPH<A>::buildGraph(std::vector<RULE> const& rules, bool record, Emit&&
             uint32_t const node = graph_atoms::nodeOf(atom);
             for (A const& h : *head) {
                 if (record) {
-                    bool same;
-                    if constexpr (ground)
-                        same = graph_atoms::nodeOf(atom) == graph_atoms::nodeOf(h);
-                    else if (predicateLevel)
-                        same = node == graph_atoms::nodeOf(h);
-                    else
-                        same = graph_atoms::sameAtom(graph_atoms::nodeAtom(atom), graph_atoms::nodeAtom(h));
+                    bool const same = predicateLevel ? node == graph_atoms::nodeOf(h)
+                                                     : graph_atoms::sameAtom(graph_atoms::nodeAtom(atom),
+                                                                             graph_atoms::nodeAtom(h));
                     if (same)
                         selfRecursiveRule[i] = 1;
                 }
-                bool link;
-                if constexpr (ground)
-                    link = !negative || withNegationAndDisjunction;
-                else
-                    link = !negative || aggregate || withNegationAndDisjunction;
-                if (link)
+                if (!negative || aggregate || withNegationAndDisjunction)
                     emit(node, graph_atoms::nodeOf(h));
                 if (negative && record)
                     edges.push_back({node, graph_atoms::nodeOf(h), 0});
-                if constexpr (ground) {
-                    if (aggregate)
-                        graph_atoms::forEachSetElement(atom, [&](GATOM const& element) {
-                            uint32_t const e = graph_atoms::nodeOf(element);
-                            registerNode(e, &element);
-                            emit(e, node);
-                        });
-                }
             }
         }
     }
@@ -149,8 +131,7 @@ DEPGRAPH<A>::DEPGRAPH(std::vector<RULE> const& rules, std::vector<CONSTRAINT> co
 
     readAtomsFromRules(rules);
 
-    // Counting pass; it also registers the nodes that only buildGraph meets
-    // (the elements of ground aggregate sets), so the slot count is final.
+    // Counting pass.
     std::vector<uint64_t> degree;
     auto count = [&](uint32_t from, uint32_t) {
         if (degree.size() <= from)
@@ -445,7 +426,6 @@ std::size_t DEPGRAPH<A>::memoryBytes() const
 }
 
 template class DEPGRAPH<ATOM>;
-template class DEPGRAPH<GATOM>;
 
 FLAT_LISTS membersByComponent(std::vector<uint32_t> const& componentOf, std::size_t componentTotal)
 {

@@ -1,8 +1,8 @@
-// The dependency graph of a program and its strongly connected components.
+// The dependency graph of a program over its predicates, and its strongly
+// connected components.
 //
-// One template serves two graphs: over ATOM a node is a predicate (the
-// predicate graph the grounder walks), over GATOM a node is a ground atom (the
-// ground graph of the model generator and the model checker).  For
+// A node is a predicate (the predicate graph the grounder walks; the graph
+// over ground atoms is GroundGraph, rewriting/ground_graph.h).  For
 //     a v b :- c.    c :- a.
 // the predicate graph links c to a and b, and a to c; {a, c} is one cyclic
 // component, b another, and the rule is listed once in each component's
@@ -15,6 +15,7 @@
 // vector it was built from, which must not change while the graph lives.
 #pragma once
 
+#include "representation/ground_clauses.h"
 #include "representation/rule.h"
 #include "rewriting/component_search.h"
 
@@ -141,7 +142,7 @@ public:
     DEPGRAPH(DEPGRAPH const&) = delete;
     DEPGRAPH& operator=(DEPGRAPH const&) = delete;
 
-    // ---- Read by the grounder, the generator and the checker ----
+    // ---- Read by the grounder and the rewritings ----
     bool predicateLevel = false;
     bool withNegationAndDisjunction = false;
     // Per node slot: the atom first registered for the node, null for a slot
@@ -220,11 +221,9 @@ private:
 };
 
 extern template class DEPGRAPH<ATOM>;
-extern template class DEPGRAPH<GATOM>;
 
 // "--depgraph": builds the two predicate graphs and the two ground graphs of
 // the program and writes their dumps on standard output.
 void testDEPGRAPH(std::vector<TRULE<ATOM, TLITERAL<ATOM>>> const& rules,
                   std::vector<TCONSTRAINT<TLITERAL<ATOM>>> const& constraints,
-                  std::vector<TRULE<GATOM, TLITERAL<GATOM>>> const& groundRules,
-                  std::vector<TCONSTRAINT<TLITERAL<GATOM>>> const& groundConstraints);
+                  GroundRuleList const& groundRules, GroundClauseList const& groundConstraints);

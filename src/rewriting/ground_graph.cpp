@@ -1,6 +1,6 @@
 // Construction of the ground dependency graph: nodes, links in two passes
 // (count, then fill one flat array), the component search, the component
-// programs and the head-pair flags.
+// programs and the head-pair and negation flags.
 #include "rewriting/ground_graph.h"
 
 #include "representation/aggregate.h"
@@ -8,28 +8,57 @@
 
 namespace {
 
-// Calls f(element atom) for the element atoms of a ground aggregate atom's
-// set, in the set's order.
-template <class F>
-void forEachElement(uint32_t atom, F&& f)
-{
-    const ATOM& aggregateAtom = GATOM(atom).getAtom();
-    const AGGREGATEATOM* aggregate = aggregateAtom.getAggregate();
-    if (aggregate == nullptr)
-        return;
-    const AGGREGATEFUNCTION* function = aggregate->getFunction();
-    if (function == nullptr)
-        return;
-    if (const AGGREGATESET* set = function->getGroundSet())
-        for (const auto& element : *set)
-            f(element.second.getIndex());
-}
+// Aggregate atoms as the ground-atom table holds them.
+struct TableAggregates {
+    bool isAggregate(uint32_t atom) const { return GATOM(atom).isAggregate(); }
+    // Calls f(element atom) for the element atoms of the aggregate's ground
+    // set, in the set's order.
+    template <class F>
+    void forEachElement(uint32_t atom, F&& f) const
+    {
+        const ATOM& aggregateAtom = GATOM(atom).getAtom();
+        const AGGREGATEATOM* aggregate = aggregateAtom.getAggregate();
+        if (aggregate == nullptr)
+            return;
+        const AGGREGATEFUNCTION* function = aggregate->getFunction();
+        if (function == nullptr)
+            return;
+        if (const AGGREGATESET* set = function->getGroundSet())
+            for (const auto& element : *set)
+                f(element.second.getIndex());
+    }
+};
+
+// Aggregate atoms as listed by the caller.
+struct ListedAggregates {
+    const AggregateElementLists& lists;
+
+    bool isAggregate(uint32_t atom) const { return atom < lists.listOf.size() && lists.listOf[atom] >= 0; }
+    template <class F>
+    void forEachElement(uint32_t atom, F&& f) const
+    {
+        for (uint32_t element : lists.elements[static_cast<std::size_t>(lists.listOf[atom])])
+            f(element);
+    }
+};
 
 } // namespace
 
-GroundGraph::GroundGraph(const GroundRuleList& rules)
+GroundGraph::GroundGraph(const GroundRuleList& rules, GroundGraphShape shape)
+{
+    build(rules, TableAggregates{}, shape);
+}
+
+GroundGraph::GroundGraph(const GroundRuleList& rules, const AggregateElementLists& aggregates)
+{
+    build(rules, ListedAggregates{aggregates}, GroundGraphShape{});
+}
+
+template <class Aggregates>
+void GroundGraph::build(const GroundRuleList& rules, const Aggregates& aggregates, GroundGraphShape shape)
 {
     const uint32_t ruleCount = rules.size();
+    const bool allLinks = shape.negationAndDisjunction;
     std::vector<uint8_t> isNode;
     auto registerNode = [&](uint32_t a) {
         if (isNode.size() <= a)
@@ -54,20 +83,22 @@ GroundGraph::GroundGraph(const GroundRuleList& rules)
             std::span<const uint32_t> head = rules.head(r);
             for (std::size_t j = 0; j < head.size(); ++j)
                 for (std::size_t k = j + 1; k < head.size(); ++k) {
-                    registerNode(head[j]);
-                    registerNode(head[k]);
                     if (record)
                         headPairs.emplace_back(head[j], head[k]);
+                    if (allLinks) {
+                        emit(head[k], head[j]);
+                        emit(head[j], head[k]);
+                    }
                 }
             auto literal = [&](uint32_t atom, bool negative) {
-                const bool aggregate = GATOM(atom).isAggregate();
+                const bool aggregate = aggregates.isAggregate(atom);
                 for (uint32_t h : head) {
                     if (record && atom == h)
                         selfRecursiveRule[r] = 1;
-                    if (!negative)
+                    if (!negative || allLinks)
                         emit(atom, h);
                     if (aggregate)
-                        forEachElement(atom, [&](uint32_t e) {
+                        aggregates.forEachElement(atom, [&](uint32_t e) {
                             registerNode(e);
                             emit(e, atom);
                         });
@@ -99,6 +130,10 @@ GroundGraph::GroundGraph(const GroundRuleList& rules)
     groupComponents(factory);
     const std::size_t componentTotal = factory.componentCount;
     componentOf = std::move(factory.componentOf);
+    if (shape.keepLinks)
+        links = std::move(adjacency);
+    else
+        adjacency = ADJACENCY_LIST();
 
     components = membersByComponent(componentOf, componentTotal);
 
@@ -122,7 +157,7 @@ GroundGraph::GroundGraph(const GroundRuleList& rules)
             }
         }
         for (uint32_t a : rules.positive(r)) {
-            if (GATOM(a).isAggregate())
+            if (aggregates.isAggregate(a))
                 continue;
             const uint32_t c = componentOf[a];
             if (c != NO_COMPONENT)
@@ -159,4 +194,13 @@ GroundGraph::GroundGraph(const GroundRuleList& rules)
     for (uint32_t c = 0; c < componentTotal; ++c)
         if (isCyclicComponent(c) && disjunctiveEdgeInside_[c])
             hcf_ = false;
+
+    if (allLinks) {
+        negativeEdgeInside_.assign(componentTotal, 0);
+        for (uint32_t r = 0; r < ruleCount; ++r)
+            for (uint32_t n : rules.negative(r))
+                for (uint32_t h : rules.head(r))
+                    if (componentOf[n] == componentOf[h])
+                        negativeEdgeInside_[componentOf[n]] = 1;
+    }
 }

@@ -14,6 +14,7 @@
 #include <random>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,9 @@ struct Verdict {
 // Runs one check with `method`; every true atom counts as chosen unless
 // `chosen` is given.
 Verdict check(const GRULES& rules, const GINTERPRET& I, int method, bool headCycleFree = false,
-              const std::vector<unsigned char>* chosen = nullptr)
+              const std::vector<unsigned char>* chosen = nullptr, ModelChecker* checker = nullptr)
 {
+    ModelChecker own;
     std::vector<unsigned char> allTrue(I.truth.size());
     for (std::size_t a = 0; a < I.truth.size(); ++a)
         allTrue[a] = I.truth[a] > 3;
@@ -54,8 +56,8 @@ Verdict check(const GRULES& rules, const GINTERPRET& I, int method, bool headCyc
     GroundGraph graph(flat);
     std::vector<unsigned char> U(I.truth.size(), 7);
     bool valid = true;
-    bool minimal = ModelCheck(I, &flat, headCycleFree, &graph, chosen ? chosen->data() : allTrue.data(),
-                              method, U.data(), &valid);
+    bool minimal = ModelCheck(checker ? *checker : own, I, &flat, headCycleFree, &graph,
+                              chosen ? chosen->data() : allTrue.data(), method, U.data(), &valid);
     Verdict v{minimal, valid, {}};
     if (valid)
         for (uint32_t a = 0; a < U.size(); ++a) {
@@ -404,17 +406,32 @@ TEST(ModelCheckDeathTest, InternalErrors)
                 "An internal error occurred \\(model check\\)");
 }
 
-TEST(ModelCheck, Statistics)
+// The worst cases belong to the checker that made the checks: the largest
+// check set that needed solving is kept over later smaller checks, and a
+// second checker (or none) has its own.
+TEST(ModelCheck, StatisticsArePerChecker)
 {
     GRULES rules = program_text::groundRules("sta v stb v stc.  sta :- stb.  stb :- sta.  stc :- sta.");
-    check(rules, totalInterpretation({atomIndex("sta"), atomIndex("stb"), atomIndex("stc")}), 0);
-    testing::internal::CaptureStderr();
-    printModelCheckStats();
-    std::string out = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(std::regex_match(out, std::regex("Worst single MC time      : [0-9.e-]+s\n"
-                                                 "Worst single inner MC time: [0-9.e-]+s\n"
-                                                 "Max. atoms for inner MC   : [1-9][0-9]*\n")))
-        << out;
+    ModelChecker checker, other;
+    const uint32_t c = atomIndex("stc");
+    EXPECT_FALSE(check(rules, totalInterpretation({atomIndex("sta"), atomIndex("stb"), c}), 9, false, nullptr,
+                       &checker)
+                     .minimal);
+    EXPECT_TRUE(check(rules, totalInterpretation({c}), 9, false, nullptr, &checker).minimal);
+    EXPECT_EQ(checker.statistics().maxInnerCheckAtoms, 3u);
+    EXPECT_EQ(other.statistics().maxInnerCheckAtoms, 0u);
+
+    const std::regex form("Worst single MC time      : [0-9.e-]+s\n"
+                          "Worst single inner MC time: [0-9.e-]+s\n"
+                          "Max. atoms for inner MC   : ([0-9]+)\n");
+    for (const ModelChecker* printed : std::vector<const ModelChecker*>{&checker, &other, nullptr}) {
+        std::ostringstream out;
+        printModelCheckStatistics(out, printed);
+        const std::string text = out.str();
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(text, match, form)) << text;
+        EXPECT_EQ(match[1].str(), printed == &checker ? "3" : "0");
+    }
 }
 
 } // namespace

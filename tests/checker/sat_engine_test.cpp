@@ -288,39 +288,26 @@ TEST(SatEngine, CheckProgramOfRulesAndConstraints)
 {
     const uint32_t savedCount = groundAtomCount;
     groundAtomCount = 4;
-    auto rule = [](std::vector<uint32_t> head, std::vector<uint32_t> body) {
-        GDISJUNCTION h;
-        for (uint32_t atom : head)
-            h.push_back(GATOM(atom));
-        GCONJUNCTION b;
-        for (uint32_t atom : body)
-            b.add(GLITERAL(GATOM(atom), false));
-        return GRULE(&h, body.empty() ? nullptr : &b);
-    };
-    auto constraint = [](std::vector<uint32_t> body) {
-        GCONSTRAINT c;
-        for (uint32_t atom : body)
-            c.add(GLITERAL(GATOM(atom), false));
-        return c;
-    };
     // Atoms 1 and 2 are the members; atom 3 is outside the check set.
     std::vector<unsigned char> checkSet = {0, 1, 1, 0};
-    std::vector<GRULE> rules;
-    rules.push_back(rule({1, 2}, {})); // 1 v 2.
-    rules.push_back(rule({1}, {2}));   // 1 :- 2.
-    rules.push_back(rule({2}, {1}));   // 2 :- 1.
+    GroundRuleList rules;
+    rules.add(std::vector<uint32_t>{1, 2}, {}, {}, false);                   // 1 v 2.
+    rules.add(std::vector<uint32_t>{1}, std::vector<uint32_t>{2}, {}, true); // 1 :- 2.
+    rules.add(std::vector<uint32_t>{2}, std::vector<uint32_t>{1}, {}, true); // 2 :- 1.
     std::vector<unsigned char> output(4, 7);
     EXPECT_TRUE(satCheck(rules, {}, checkSet.data(), output.data()));
     EXPECT_EQ(output, (std::vector<unsigned char>{0, 1, 1, 0}));
 
-    std::vector<GCONSTRAINT> constraints;
-    constraints.push_back(constraint({1, 2})); // :- 1, 2.
+    GroundClauseList constraints;
+    constraints.add(std::vector<uint32_t>{1, 2}, {}); // :- 1, 2.
     output.assign(4, 7);
     EXPECT_FALSE(satCheck(rules, constraints, checkSet.data(), output.data()));
     EXPECT_EQ(output, std::vector<unsigned char>(4, 7));
 
     // A rule with an empty head and no body is a clause without literals.
-    EXPECT_FALSE(satCheck({rule({}, {})}, {}, checkSet.data(), nullptr));
+    GroundRuleList empty;
+    empty.add({}, {}, {}, false);
+    EXPECT_FALSE(satCheck(empty, {}, checkSet.data(), nullptr));
     groundAtomCount = savedCount;
 }
 

@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "checker/model_checker.h"
 #include "generator/model_generator.h"
 
 using FlatProgram = ostrel::generator::GroundProgram;
@@ -16,8 +17,8 @@ bool reportUnfoundedSet = false;
 unsigned fullChecks = 0;
 std::vector<std::set<std::uint32_t>> models;
 
-bool fakeModelCheck(const GINTERPRET& I, const GroundRuleList*, bool, GroundGraph*, const unsigned char*, int,
-                    unsigned char* unfoundedSet, bool* valid)
+bool fakeModelCheck(ModelChecker&, const GINTERPRET& I, const GroundRuleList*, bool, GroundGraph*,
+                    const unsigned char*, int, unsigned char* unfoundedSet, bool* valid)
 {
     ++fullChecks;
     if (!I.isTrueOrMBT(rejectedAtom))
@@ -85,7 +86,8 @@ TEST(ModelCheck, RejectedCandidatesAreLeftOutAndTheSearchGoesOn)
         models.clear();
         GeneratorOptions o;
         o.answerSetCallback = collect;
-        o.modelChecker = {fakeModelCheck, fakeCheckUnfounded, fakeRecheckUnfounded};
+        ModelChecker unused;
+        o.modelChecker = {{&unused, fakeModelCheck}, fakeCheckUnfounded, fakeRecheckUnfounded};
         // The plain scan chooses atom 0 before the loops below it, so the
         // levels on the way back still see it true (the quick re-check).
         o.OH = false;

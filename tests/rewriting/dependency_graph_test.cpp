@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <random>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -24,12 +27,18 @@ uint32_t predicate(char const* name)
 template <class A>
 uint32_t componentOfName(DEPGRAPH<A> const& graph, char const* name)
 {
-    if constexpr (std::is_same_v<A, ATOM>) {
-        return graph.componentOf[predicate(name)];
-    } else {
-        ATOM const atom(name, nullptr, PREDICATE_NAMES::UNKNOWN);
-        return graph.getComponent(GATOM(atom));
-    }
+    return graph.componentOf[predicate(name)];
+}
+
+uint32_t groundAtom(char const* name)
+{
+    return GATOM(ATOM(name, nullptr, PREDICATE_NAMES::IDB)).getIndex();
+}
+
+uint32_t componentOfName(GroundGraph const& graph, char const* name)
+{
+    uint32_t const atom = groundAtom(name);
+    return atom < graph.componentOf.size() ? graph.componentOf[atom] : GroundGraph::NO_COMPONENT;
 }
 
 template <class A>
@@ -52,7 +61,6 @@ void expectDependencyOrder(DEPGRAPH<A> const& graph)
 }
 
 std::vector<TCONSTRAINT<TLITERAL<ATOM>>> const noConstraints;
-std::vector<TCONSTRAINT<TLITERAL<GATOM>>> const noGroundConstraints;
 
 TEST(DependencyGraph, EmptyProgramHasNoComponents)
 {
@@ -184,23 +192,21 @@ TEST(DependencyGraph, GroundAggregateElementsAreNodes)
     GATOM const aggregate(aggregateAtom);
     GATOM const head(ATOM("g7h", nullptr, PREDICATE_NAMES::IDB));
 
-    std::vector<TRULE<GATOM, TLITERAL<GATOM>>> ground;
-    TDISJUNCTION<GATOM> h;
-    h.push_back(head);
-    TCONJUNCTION<TLITERAL<GATOM>> body;
-    body.add(TLITERAL<GATOM>(aggregate, false));
-    ground.emplace_back(&h, &body);
-    DEPGRAPH<GATOM> graph(ground, noGroundConstraints, 0);
+    GroundRuleList ground;
+    ground.add(std::vector<uint32_t>{head.getIndex()}, std::vector<uint32_t>{aggregate.getIndex()}, {}, true);
+    GroundGraph const graph(ground, {.keepLinks = true});
 
+    auto componentOf = [&](GATOM atom) { return graph.componentOf.at(atom.getIndex()); };
     for (GATOM const element : {e1, e2}) {
-        ASSERT_NE(graph.getComponent(element), DEPGRAPH<GATOM>::NO_COMPONENT);
-        auto const links = graph.adjacency[element.getIndex()];
+        ASSERT_NE(componentOf(element), GroundGraph::NO_COMPONENT);
+        auto const links = graph.links[element.getIndex()];
         ASSERT_EQ(links.size(), 1u);
         EXPECT_EQ(links[0], aggregate.getIndex());
-        EXPECT_LT(graph.getComponent(element), graph.getComponent(aggregate));
+        EXPECT_LT(componentOf(element), componentOf(aggregate));
     }
-    EXPECT_LT(graph.getComponent(aggregate), graph.getComponent(head));
-    EXPECT_EQ(graph.programs[graph.getComponent(head)].exitCount(), 1u);
+    EXPECT_LT(componentOf(aggregate), componentOf(head));
+    // An aggregate atom never makes a rule recursive.
+    EXPECT_TRUE(std::ranges::equal(graph.programOf(componentOf(head)), std::vector<uint32_t>{0}));
 }
 
 TEST(DependencyGraph, ConstraintsGoToTheLatestComponentOfTheirLiterals)
@@ -221,35 +227,33 @@ TEST(DependencyGraph, ConstraintsGoToTheLatestComponentOfTheirLiterals)
               DEPGRAPH<ATOM>::NO_COMPONENT);
 }
 
-// The properties of the ground graph (flags 0) on small programs where they
-// hold and where they do not.
-TEST(DependencyGraph, ComponentPropertiesOfGroundGraphs)
+// The properties of the ground graph on small programs where they hold and
+// where they do not.
+TEST(GroundGraph, ComponentProperties)
 {
     struct Case {
         char const* program;
         char const* atom; // whose component is examined
-        bool cyclic, hcf, stronglyHcf;
-        bool graphCyclic, graphHcf, graphStronglyHcf;
+        bool cyclic, disjunctiveInside, selfRecursive, graphHcf;
     };
     Case const cases[] = {
-        {"g1a v g1b.  g1a :- g1b.  g1b :- g1a.", "g1a", true, false, false, true, false, false},
-        {"g2a v g2b :- g2c.", "g2a", false, true, true, false, true, true},
-        {"g3p :- g3p.", "g3p", true, true, false, true, true, false},
-        {"g4a :- g4b.  g4b :- g4a.", "g4a", true, true, true, true, true, true},
-        {"g5a :- not g5b.  g5b :- not g5a.", "g5a", false, true, true, false, true, true},
+        {"g1a v g1b.  g1a :- g1b.  g1b :- g1a.", "g1a", true, true, false, false},
+        {"g2a v g2b :- g2c.", "g2a", false, false, false, true},
+        {"g3p :- g3p.", "g3p", true, false, true, true},
+        {"g4a :- g4b.  g4b :- g4a.", "g4a", true, false, false, true},
+        {"g5a :- not g5b.  g5b :- not g5a.", "g5a", false, false, false, true},
+        // A body atom among the head atoms makes the component cyclic, in
+        // either sign.
+        {"g8a :- not g8a.", "g8a", true, false, true, true},
     };
     for (Case const& c : cases) {
-        auto program = groundRules(c.program);
-        DEPGRAPH<GATOM> graph(program, noGroundConstraints, 0);
+        GroundGraph const graph(program_text::flatRules(groundRules(c.program)));
         uint32_t const component = componentOfName(graph, c.atom);
-        ASSERT_NE(component, DEPGRAPH<GATOM>::NO_COMPONENT) << c.program;
+        ASSERT_NE(component, GroundGraph::NO_COMPONENT) << c.program;
         EXPECT_EQ(graph.isCyclicComponent(component), c.cyclic) << c.program;
-        EXPECT_EQ(graph.isHCFComponent(component), c.hcf) << c.program;
-        EXPECT_EQ(graph.isStronglyHCFComponent(component), c.stronglyHcf) << c.program;
-        EXPECT_EQ(graph.isCyclic(), c.graphCyclic) << c.program;
+        EXPECT_EQ(graph.disjunctiveEdgeInside(component), c.disjunctiveInside) << c.program;
+        EXPECT_EQ(graph.selfRecursiveRuleInside(component), c.selfRecursive) << c.program;
         EXPECT_EQ(graph.isHCF(), c.graphHcf) << c.program;
-        EXPECT_EQ(graph.isStronglyHCF(), c.graphStronglyHcf) << c.program;
-        expectDependencyOrder(graph);
     }
 }
 
@@ -276,52 +280,141 @@ TEST(DependencyGraph, StratificationWithNegationAsLinks)
     EXPECT_EQ(text.find("isHCF"), std::string::npos);
 }
 
-TEST(DependencyGraph, GroundAtomsOutsideTheGraphHaveNoComponent)
+TEST(GroundGraph, AtomsOutsideTheRulesHaveNoComponent)
 {
-    auto program = groundRules("g6a :- g6b.");
-    DEPGRAPH<GATOM> graph(program, noGroundConstraints, 0);
-    ATOM const later("g6later", nullptr, PREDICATE_NAMES::IDB);
-    EXPECT_EQ(graph.getComponent(GATOM(later)), DEPGRAPH<GATOM>::NO_COMPONENT);
-    EXPECT_NE(componentOfName(graph, "g6a"), DEPGRAPH<GATOM>::NO_COMPONENT);
+    GroundGraph const graph(program_text::flatRules(groundRules("g6a :- g6b.")));
+    EXPECT_EQ(componentOfName(graph, "g6later"), GroundGraph::NO_COMPONENT);
+    EXPECT_NE(componentOfName(graph, "g6a"), GroundGraph::NO_COMPONENT);
 }
 
-// The graph over the flat rules the model generator and checker read agrees
-// with the graph over the same rules as objects: the same components in the
-// same order, the same component programs, the same head-cycle verdicts;
-// random rules with repeated atoms, self-loops, empty heads and bodies.
-TEST(DependencyGraph, FlatGroundGraphAgreesWithTheObjectGraph)
+// The graph against a brute-force reading of its definition on random rules
+// with repeated atoms, self-loops, empty heads and bodies: the transitive
+// closure of the links decides which atoms share a component and which
+// component comes first; the flags and the component programs follow from
+// the rules.  Both shapes: positive links only, and "not" literals and head
+// pairs as links too.
+TEST(GroundGraph, AgreesWithTheClosureOfItsLinks)
 {
-    std::vector<GATOM> atoms;
+    std::vector<uint32_t> atoms;
     for (int i = 0; i < 12; ++i)
-        atoms.push_back(GATOM(ATOM(("gg" + std::to_string(i)).c_str(), nullptr, PREDICATE_NAMES::IDB)));
+        atoms.push_back(groundAtom(("gg" + std::to_string(i)).c_str()));
     std::mt19937 random(5);
     auto pick = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
-    for (int round = 0; round < 200; ++round) {
-        GroundRuleList flat;
-        const uint32_t ruleCount = 1 + pick(10), atomCount = 2 + pick(10);
+    for (int round = 0; round < 400; ++round) {
+        bool const allLinks = round % 2 == 1;
+        GroundRuleList rules;
+        uint32_t const ruleCount = 1 + pick(10), atomCount = 2 + pick(10);
         for (uint32_t r = 0; r < ruleCount; ++r) {
             std::vector<uint32_t> parts[3];
-            const uint32_t sizes[3] = {pick(4), pick(4), pick(3)};
+            uint32_t const sizes[3] = {pick(4), pick(4), pick(3)};
             for (int part = 0; part < 3; ++part)
                 for (uint32_t k = 0; k < sizes[part]; ++k)
-                    parts[part].push_back(atoms[pick(atomCount)].getIndex());
-            flat.add(parts[0], parts[1], parts[2], pick(2) == 0 || !parts[1].empty() || !parts[2].empty());
+                    parts[part].push_back(atoms[pick(atomCount)]);
+            rules.add(parts[0], parts[1], parts[2], pick(2) == 0 || !parts[1].empty() || !parts[2].empty());
         }
-        const GRULES objects = ruleObjects(flat);
-        DEPGRAPH<GATOM> expected(objects, noGroundConstraints, 0);
-        GroundGraph graph(flat);
-        ASSERT_EQ(graph.componentCount(), expected.componentCount()) << round;
-        EXPECT_EQ(graph.componentOf, expected.componentOf) << round;
-        EXPECT_EQ(graph.isHCF(), expected.isHCF()) << round;
+        GroundGraph const graph(rules, {.negationAndDisjunction = allLinks});
+
+        // Nodes and the closure of the links over them.
+        std::map<uint32_t, std::size_t> slot;
+        for (uint32_t r = 0; r < ruleCount; ++r)
+            for (auto part : {rules.head(r), rules.positive(r), rules.negative(r)})
+                for (uint32_t a : part)
+                    slot.emplace(a, 0);
+        std::vector<uint32_t> node;
+        for (auto& [a, k] : slot) {
+            k = node.size();
+            node.push_back(a);
+        }
+        std::size_t const n = node.size();
+        std::vector<std::vector<char>> reaches(n, std::vector<char>(n, 0));
+        for (uint32_t r = 0; r < ruleCount; ++r)
+            for (uint32_t h : rules.head(r)) {
+                for (uint32_t b : rules.positive(r))
+                    reaches[slot[b]][slot[h]] = 1;
+                if (allLinks) {
+                    for (uint32_t b : rules.negative(r))
+                        reaches[slot[b]][slot[h]] = 1;
+                    for (uint32_t other : rules.head(r))
+                        if (other != h)
+                            reaches[slot[other]][slot[h]] = 1;
+                }
+            }
+        for (std::size_t k = 0; k < n; ++k)
+            for (std::size_t i = 0; i < n; ++i)
+                if (reaches[i][k])
+                    for (std::size_t j = 0; j < n; ++j)
+                        reaches[i][j] |= reaches[k][j];
+
+        ASSERT_EQ(graph.componentOf.size(), n == 0 ? 0 : std::size_t(node.back()) + 1) << round;
+        std::size_t members = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            uint32_t const ci = graph.componentOf[node[i]];
+            ASSERT_LT(ci, graph.componentCount()) << round;
+            for (std::size_t j = 0; j < n; ++j) {
+                uint32_t const cj = graph.componentOf[node[j]];
+                bool const together = i == j || (reaches[i][j] && reaches[j][i]);
+                EXPECT_EQ(ci == cj, together) << round;
+                if (reaches[i][j] && !together) {
+                    EXPECT_LT(ci, cj) << round;
+                }
+            }
+        }
         for (uint32_t c = 0; c < graph.componentCount(); ++c) {
-            EXPECT_TRUE(std::ranges::equal(graph.components[c], expected.components[c])) << round;
-            EXPECT_EQ(graph.isCyclicComponent(c), expected.isCyclicComponent(c)) << round;
-            EXPECT_EQ(graph.disjunctiveEdgeInside(c), expected.disjunctiveEdgeInside(c)) << round;
-            std::vector<uint32_t> programOfObjects;
-            for (GRULE const* rule : expected.programs[c])
-                programOfObjects.push_back(static_cast<uint32_t>(rule - objects.data()));
-            EXPECT_TRUE(std::ranges::equal(graph.programOf(c), programOfObjects)) << round;
+            members += graph.components[c].size();
+            EXPECT_TRUE(std::ranges::is_sorted(graph.components[c])) << round;
+            for (uint32_t a : graph.components[c])
+                EXPECT_EQ(graph.componentOf[a], c) << round;
         }
+        EXPECT_EQ(members, n) << round;
+
+        // Flags and component programs from the rules.
+        std::vector<char> selfRecursive(graph.componentCount(), 0), disjunctive(graph.componentCount(), 0),
+            negative(graph.componentCount(), 0);
+        std::vector<std::vector<uint32_t>> exitRules(graph.componentCount()),
+            recursiveRules(graph.componentCount());
+        for (uint32_t r = 0; r < ruleCount; ++r) {
+            // A rule with a body atom among its head atoms marks the
+            // components of all its head atoms; so does a head pair, repeated
+            // atoms included, inside one component.
+            auto const head = rules.head(r);
+            bool selfRecursiveRule = false;
+            for (uint32_t h : head)
+                for (auto part : {rules.positive(r), rules.negative(r)})
+                    selfRecursiveRule = selfRecursiveRule || std::ranges::find(part, h) != part.end();
+            for (std::size_t j = 0; j < head.size(); ++j)
+                for (std::size_t k = j + 1; k < head.size(); ++k)
+                    if (graph.componentOf[head[j]] == graph.componentOf[head[k]])
+                        disjunctive[graph.componentOf[head[j]]] = 1;
+            std::set<uint32_t> headComponents;
+            for (uint32_t h : head) {
+                uint32_t const c = graph.componentOf[h];
+                headComponents.insert(c);
+                if (selfRecursiveRule)
+                    selfRecursive[c] = 1;
+                for (uint32_t b : rules.negative(r))
+                    if (graph.componentOf[b] == c)
+                        negative[c] = 1;
+            }
+            for (uint32_t c : headComponents) {
+                bool recursive = false;
+                for (uint32_t b : rules.positive(r))
+                    recursive = recursive || graph.componentOf[b] == c;
+                (recursive ? recursiveRules : exitRules)[c].push_back(r);
+            }
+        }
+        bool hcf = true;
+        for (uint32_t c = 0; c < graph.componentCount(); ++c) {
+            bool const cyclic = graph.components[c].size() > 1 || selfRecursive[c];
+            EXPECT_EQ(graph.isCyclicComponent(c), cyclic) << round;
+            EXPECT_EQ(graph.selfRecursiveRuleInside(c), selfRecursive[c] != 0) << round;
+            EXPECT_EQ(graph.disjunctiveEdgeInside(c), disjunctive[c] != 0) << round;
+            EXPECT_EQ(graph.negativeEdgeInside(c), allLinks && negative[c]) << round;
+            hcf = hcf && !(cyclic && disjunctive[c]);
+            std::vector<uint32_t> program = exitRules[c];
+            program.insert(program.end(), recursiveRules[c].begin(), recursiveRules[c].end());
+            EXPECT_TRUE(std::ranges::equal(graph.programOf(c), program)) << round;
+        }
+        EXPECT_EQ(graph.isHCF(), hcf) << round;
     }
 }
 

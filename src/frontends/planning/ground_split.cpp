@@ -24,7 +24,8 @@
 #include <unordered_map>
 
 #include "representation/gatom.h"
-#include "rewriting/dependency_graph.h"
+#include "representation/ground_clauses.h"
+#include "rewriting/ground_graph.h"
 
 namespace ostrel::planning {
 
@@ -58,11 +59,27 @@ std::vector<AtomKind> predicateKinds(const PlanningProblem& problem)
     return kinds;
 }
 
+// Whether no component of the ground graph with negations and head pairs as
+// links holds a rule's "not" literal together with its head atom.
 bool stratified(const GRULES& rules)
 {
     if (rules.empty())
         return true;
-    DEPGRAPH<GATOM> graph(rules, {}, DG_NEGATION_AND_DISJUNCTION);
+    GroundRuleList flat;
+    std::vector<uint32_t> head, positive, negative;
+    for (const GRULE& rule : rules) {
+        head.clear();
+        positive.clear();
+        negative.clear();
+        if (rule.head)
+            for (GATOM atom : *rule.head)
+                head.push_back(atom.getIndex());
+        if (rule.body)
+            for (const GLITERAL& literal : *rule.body)
+                (literal.isNegative() ? negative : positive).push_back(literal.getAtom().getIndex());
+        flat.add(head, positive, negative, rule.body != nullptr);
+    }
+    const GroundGraph graph(flat, {.negationAndDisjunction = true});
     for (uint32_t c = 0; c < graph.componentCount(); ++c)
         if (graph.negativeEdgeInside(c))
             return false;
