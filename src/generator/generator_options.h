@@ -144,6 +144,10 @@ struct GeneratorOptions {
     // holds an answer set.
     bool backjumping = true;
     bool verifyBackjumps = false;
+    // Keep the lookahead's candidate atoms from level to level instead of
+    // scanning every atom at every level (no option either; the same
+    // candidates either way).
+    bool keepCandidates = true;
 };
 
 // The search's counters, kept over the generator's whole life (a second run
