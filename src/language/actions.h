@@ -58,7 +58,7 @@ TERM numberTerm(int value);
 TERM integerConstantTerm(int value);
 TERM maxintTerm();
 void reportNegatedTerm();
-TERM function_term(const char* name, const std::vector<TERM>& arguments);
+TERM functionTerm(const char* name, const std::vector<TERM>& arguments);
 TERM listOfElements(const std::vector<TERM>& elements);
 TERM listWithTail(const TERM& head, const TERM& tail);
 TERM listWithVariableTail(const TERM& head, const char* tailName);

@@ -497,7 +497,7 @@ constant_definition
     ;
 
 function_term
-    : identifier "(" term_list ")"         { $$ = new TERM(function_term($1, *$3)); std::free($1); delete $3; }
+    : identifier "(" term_list ")"         { $$ = new TERM(functionTerm($1, *$3)); std::free($1); delete $3; }
     ;
 
 list_term

@@ -289,7 +289,7 @@ void reportNegatedTerm()
     report("Cannot use true negation for terms");
 }
 
-TERM function_term(const char* name, const std::vector<TERM>& arguments)
+TERM functionTerm(const char* name, const std::vector<TERM>& arguments)
 {
     noteFunctionTerm();
     if (name[0] >= 'A' && name[0] <= 'Z')
