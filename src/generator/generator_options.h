@@ -138,6 +138,10 @@ struct GeneratorOptions {
     // Reuse lookahead records across levels where their inputs are
     // unchanged (no option of the command line; tests compare both ways).
     bool reuseLookaheads = true;
+    // Keep the lookahead's candidate atoms from level to level instead of
+    // scanning every atom at every level (no option either; the same
+    // candidates either way).
+    bool keepCandidates = true;
 };
 
 // The search's counters, kept over the generator's whole life (a second run

@@ -15,6 +15,8 @@
 #include "generator/heuristic_criteria.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 #include "representation/search_interpretation.h"
@@ -44,14 +46,12 @@ void copyCost(std::unique_ptr<COST>& to, const std::unique_ptr<COST>& from)
 }
 } // namespace
 
-HeuristicCounters& HeuristicCounters::operator=(const HeuristicCounters& o)
+void HeuristicCounters::copyCosts(const HeuristicCounters& o)
 {
     if (this == &o)
-        return *this;
-    static_cast<PropagationCounts&>(*this) = o;
+        return;
     copyCost(lookaheadCost, o.lookaheadCost);
     copyCost(satisfiedWeight, o.satisfiedWeight);
-    return *this;
 }
 
 HeuristicCounters HeuristicCounters::operator*(int n) const
@@ -448,4 +448,128 @@ int GreaterEqualHeuristic::compareItems(const HeuristicItem& x, const HeuristicI
             return v;
     }
     return 0;
+}
+
+namespace {
+// Criteria 0, 2, 4, 16 and 37 join one value of the two records of a
+// candidate; 14 and 29 to 34 weigh three joined values; the single-counter
+// criteria join one counter field by field (combinations 0 to 4).
+bool joinsOneValue(unsigned b)
+{
+    return b == 0 || b == 2 || b == 4 || b == 16 || b == 37;
+}
+bool weighsJoinedValues(unsigned b)
+{
+    return b == 14 || b == 29 || b == 30 || b == 31 || b == 33 || b == 34;
+}
+bool singleCounter(unsigned b)
+{
+    return b == 6 || b == 9 || b == 10 || b == 11 || b == 15 || b == 21;
+}
+} // namespace
+
+bool GreaterEqualHeuristic::keyed(unsigned i, unsigned c)
+{
+    const unsigned b = i % 1000;
+    return joinsOneValue(b) || weighsJoinedValues(b) || (singleCounter(b) && c <= 4);
+}
+
+// The value whose differences compareByIndex(i % 1000, c, ...) takes: the
+// same expressions, evaluated for one candidate.
+int GreaterEqualHeuristic::itemKey(unsigned i, unsigned c, const HeuristicItem& x) const
+{
+    const unsigned b = i % 1000;
+    const HeuristicCounters& L = x.counters;
+    const HeuristicCounters& C = complementOf(x);
+    auto joined = [&](int (*value)(const HeuristicCounters&)) {
+        return CombineHeuristics(c, value(L), value(C));
+    };
+    auto weighedJoined = [&](int w0, int w1, int w2) {
+        return weighted(w0, joined(D0), w1, joined(D1), w2, joined(D2));
+    };
+    switch (b) {
+    case 0:
+        return joined(D0);
+    case 2:
+        return joined(D1);
+    case 4:
+        return joined(D2);
+    case 16:
+        return joined(D7);
+    case 37:
+        return joined(R);
+    case 14:
+        return weighedJoined(1, 2, 1);
+    case 29:
+        return weighedJoined(1, 24, 4);
+    case 30:
+        return weighedJoined(1, 8, 2);
+    case 31:
+        return weighedJoined(1, 3, 1);
+    case 33:
+        return weighedJoined(4, 5, 2);
+    case 34:
+        return weighedJoined(9, 7, 3);
+    default: {
+        using P = PropagationCounts;
+        int P::*const field = b == 9    ? &P::mustBeTrueMadeTrue
+                              : b == 10 ? &P::mustBeTrueMadeTrueWithTwoSupports
+                              : b == 11 ? &P::mustBeTrueMadeTrueWithThreeSupports
+                              : b == 15 ? &P::satisfiedWithSideDecided
+                              : b == 21 ? &P::atomsDecided
+                                        : &P::clausesSatisfied;
+        return combineField(c, L.*field, C.*field);
+    }
+    }
+}
+
+std::uint32_t GreaterEqualHeuristic::keyedCriteria() const
+{
+    std::uint32_t mask = 0;
+    for (std::size_t j = 0; j < criteria.size() && j < HeuristicItem::maxKeys; ++j)
+        if (keyed(criteria[j], j < combinations.size() ? combinations[j] : 0))
+            mask |= std::uint32_t{1} << j;
+    return mask;
+}
+
+int GreaterEqualHeuristic::compareKeyedItems(const HeuristicItem& x, const HeuristicItem& y,
+                                             std::uint32_t keyedMask) const
+{
+    auto key = [&](const HeuristicItem& z, std::size_t j, unsigned c) {
+        if (((z.known >> j) & 1) == 0) {
+            z.keys[j] = itemKey(criteria[j], c, z);
+            z.known |= std::uint32_t{1} << j;
+        }
+        return z.keys[j];
+    };
+    int result = 0;
+    for (std::size_t j = 0; j < criteria.size(); ++j) {
+        const unsigned c = j < combinations.size() ? combinations[j] : 0;
+        int v;
+        if (j < HeuristicItem::maxKeys && ((keyedMask >> j) & 1) != 0) {
+            v = sub(key(x, j, c), key(y, j, c));
+            if (criteria[j] >= 1000)
+                v = negatedPerThousand(criteria[j], v);
+        } else if (const unsigned b = criteria[j] % 1000;
+                   (b == 7 || b == 8) && c <= 4 &&
+                   !(b == 7 ? x.counters.lookaheadCost && y.counters.lookaheadCost
+                            : x.counters.satisfiedWeight && y.counters.satisfiedWeight)) {
+            // The cost criteria compare nothing without cost records.
+            v = 0;
+        } else {
+            v = compareByIndex(criteria[j], c, x, y);
+        }
+        if (v != 0) {
+            result = v;
+            break;
+        }
+    }
+#ifdef OSTREL_CHECKED
+    if (result != compareItems(x, y)) {
+        std::fprintf(stderr, "keyed comparison of candidates %u and %u differs from the full one\n", x.atom,
+                     y.atom);
+        std::abort();
+    }
+#endif
+    return result;
 }

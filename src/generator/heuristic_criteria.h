@@ -4,6 +4,8 @@
 // (GreaterEqualHeuristic).
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -65,11 +67,21 @@ struct HeuristicCounters : PropagationCounts {
     HeuristicCounters(const HeuristicCounters& o);
     HeuristicCounters(HeuristicCounters&&) noexcept = default;
     // Deep copy; reuses the cost records already held when their sizes fit.
-    HeuristicCounters& operator=(const HeuristicCounters& o);
+    HeuristicCounters& operator=(const HeuristicCounters& o)
+    {
+        static_cast<PropagationCounts&>(*this) = o;
+        // Without cost levels neither side holds cost records.
+        if (lookaheadCost || satisfiedWeight || o.lookaheadCost || o.satisfiedWeight)
+            copyCosts(o);
+        return *this;
+    }
     HeuristicCounters& operator=(HeuristicCounters&&) noexcept = default;
     // Every count and every level of both cost records times n.
     HeuristicCounters operator*(int n) const;
     void reset();
+
+private:
+    void copyCosts(const HeuristicCounters& o);
 };
 
 // A candidate literal: the atom, whether it is the negative literal, the
@@ -80,6 +92,13 @@ struct HeuristicItem {
     bool complementFlag = false;
     HeuristicCounters counters;
     std::unique_ptr<HeuristicCounters> complement;
+    // The candidate's values under the criteria of the list that compare
+    // two candidates by the difference of such values, computed when a
+    // comparison first needs them (bit j of `known` for criterion j); clear
+    // `known` when the records change.
+    static constexpr std::size_t maxKeys = 16;
+    mutable std::array<int, maxKeys> keys{};
+    mutable std::uint32_t known = 0;
 };
 
 // Set when a comparison met a criterion number that names no criterion; the
@@ -113,6 +132,19 @@ public:
     int compareRecords(const HeuristicCounters& a, const HeuristicCounters& b) const;
     // The same on two candidates, each criterion with its combination.
     int compareItems(const HeuristicItem& x, const HeuristicItem& y) const;
+
+    // Whether criterion i under combination c compares two candidates by the
+    // difference of one value per candidate (itemKey); those criteria are
+    // compared from values computed once per candidate.
+    static bool keyed(unsigned i, unsigned c);
+    int itemKey(unsigned i, unsigned c, const HeuristicItem& x) const;
+    // Bit j: criterion j of the list is keyed (among the first
+    // HeuristicItem::maxKeys).
+    std::uint32_t keyedCriteria() const;
+    // compareItems with the keyed criteria (`keyedMask`, from
+    // keyedCriteria) compared by the values kept in the candidates: the
+    // same result.
+    int compareKeyedItems(const HeuristicItem& x, const HeuristicItem& y, std::uint32_t keyedMask) const;
 
 private:
     int invalidCriterion(unsigned i) const;

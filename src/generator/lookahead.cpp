@@ -32,8 +32,9 @@ LookaheadHeuristic::LookaheadHeuristic(const GroundProgram& program, const Occur
                                        SearchStatistics& statistics)
     : prog(program), lists(lists), components(components), core(core), support(support), opts(options),
       stats(statistics), positiveTried(program.atomCount, 0), negativeTried(program.atomCount, 0),
-      positiveScore(program.atomCount, 0), negativeScore(program.atomCount, 0),
-      literalCounters(options.costLevels), complementCounters(options.costLevels), memo(program, lists, core)
+      positiveScore(program.atomCount, 0), negativeScore(program.atomCount, 0), touched(program.atomCount, 0),
+      candidates(program, lists, components, core, options), literalCounters(options.costLevels),
+      complementCounters(options.costLevels), memo(program, lists, core)
 {}
 
 // Records are kept only where a lookahead's propagation reads nothing but
@@ -43,36 +44,11 @@ void LookaheadHeuristic::startSearch(const GINTERPRET& I)
 {
     memo.reset(I, opts.OH && opts.reuseLookaheads && opts.costLevels == 0 &&
                       prog.weakConstraints.start.size() <= 1 && prog.aggregateOf.empty());
+    candidates.reset(I, opts.OH && opts.keepCandidates);
+    keyedCriteria = comparator().keyedCriteria();
 }
 
 // --- candidate tests ----------------------------------------------------------
-
-bool LookaheadHeuristic::positiveCandidateCondition(std::uint32_t a) const
-{
-    if (opts.negPTs && opts.aggregatesPresent && prog.isAggregate(a))
-        return components.aggregateInOwnCycle(a);
-    for (const std::uint32_t *it = lists.headOccurrences.begin(a), *itEnd = lists.headOccurrences.end(a);
-         it != itEnd; ++it) {
-        const RuleState& s = core.ruleState(*it);
-        if (s.satisfied != 0)
-            continue;
-        if (opts.negPTs ? s.undefinedPositive == 0 && s.undefinedNegative == 0 : positiveBodyHolds(s))
-            return true;
-    }
-    return false;
-}
-
-bool LookaheadHeuristic::negativeCandidateCondition(std::uint32_t a) const
-{
-    for (const std::uint32_t *it = lists.negativeBodyOccurrences.begin(a),
-                             *itEnd = lists.negativeBodyOccurrences.end(a);
-         it != itEnd; ++it) {
-        const RuleState& s = core.ruleState(*it);
-        if (s.satisfied == 0 && s.undefinedPositive == 0)
-            return true;
-    }
-    return false;
-}
 
 bool LookaheadHeuristic::isPositivePT(std::uint32_t a, const GINTERPRET& I) const
 {
@@ -84,12 +60,15 @@ bool LookaheadHeuristic::isNegativePT(std::uint32_t a, const GINTERPRET& I) cons
     return opts.negPTs && I.truth[a] == TV_UNDEFINED && negativeCandidateCondition(a);
 }
 
+// Only the atoms marked since the last clear hold a tried mark or a score.
 void LookaheadHeuristic::ClearCandidateArrays()
 {
-    std::fill(positiveTried.begin(), positiveTried.end(), 0);
-    std::fill(negativeTried.begin(), negativeTried.end(), 0);
-    std::fill(positiveScore.begin(), positiveScore.end(), 0u);
-    std::fill(negativeScore.begin(), negativeScore.end(), 0u);
+    for (const std::uint32_t a : touchedList) {
+        positiveTried[a] = negativeTried[a] = 0;
+        positiveScore[a] = negativeScore[a] = 0;
+        touched[a] = 0;
+    }
+    touchedList.clear();
 }
 
 // --- one lookahead ------------------------------------------------------------
@@ -198,16 +177,30 @@ bool HeuristicPT::createPTs()
         const ClauseState& s = g.core.constraintState(c);
         return s.satisfied == 0 && s.undefinedPositive + s.undefinedNegative == 2;
     };
+    // The atoms to visit, in atom order: the kept candidate set, caught up
+    // with every change before it is read, or every atom.
+    CandidateSet& kept = g.candidates;
+    const bool useKept = kept.enabled();
+    auto first = [&]() -> std::uint32_t { return useKept ? kept.next(0) : 0; };
+    auto after = [&](std::uint32_t a) -> std::uint32_t { return useKept ? kept.next(a + 1) : a + 1; };
+    auto positiveCandidate = [&](std::uint32_t a) {
+        return useKept ? kept.positive(a) : g.positiveCandidateCondition(a);
+    };
+    auto negativeCandidate = [&](std::uint32_t a) {
+        return useKept ? kept.negative(a) : g.isNegativePT(a, I);
+    };
     unsigned consistent, inconsistent;
     do {
         consistent = inconsistent = 0;
+        if (useKept)
+            kept.sync(I);
         // Scores: how many rules and constraints each candidate would bring
         // down to one open literal.
         std::uint32_t scored = 0, total = 0;
-        for (std::uint32_t i = 0; i < n; ++i) {
+        for (std::uint32_t i = first(); i < n; i = after(i)) {
             if (I.truth[i] != TV_UNDEFINED)
                 continue;
-            if (!g.positiveTried[i] && g.positiveCandidateCondition(i)) {
+            if (!g.positiveTried[i] && positiveCandidate(i)) {
                 std::uint32_t add = 0;
                 for (const std::uint32_t *it = g.lists.positiveBodyOccurrences.begin(i),
                                          *itEnd = g.lists.positiveBodyOccurrences.end(i);
@@ -217,11 +210,12 @@ bool HeuristicPT::createPTs()
                                          *itEnd = g.lists.positiveConstraintOccurrences.end(i);
                      it != itEnd; ++it)
                     add += nearlyUnitConstraint(*it);
+                g.touch(i);
                 g.positiveScore[i] += add;
                 total += g.positiveScore[i] + g.negativeScore[i];
                 ++scored;
             }
-            if (negPTs && !g.negativeTried[i] && g.negativeCandidateCondition(i)) {
+            if (negPTs && !g.negativeTried[i] && negativeCandidate(i)) {
                 std::uint32_t add = 0;
                 for (const std::uint32_t *it = g.lists.headOccurrences.begin(i),
                                          *itEnd = g.lists.headOccurrences.end(i);
@@ -235,6 +229,7 @@ bool HeuristicPT::createPTs()
                                          *itEnd = g.lists.negativeConstraintOccurrences.end(i);
                      it != itEnd; ++it)
                     add += nearlyUnitConstraint(*it);
+                g.touch(i);
                 g.negativeScore[i] += add;
                 total += g.negativeScore[i] + g.positiveScore[i];
                 ++scored;
@@ -248,26 +243,33 @@ bool HeuristicPT::createPTs()
         else
             threshold = total / scored;
 
-        for (std::uint32_t k = 0; k < n; ++k) {
+        // A failed lookahead propagates its complement at once, which may
+        // add candidates further on or remove them: the kept set catches up
+        // after each candidate.
+        for (std::uint32_t k = first(); k < n; k = after(k)) {
             if (I.truth[k] != TV_UNDEFINED)
                 continue;
             if (!g.positiveTried[k] && g.positiveScore[k] + g.negativeScore[k] >= threshold &&
-                g.positiveCandidateCondition(k)) {
+                positiveCandidate(k)) {
                 if (choicePointPending) {
                     choicePointPending = false;
                     ++g.stats.choicePoints;
                 }
                 if (!HandlePT(k, false, consistent, inconsistent))
                     return false;
+                if (useKept)
+                    kept.sync(I);
             }
             if (negPTs && !g.negativeTried[k] && g.positiveScore[k] + g.negativeScore[k] >= threshold &&
-                g.isNegativePT(k, I)) {
+                negativeCandidate(k)) {
                 if (choicePointPending) {
                     choicePointPending = false;
                     ++g.stats.choicePoints;
                 }
                 if (!HandlePT(k, true, consistent, inconsistent))
                     return false;
+                if (useKept)
+                    kept.sync(I);
             }
         }
     } while (consistent == 0 && inconsistent > 0);
@@ -280,6 +282,7 @@ bool HeuristicPT::HandlePT(std::uint32_t atom, bool negative, unsigned& consiste
     LookaheadHeuristic& g = lookahead;
     GINTERPRET& I = interpretation;
     const bool complPT = g.opts.complPT;
+    g.touch(atom);
     (negative ? g.negativeTried : g.positiveTried)[atom] = 1;
     if (!g.LookaheadBothSides(atom, negative, I, &g.literalCounters,
                               complPT ? &g.complementCounters : nullptr)) {
@@ -320,6 +323,7 @@ bool HeuristicPT::HandlePT(std::uint32_t atom, bool negative, unsigned& consiste
     if (other < 0 || g.positiveTried[static_cast<std::uint32_t>(other)])
         return true;
     const std::uint32_t c = static_cast<std::uint32_t>(other);
+    g.touch(c);
     g.positiveTried[c] = 1;
     if (g.core.potentialSupport(c) != 1) {
         if (g.LookaheadBothSides(c, false, I, nullptr, &g.literalCounters)) {
@@ -352,14 +356,20 @@ void HeuristicPT::insertIntoCache(std::uint32_t atom, bool negative, const Heuri
         x.complement.reset();
     }
     const GreaterEqualHeuristic cmp = g.comparator();
+    // Each entry keeps its values under the criteria, so that a comparison
+    // reads them instead of joining the records of both sides again.
+    x.known = 0;
     auto compare = [&](const HeuristicItem& y) {
-        return complPT ? cmp.compareItems(x, y) : cmp.compareRecords(x.counters, y.counters);
+        return complPT ? cmp.compareKeyedItems(x, y, g.keyedCriteria)
+                       : cmp.compareRecords(x.counters, y.counters);
     };
     // Copies x into an entry, reusing the entry's cost records.
     auto assign = [&](HeuristicItem& to) {
         to.atom = x.atom;
         to.complementFlag = x.complementFlag;
         to.counters = x.counters;
+        to.keys = x.keys;
+        to.known = x.known;
         if (!x.complement)
             to.complement.reset();
         else if (to.complement)

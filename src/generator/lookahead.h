@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "generator/candidate_set.h"
 #include "generator/components.h"
 #include "generator/generator_options.h"
 #include "generator/ground_program.h"
@@ -30,10 +31,16 @@ public:
 
     // At the start and the end of the search of a run.
     void startSearch(const GINTERPRET& I);
-    void endRun() { memo.release(); }
-    // Around the undo of a search level: the memo drops what it reverts.
+    void endRun()
+    {
+        memo.release();
+        candidates.release();
+    }
+    // Around the undo of a search level: the memo drops what it reverts,
+    // the candidate set notes what it must evaluate again.
     void beforeUndo(const GINTERPRET& I)
     {
+        candidates.beforeUndo(I);
         if (memo.enabled())
             memo.ForgetUndoneLookaheads(I);
     }
@@ -70,8 +77,17 @@ public:
 
 private:
     friend class HeuristicPT;
-    bool positiveCandidateCondition(std::uint32_t atom) const;
-    bool negativeCandidateCondition(std::uint32_t atom) const;
+    bool positiveCandidateCondition(std::uint32_t atom) const { return candidates.positiveCondition(atom); }
+    bool negativeCandidateCondition(std::uint32_t atom) const { return candidates.negativeCondition(atom); }
+    // Marks an atom whose tried mark or score is about to be set, so that
+    // ClearCandidateArrays resets only those.
+    void touch(std::uint32_t atom)
+    {
+        if (!touched[atom]) {
+            touched[atom] = 1;
+            touchedList.push_back(atom);
+        }
+    }
     [[noreturn]] void VerifyLookaheadMemoFailure(std::uint32_t atom) const;
 
     const GroundProgram& prog;
@@ -82,8 +98,13 @@ private:
     const GeneratorOptions& opts;
     SearchStatistics& stats;
     InvalidCriterion invalidCriterion;
+    // The criteria of the list that the cache compares by kept values.
+    std::uint32_t keyedCriteria = 0;
     std::vector<unsigned char> positiveTried, negativeTried;
     std::vector<std::uint32_t> positiveScore, negativeScore;
+    std::vector<unsigned char> touched;
+    std::vector<std::uint32_t> touchedList;
+    CandidateSet candidates;
     HeuristicCounters literalCounters, complementCounters;
     LookaheadMemo memo;
 };

@@ -196,3 +196,47 @@ TEST(HeuristicCriteria, ScalingARecord)
     EXPECT_EQ(s.lookaheadCost->weights, std::vector<uint64_t>{9});
     EXPECT_EQ(s.satisfiedWeight->weights, std::vector<uint64_t>{12});
 }
+
+// The cache compares candidates by values kept per candidate for the
+// criteria that take a difference of such values: the same results as the
+// full comparison for every criterion (reversed by the thousands too) and
+// combination, the values computed once and reused.
+TEST(HeuristicCriteria, KeyedComparisonsAgreeWithFullOnes)
+{
+    std::mt19937 rng(11);
+    auto randomRecord = [&](bool costs) {
+        HeuristicCounters r;
+        for (auto field : propagationCountFields)
+            r.*field = static_cast<int>(rng() % 9) - 3;
+        if (!costs)
+            return r;
+        auto small = [&] { return static_cast<unsigned>(rng() % 3); };
+        return withCosts(r, {small(), small()}, {small(), small()});
+    };
+    std::vector<unsigned> all;
+    for (unsigned i : {0u,  1u,  2u,  3u,  4u,  5u,  6u,  7u,  8u,  9u,  10u, 11u,
+                       12u, 13u, 14u, 15u, 16u, 21u, 29u, 30u, 31u, 33u, 34u, 37u})
+        for (unsigned thousands : {0u, 1000u, 2000u, 3000u})
+            all.push_back(i + thousands);
+    for (int round = 0; round < 400; ++round) {
+        // Two criteria per list, so that ties on the first reach the second.
+        const std::vector<unsigned> criteria{all[rng() % all.size()], all[rng() % all.size()]};
+        const std::vector<unsigned> combinations{static_cast<unsigned>(rng() % 9),
+                                                 static_cast<unsigned>(rng() % 9)};
+        InvalidCriterion invalid;
+        GreaterEqualHeuristic h(criteria, combinations, invalid);
+        const bool costs = round % 2 == 0;
+        const HeuristicItem x = item(randomRecord(costs), randomRecord(costs));
+        HeuristicItem y = item(randomRecord(costs), randomRecord(costs));
+        // Every third pair ties on the literal side.
+        if (round % 3 == 0)
+            y.counters = x.counters;
+        const std::uint32_t mask = h.keyedCriteria();
+        for (int twice = 0; twice < 2; ++twice) {
+            ASSERT_EQ(h.compareKeyedItems(x, y, mask), h.compareItems(x, y))
+                << criteria[0] << "/" << combinations[0] << ", " << criteria[1] << "/" << combinations[1];
+            ASSERT_EQ(h.compareKeyedItems(y, x, mask), h.compareItems(y, x));
+        }
+        EXPECT_FALSE(invalid.seen);
+    }
+}

@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "generator/model_generator.h"
 
@@ -20,6 +21,7 @@ struct Collected {
     std::vector<Model> models;
     std::vector<COST> costs;
     const FlatProgram* program = nullptr;
+    SearchStatistics stats;
 };
 Collected* current = nullptr;
 
@@ -71,6 +73,7 @@ Collected solve(const FlatProgram& p, int limit = 0, std::vector<unsigned> bound
     g.Run();
     g.FinishOptimisation();
     current = nullptr;
+    c.stats = g.statistics();
     return c;
 }
 
@@ -759,5 +762,52 @@ TEST(WellFounded, UndefinedLoopsStayUndefined)
         ASSERT_TRUE(g.ComputeWellFounded(false, det));
         EXPECT_EQ(det.truth[0], TV_FALSE);
         EXPECT_GT(det.truth[1], 3);
+    }
+}
+
+// The candidate set kept from level to level gives the lookahead the same
+// candidates in the same order as a scan over every atom: the same answer
+// sets in the same order, with the same costs and the same counts of choice
+// points and lookaheads, under the candidate and criteria options, with
+// weak constraints and aggregates (checked builds also compare the kept set
+// with a full scan after every update).
+TEST(Search, KeptCandidatesChooseAsAFullScan)
+{
+    const std::vector<std::pair<const char*, Tweak>> variants = {
+        {"default", {}},
+        {"positive candidates only", [](GeneratorOptions& o) { o.negPTs = false; }},
+        {"literal side only", [](GeneratorOptions& o) { o.complPT = false; }},
+        {"cache of one", [](GeneratorOptions& o) { o.ptCache = 1; }},
+        {"combinations",
+         [](GeneratorOptions& o) {
+             o.criteria = {12, 1014, 37, 6, 2009};
+             o.combinations = {5, 7, 2, 8, 3};
+         }},
+    };
+    const RandomShape shapes[] = {
+        {14, 24, 3, 0, 0, 3}, {20, 30, 4, 0, 0, 2}, {10, 16, 2, 3, 0, 2}, {10, 14, 1, 0, 2, 2}};
+    std::mt19937 rng;
+    for (unsigned seed = 0; seed < 160; ++seed) {
+        rng.seed(seed);
+        const FlatProgram p = randomProgram(rng, shapes[seed % 4]);
+        for (const auto& [name, tweak] : variants) {
+            auto run = [&](bool keep) {
+                return solve(p, 0, {}, [&](GeneratorOptions& o) {
+                    if (tweak)
+                        tweak(o);
+                    o.keepCandidates = keep;
+                });
+            };
+            const Collected kept = run(true), scanned = run(false);
+            const std::string what = std::string(name) + ", seed " + std::to_string(seed) + "\n" + show(p);
+            ASSERT_EQ(kept.models, scanned.models) << what;
+            ASSERT_EQ(kept.costs, scanned.costs) << what;
+            const SearchStatistics &a = kept.stats, &b = scanned.stats;
+            EXPECT_EQ(std::tie(a.choicePoints, a.internalChoicePoints, a.inconsistentChoices, a.lookaheads,
+                               a.inconsistentLookaheads, a.pruningLookaheads, a.candidates),
+                      std::tie(b.choicePoints, b.internalChoicePoints, b.inconsistentChoices, b.lookaheads,
+                               b.inconsistentLookaheads, b.pruningLookaheads, b.candidates))
+                << what;
+        }
     }
 }
