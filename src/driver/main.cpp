@@ -609,6 +609,10 @@ GeneratorOptions makeGeneratorOptions(const Options& options, const GroundProgra
     o.printFacts = options.printFacts;
     o.modelCheckMethod = options.OMm;
     o.modelChecker = {{&modelChecker, ModelCheck}, checkUnfoundedSet, recheckUnfoundedSet};
+    // Switches for tests, not options of the command line: backtracking one
+    // level at a time, and the check of every jump back over levels.
+    o.backjumping = std::getenv("OSTREL_CHRONOLOGICAL_SEARCH") == nullptr;
+    o.verifyBackjumps = std::getenv("OSTREL_VERIFY_BACKJUMPS") != nullptr;
     return o;
 }
 

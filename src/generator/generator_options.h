@@ -138,6 +138,12 @@ struct GeneratorOptions {
     // Reuse lookahead records across levels where their inputs are
     // unchanged (no option of the command line; tests compare both ways).
     bool reuseLookaheads = true;
+    // After a conflict, go back straight to the deepest level whose choice
+    // it rests on (off: one level at a time).  verifyBackjumps (tests)
+    // explores the levels a jump would skip and stops the process if one
+    // holds an answer set.
+    bool backjumping = true;
+    bool verifyBackjumps = false;
     // Keep the lookahead's candidate atoms from level to level instead of
     // scanning every atom at every level (no option either; the same
     // candidates either way).

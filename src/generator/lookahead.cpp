@@ -107,12 +107,18 @@ bool LookaheadHeuristic::Lookahead(std::uint32_t atom, bool assumeFalse, bool as
 #endif
     if (memo.enabled() && consistent && !reused && support.queueEvents() == queuedBefore)
         memo.RememberLookahead(record, counters, trailFrom, undoFrom, I);
+    // A failed lookahead proves the complement from the choices its
+    // conflict rests on, other than the assumption itself.
+    if (!consistent)
+        core.analyseConflict(failure);
 
     I.undoTrails();
+    core.trailUndone(I);
     core.undo().leaveLevel();
     if (consistent)
         return false;
-    core.force(assumeFalse ? TV_MUST_BE_TRUE : TV_FALSE, atom);
+    failure.capTo(core.undo().depth());
+    core.force(assumeFalse ? TV_MUST_BE_TRUE : TV_FALSE, atom, failure);
     return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include "generator/candidate_set.h"
 #include "generator/components.h"
+#include "generator/conflict_reasons.h"
 #include "generator/generator_options.h"
 #include "generator/ground_program.h"
 #include "generator/heuristic_criteria.h"
@@ -107,6 +108,7 @@ private:
     CandidateSet candidates;
     HeuristicCounters literalCounters, complementCounters;
     LookaheadMemo memo;
+    LevelSet failure; // the levels the last failed lookahead rests on
 };
 
 // The candidate cache of one search level, best first.

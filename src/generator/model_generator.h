@@ -177,6 +177,12 @@ private:
         return lookahead.criterionFailed();
     }
     [[noreturn]] void VerifyUndoFailure() const;
+    [[noreturn]] void VerifyBackjumpFailure() const;
+    // The level that failed rests on the levels of the last conflict, or
+    // (its reason not known, or an answer set found below it) on every
+    // level up to the current one.
+    void FailWithConflict();
+    void FailUnknown() { failure_.setAll(core.undo().depth()); }
 #ifdef OSTREL_CHECKED
     void VerifyPlainScan(std::uint32_t start, bool found, const SearchFrame& f, const GINTERPRET& I) const;
 #endif
@@ -215,6 +221,18 @@ private:
     // The stack of levels, frames_[k] for level k + 1; frames are reused
     // from level to level within a run.
     std::vector<std::unique_ptr<SearchFrame>> frames_;
+    // Why the last level or branch failed: the levels it rests on.
+    ostrel::generator::LevelSet failure_;
+    // Checking a jump (verifyBackjumps): the levels a jump would have
+    // skipped are explored one at a time down to `verifyTarget_`, where the
+    // jump's `verifyFailure_` is taken up again.
+    bool verifying_ = false;
+    // Failures traced back in this run, and the levels their jumps skipped
+    // (or would have skipped, while checking): where jumps stay rare, the
+    // reasons cost more than they save, and the run stops keeping them.
+    std::uint64_t failuresTraced_ = 0, levelsSkipped_ = 0;
+    std::uint32_t verifyTarget_ = 0;
+    ostrel::generator::LevelSet verifyFailure_;
     bool initiallyInconsistent = false;
     std::unique_ptr<GINTERPRET> bestModel_;
     // What the last failed model check left: the unfounded set, the rules

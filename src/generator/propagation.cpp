@@ -23,7 +23,7 @@ namespace ostrel::generator {
 
 PropagationCore::PropagationCore(const GroundProgram& program, const OccurrenceLists& lists,
                                  const GroundComponents& components, unsigned costLevels)
-    : prog(program), lists(lists), components(components), counters_(costLevels)
+    : prog(program), lists(lists), components(components), counters_(costLevels), reasons_(program, lists)
 {
     ruleState_.assign(prog.rules.size(), RuleState{});
     constraintState_.assign(prog.constraints.size(), ClauseState{});
@@ -147,19 +147,21 @@ void PropagationCore::endRun()
     propagationQueue.clear();
     queueHead = 0;
     forcedQueue.clear();
+    reasons_.clear();
+    keepReasons_ = true;
     unchooseDownTo(0);
     support->ClearSupportCheckQueue();
 }
 
 // --- assignment primitives ------------------------------------------------
 
-void PropagationCore::Propagate_Derive_False(std::uint32_t a, GINTERPRET& I)
+void PropagationCore::Propagate_Derive_False(std::uint32_t a, GINTERPRET& I, Reason why)
 {
     ++counters_.atomsDecided;
-    assign(a, TV_FALSE, I);
+    assign(a, TV_FALSE, I, why);
 }
 
-void PropagationCore::Propagate_Derive_MustBeTrue(std::uint32_t a, GINTERPRET& I)
+void PropagationCore::Propagate_Derive_MustBeTrue(std::uint32_t a, GINTERPRET& I, Reason why)
 {
     ++counters_.atomsDecided;
     ++counters_.madeMustBeTrue;
@@ -168,10 +170,10 @@ void PropagationCore::Propagate_Derive_MustBeTrue(std::uint32_t a, GINTERPRET& I
     else if (potentialSupport_[a] == 3)
         ++counters_.madeMustBeTrueWithThreeSupports;
     ++I.mustBeTrueCount;
-    assign(a, TV_MUST_BE_TRUE, I);
+    assign(a, TV_MUST_BE_TRUE, I, why);
 }
 
-void PropagationCore::Promote(std::uint32_t a, GINTERPRET& I)
+void PropagationCore::Promote(std::uint32_t a, GINTERPRET& I, Reason why)
 {
     ++counters_.mustBeTrueMadeTrue;
     if (potentialSupport_[a] == 2)
@@ -179,31 +181,32 @@ void PropagationCore::Promote(std::uint32_t a, GINTERPRET& I)
     else if (potentialSupport_[a] == 3)
         ++counters_.mustBeTrueMadeTrueWithThreeSupports;
     --I.mustBeTrueCount;
-    assign(a, TV_TRUE_FROM_MBT, I);
+    assign(a, TV_TRUE_FROM_MBT, I, why);
 }
 
-void PropagationCore::MakeTrue(std::uint32_t a, GINTERPRET& I)
+void PropagationCore::MakeTrue(std::uint32_t a, GINTERPRET& I, Reason why)
 {
     ++counters_.atomsDecided;
-    assign(a, TV_TRUE, I);
+    assign(a, TV_TRUE, I, why);
 }
 
 void PropagationCore::assume(std::uint32_t a, int code, GINTERPRET& I)
 {
     if (code == TV_MUST_BE_TRUE) {
-        Propagate_Derive_MustBeTrue(a, I);
+        Propagate_Derive_MustBeTrue(a, I, Reason::choice());
         return;
     }
     ++counters_.atomsDecided;
     if (code == TV_TRUE && components.inHeadCycle(a))
         ++counters_.headCycleAtomsMadeTrue;
-    assign(a, code, I);
+    assign(a, code, I, Reason::choice());
 }
 
 // --- the queue loop ---------------------------------------------------------
 
 bool PropagationCore::Propagate(GINTERPRET& I)
 {
+    conflict_ = Reason::unknown();
     for (;;) {
         weak->clearPendingInference();
         while (queueHead < propagationQueue.size()) {
@@ -234,7 +237,7 @@ bool PropagationCore::Propagate(GINTERPRET& I)
         queueHead = 0;
         if (supportCheckActive && !support->RunQueuedSupportChecks(I)) {
             abandonQueues();
-            return false;
+            return conflict(Reason::unknown());
         }
         if (weak->inferencePending() && !wellFoundedOnly_)
             weak->WeakConstraintPass(I);
@@ -262,14 +265,19 @@ bool PropagationCore::PropagateForced(GINTERPRET& I)
         int code = I.truth[a];
         if (kind == TV_FALSE) {
             if (code == TV_UNDEFINED)
-                Propagate_Derive_False(a, I);
+                Propagate_Derive_False(a, I, reasons_.levelsReason(forcedReasons[i]));
             else if (code != TV_FALSE)
                 contradiction = true;
         } else if (kind == TV_MUST_BE_TRUE) {
             if (code == TV_UNDEFINED)
-                Propagate_Derive_MustBeTrue(a, I);
+                Propagate_Derive_MustBeTrue(a, I, reasons_.levelsReason(forcedReasons[i]));
             else if (code == TV_FALSE)
                 contradiction = true;
+        }
+        if (contradiction) {
+            // The forced literal against the atom's value.
+            conflictLevels_ = forcedReasons[i];
+            conflict(Reason{ReasonKind::Levels, 0}, a);
         }
     }
     forcedQueue.clear();
@@ -299,9 +307,9 @@ bool PropagationCore::WithdrawSupport(std::uint32_t h, GINTERPRET& I)
         // either: with positive candidates alone, an atom can be chosen true
         // from a rule whose "not" literal it then falsifies itself.
         if (I.truth[h] == TV_UNDEFINED)
-            Propagate_Derive_False(h, I);
+            Propagate_Derive_False(h, I, Reason::support(h));
         else if (I.isTrueOrMBT(h))
-            return false;
+            return conflict(Reason::support(h));
         break;
     case 2:
         if (I.truth[h] == TV_MUST_BE_TRUE) {
@@ -328,7 +336,7 @@ bool PropagationCore::LoseSupportedAtom(std::uint32_t r, GINTERPRET& I)
     if (supportCheckActive)
         support->QueueComponentForSupportCheck(u);
     if (potentialSupport_[u] == 0)
-        return false;
+        return conflict(Reason::support(u));
     undo_.write(s.supportedHead, 0);
     return true;
 }
@@ -398,6 +406,7 @@ bool PropagationCore::Propagate_DeriveFromRule(std::uint32_t r, GINTERPRET& I)
 {
     const auto& R = prog.rules;
     const RuleState& s = ruleState_[r];
+    const Reason why = Reason::rule(r);
     auto firstWithCode = [&](std::uint32_t from, std::uint32_t to, int code) -> std::int64_t {
         for (std::uint32_t i = from; i < to; ++i)
             if (I.truth[R.lits[i]] == code)
@@ -408,14 +417,14 @@ bool PropagationCore::Propagate_DeriveFromRule(std::uint32_t r, GINTERPRET& I)
         if (s.undefinedHead == 1) {
             std::int64_t h = firstWithCode(R.start[r], R.pos[r], TV_UNDEFINED);
             if (h >= 0)
-                Propagate_Derive_MustBeTrue(static_cast<std::uint32_t>(h), I);
+                Propagate_Derive_MustBeTrue(static_cast<std::uint32_t>(h), I, why);
             return true;
         }
         if (s.undefinedPositive - s.mustBeTruePositive == 1) {
             if (!wellFoundedOnly_) {
                 std::int64_t b = firstWithCode(R.pos[r], R.neg[r], TV_UNDEFINED);
                 if (b >= 0)
-                    Propagate_Derive_False(static_cast<std::uint32_t>(b), I);
+                    Propagate_Derive_False(static_cast<std::uint32_t>(b), I, why);
             }
             return true;
         }
@@ -426,9 +435,9 @@ bool PropagationCore::Propagate_DeriveFromRule(std::uint32_t r, GINTERPRET& I)
                 int code = I.truth[h];
                 if (code == TV_UNDEFINED || code == TV_MUST_BE_TRUE) {
                     if (code == TV_UNDEFINED)
-                        MakeTrue(h, I);
+                        MakeTrue(h, I, why);
                     else
-                        Promote(h, I);
+                        Promote(h, I, why);
                     if (components.inHeadCycle(h))
                         ++counters_.headCycleAtomsMadeTrue;
                     break;
@@ -440,17 +449,17 @@ bool PropagationCore::Propagate_DeriveFromRule(std::uint32_t r, GINTERPRET& I)
             if (!wellFoundedOnly_) {
                 std::int64_t b = firstWithCode(R.pos[r], R.neg[r], TV_UNDEFINED);
                 if (b >= 0)
-                    Propagate_Derive_False(static_cast<std::uint32_t>(b), I);
+                    Propagate_Derive_False(static_cast<std::uint32_t>(b), I, why);
             }
             return true;
         }
     }
     if (s.undefinedNegative != 1)
-        return false; // every head atom false and the body true
+        return conflict(why); // every head atom false and the body true
     if (!wellFoundedOnly_) {
         std::int64_t b = firstWithCode(R.neg[r], R.start[r + 1], TV_UNDEFINED);
         if (b >= 0)
-            Propagate_Derive_MustBeTrue(static_cast<std::uint32_t>(b), I);
+            Propagate_Derive_MustBeTrue(static_cast<std::uint32_t>(b), I, why);
     }
     return true;
 }
@@ -471,11 +480,11 @@ bool PropagationCore::MustBeTruePromotion(std::uint32_t r, GINTERPRET& I)
         if (code != TV_MUST_BE_TRUE)
             continue;
         if (potentialSupport_[h] == 1 && s.mustBeTrueHead > 1)
-            return false;
+            return conflict(Reason::support(h));
         for (std::uint32_t j = i + 1; j < R.pos[r]; ++j)
             if (I.truth[R.lits[j]] > 3)
                 return true;
-        Promote(h, I);
+        Promote(h, I, Reason::rule(r));
         if (components.inHeadCycle(h))
             ++counters_.headCycleAtomsMadeTrue;
         choose(h);
@@ -516,29 +525,30 @@ bool PropagationCore::Propagate_OnePotentiallySupportingRule(std::uint32_t a, GI
     if (found < 0)
         return true;
     std::uint32_t r = static_cast<std::uint32_t>(found);
+    const Reason why = Reason::support(a);
     if (ruleState_[r].mustBeTrueHead > 1)
-        return false;
+        return conflict(why);
     for (std::uint32_t i = R.pos[r]; i < R.neg[r]; ++i)
         if (I.truth[R.lits[i]] == TV_FALSE)
-            return false;
+            return conflict(why);
     for (std::uint32_t i = R.neg[r]; i < R.start[r + 1]; ++i)
         if (I.isTrueOrMBT(R.lits[i]))
-            return false;
+            return conflict(why);
     for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i) {
         std::uint32_t h = R.lits[i];
         if (h == a || I.truth[h] == TV_FALSE)
             continue;
         if (I.truth[h] != TV_UNDEFINED)
-            return false;
-        Propagate_Derive_False(h, I);
+            return conflict(why);
+        Propagate_Derive_False(h, I, why);
     }
     for (std::uint32_t i = R.pos[r]; i < R.neg[r]; ++i) {
         std::uint32_t b = R.lits[i];
         int code = I.truth[b];
         if (code == TV_FALSE)
-            return false;
+            return conflict(why);
         if (code == TV_UNDEFINED)
-            Propagate_Derive_MustBeTrue(b, I);
+            Propagate_Derive_MustBeTrue(b, I, why);
     }
     for (std::uint32_t i = R.neg[r]; i < R.start[r + 1]; ++i) {
         std::uint32_t b = R.lits[i];
@@ -546,8 +556,8 @@ bool PropagationCore::Propagate_OnePotentiallySupportingRule(std::uint32_t a, GI
         if (code == TV_FALSE)
             continue;
         if (code != TV_UNDEFINED)
-            return false;
-        Propagate_Derive_False(b, I);
+            return conflict(why);
+        Propagate_Derive_False(b, I, why);
     }
     return true;
 }
@@ -571,7 +581,7 @@ bool PropagationCore::ConstraintUnitStep(std::uint32_t c, GINTERPRET& I)
     if (open > 1)
         return true;
     if (open == 0)
-        return false;
+        return conflict(Reason::constraint(c));
     if (!wellFoundedOnly_)
         Propagate_DeriveFromConstraint(c, I);
     return true;
@@ -585,17 +595,17 @@ bool PropagationCore::Propagate_DeriveFromConstraint(std::uint32_t c, GINTERPRET
         if (!wellFoundedOnly_)
             for (std::uint32_t i = K.start[c]; i < K.neg[c]; ++i)
                 if (I.truth[K.lits[i]] == TV_UNDEFINED) {
-                    Propagate_Derive_False(K.lits[i], I);
+                    Propagate_Derive_False(K.lits[i], I, Reason::constraint(c));
                     break;
                 }
         return true;
     }
     if (s.undefinedNegative != 1)
-        return false;
+        return conflict(Reason::constraint(c));
     if (!wellFoundedOnly_)
         for (std::uint32_t i = K.neg[c]; i < K.start[c + 1]; ++i)
             if (I.truth[K.lits[i]] == TV_UNDEFINED) {
-                Propagate_Derive_MustBeTrue(K.lits[i], I);
+                Propagate_Derive_MustBeTrue(K.lits[i], I, Reason::constraint(c));
                 break;
             }
     return true;
@@ -608,7 +618,7 @@ bool PropagationCore::PropagateFalse(std::uint32_t a, GINTERPRET& I)
     if (prog.isAggregate(a))
         aggregates->PropagateFalseAggregate(a, I);
     else if (!lists.aggregateOccurrences.empty(a) && !aggregates->PropagateInAggregate(a, I, false))
-        return false;
+        return conflict(Reason::unknown());
 
     for (const std::uint32_t *it = lists.positiveBodyOccurrences.begin(a),
                              *itEnd = lists.positiveBodyOccurrences.end(a);
@@ -666,7 +676,7 @@ bool PropagationCore::PropagateFalse(std::uint32_t a, GINTERPRET& I)
                              *itEnd = lists.negativeWeakOccurrences.end(a);
          it != itEnd; ++it)
         if (!weak->LiteralBecameTrue(*it, false, I))
-            return false;
+            return conflict(Reason::unknown());
     return true;
 }
 
@@ -675,7 +685,7 @@ bool PropagationCore::PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I)
     if (prog.isAggregate(a))
         aggregates->PropagateMustBeTrueAggregate(a, I);
     else if (!lists.aggregateOccurrences.empty(a) && !aggregates->PropagateInAggregate(a, I, true))
-        return false;
+        return conflict(Reason::unknown());
 
     for (const std::uint32_t *it = lists.negativeBodyOccurrences.begin(a),
                              *itEnd = lists.negativeBodyOccurrences.end(a);
@@ -730,7 +740,7 @@ bool PropagationCore::PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I)
                              *itEnd = lists.positiveWeakOccurrences.end(a);
          it != itEnd; ++it)
         if (!weak->LiteralBecameTrue(*it, true, I))
-            return false;
+            return conflict(Reason::unknown());
     return true;
 }
 
@@ -766,7 +776,7 @@ bool PropagationCore::PropagateTrueFromMustBeTrue(std::uint32_t a, GINTERPRET& I
 bool PropagationCore::PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I)
 {
     if (!lists.aggregateOccurrences.empty(a) && !aggregates->PropagateInAggregate(a, I, true))
-        return false;
+        return conflict(Reason::unknown());
     for (const std::uint32_t *it = lists.negativeBodyOccurrences.begin(a),
                              *itEnd = lists.negativeBodyOccurrences.end(a);
          it != itEnd; ++it)
@@ -819,7 +829,7 @@ bool PropagationCore::PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET
                              *itEnd = lists.positiveWeakOccurrences.end(a);
          it != itEnd; ++it)
         if (!weak->LiteralBecameTrue(*it, true, I))
-            return false;
+            return conflict(Reason::unknown());
     return true;
 }
 

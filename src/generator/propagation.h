@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "generator/components.h"
+#include "generator/conflict_reasons.h"
 #include "generator/ground_program.h"
 #include "generator/heuristic_criteria.h"
 #include "generator/occurrence_lists.h"
@@ -88,14 +89,41 @@ public:
     bool Propagate(GINTERPRET& I);
     // Assigns the literals forced by failed lookaheads, then propagates.
     bool PropagateForced(GINTERPRET& I);
-    // A literal (code false or must-be-true) forced by a failed lookahead.
-    void force(int code, std::uint32_t atom) { forcedQueue.emplace_back(code, atom); }
+    // A literal (code false or must-be-true) forced by a failed lookahead,
+    // resting on the levels `why`.
+    void force(int code, std::uint32_t atom, const LevelSet& why)
+    {
+        if (forcedReasons.size() == forcedQueue.size())
+            forcedReasons.emplace_back();
+        forcedReasons[forcedQueue.size()] = why;
+        forcedQueue.emplace_back(code, atom);
+    }
+
+    // --- reasons ----------------------------------------------------------------
+    // The levels the last failure of Propagate or PropagateForced rests on.
+    void analyseConflict(LevelSet& out)
+    {
+        if (keepReasons_)
+            reasons_.analyse(conflict_, conflictAtom_, &conflictLevels_, undo_.depth(), out);
+        else
+            out.setAll(undo_.depth());
+    }
+    // Reasons are kept from the start of a run; the search may stop keeping
+    // them for the rest of it (every failure then rests on every level).
+    void stopKeepingReasons() { keepReasons_ = false; }
+    // The trail was cut back (a level left): its reasons go too.
+    void trailUndone(const GINTERPRET& I) { reasons_.undoTo(I.trail.size()); }
+    // A reason resting on the levels of `set`, for the assignment that
+    // follows at once.
+    Reason levelsReason(const LevelSet& set) { return reasons_.levelsReason(set); }
 
     // --- assignments ------------------------------------------------------------
-    void Propagate_Derive_False(std::uint32_t a, GINTERPRET& I);
-    void Propagate_Derive_MustBeTrue(std::uint32_t a, GINTERPRET& I);
-    void Promote(std::uint32_t a, GINTERPRET& I);
-    void MakeTrue(std::uint32_t a, GINTERPRET& I);
+    // Each takes the reason of the assignment; without one it rests on
+    // every level up to the current one.
+    void Propagate_Derive_False(std::uint32_t a, GINTERPRET& I, Reason why = Reason::unknown());
+    void Propagate_Derive_MustBeTrue(std::uint32_t a, GINTERPRET& I, Reason why = Reason::unknown());
+    void Promote(std::uint32_t a, GINTERPRET& I, Reason why = Reason::unknown());
+    void MakeTrue(std::uint32_t a, GINTERPRET& I, Reason why = Reason::unknown());
     // A choice of the search or an assumption of the lookahead: code false,
     // true (directly) or must-be-true, counted and queued.
     void assume(std::uint32_t a, int code, GINTERPRET& I);
@@ -199,10 +227,19 @@ private:
     }
     // The queues emptied after a failure.
     void abandonQueues();
-    // One assignment: logged on the trail, code set, queued.
-    void assign(std::uint32_t a, int code, GINTERPRET& I)
+    // A failure and what it rests on: the atoms of `why` and of `atom`.
+    bool conflict(Reason why, std::uint32_t atom = ReasonTrail::none)
+    {
+        conflict_ = why;
+        conflictAtom_ = atom;
+        return false;
+    }
+    // One assignment: logged on the trail with its reason, code set, queued.
+    void assign(std::uint32_t a, int code, GINTERPRET& I, Reason why)
     {
         I.setTruthValue(a, code);
+        if (I.logging && keepReasons_)
+            reasons_.record(I.trail.size() - 1, a, undo_.depth(), why);
         propagationQueue.emplace_back(code, a);
     }
 
@@ -223,6 +260,14 @@ private:
     std::vector<std::pair<int, std::uint32_t>> propagationQueue;
     std::size_t queueHead = 0;
     std::vector<std::pair<int, std::uint32_t>> forcedQueue;
+    std::vector<LevelSet> forcedReasons; // beside forcedQueue
+    ReasonTrail reasons_;
+    bool keepReasons_ = true;
+    // The last failure: its reason, an atom it involves, and its levels
+    // when the reason is a set of levels.
+    Reason conflict_;
+    std::uint32_t conflictAtom_ = ReasonTrail::none;
+    LevelSet conflictLevels_;
     std::vector<unsigned char> chosenAtoms;
     std::vector<std::uint32_t> chosenList;
     bool logCompletedBodies_ = false;

@@ -12,6 +12,16 @@
 // false), or, when its whole body is true, the first open head atom (to be
 // made true).  An atom is thus only chosen true where a rule supports it.
 //
+// When a branch fails on a conflict, the conflict is traced back to the
+// levels whose choices it rests on (conflict_reasons.h), and the complement
+// asserted after the branch rests on those levels.  When a whole level
+// fails, the search goes back straight to the deepest level its failure
+// rests on and asserts the complement of that level's choice there: the
+// levels in between hold no answer set, since the conflict recurs under
+// every choice they could make.  After an answer set, or where a failure's
+// reason is not known, it goes back one level.  The answer sets and their
+// order are those of the search that goes back one level at a time.
+//
 // With weak constraints the search is branch and bound: every model found
 // lowers the best cost, and propagation prunes interpretations that cannot
 // beat it; a model whose cost equals the cost of the deterministic part is
@@ -27,6 +37,7 @@
 using ostrel::generator::ClauseState;
 using ostrel::generator::HeuristicPT;
 using ostrel::generator::positiveBodyHolds;
+using ostrel::generator::Reason;
 using ostrel::generator::RuleState;
 
 void MODEL_GENERATOR::Run()
@@ -156,6 +167,10 @@ void MODEL_GENERATOR::Search(GINTERPRET& I)
     // The frames are reused within a run; they refer to the run's
     // interpretation, so a run starts with none.
     frames_.clear();
+    verifying_ = false;
+    failuresTraced_ = levelsSkipped_ = 0;
+    if (!opts.backjumping)
+        core.stopKeepingReasons();
     core.logCompletedBodies(!opts.OH);
     std::size_t depth = 0; // frames in use; the top one is frames_[depth - 1]
     bool descend = true;   // a new level opens at `level`
@@ -165,12 +180,37 @@ void MODEL_GENERATOR::Search(GINTERPRET& I)
             SearchFrame& f = OpenFrame(depth++, I);
             branch = OpenLevel(f, I);
         } else {
-            // The nested level of the top frame's branch is over.
+            // The nested level of the top frame's branch is over; its
+            // choice was made at level `depth` of the undo stack.
             if (unwinding())
                 return;
-            SearchFrame& f = *frames_[depth - 1];
-            CloseBranch(f, I);
-            branch = ContinueLevel(f, I);
+            SearchFrame* f = frames_[depth - 1].get();
+            CloseBranch(*f, I);
+            if (verifying_ && depth == verifyTarget_) {
+                verifying_ = false;
+                failure_ = verifyFailure_;
+            }
+            const std::uint32_t target = failure_.deepest();
+            if (target < depth) {
+                // The failure does not rest on this branch's choice.
+                levelsSkipped_ += depth - target;
+                if (opts.verifyBackjumps && !verifying_) {
+                    verifying_ = true;
+                    verifyTarget_ = target;
+                    verifyFailure_ = failure_;
+                    FailUnknown();
+                } else {
+                    // Every level down to the one whose choice it rests on
+                    // fails too.
+                    do {
+                        if (--depth == 0)
+                            return;
+                        f = frames_[depth - 1].get();
+                        CloseBranch(*f, I);
+                    } while (target < depth);
+                }
+            }
+            branch = ContinueLevel(*f, I);
         }
         descend = false;
         while (branch) {
@@ -226,8 +266,10 @@ bool MODEL_GENERATOR::OpenLevel(SearchFrame& f, GINTERPRET& I)
         ++stats.levelVisits[level - 1];
     }
 
-    if (!ForwardPartialCheck(I))
+    if (!ForwardPartialCheck(I)) {
+        FailUnknown();
         return false;
+    }
 
     // The first candidate: the front of the lookahead's cache, or the plain
     // scan over the rules.
@@ -244,12 +286,14 @@ bool MODEL_GENERATOR::OpenLevel(SearchFrame& f, GINTERPRET& I)
         if (!consistent) {
             ++stats.pruningLookaheads;
             timers_[GeneratorTimer::Lookahead].stop();
+            FailWithConflict();
             return false;
         }
         if (pt.cache.empty()) {
             found = false;
         } else if (!lookahead.NextFromCache(pt, found) || criterionFailed()) {
             timers_[GeneratorTimer::Lookahead].stop();
+            FailWithConflict();
             return false;
         }
     } else {
@@ -267,6 +311,7 @@ bool MODEL_GENERATOR::OpenLevel(SearchFrame& f, GINTERPRET& I)
     timers_[GeneratorTimer::Lookahead].stop();
     if (!found) {
         HandleCandidate(I);
+        FailUnknown();
         return false;
     }
     return true;
@@ -336,6 +381,7 @@ bool MODEL_GENERATOR::StartBranch(SearchFrame& f, GINTERPRET& I)
         return true;
     }
     ++stats.inconsistentChoices;
+    FailWithConflict();
     CloseBranch(f, I);
     return false;
 }
@@ -357,17 +403,26 @@ void MODEL_GENERATOR::CloseBranch(SearchFrame& f, GINTERPRET& I)
 
 bool MODEL_GENERATOR::ContinueLevel(SearchFrame& f, GINTERPRET& I)
 {
+    // The complement rests on the levels the branch's failure rests on,
+    // other than the branch's own.
+    const std::uint32_t here = core.undo().depth();
+    failure_.capTo(here);
+    const bool complementKnown = !(failure_.prefix == here && failure_.levels.empty());
     if (stopCode_ == StopCode::NotMinimal) {
         if (opts.checks.modelCheck && core.chosenCount() != 0) {
-            if (BacktrackingCheck(I))
+            if (BacktrackingCheck(I)) {
+                FailUnknown();
                 return false;
+            }
         } else {
             stopCode_ = StopCode::None;
         }
     }
     if (!weak.optimumKnown() && weak.bestCost()) {
-        if (I.currentCost == *weak.bestCost())
+        if (I.currentCost == *weak.bestCost()) {
+            FailUnknown();
             return false;
+        }
         if (compareCost(f.before, *weak.bestCost()) > 0)
             weak.InferFromBound(I);
     }
@@ -379,15 +434,21 @@ bool MODEL_GENERATOR::ContinueLevel(SearchFrame& f, GINTERPRET& I)
     const int code = I.truth[atom];
     if (code != TV_UNDEFINED) {
         bool agrees = otherIsFalse ? code == TV_FALSE : (code > 3 || code == TV_MUST_BE_TRUE);
-        if (!agrees)
+        if (!agrees) {
+            FailUnknown();
             return false;
-    } else if (otherIsFalse) {
-        core.Propagate_Derive_False(atom, I);
+        }
     } else {
-        core.Propagate_Derive_MustBeTrue(atom, I);
+        const Reason why = complementKnown ? core.levelsReason(failure_) : Reason::unknown();
+        if (otherIsFalse)
+            core.Propagate_Derive_False(atom, I, why);
+        else
+            core.Propagate_Derive_MustBeTrue(atom, I, why);
     }
-    if (!core.Propagate(I))
+    if (!core.Propagate(I)) {
+        FailWithConflict();
         return false;
+    }
     timers_[GeneratorTimer::Lookahead].start();
     bool consistent = true, found;
     if (opts.OH) {
@@ -404,13 +465,29 @@ bool MODEL_GENERATOR::ContinueLevel(SearchFrame& f, GINTERPRET& I)
         }
     }
     timers_[GeneratorTimer::Lookahead].stop();
-    if (!consistent)
+    if (!consistent) {
+        FailWithConflict();
         return false;
+    }
     if (!found) {
         HandleCandidate(I);
+        FailUnknown();
         return false;
     }
     return true;
+}
+
+void MODEL_GENERATOR::FailWithConflict()
+{
+    if (verifying_) {
+        FailUnknown();
+        return;
+    }
+    core.analyseConflict(failure_);
+    // Fewer than one level skipped per 64 failures after the first 4096:
+    // the jumps do not pay for the reasons.
+    if (++failuresTraced_ == 4096 && levelsSkipped_ * 64 < failuresTraced_)
+        core.stopKeepingReasons();
 }
 
 std::size_t MODEL_GENERATOR::EnterLevel(std::uint32_t atom, int code, GINTERPRET& I)
@@ -431,6 +508,7 @@ void MODEL_GENERATOR::LeaveLevel(std::size_t chosenLength, GINTERPRET& I)
     --level;
     lookahead.beforeUndo(I);
     I.undoTrails();
+    core.trailUndone(I);
     core.undo().leaveLevel();
     lookahead.afterUndo(I);
     core.unchooseDownTo(chosenLength);
@@ -580,6 +658,8 @@ bool MODEL_GENERATOR::BacktrackingCheck(GINTERPRET& I)
 
 void MODEL_GENERATOR::ModelFound(GINTERPRET& I)
 {
+    if (verifying_)
+        VerifyBackjumpFailure();
     weak.modelFound(I.currentCost);
     if (weak.costLevels() != 0 || opts.hasWeakConstraints) {
         if (!bestModel_)
@@ -646,6 +726,13 @@ bool MODEL_GENERATOR::ComputeWellFounded(bool wf, GINTERPRET& result)
     core.endRun();
     result = std::move(I);
     return !initiallyInconsistent;
+}
+
+void MODEL_GENERATOR::VerifyBackjumpFailure() const
+{
+    std::fprintf(stderr, "search check failed: a jump back to level %u would have skipped an answer set\n",
+                 verifyTarget_);
+    std::abort();
 }
 
 void MODEL_GENERATOR::VerifyUndoFailure() const

@@ -38,6 +38,8 @@ public:
         return const_cast<const std::uint32_t*>(cells_[i].address);
     }
     std::size_t lastMark() const { return marks_.back(); }
+    // Levels entered and not yet left.
+    std::uint32_t depth() const { return static_cast<std::uint32_t>(marks_.size()); }
 
     // Saves the cell, then writes the new value.
     void write(std::uint32_t& cell, std::uint32_t value)

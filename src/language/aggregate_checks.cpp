@@ -48,7 +48,7 @@ void report(const char* message)
     ++parseErrors;
 }
 
-bool term_in(const TERM& term, const std::vector<TERM>& terms)
+bool termIn(const TERM& term, const std::vector<TERM>& terms)
 {
     for (const TERM& other : terms)
         if (other == term)
@@ -58,7 +58,7 @@ bool term_in(const TERM& term, const std::vector<TERM>& terms)
 
 // A term occurs in a literal when one of the literal's arguments is the term
 // or contains it; aggregate literals have no arguments in this sense.
-bool occurs_in_literal(const LITERAL& literal, const TERM& term)
+bool occursInLiteral(const LITERAL& literal, const TERM& term)
 {
     const ATOM& atom = literal.getAtom();
     if (atom.isAggregate())
@@ -76,7 +76,7 @@ bool occurs_in_literal(const LITERAL& literal, const TERM& term)
 // anyway; this only decides which messages come before that refusal.)
 constexpr bool CHECKS_LOOK_INTO_FUNCTION_TERMS = !OSTREL_EARLIER_VARIANT;
 
-bool occurs_as_direct_argument(const LITERAL& literal, const TERM& variable)
+bool occursAsDirectArgument(const LITERAL& literal, const TERM& variable)
 {
     const ATOM& atom = literal.getAtom();
     if (atom.isAggregate())
@@ -88,26 +88,26 @@ bool occurs_as_direct_argument(const LITERAL& literal, const TERM& variable)
 }
 
 // An occurrence as the aggregate checks see it.
-bool occurs_for_checks(const LITERAL& literal, const TERM& variable)
+bool occursForChecks(const LITERAL& literal, const TERM& variable)
 {
-    return CHECKS_LOOK_INTO_FUNCTION_TERMS ? occurs_in_literal(literal, variable)
-                                           : occurs_as_direct_argument(literal, variable);
+    return CHECKS_LOOK_INTO_FUNCTION_TERMS ? occursInLiteral(literal, variable)
+                                           : occursAsDirectArgument(literal, variable);
 }
 
-bool is_builtin_needing_inputs(const ATOM& atom)
+bool isBuiltinNeedingInputs(const ATOM& atom)
 {
     return atom.isBuiltin() && builtinOf(atom)->getNeedToBeBound() != 0;
 }
 
 // Positive literals that bind by occurrence: neither aggregates nor built-ins
 // with inputs.
-bool is_binding_literal(const LITERAL& literal)
+bool isBindingLiteral(const LITERAL& literal)
 {
     const ATOM& atom = literal.getAtom();
-    return !literal.isNegative() && !atom.isAggregate() && !is_builtin_needing_inputs(atom);
+    return !literal.isNegative() && !atom.isAggregate() && !isBuiltinNeedingInputs(atom);
 }
 
-size_t input_count(const ATOM& atom)
+size_t inputCount(const ATOM& atom)
 {
     const size_t arguments = atom.getArguments().size();
     if (!atom.isBuiltin() || !builtinOf(atom)->canProduceOutput())
@@ -118,10 +118,10 @@ size_t input_count(const ATOM& atom)
     return n < 0 ? 0 : size_t(n);
 }
 
-bool bound_in(const TERM& variable, const CONJUNCTION& conjunction)
+bool boundIn(const TERM& variable, const CONJUNCTION& conjunction)
 {
     for (const LITERAL& literal : conjunction)
-        if (is_binding_literal(literal) && occurs_for_checks(literal, variable))
+        if (isBindingLiteral(literal) && occursForChecks(literal, variable))
             return true;
     return false;
 }
@@ -135,15 +135,15 @@ std::vector<TERM> collect_literal_variables(const LITERAL& literal, const CONJUN
     if (atom.isAggregate())
         return result;
     const std::span<const TERM> arguments = atom.getArguments();
-    const size_t inputs = input_count(atom);
+    const size_t inputs = inputCount(atom);
     for (size_t i = 0; i < inputs && i < arguments.size(); ++i) {
         const TERM& argument = arguments[i];
         if (argument.isVariable()) {
-            if (!bound_in(argument, conjunction))
+            if (!boundIn(argument, conjunction))
                 result.push_back(argument);
         } else if (argument.isComplex() && CHECKS_LOOK_INTO_FUNCTION_TERMS) {
             for (const TERM& variable : variablesOf(argument)) {
-                if (!bound_in(variable, conjunction)) {
+                if (!boundIn(variable, conjunction)) {
                     result.push_back(argument);
                     break;
                 }
@@ -161,7 +161,7 @@ bool check_aggregation_variables(const ATOM& aggregateAtom, const CONJUNCTION& b
             return false;
         bool inCondition = false;
         for (const LITERAL& literal : function.conjunction)
-            if (occurs_for_checks(literal, variable))
+            if (occursForChecks(literal, variable))
                 inCondition = true;
         if (!inCondition)
             return false;
@@ -171,7 +171,7 @@ bool check_aggregation_variables(const ATOM& aggregateAtom, const CONJUNCTION& b
                 const AGGREGATEATOM& other = *atom.getAggregate();
                 if (other.lowerGuard == variable || other.upperGuard == variable)
                     return false;
-            } else if (occurs_in_literal(literal, variable)) {
+            } else if (occursInLiteral(literal, variable)) {
                 return false;
             }
         }
@@ -194,7 +194,7 @@ bool propagate_aggregate_bindings_rec(const TERM& x, const CONJUNCTION& body, CO
     for (size_t j = 0; j < literals.size(); ++j) {
         const LITERAL& literal = literals[j];
         const ATOM& atom = literal.getAtom();
-        if (is_binding_literal(literal) && occurs_in_literal(literal, x)) {
+        if (isBindingLiteral(literal) && occursInLiteral(literal, x)) {
             binding.add(literal);
             return true;
         }
@@ -208,7 +208,7 @@ bool propagate_aggregate_bindings_rec(const TERM& x, const CONJUNCTION& body, CO
         }
         if (candidateKind != NONE || !atom.isBuiltin())
             continue;
-        if (!literal.isNegative() && !is_builtin_needing_inputs(atom))
+        if (!literal.isNegative() && !isBuiltinNeedingInputs(atom))
             continue;
         if (!builtinOf(atom)->canProduceOutput())
             continue;
@@ -223,7 +223,7 @@ bool propagate_aggregate_bindings_rec(const TERM& x, const CONJUNCTION& body, CO
             const TERM& argument = arguments[p];
             if (!termContains(argument, x))
                 continue;
-            if (builtinOf(atom)->getNeedToBeBound() == 0 || p >= input_count(atom)) {
+            if (builtinOf(atom)->getNeedToBeBound() == 0 || p >= inputCount(atom)) {
                 candidateKind = BUILTIN;
                 candidate = j;
             }
@@ -256,13 +256,13 @@ EXTENDED_CONJUNCTION check_aggregate_conjunction_safety(const CONJUNCTION& body,
 {
     EXTENDED_CONJUNCTION result;
     for (const LITERAL& literal : condition)
-        sorted_insert(result.conjunction, literal);
+        sortedInsert(result.conjunction, literal);
     CONJUNCTION& binding = analysis.binding[self];
     bool unbound = false;
     const std::vector<LITERAL> literals = result.conjunction.getLiterals();
     for (const LITERAL& literal : literals) {
         const ATOM& atom = literal.getAtom();
-        const bool needsInputs = literal.isNegative() || is_builtin_needing_inputs(atom) ||
+        const bool needsInputs = literal.isNegative() || isBuiltinNeedingInputs(atom) ||
                                  (atom.isAggregate() && !atom.getAggregate()->assignment);
         if (!needsInputs)
             continue;
@@ -273,7 +273,7 @@ EXTENDED_CONJUNCTION check_aggregate_conjunction_safety(const CONJUNCTION& body,
         }
     }
     for (const LITERAL& literal : binding)
-        sorted_insert(result.conjunction, literal);
+        sortedInsert(result.conjunction, literal);
     if (!unbound || isBodySafe(result.conjunction)) {
         result.ok = true;
         return result;
@@ -287,14 +287,14 @@ EXTENDED_CONJUNCTION check_aggregate_conjunction_safety(const CONJUNCTION& body,
 bool conjunction_contains_term(const TERM& t, const std::vector<TERM>& list, const ATOM& aggregateAtom,
                                const CONJUNCTION& body)
 {
-    if (term_in(t, list) || term_in(t, aggregateAtom.getAggregate()->getFunction()->variables))
+    if (termIn(t, list) || termIn(t, aggregateAtom.getAggregate()->getFunction()->variables))
         return false;
     for (const LITERAL& literal : body) {
         if (literal.isNegative())
             continue;
         const ATOM& atom = literal.getAtom();
         if (!atom.isAggregate()) {
-            if (occurs_in_literal(literal, t))
+            if (occursInLiteral(literal, t))
                 return true;
         } else if (atom.getAggregate()->assignment && (atom.getAggregate()->lowerGuard == t)) {
             return true;
@@ -344,7 +344,7 @@ void make_aggregate_aux_rules(ATOM& aggregateAtom, const CONJUNCTION& body, cons
     const bool existed = predicateNames.find(name).second;
     ATOM auxiliary(name.c_str(), &arguments, PREDICATE_NAMES::IDB);
     if (!existed) {
-        RULE rule = make_rule(std::vector<ATOM>{auxiliary}, &extended);
+        RULE rule = makeRule(std::vector<ATOM>{auxiliary}, &extended);
         add_rule(rule);
     }
     CONJUNCTION condition;
@@ -354,7 +354,7 @@ void make_aggregate_aux_rules(ATOM& aggregateAtom, const CONJUNCTION& body, cons
 
 // Whether the one-literal condition of an aggregate can stay as it is: no
 // argument other than the aggregation variables needs a binding.
-bool condition_stands_alone(const ATOM& aggregateAtom, const CONJUNCTION& extended)
+bool conditionStandsAlone(const ATOM& aggregateAtom, const CONJUNCTION& extended)
 {
     if (extended.size() != 1)
         return false;
@@ -365,7 +365,7 @@ bool condition_stands_alone(const ATOM& aggregateAtom, const CONJUNCTION& extend
     for (const TERM& argument : atom.getArguments()) {
         if (argument.isComplex())
             return false;
-        if (argument.isVariable() && !term_in(argument, function.variables))
+        if (argument.isVariable() && !termIn(argument, function.variables))
             return false;
     }
     return true;
@@ -387,11 +387,11 @@ bool rewrite_rule_aggregates(AGGREGATE_ANALYSIS& analysis, CONJUNCTION& body)
                 continue;
             for (unsigned j : dependencies) {
                 const LITERAL& supplier = body[j];
-                sorted_insert(analysis.extended[i].conjunction, supplier);
+                sortedInsert(analysis.extended[i].conjunction, supplier);
                 analysis.binding[i].add(supplier);
                 const std::vector<LITERAL> supplierBinding = analysis.binding[j].getLiterals();
                 for (const LITERAL& literal : supplierBinding) {
-                    sorted_insert(analysis.extended[i].conjunction, literal);
+                    sortedInsert(analysis.extended[i].conjunction, literal);
                     analysis.binding[i].add(literal);
                 }
                 --analysis.counter;
@@ -408,7 +408,7 @@ bool rewrite_rule_aggregates(AGGREGATE_ANALYSIS& analysis, CONJUNCTION& body)
 
 } // namespace
 
-void sorted_insert(CONJUNCTION& conjunction, const LITERAL& literal)
+void sortedInsert(CONJUNCTION& conjunction, const LITERAL& literal)
 {
     const std::vector<LITERAL>& literals = conjunction.getLiterals();
     const size_t positives = conjunction.positiveCount();
@@ -440,7 +440,7 @@ void check_rule_aggregates(CONJUNCTION& body)
             continue;
         hasAggregates = true;
         for (const TERM& variable : atom.getAggregate()->getFunction()->variables) {
-            if (term_in(variable, collected))
+            if (termIn(variable, collected))
                 report("Variables to be aggregated over can not be used in a different aggregate atom");
             else
                 collected.push_back(variable);
@@ -471,10 +471,10 @@ void check_rule_aggregates(CONJUNCTION& body)
         const AGGREGATEFUNCTION& function = *atom.getAggregate()->getFunction();
         const CONJUNCTION condition = function.conjunction;
         for (const TERM& variable : collected) {
-            if (term_in(variable, function.variables))
+            if (termIn(variable, function.variables))
                 continue;
             for (const LITERAL& literal : condition) {
-                if (occurs_for_checks(literal, variable)) {
+                if (occursForChecks(literal, variable)) {
                     report("Variables to be aggregated over can not be used in a different aggregate atom");
                     break;
                 }
@@ -483,7 +483,7 @@ void check_rule_aggregates(CONJUNCTION& body)
         const unsigned before = analysis.counter;
         analysis.extended[i] = check_aggregate_conjunction_safety(body, condition, i, analysis);
         if (analysis.extended[i].ok && analysis.counter == before &&
-            !condition_stands_alone(atom, analysis.extended[i].conjunction))
+            !conditionStandsAlone(atom, analysis.extended[i].conjunction))
             make_aggregate_aux_rules(atom, body, analysis.extended[i].conjunction);
     }
     if (!rewrite_rule_aggregates(analysis, body))

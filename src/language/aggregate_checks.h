@@ -13,4 +13,4 @@ void check_rule_aggregates(CONJUNCTION& body);
 // Inserts the literal into its section (positive or negative) before the
 // first literal that is not less than it in the atom order, unless an equal
 // literal is there already.
-void sorted_insert(CONJUNCTION& conjunction, const LITERAL& literal);
+void sortedInsert(CONJUNCTION& conjunction, const LITERAL& literal);

@@ -42,7 +42,7 @@ void yyerror(const char* message)
     // rest of the input is dropped, so that the next input starts afresh.
     if (std::strcmp(message, "memory exhausted") == 0) {
         ++parseErrors;
-        scanner_discard_input();
+        scannerDiscardInput();
     }
 }
 
@@ -109,8 +109,8 @@ void yyerror(const char* message)
 
 %destructor { std::free($$); } <text>
 %destructor { delete $$; } <term> <terms> <atom> <literal> <body> <head> <builtin> <aggregate> <objectList>
-%destructor { free_rule_list($$); } <rules>
-%destructor { free_weight_level($$); } <weightLevel>
+%destructor { freeRuleList($$); } <rules>
+%destructor { freeWeightLevel($$); } <weightLevel>
 
 %expect 1
 %start program
@@ -147,7 +147,7 @@ statement
     | clause
     | query_statement
     | constant_definition
-    | maxint_assignment "."                { maxint_statement($1); delete $1; }
+    | maxint_assignment "."                { maxintStatement($1); delete $1; }
     ;
 
 object_clauses
@@ -156,7 +156,7 @@ object_clauses
     ;
 
 object_start
-    : %empty                               { open_object($<text>-1, $<objectList>0);
+    : %empty                               { openObject($<text>-1, $<objectList>0);
                                              $<objectList>0 = nullptr; }
     ;
 
@@ -183,8 +183,8 @@ parent_list
     ;
 
 clause
-    : rule_statement                       { store_rules($1, false); endStatementChecks(); }
-    | strict_rule_statement                { store_rules($1, true); endStatementChecks(); }
+    : rule_statement                       { storeRules($1, false); endStatementChecks(); }
+    | strict_rule_statement                { storeRules($1, true); endStatementChecks(); }
     | constraint                           { endStatementChecks(); }
     | weak_constraint                      { endStatementChecks(); }
     ;
@@ -201,43 +201,43 @@ odbc_directive
 import_directive
     : "#import" "(" IDENTIFIER "," odbc_user "," odbc_password "," odbc_select ","
       IDENTIFIER import_type_part ")" "."
-                                           { store_odbc_import($3, $5, $7, $9, $11, $12); }
+                                           { storeOdbcImport($3, $5, $7, $9, $11, $12); }
     ;
 
 import_type_part
     : %empty                               { $$ = strdup(""); }
-    | "," IDENTIFIER ":" type_list         { check_odbc_type_keyword($2); std::free($2); $$ = $4; }
+    | "," IDENTIFIER ":" type_list         { checkOdbcTypeKeyword($2); std::free($2); $$ = $4; }
     ;
 
 type_list
     : IDENTIFIER
-    | type_list "," IDENTIFIER             { $$ = join_type_names($1, $3); }
+    | type_list "," IDENTIFIER             { $$ = joinTypeNames($1, $3); }
     ;
 
 export_directive
     : "#export" "(" IDENTIFIER "," odbc_user "," odbc_password "," IDENTIFIER ","
       IDENTIFIER export_delete_part ")" "."
-                                           { store_odbc_export($3, $5, $7, $11, $9, $12); }
+                                           { storeOdbcExport($3, $5, $7, $11, $9, $12); }
     | "#exportQueryResult" "(" IDENTIFIER "," odbc_user "," odbc_password "," IDENTIFIER
       export_delete_part ")" "."
-                                           { store_odbc_export($3, $5, $7, $9, strdup(""), $10); }
+                                           { storeOdbcExport($3, $5, $7, $9, strdup(""), $10); }
     ;
 
 odbc_user
-    : IDENTIFIER                           { $$ = unquote_odbc_text($1, "user string must be enclosed by double quotes"); }
+    : IDENTIFIER                           { $$ = unquoteOdbcText($1, "user string must be enclosed by double quotes"); }
     ;
 
 odbc_password
-    : IDENTIFIER                           { $$ = unquote_odbc_text($1, "password string must be enclosed by double quotes"); }
+    : IDENTIFIER                           { $$ = unquoteOdbcText($1, "password string must be enclosed by double quotes"); }
     ;
 
 odbc_select
-    : IDENTIFIER                           { $$ = unquote_odbc_text($1, "select string must be enclosed by double quotes"); }
+    : IDENTIFIER                           { $$ = unquoteOdbcText($1, "select string must be enclosed by double quotes"); }
     ;
 
 export_delete_part
     : %empty                               { $$ = strdup(""); }
-    | "," IDENTIFIER                       { $$ = unquote_odbc_text($2, "delete condition must be enclosed by double quotes"); }
+    | "," IDENTIFIER                       { $$ = unquoteOdbcText($2, "delete condition must be enclosed by double quotes"); }
     ;
 
 rule_statement
@@ -249,9 +249,9 @@ strict_rule_statement
     ;
 
 head_and_body
-    : head                                 { $$ = make_rule_list($1, nullptr); }
-    | head ":-"                            { $$ = make_rule_list($1, nullptr); }
-    | head ":-" body                       { check_rule_aggregates(*$3); $$ = make_rule_list($1, $3); }
+    : head                                 { $$ = makeRuleList($1, nullptr); }
+    | head ":-"                            { $$ = makeRuleList($1, nullptr); }
+    | head ":-" body                       { check_rule_aggregates(*$3); $$ = makeRuleList($1, $3); }
     | identifier "(" term "." "." term ")" { $$ = make_integer_range(false, $1, *$3, *$6);
                                              std::free($1); delete $3; delete $6; }
     | "~" identifier "(" term "." "." term ")"
@@ -263,33 +263,33 @@ head_and_body
     ;
 
 constraint
-    : ":-" body "."                        { store_constraint($2); }
+    : ":-" body "."                        { storeConstraint($2); }
     ;
 
 weak_constraint
-    : ":~" body "." weight_and_level       { store_weak_constraint($2, $4); }
+    : ":~" body "." weight_and_level       { storeWeakConstraint($2, $4); }
     ;
 
 weight_and_level
-    : %empty                               { $$ = make_weight_level(1, nullptr, nullptr); }
-    | "[" ":" level "]"                    { $$ = make_weight_level(2, nullptr, $3); }
-    | "[" weight ":" "]"                   { $$ = make_weight_level(3, $2, nullptr); }
-    | "[" weight ":" level "]"             { $$ = make_weight_level(4, $2, $4); }
+    : %empty                               { $$ = makeWeightLevel(1, nullptr, nullptr); }
+    | "[" ":" level "]"                    { $$ = makeWeightLevel(2, nullptr, $3); }
+    | "[" weight ":" "]"                   { $$ = makeWeightLevel(3, $2, nullptr); }
+    | "[" weight ":" level "]"             { $$ = makeWeightLevel(4, $2, $4); }
     ;
 
 weight
     : identifier                           { $$ = new TERM(identifier_term($1)); std::free($1); }
-    | decimal_number                       { $$ = weight_term($1); }
+    | decimal_number                       { $$ = weightTerm($1); }
     ;
 
 level
     : identifier                           { $$ = new TERM(identifier_term($1)); std::free($1); }
-    | unsigned_number                      { $$ = new TERM(integer_term(level_value($1))); }
+    | unsigned_number                      { $$ = new TERM(integerConstantTerm(levelValue($1))); }
     ;
 
 decimal_number
     : unsigned_number                      { $$ = $1 * 1000; }
-    | unsigned_number "." NUMBER           { $$ = $1 * 1000 + weight_fraction($3); std::free($3); }
+    | unsigned_number "." NUMBER           { $$ = $1 * 1000 + weightFraction($3); std::free($3); }
     ;
 
 unsigned_number
@@ -297,7 +297,7 @@ unsigned_number
     ;
 
 query_statement
-    : body "?"                             { store_query($1); endStatementChecks(); }
+    : body "?"                             { storeQuery($1); endStatementChecks(); }
     ;
 
 head
@@ -307,16 +307,16 @@ head
 
 body
     : literal                              { $$ = new CONJUNCTION; $$->add(*$1); delete $1; }
-    | body body_comma literal              { $$ = $1; add_literal_once(*$$, *$3); delete $3; }
+    | body body_comma literal              { $$ = $1; addLiteralOnce(*$$, *$3); delete $3; }
     ;
 
 literal
-    : atom                                 { $$ = make_literal($1, false); }
-    | "not" atom                           { $$ = make_literal($2, true); }
-    | builtin_atom                         { $$ = make_literal($1, false); }
-    | "not" builtin_atom                   { $$ = make_literal($2, true); }
-    | aggregate_literal                    { $$ = make_literal($1, false); }
-    | "not" aggregate_literal              { $$ = make_literal($2, true); }
+    : atom                                 { $$ = makeLiteral($1, false); }
+    | "not" atom                           { $$ = makeLiteral($2, true); }
+    | builtin_atom                         { $$ = makeLiteral($1, false); }
+    | "not" builtin_atom                   { $$ = makeLiteral($2, true); }
+    | aggregate_literal                    { $$ = makeLiteral($1, false); }
+    | "not" aggregate_literal              { $$ = makeLiteral($2, true); }
     ;
 
 atom
@@ -344,7 +344,7 @@ builtin_atom
     | term comparison_operator term        { $$ = make_builtin_atom($2, *$1, *$3); delete $1; delete $3; }
     | simple_term "=" term                 { $$ = make_builtin_atom(new EQUALITY_BUILTIN, *$1, *$3);
                                              delete $1; delete $3; }
-    | "#int" arguments_1                   { $$ = make_int_atom($2); delete $2; }
+    | "#int" arguments_1                   { $$ = makeIntAtom($2); delete $2; }
     | "#int" arguments_3                   { $$ = make_builtin_atom(new INT_BUILTIN, $2); delete $2; }
     | "#prec" arguments_2                  { $$ = make_builtin_atom(new PREC_BUILTIN, $2); delete $2; }
     | "#succ" arguments_2                  { $$ = make_builtin_atom(new SUCC_BUILTIN, $2); delete $2; }
@@ -353,9 +353,9 @@ builtin_atom
                                            { $$ = make_builtin_atom($4, *$3, *$5, *$1);
                                              delete $1; delete $3; delete $5; }
     | maxint_assignment arithmetic_operator term
-                                           { $$ = make_maxint_arithmetic_atom($2, *$1, *$3);
+                                           { $$ = makeMaxintArithmeticAtom($2, *$1, *$3);
                                              delete $1; delete $3; }
-    | "#rand" arguments_1                  { $$ = make_rand_atom($2); delete $2; }
+    | "#rand" arguments_1                  { $$ = makeRandAtom($2); delete $2; }
     | "#rand" arguments_3                  { $$ = make_builtin_atom(new RAND_BUILTIN, $2); delete $2; }
     | list_builtin_atom
     ;
@@ -374,20 +374,20 @@ list_builtin_atom
     ;
 
 aggregate_literal
-    : term "<" aggregate_atom              { $$ = make_aggregate_literal($1, false, nullptr, true, $3); }
-    | term "<=" aggregate_atom             { $$ = make_aggregate_literal($1, true, nullptr, true, $3); }
-    | simple_term "=" aggregate_atom       { $$ = make_aggregate_literal($1, true, new TERM(*$1), true, $3); }
-    | term ">=" aggregate_atom             { $$ = make_aggregate_literal(nullptr, true, $1, true, $3); }
-    | term ">" aggregate_atom              { $$ = make_aggregate_literal(nullptr, true, $1, false, $3); }
-    | aggregate_atom "<" term              { $$ = make_aggregate_literal(nullptr, true, $3, false, $1); }
-    | aggregate_atom "<=" term             { $$ = make_aggregate_literal(nullptr, true, $3, true, $1); }
-    | aggregate_atom "=" term              { $$ = make_aggregate_literal($3, true, new TERM(*$3), true, $1); }
-    | aggregate_atom ">=" term             { $$ = make_aggregate_literal($3, true, nullptr, true, $1); }
-    | aggregate_atom ">" term              { $$ = make_aggregate_literal($3, false, nullptr, true, $1); }
-    | term "<" aggregate_atom "<" term     { $$ = make_aggregate_literal($1, false, $5, false, $3); }
-    | term "<" aggregate_atom "<=" term    { $$ = make_aggregate_literal($1, false, $5, true, $3); }
-    | term "<=" aggregate_atom "<" term    { $$ = make_aggregate_literal($1, true, $5, false, $3); }
-    | term "<=" aggregate_atom "<=" term   { $$ = make_aggregate_literal($1, true, $5, true, $3); }
+    : term "<" aggregate_atom              { $$ = makeAggregateLiteral($1, false, nullptr, true, $3); }
+    | term "<=" aggregate_atom             { $$ = makeAggregateLiteral($1, true, nullptr, true, $3); }
+    | simple_term "=" aggregate_atom       { $$ = makeAggregateLiteral($1, true, new TERM(*$1), true, $3); }
+    | term ">=" aggregate_atom             { $$ = makeAggregateLiteral(nullptr, true, $1, true, $3); }
+    | term ">" aggregate_atom              { $$ = makeAggregateLiteral(nullptr, true, $1, false, $3); }
+    | aggregate_atom "<" term              { $$ = makeAggregateLiteral(nullptr, true, $3, false, $1); }
+    | aggregate_atom "<=" term             { $$ = makeAggregateLiteral(nullptr, true, $3, true, $1); }
+    | aggregate_atom "=" term              { $$ = makeAggregateLiteral($3, true, new TERM(*$3), true, $1); }
+    | aggregate_atom ">=" term             { $$ = makeAggregateLiteral($3, true, nullptr, true, $1); }
+    | aggregate_atom ">" term              { $$ = makeAggregateLiteral($3, false, nullptr, true, $1); }
+    | term "<" aggregate_atom "<" term     { $$ = makeAggregateLiteral($1, false, $5, false, $3); }
+    | term "<" aggregate_atom "<=" term    { $$ = makeAggregateLiteral($1, false, $5, true, $3); }
+    | term "<=" aggregate_atom "<" term    { $$ = makeAggregateLiteral($1, true, $5, false, $3); }
+    | term "<=" aggregate_atom "<=" term   { $$ = makeAggregateLiteral($1, true, $5, true, $3); }
     ;
 
 two_argument_list_builtin
@@ -426,7 +426,7 @@ arithmetic_operator
 
 aggregate_atom
     : aggregate_function "{" term_list ":" body "}"
-                                           { $$ = make_aggregate_pred($1, $3, $5); delete $3; delete $5; }
+                                           { $$ = makeAggregatePred($1, $3, $5); delete $3; delete $5; }
     ;
 
 aggregate_function
@@ -460,20 +460,20 @@ arguments_4
     ;
 
 term
-    : identifier                           { $$ = new TERM(named_or_identifier_term($1)); std::free($1); }
+    : identifier                           { $$ = new TERM(namedOrIdentifierTerm($1)); std::free($1); }
     | number
-    | "_"                                  { $$ = new TERM(anonymous_variable()); }
+    | "_"                                  { $$ = new TERM(anonymousVariable()); }
     | maxint_constant
-    | "~" term                             { report_negated_term(); $$ = $2; }
-    | "-" term                             { report_negated_term(); $$ = $2; }
+    | "~" term                             { reportNegatedTerm(); $$ = $2; }
+    | "-" term                             { reportNegatedTerm(); $$ = $2; }
     | function_term
     | list_term
     ;
 
 simple_term
-    : identifier                           { $$ = new TERM(named_or_identifier_term($1)); std::free($1); }
+    : identifier                           { $$ = new TERM(namedOrIdentifierTerm($1)); std::free($1); }
     | number
-    | "_"                                  { $$ = new TERM(anonymous_variable()); }
+    | "_"                                  { $$ = new TERM(anonymousVariable()); }
     ;
 
 identifier
@@ -482,30 +482,30 @@ identifier
     ;
 
 number
-    : unsigned_number                      { $$ = new TERM(number_term(static_cast<int>($1))); }
+    : unsigned_number                      { $$ = new TERM(numberTerm(static_cast<int>($1))); }
     ;
 
 maxint_constant
-    : "#maxint"                            { $$ = new TERM(maxint_term()); }
+    : "#maxint"                            { $$ = new TERM(maxintTerm()); }
     ;
 
 constant_definition
     : "#const" identifier "=" unsigned_number "."
-                                           { define_numeric_constant($2, static_cast<int>($4)); std::free($2); }
+                                           { defineNumericConstant($2, static_cast<int>($4)); std::free($2); }
     | "#const" identifier "=" identifier "."
-                                           { define_symbolic_constant($2, $4); std::free($2); std::free($4); }
+                                           { defineSymbolicConstant($2, $4); std::free($2); std::free($4); }
     ;
 
 function_term
-    : identifier "(" term_list ")"         { $$ = new TERM(function_term($1, *$3)); std::free($1); delete $3; }
+    : identifier "(" term_list ")"         { $$ = new TERM(functionTerm($1, *$3)); std::free($1); delete $3; }
     ;
 
 list_term
-    : list_open term_list "]"              { $$ = new TERM(list_of_elements(*$2)); delete $2; }
-    | list_open term "|" list_term "]"     { $$ = new TERM(list_with_tail(*$2, *$4)); delete $2; delete $4; }
-    | list_open term "|" identifier "]"    { $$ = new TERM(list_with_variable_tail(*$2, $4));
+    : list_open term_list "]"              { $$ = new TERM(listOfElements(*$2)); delete $2; }
+    | list_open term "|" list_term "]"     { $$ = new TERM(listWithTail(*$2, *$4)); delete $2; delete $4; }
+    | list_open term "|" identifier "]"    { $$ = new TERM(listWithVariableTail(*$2, $4));
                                              delete $2; std::free($4); }
-    | list_open "]"                        { $$ = new TERM(list_of_elements({})); }
+    | list_open "]"                        { $$ = new TERM(listOfElements({})); }
     ;
 
 /* In a language without lists a "[" that begins a term is a syntax error. */

@@ -29,4 +29,4 @@ bool parse_text(Program& program, std::stringstream& stream);
 int scanner_end_of_input();
 
 // Drops what the scanner has buffered of the current input.
-void scanner_discard_input();
+void scannerDiscardInput();

@@ -22,7 +22,7 @@
 
 namespace {
 
-bool literal_is_ground(const LITERAL& literal)
+bool literalIsGround(const LITERAL& literal)
 {
     const ATOM& atom = literal.getAtom();
     if (atom.isAggregate())
@@ -51,7 +51,7 @@ bool prepare_query(Program& program, QueryMode mode, int* addedConstraints)
     unsigned maxVariable = 0;
     bool ground = true;
     for (const LITERAL& literal : (*query)) {
-        if (literal_is_ground(literal))
+        if (literalIsGround(literal))
             continue;
         ground = false;
         program.queryGround = false;
@@ -69,7 +69,7 @@ bool prepare_query(Program& program, QueryMode mode, int* addedConstraints)
 
     if ((brave || cautious) && ground && !program.inputWeakConstraints.empty()) {
         program.inputRules.push_back(
-            make_rule(std::vector<ATOM>{ATOM("#query", nullptr, PREDICATE_NAMES::QUERY)}, query));
+            makeRule(std::vector<ATOM>{ATOM("#query", nullptr, PREDICATE_NAMES::QUERY)}, query));
         return true;
     }
     if (cautious) {
@@ -86,7 +86,7 @@ bool prepare_query(Program& program, QueryMode mode, int* addedConstraints)
             return false;
         }
         for (const LITERAL& literal : (*query)) {
-            if (!literal_is_ground(literal))
+            if (!literalIsGround(literal))
                 continue;
             CONJUNCTION body;
             body.add(LITERAL(literal.getAtom(), !literal.isNegative()));
@@ -103,6 +103,6 @@ bool prepare_query(Program& program, QueryMode mode, int* addedConstraints)
     for (unsigned number = 0; number <= maxVariable; ++number)
         arguments.push_back(TERM::variable(number));
     ATOM head("#query", &arguments, PREDICATE_NAMES::QUERY);
-    program.inputRules.push_back(make_rule(std::vector<ATOM>{head}, query));
+    program.inputRules.push_back(makeRule(std::vector<ATOM>{head}, query));
     return true;
 }

@@ -24,13 +24,13 @@
 
 namespace {
 
-void end_statement_variables()
+void endStatementVariables()
 {
     ruleVariableCount = 0;
     variableIndexByName.clear();
 }
 
-bool atom_mentions(const ATOM& atom, TERM variable)
+bool atomMentions(const ATOM& atom, TERM variable)
 {
     if (atom.isAggregate()) {
         const AGGREGATEATOM& aggregate = *atom.getAggregate();
@@ -41,7 +41,7 @@ bool atom_mentions(const ATOM& atom, TERM variable)
             if (termContains(term, variable))
                 return true;
         for (const LITERAL& literal : function.conjunction)
-            if (atom_mentions(literal.getAtom(), variable))
+            if (atomMentions(literal.getAtom(), variable))
                 return true;
         return false;
     }
@@ -52,7 +52,7 @@ bool atom_mentions(const ATOM& atom, TERM variable)
 }
 
 // Whether the variable occurs inside a function or list argument of the atom.
-bool nested_in_arguments(const ATOM& atom, TERM variable)
+bool nestedInArguments(const ATOM& atom, TERM variable)
 {
     for (TERM argument : atom.getArguments())
         if (argument.isComplex() && argument.getComplex().includesTerm(variable))
@@ -63,25 +63,25 @@ bool nested_in_arguments(const ATOM& atom, TERM variable)
 // Whether the variable occurs only where the fold replaces it: as a direct
 // argument of a head atom or of a positive literal, as a guard of a positive
 // aggregate, or as a direct argument of the first literal of its condition.
-bool fold_reaches_every_occurrence(const std::vector<ATOM>* head, const CONJUNCTION& body, TERM variable,
-                                   const std::vector<const TERM*>& extraOccurrences)
+bool foldReachesEveryOccurrence(const std::vector<ATOM>* head, const CONJUNCTION& body, TERM variable,
+                                const std::vector<const TERM*>& extraOccurrences)
 {
     for (const TERM* term : extraOccurrences)
         if (term && termContains(*term, variable))
             return false;
     if (head)
         for (const ATOM& atom : *head)
-            if (nested_in_arguments(atom, variable))
+            if (nestedInArguments(atom, variable))
                 return false;
     for (size_t i = 0; i < body.size(); ++i) {
         const ATOM& atom = body[i].getAtom();
         if (i >= body.positiveCount()) {
-            if (atom_mentions(atom, variable))
+            if (atomMentions(atom, variable))
                 return false;
             continue;
         }
         if (!atom.isAggregate()) {
-            if (nested_in_arguments(atom, variable))
+            if (nestedInArguments(atom, variable))
                 return false;
             continue;
         }
@@ -92,15 +92,15 @@ bool fold_reaches_every_occurrence(const std::vector<ATOM>* head, const CONJUNCT
         const CONJUNCTION& condition = function.conjunction;
         for (size_t c = 0; c < condition.size(); ++c) {
             const ATOM& conditionAtom = condition[c].getAtom();
-            if (c > 0 || conditionAtom.isAggregate() ? atom_mentions(conditionAtom, variable)
-                                                     : nested_in_arguments(conditionAtom, variable))
+            if (c > 0 || conditionAtom.isAggregate() ? atomMentions(conditionAtom, variable)
+                                                     : nestedInArguments(conditionAtom, variable))
                 return false;
         }
     }
     return true;
 }
 
-void replace_in_arguments(ATOM& atom, TERM replacement, TERM target)
+void replaceInArguments(ATOM& atom, TERM replacement, TERM target)
 {
     if (atom.isAggregate())
         return;
@@ -117,31 +117,31 @@ void replace_in_arguments(ATOM& atom, TERM replacement, TERM target)
 }
 
 // The EDB, the rule vector and the parents of the object being read.
-VATOMSET& current_facts()
+VATOMSET& currentFacts()
 {
     return readTarget->factsOf(currentObject);
 }
 
-RULES& current_rules()
+RULES& currentRules()
 {
     return readTarget->rulesOf(currentObject);
 }
 
-const std::vector<unsigned>* current_parents()
+const std::vector<unsigned>* currentParents()
 {
     return readTarget->objects.empty() ? nullptr : readTarget->objects[currentObject].parents;
 }
 
-RULE bodiless_rule(const ATOM& atom)
+RULE bodilessRule(const ATOM& atom)
 {
-    return make_rule({atom}, nullptr);
+    return makeRule({atom}, nullptr);
 }
 
 // In an object with parents, an atom contradicts the parents' atoms of the
 // complementary predicate with the same arguments.
-void record_complement_if_overridden(const ATOM& atom)
+void recordComplementIfOverridden(const ATOM& atom)
 {
-    const std::vector<unsigned>* parents = current_parents();
+    const std::vector<unsigned>* parents = currentParents();
     if (!parents || !atom.occursComplementary())
         return;
     const char* name = atom.getPredicateName();
@@ -152,25 +152,25 @@ void record_complement_if_overridden(const ATOM& atom)
     record_overridden_atom(complement, parents);
 }
 
-void store_fact(const RULE& rule)
+void storeFact(const RULE& rule)
 {
     const ATOM& atom = rule.getHead()[0];
     const uint32_t predicate = atom.getPredicate();
     const PREDICATE_NAMES::TYPE type = predicateNames.getType(predicate);
     if (type != PREDICATE_NAMES::UNKNOWN && type != PREDICATE_NAMES::EDB) {
         predicateNames.setType(predicate, PREDICATE_NAMES::IDB);
-        readTarget->inputRules.push_back(bodiless_rule(atom));
+        readTarget->inputRules.push_back(bodilessRule(atom));
         return;
     }
     if (type == PREDICATE_NAMES::UNKNOWN)
         predicateNames.setType(predicate, PREDICATE_NAMES::EDB);
-    current_facts().add(atom);
-    record_complement_if_overridden(atom);
+    currentFacts().add(atom);
+    recordComplementIfOverridden(atom);
 }
 
 // A predicate that gets its first rule becomes IDB; its facts in the
 // program's EDB become bodiless rules, in the EDB's order.
-void make_idb(uint32_t predicate)
+void makeIdb(uint32_t predicate)
 {
     const PREDICATE_NAMES::TYPE type = predicateNames.getType(predicate);
     if (type == PREDICATE_NAMES::IDB)
@@ -180,20 +180,20 @@ void make_idb(uint32_t predicate)
         return;
     ATOMSET& facts = readTarget->EDB.setOf(predicate);
     for (const ATOM& fact : facts)
-        readTarget->inputRules.push_back(bodiless_rule(fact));
+        readTarget->inputRules.push_back(bodilessRule(fact));
     facts.clear();
 }
 
-void store_rule(const RULE& rule)
+void storeRule(const RULE& rule)
 {
     for (const ATOM& atom : rule.getHead())
-        make_idb(atom.getPredicate());
+        makeIdb(atom.getPredicate());
     if (ruleVariableCount != 0)
         readTarget->rulesGround = false;
-    current_rules().push_back(rule);
-    if (current_parents())
+    currentRules().push_back(rule);
+    if (currentParents())
         for (const ATOM& atom : rule.getHead())
-            record_complement_if_overridden(atom);
+            recordComplementIfOverridden(atom);
 }
 
 } // namespace
@@ -209,11 +209,11 @@ void add_rule(RULE& rule)
         parse_error("Rule contains too many variables");
         ++parseErrors;
     } else if (!rule.body && rule.head->size() <= 1) {
-        store_fact(rule);
+        storeFact(rule);
     } else {
-        store_rule(rule);
+        storeRule(rule);
     }
-    end_statement_variables();
+    endStatementVariables();
 }
 
 void preprocess_builtins(std::vector<ATOM>* head, CONJUNCTION& body,
@@ -238,11 +238,11 @@ void preprocess_builtins(std::vector<ATOM>* head, CONJUNCTION& body,
         } else {
             continue;
         }
-        if (!fold_reaches_every_occurrence(head, body, target, extraOccurrences))
+        if (!foldReachesEveryOccurrence(head, body, target, extraOccurrences))
             continue;
         if (head)
             for (ATOM& headAtom : *head)
-                replace_in_arguments(headAtom, replacement, target);
+                replaceInArguments(headAtom, replacement, target);
         replace_term_in_conjunction(body, replacement, target);
     }
 }
@@ -254,14 +254,14 @@ void replace_term_in_conjunction(CONJUNCTION& body, const TERM& replacement, con
     for (size_t i = 0; i < positives; ++i) {
         ATOM& atom = literals[i].getAtom();
         if (!atom.isAggregate()) {
-            replace_in_arguments(atom, replacement, target);
+            replaceInArguments(atom, replacement, target);
             continue;
         }
         AGGREGATEATOM& aggregate = *atom.getAggregate();
         AGGREGATEFUNCTION& function = *aggregate.getFunction();
         auto& condition = function.conjunction;
         if (!condition.empty() && !condition[0].getAtom().isAggregate())
-            replace_in_arguments(condition[0].getAtom(), replacement, target);
+            replaceInArguments(condition[0].getAtom(), replacement, target);
         bool guardReplaced = false;
         if (aggregate.upperGuard == target) {
             aggregate.upperGuard = replacement;
@@ -292,13 +292,13 @@ std::vector<RULE>* make_integer_range(bool negated, const char* name, const TERM
         std::vector<TERM> arguments{TERM::integer(int(value))};
         ATOM* atom = negated ? make_negated_atom(name, &arguments)
                              : new ATOM(name, &arguments, PREDICATE_NAMES::UNKNOWN);
-        rules->push_back(bodiless_rule(*atom));
+        rules->push_back(bodilessRule(*atom));
         delete atom;
     }
     return rules;
 }
 
-void free_rule_list(std::vector<RULE>* rules)
+void freeRuleList(std::vector<RULE>* rules)
 {
     delete rules;
 }

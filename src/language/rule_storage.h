@@ -32,4 +32,4 @@ void replace_term_in_conjunction(CONJUNCTION& body, const TERM& replacement, con
 std::vector<RULE>* make_integer_range(bool negated, const char* name, const TERM& low, const TERM& high);
 
 // Frees a rule list of the parser.
-void free_rule_list(std::vector<RULE>* rules);
+void freeRuleList(std::vector<RULE>* rules);

@@ -17,14 +17,14 @@
 namespace {
 
 // Whether X occurs in the term, at any depth.
-bool occurs_in(const TERM& term, const TERM& variable)
+bool occursIn(const TERM& term, const TERM& variable)
 {
     return (term == variable) || (term.isComplex() && term.getComplex().includesTerm(variable));
 }
 
 // The number of leading arguments that are inputs of a built-in that can
 // produce output; a negative count -k means all arguments but the last k.
-size_t input_count(const BUILTIN_TYPE& builtin, size_t argumentCount)
+size_t inputCount(const BUILTIN_TYPE& builtin, size_t argumentCount)
 {
     int n = builtin.getNeedToBeBound();
     if (n < 0)
@@ -32,7 +32,7 @@ size_t input_count(const BUILTIN_TYPE& builtin, size_t argumentCount)
     return n < 0 ? 0 : size_t(n);
 }
 
-bool builtin_binds(const ATOM& atom, const TERM& variable)
+bool builtinBinds(const ATOM& atom, const TERM& variable)
 {
     const BUILTIN_TYPE& builtin = *builtinOf(atom);
     const std::span<const TERM> arguments = atom.getArguments();
@@ -46,15 +46,15 @@ bool builtin_binds(const ATOM& atom, const TERM& variable)
     if (!builtin.canProduceOutput())
         return false;
     for (size_t p = 0; p < arguments.size(); ++p) {
-        if (!occurs_in(arguments[p], variable))
+        if (!occursIn(arguments[p], variable))
             continue;
-        const size_t n = input_count(builtin, arguments.size());
+        const size_t n = inputCount(builtin, arguments.size());
         return n == 0 || p >= n;
     }
     return false;
 }
 
-bool literal_binds(const LITERAL& literal, const TERM& variable)
+bool literalBinds(const LITERAL& literal, const TERM& variable)
 {
     const ATOM& atom = literal.getAtom();
     if (atom.isAggregate()) {
@@ -64,22 +64,22 @@ bool literal_binds(const LITERAL& literal, const TERM& variable)
     if (atom.isBuiltin()) {
         if (!literal.isNegative() && builtinOf(atom)->getNeedToBeBound() == 0) {
             for (const TERM& argument : atom.getArguments())
-                if (occurs_in(argument, variable))
+                if (occursIn(argument, variable))
                     return true;
             return false;
         }
-        return builtin_binds(atom, variable);
+        return builtinBinds(atom, variable);
     }
     if (literal.isNegative())
         return false;
     for (const TERM& argument : atom.getArguments())
-        if (occurs_in(argument, variable))
+        if (occursIn(argument, variable))
             return true;
     return false;
 }
 
 // Whether every variable of the term is bound by the conjunction.
-bool term_bound_by(const TERM& term, const CONJUNCTION& conjunction)
+bool termBoundBy(const TERM& term, const CONJUNCTION& conjunction)
 {
     if (term.isVariable())
         return isVarSafe(conjunction, term);
@@ -88,7 +88,7 @@ bool term_bound_by(const TERM& term, const CONJUNCTION& conjunction)
     return true;
 }
 
-bool aggregate_ready(const ATOM& atom, const CONJUNCTION& bound)
+bool aggregateReady(const ATOM& atom, const CONJUNCTION& bound)
 {
     const AGGREGATEATOM& aggregate = *atom.getAggregate();
     if (aggregate.lowerGuard.isVariable() && !isVarSafe(bound, aggregate.lowerGuard))
@@ -119,17 +119,17 @@ bool aggregate_ready(const ATOM& atom, const CONJUNCTION& bound)
     return true;
 }
 
-bool literal_ready(const LITERAL& literal, const CONJUNCTION& bound)
+bool literalReady(const LITERAL& literal, const CONJUNCTION& bound)
 {
     const ATOM& atom = literal.getAtom();
     if (atom.isAggregate())
-        return aggregate_ready(atom, bound);
+        return aggregateReady(atom, bound);
     const std::span<const TERM> arguments = atom.getArguments();
     size_t n = arguments.size();
     if (atom.isBuiltin() && builtinOf(atom)->canProduceOutput())
-        n = input_count(*builtinOf(atom), arguments.size());
+        n = inputCount(*builtinOf(atom), arguments.size());
     for (size_t i = 0; i < n && i < arguments.size(); ++i)
-        if (!term_bound_by(arguments[i], bound))
+        if (!termBoundBy(arguments[i], bound))
             return false;
     return true;
 }
@@ -139,7 +139,7 @@ bool literal_ready(const LITERAL& literal, const CONJUNCTION& bound)
 bool isVarSafe(const CONJUNCTION& conjunction, const TERM& variable)
 {
     for (const LITERAL& literal : conjunction)
-        if (literal_binds(literal, variable))
+        if (literalBinds(literal, variable))
             return true;
     return false;
 }
@@ -165,7 +165,7 @@ bool isBodySafe(const CONJUNCTION& conjunction)
             pending.push_back(&literal);
     }
     for (size_t i = 0; i < pending.size();) {
-        if (literal_ready(*pending[i], bound)) {
+        if (literalReady(*pending[i], bound)) {
             bound.add(*pending[i]);
             pending.erase(pending.begin() + i);
             i = 0;

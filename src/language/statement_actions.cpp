@@ -26,18 +26,18 @@ void report(const std::string& message)
     ++parseErrors;
 }
 
-void end_statement_variables()
+void endStatementVariables()
 {
     ruleVariableCount = 0;
     variableIndexByName.clear();
 }
 
-bool term_is_ground(const TERM& term)
+bool termIsGround(const TERM& term)
 {
     return term.isGround();
 }
 
-void print_literals(std::ostream& out, const CONJUNCTION& conjunction)
+void printLiterals(std::ostream& out, const CONJUNCTION& conjunction)
 {
     bool first = true;
     for (const LITERAL& literal : conjunction) {
@@ -54,16 +54,16 @@ void print_literals(std::ostream& out, const CONJUNCTION& conjunction)
 
 // ------------------------------------------------------------------ statements
 
-std::vector<RULE>* make_rule_list(std::vector<ATOM>* head, CONJUNCTION* body)
+std::vector<RULE>* makeRuleList(std::vector<ATOM>* head, CONJUNCTION* body)
 {
     auto* rules = new std::vector<RULE>;
-    rules->push_back(make_rule(*head, body));
+    rules->push_back(makeRule(*head, body));
     delete head;
     delete body;
     return rules;
 }
 
-void store_rules(std::vector<RULE>* rules, bool strict)
+void storeRules(std::vector<RULE>* rules, bool strict)
 {
     for (RULE& rule : *rules) {
         if (strict) {
@@ -77,10 +77,10 @@ void store_rules(std::vector<RULE>* rules, bool strict)
     }
     if (strict)
         readTarget->strictRulesUsed = true;
-    free_rule_list(rules);
+    freeRuleList(rules);
 }
 
-void store_constraint(CONJUNCTION* body)
+void storeConstraint(CONJUNCTION* body)
 {
     check_rule_aggregates(*body);
     preprocess_builtins(nullptr, *body);
@@ -93,11 +93,11 @@ void store_constraint(CONJUNCTION* body)
             readTarget->constraintsGround = false;
         readTarget->inputConstraints.emplace_back(*body);
     }
-    end_statement_variables();
+    endStatementVariables();
     delete body;
 }
 
-void store_weak_constraint(CONJUNCTION* body, WEIGHT_LEVEL* weightAndLevel)
+void storeWeakConstraint(CONJUNCTION* body, WEIGHT_LEVEL* weightAndLevel)
 {
     check_rule_aggregates(*body);
     if (weightAndLevel)
@@ -129,19 +129,19 @@ void store_weak_constraint(CONJUNCTION* body, WEIGHT_LEVEL* weightAndLevel)
                 readTarget->inputWeakConstraints.emplace_back(*body, weight, level);
         }
     }
-    end_statement_variables();
+    endStatementVariables();
     delete body;
     delete weightAndLevel;
 }
 
-void store_query(CONJUNCTION* body)
+void storeQuery(CONJUNCTION* body)
 {
     std::unique_ptr<CONJUNCTION>& query = readTarget->query;
     if (query) {
         std::cout << "Query ";
-        print_literals(std::cout, *body);
+        printLiterals(std::cout, *body);
         std::cout << " replaces ";
-        print_literals(std::cout, *query);
+        printLiterals(std::cout, *query);
         std::cout << "." << std::endl;
     }
     if (!isBodySafe(*body))
@@ -155,10 +155,10 @@ void store_query(CONJUNCTION* body)
         }
     }
     query.reset(body);
-    end_statement_variables();
+    endStatementVariables();
 }
 
-WEIGHT_LEVEL* make_weight_level(int format, TERM* weight, TERM* level)
+WEIGHT_LEVEL* makeWeightLevel(int format, TERM* weight, TERM* level)
 {
     if (!check_weight_format(format)) {
         delete weight;
@@ -172,24 +172,24 @@ WEIGHT_LEVEL* make_weight_level(int format, TERM* weight, TERM* level)
     return record;
 }
 
-void free_weight_level(WEIGHT_LEVEL* weightAndLevel)
+void freeWeightLevel(WEIGHT_LEVEL* weightAndLevel)
 {
     delete weightAndLevel;
 }
 
-int level_value(std::int64_t number)
+int levelValue(std::int64_t number)
 {
     return number > INT_MAX ? INT_MAX : int(number);
 }
 
-TERM* weight_term(std::int64_t scaledWeight)
+TERM* weightTerm(std::int64_t scaledWeight)
 {
     if (scaledWeight > INT_MAX)
         return new TERM(TERM::nullTerm());
     return new TERM(TERM::integer(int(scaledWeight)));
 }
 
-std::int64_t weight_fraction(const char* digits)
+std::int64_t weightFraction(const char* digits)
 {
     std::string thousandths(digits);
     if (thousandths.size() > 3) {
@@ -200,7 +200,7 @@ std::int64_t weight_fraction(const char* digits)
     return std::strtoll(thousandths.c_str(), nullptr, 10);
 }
 
-void maxint_statement(const TERM* value)
+void maxintStatement(const TERM* value)
 {
     if (readTarget->maxInt != -1) {
         parse_error("Cannot redefine #maxint. Ignoring this definition");
@@ -216,15 +216,15 @@ void maxint_statement(const TERM* value)
                ") occurring in input");
 }
 
-void define_numeric_constant(const char* name, int value)
+void defineNumericConstant(const char* name, int value)
 {
     check_constant_name(name);
-    const TERM term = number_term(value);
+    const TERM term = numberTerm(value);
     if (!namedConstants.try_emplace(name, term).second)
         report_constant_redefinition(name);
 }
 
-void define_symbolic_constant(const char* name, const char* value)
+void defineSymbolicConstant(const char* name, const char* value)
 {
     check_constant_name(name);
     if (value[0] >= 'A' && value[0] <= 'Z')
@@ -234,7 +234,7 @@ void define_symbolic_constant(const char* name, const char* value)
         report_constant_redefinition(name);
 }
 
-void open_object(const char* name, std::vector<unsigned>* parents)
+void openObject(const char* name, std::vector<unsigned>* parents)
 {
     OID object;
     object.identifier = TERM::constant(name);
@@ -248,7 +248,7 @@ void open_object(const char* name, std::vector<unsigned>* parents)
 
 // ----------------------------------------------------------------------- terms
 
-TERM named_or_identifier_term(const char* text)
+TERM namedOrIdentifierTerm(const char* text)
 {
     auto constant = namedConstants.find(text);
     if (constant != namedConstants.end())
@@ -256,12 +256,12 @@ TERM named_or_identifier_term(const char* text)
     return identifier_term(text);
 }
 
-TERM anonymous_variable()
+TERM anonymousVariable()
 {
     return TERM::variable(ruleVariableCount++);
 }
 
-TERM number_term(int value)
+TERM numberTerm(int value)
 {
     if (readTarget->maxInt != -1 && value > readTarget->maxInt)
         report("number outside of given integer range");
@@ -270,12 +270,12 @@ TERM number_term(int value)
     return TERM::integer(value);
 }
 
-TERM integer_term(int value)
+TERM integerConstantTerm(int value)
 {
     return TERM::integer(value);
 }
 
-TERM maxint_term()
+TERM maxintTerm()
 {
     if (readTarget->maxInt == -1) {
         report("#maxint used but no upper integer bound (option -N) given");
@@ -284,12 +284,12 @@ TERM maxint_term()
     return TERM::integer(readTarget->maxInt);
 }
 
-void report_negated_term()
+void reportNegatedTerm()
 {
     report("Cannot use true negation for terms");
 }
 
-TERM function_term(const char* name, const std::vector<TERM>& arguments)
+TERM functionTerm(const char* name, const std::vector<TERM>& arguments)
 {
     noteFunctionTerm();
     if (name[0] >= 'A' && name[0] <= 'Z')
@@ -297,39 +297,39 @@ TERM function_term(const char* name, const std::vector<TERM>& arguments)
     return TERM::function(name, arguments);
 }
 
-TERM list_of_elements(const std::vector<TERM>& elements)
+TERM listOfElements(const std::vector<TERM>& elements)
 {
     bool ground = true;
     for (const TERM& element : elements)
-        if (!term_is_ground(element))
+        if (!termIsGround(element))
             ground = false;
     return make_list_term(elements, ground, false);
 }
 
-TERM list_with_tail(const TERM& head, const TERM& tail)
+TERM listWithTail(const TERM& head, const TERM& tail)
 {
-    return make_list_term({head, tail}, term_is_ground(head) && term_is_ground(tail), true);
+    return make_list_term({head, tail}, termIsGround(head) && termIsGround(tail), true);
 }
 
-TERM list_with_variable_tail(const TERM& head, const char* tailName)
+TERM listWithVariableTail(const TERM& head, const char* tailName)
 {
     if (!(tailName[0] >= 'A' && tailName[0] <= 'Z')) {
         report("Syntax for Lists require a variable or a list after the vertical bar '|'");
-        return make_list_term({head}, term_is_ground(head), false);
+        return make_list_term({head}, termIsGround(head), false);
     }
     return make_list_term({head, identifier_term(tailName)}, false, true);
 }
 
 // ------------------------------------------------------- atoms and literals
 
-LITERAL* make_literal(ATOM* atom, bool negated)
+LITERAL* makeLiteral(ATOM* atom, bool negated)
 {
     auto* literal = new LITERAL(*atom, negated);
     delete atom;
     return literal;
 }
 
-void add_literal_once(CONJUNCTION& body, const LITERAL& literal)
+void addLiteralOnce(CONJUNCTION& body, const LITERAL& literal)
 {
     for (const LITERAL& present : body)
         if (present.isNegative() == literal.isNegative() &&
@@ -350,7 +350,7 @@ ATOM* make_builtin_atom(BUILTIN_TYPE* builtin, const TERM& first, const TERM& se
     return make_builtin_atom(builtin, &arguments);
 }
 
-ATOM* make_int_atom(const std::vector<TERM>* argument)
+ATOM* makeIntAtom(const std::vector<TERM>* argument)
 {
     const TERM& t = (*argument)[0];
     std::vector<TERM> arguments;
@@ -366,7 +366,7 @@ ATOM* make_int_atom(const std::vector<TERM>* argument)
     return make_builtin_atom(new INT_BUILTIN, &arguments);
 }
 
-ATOM* make_rand_atom(const std::vector<TERM>* argument)
+ATOM* makeRandAtom(const std::vector<TERM>* argument)
 {
     std::vector<TERM> arguments{TERM::integer(0),
                                 TERM::integer(readTarget->maxInt == -1 ? INT_MAX : readTarget->maxInt),
@@ -374,14 +374,14 @@ ATOM* make_rand_atom(const std::vector<TERM>* argument)
     return make_builtin_atom(new RAND_BUILTIN, &arguments);
 }
 
-ATOM* make_maxint_arithmetic_atom(BUILTIN_TYPE* builtin, const TERM& first, const TERM& second)
+ATOM* makeMaxintArithmeticAtom(BUILTIN_TYPE* builtin, const TERM& first, const TERM& second)
 {
     if (readTarget->maxInt == -1)
         report("#maxint used but no upper integer bound (option -N) given");
     return make_builtin_atom(builtin, first, second, TERM::integer(readTarget->maxInt));
 }
 
-AGGREGATEPRED* make_aggregate_pred(unsigned kind, const std::vector<TERM>* terms, const CONJUNCTION* body)
+AGGREGATEPRED* makeAggregatePred(unsigned kind, const std::vector<TERM>* terms, const CONJUNCTION* body)
 {
     noteAggregateAtom();
     // The checks and the grounding of aggregates read the arguments of the
@@ -399,8 +399,8 @@ AGGREGATEPRED* make_aggregate_pred(unsigned kind, const std::vector<TERM>* terms
     return pred;
 }
 
-ATOM* make_aggregate_literal(TERM* lower, bool lowerInclusive, TERM* upper, bool upperInclusive,
-                             AGGREGATEPRED* pred)
+ATOM* makeAggregateLiteral(TERM* lower, bool lowerInclusive, TERM* upper, bool upperInclusive,
+                           AGGREGATEPRED* pred)
 {
     const AGGREGATE_GUARD upperGuard = upper ? check_aggregate_guards(*upper, upperInclusive, false)
                                              : AGGREGATE_GUARD{TERM::integer(INT_MAX), true};
@@ -413,7 +413,7 @@ ATOM* make_aggregate_literal(TERM* lower, bool lowerInclusive, TERM* upper, bool
 
 // ------------------------------------------------------------------------ ODBC
 
-char* unquote_odbc_text(char* text, const char* message)
+char* unquoteOdbcText(char* text, const char* message)
 {
     const size_t length = std::strlen(text);
     if (length < 2 || text[0] != '"' || text[length - 1] != '"') {
@@ -425,13 +425,13 @@ char* unquote_odbc_text(char* text, const char* message)
     return inner;
 }
 
-void check_odbc_type_keyword(const char* word)
+void checkOdbcTypeKeyword(const char* word)
 {
     if (std::strcmp(word, "type") != 0)
         report("type definition must be start with keyword 'type'");
 }
 
-char* join_type_names(char* list, char* name)
+char* joinTypeNames(char* list, char* name)
 {
     std::string joined = std::string(list) + ", " + name;
     std::free(list);
@@ -439,14 +439,14 @@ char* join_type_names(char* list, char* name)
     return strdup(joined.c_str());
 }
 
-void store_odbc_import(char* source, char* user, char* password, char* select, char* predicate, char* types)
+void storeOdbcImport(char* source, char* user, char* password, char* select, char* predicate, char* types)
 {
     addODBCImport(source, user, password, select, predicate, types);
     for (char* text : {source, user, password, select, predicate, types})
         std::free(text);
 }
 
-void store_odbc_export(char* source, char* user, char* password, char* fourth, char* fifth, char* condition)
+void storeOdbcExport(char* source, char* user, char* password, char* fourth, char* fifth, char* condition)
 {
     odbcExports.emplace_back();
     odbcExports.back().setVariables(source, user, password, fourth, fifth, condition);

@@ -32,7 +32,7 @@ inline std::set<TERM> variablesOf(TERM term)
 }
 
 // A rule with copies of the head atoms and of the body (null: none).
-inline RULE make_rule(const std::vector<ATOM>& head, const CONJUNCTION* body)
+inline RULE makeRule(const std::vector<ATOM>& head, const CONJUNCTION* body)
 {
     DISJUNCTION disjunction(head.begin(), head.end());
     return RULE(&disjunction, body);

@@ -68,7 +68,8 @@ struct GroundWeakConstraintList : GroundClauseList {
 };
 
 // The same clauses as rule, constraint and weak-constraint objects, for the
-// readers that walk those (the ground dependency graph, the model checker).
+// readers that walk those (the planning front-end's split of the ground
+// program by plan step).
 GRULES ruleObjects(const GroundRuleList& rules);
 GCONSTRAINTS constraintObjects(const GroundClauseList& constraints);
 GWEAKCONSTRAINTS weakConstraintObjects(const GroundWeakConstraintList& weakConstraints);

@@ -454,7 +454,7 @@ bool SqlTranslation::emitSqlRule(const std::string& target)
         body.add(LITERAL(ATOM(relation, &arguments, PREDICATE_NAMES::UNKNOWN), false));
     }
 
-    RULE rule = make_rule(head, &body);
+    RULE rule = makeRule(head, &body);
     const int errorsBefore = parseErrors;
     // The rule language's storage: the safety check ("Rule is not safe",
     // counted), the EDB/IDB bookkeeping and the rule vector.

@@ -1,0 +1,162 @@
+// The reason trail and the analysis of conflicts (see conflict_reasons.h).
+//
+// The analysis is a walk over the entries a conflict rests on, each met
+// once: a choice adds its level, an unknown reason every level up to its
+// own, a set of levels its levels; a derived entry adds the entries of the
+// atoms its rule (or constraint, or the rules that could support its atom)
+// held before it, and the atom's own previous entry (a must-be-true atom
+// made true keeps resting on what made it must-be-true).  Entries at or
+// below the levels already covered by an unknown reason are not walked.
+#include "generator/conflict_reasons.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace ostrel::generator {
+
+ReasonTrail::ReasonTrail(const GroundProgram& program, const OccurrenceLists& lists)
+    : prog(program), lists(lists), newestEntry(program.atomCount, none)
+{}
+
+void ReasonTrail::clear()
+{
+    entries.clear();
+    pool.clear();
+    std::fill(newestEntry.begin(), newestEntry.end(), none);
+}
+
+Reason ReasonTrail::levelsReason(const LevelSet& set)
+{
+    const auto offset = static_cast<std::uint32_t>(pool.size());
+    pool.push_back(set.prefix);
+    pool.push_back(static_cast<std::uint32_t>(set.levels.size()));
+    pool.insert(pool.end(), set.levels.begin(), set.levels.end());
+    return {ReasonKind::Levels, offset};
+}
+
+std::uint32_t ReasonTrail::entryBefore(std::uint32_t atom, std::size_t before) const
+{
+    std::uint32_t j = newestEntry[atom];
+    while (j != none && j >= before)
+        j = entries[j].prior;
+    return j;
+}
+
+void ReasonTrail::addLevel(std::uint32_t level, LevelSet& out)
+{
+    if (level <= out.prefix || levelSeen[level] == stamp)
+        return;
+    levelSeen[level] = stamp;
+    out.levels.push_back(level);
+}
+
+void ReasonTrail::mergeLevels(std::uint32_t offset, LevelSet& out)
+{
+    out.prefix = std::max(out.prefix, pool[offset]);
+    const std::uint32_t count = pool[offset + 1];
+    for (std::uint32_t k = 0; k < count; ++k)
+        addLevel(pool[offset + 2 + k], out);
+}
+
+void ReasonTrail::analyse(Reason conflict, std::uint32_t extraAtom, const LevelSet* levels,
+                          std::uint32_t current, LevelSet& out)
+{
+    out.prefix = 0;
+    out.levels.clear();
+    if (conflict.kind == ReasonKind::Unknown) {
+        out.prefix = current;
+        return;
+    }
+    if (seen.size() < entries.size())
+        seen.resize(entries.size(), 0);
+    if (levelSeen.size() <= current)
+        levelSeen.resize(current + 1, 0);
+    if (++stamp == 0) {
+        std::fill(seen.begin(), seen.end(), 0);
+        std::fill(levelSeen.begin(), levelSeen.end(), 0);
+        stamp = 1;
+    }
+    pending.clear();
+    auto meet = [&](std::uint32_t j) {
+        if (j == none || seen[j] == stamp || entries[j].level <= out.prefix)
+            return;
+        seen[j] = stamp;
+        pending.push_back(j);
+    };
+    auto atomsOf = [&](Reason why, std::size_t before) {
+        switch (why.kind) {
+        case ReasonKind::Rule: {
+            const auto& R = prog.rules;
+            for (std::uint32_t i = R.start[why.index]; i < R.start[why.index + 1]; ++i)
+                meet(entryBefore(R.lits[i], before));
+            break;
+        }
+        case ReasonKind::Constraint: {
+            const auto& K = prog.constraints;
+            for (std::uint32_t i = K.start[why.index]; i < K.start[why.index + 1]; ++i)
+                meet(entryBefore(K.lits[i], before));
+            break;
+        }
+        case ReasonKind::Support: {
+            const auto& R = prog.rules;
+            meet(entryBefore(why.index, before));
+            for (const std::uint32_t *it = lists.headOccurrences.begin(why.index),
+                                     *itEnd = lists.headOccurrences.end(why.index);
+                 it != itEnd; ++it)
+                for (std::uint32_t i = R.start[*it]; i < R.start[*it + 1]; ++i)
+                    meet(entryBefore(R.lits[i], before));
+            break;
+        }
+        default:
+            break;
+        }
+    };
+
+    if (conflict.kind == ReasonKind::Levels && levels) {
+        out.prefix = levels->prefix;
+        for (std::uint32_t level : levels->levels)
+            addLevel(level, out);
+    } else {
+        atomsOf(conflict, entries.size());
+    }
+    if (extraAtom != none)
+        meet(entryBefore(extraAtom, entries.size()));
+    while (!pending.empty()) {
+        const std::uint32_t j = pending.back();
+        pending.pop_back();
+        const Entry& e = entries[j];
+        if (e.level <= out.prefix)
+            continue;
+        switch (e.why.kind) {
+        case ReasonKind::Choice:
+            addLevel(e.level, out);
+            break;
+        case ReasonKind::Unknown:
+            out.prefix = e.level;
+            break;
+        case ReasonKind::Levels:
+            mergeLevels(e.why.index, out);
+            break;
+        default:
+            atomsOf(e.why, j);
+            meet(e.prior);
+            break;
+        }
+    }
+    // Levels met before the prefix grew past them go.
+    out.levels.erase(std::remove_if(out.levels.begin(), out.levels.end(),
+                                    [&](std::uint32_t level) { return level <= out.prefix; }),
+                     out.levels.end());
+    std::sort(out.levels.begin(), out.levels.end());
+}
+
+#ifdef OSTREL_CHECKED
+void ReasonTrail::undoMissed() const
+{
+    std::fprintf(stderr, "reason trail check failed: the trail was cut back without its reasons\n");
+    std::abort();
+}
+#endif
+
+} // namespace ostrel::generator

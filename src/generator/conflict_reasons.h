@@ -1,0 +1,149 @@
+// Why the search holds each literal, and which choices a conflict rests on.
+//
+// Every change of a truth code during the search is logged on the
+// interpretation's trail; beside each entry this trail keeps its level and
+// its reason: a choice of the search or of a lookahead, the rule, constraint
+// or loss of support it was derived from, a set of levels proved by a failed
+// branch or a failed lookahead, or unknown.  The reason is a superset of what
+// the derivation read: every atom of the rule that had a value before the
+// entry.  A conflict is traced back through these reasons to the levels
+// whose choices it rests on; an unknown reason at level k stands for every
+// level up to k, so where a reason is not known the search backtracks one
+// level at a time.
+//
+// For  a :- b.  :- a, c.  with the choice b at level 2 and the choice c at
+// level 3, the conflict of the constraint rests on c (level 3) and on a,
+// derived from the rule by b (level 2): both levels.  Had a been derived
+// from a choice at level 1 instead, the conflict would rest on levels 1 and
+// 3, and the search could skip level 2 on its way back.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "generator/ground_program.h"
+#include "generator/occurrence_lists.h"
+
+namespace ostrel::generator {
+
+enum class ReasonKind : std::uint8_t {
+    Unknown,    // rests on every level up to its own
+    Choice,     // the choice of its level
+    Rule,       // derived from rule `index`
+    Constraint, // derived from constraint `index`
+    Support,    // derived from the rules that can support atom `index`
+    Levels,     // rests on a set of levels (the reason trail's pool)
+};
+
+struct Reason {
+    ReasonKind kind = ReasonKind::Unknown;
+    std::uint32_t index = 0;
+    static Reason unknown() { return {}; }
+    static Reason choice() { return {ReasonKind::Choice, 0}; }
+    static Reason rule(std::uint32_t r) { return {ReasonKind::Rule, r}; }
+    static Reason constraint(std::uint32_t c) { return {ReasonKind::Constraint, c}; }
+    static Reason support(std::uint32_t a) { return {ReasonKind::Support, a}; }
+};
+
+// A set of levels: every level from 1 to `prefix`, and `levels` above it
+// (ascending).  Level 0 is what holds before any choice.
+struct LevelSet {
+    std::uint32_t prefix = 0;
+    std::vector<std::uint32_t> levels;
+
+    // Every level up to `level`.
+    void setAll(std::uint32_t level)
+    {
+        prefix = level;
+        levels.clear();
+    }
+    bool empty() const { return prefix == 0 && levels.empty(); }
+    std::uint32_t deepest() const { return levels.empty() ? prefix : levels.back(); }
+    // Drops the levels above `level`.
+    void capTo(std::uint32_t level)
+    {
+        if (prefix > level)
+            prefix = level;
+        while (!levels.empty() && levels.back() > level)
+            levels.pop_back();
+    }
+};
+
+class ReasonTrail {
+public:
+    ReasonTrail(const GroundProgram& program, const OccurrenceLists& lists);
+
+    // Empties the trail (the start and the end of a run).
+    void clear();
+    // The change of `atom` just logged at position `at` of the
+    // interpretation's trail, at `level`; positions before `at` not recorded
+    // (level marks) count as no change.
+    void record(std::size_t at, std::uint32_t atom, std::uint32_t level, Reason why)
+    {
+#ifdef OSTREL_CHECKED
+        if (entries.size() > at)
+            undoMissed();
+#endif
+        if (entries.size() < at)
+            entries.resize(at, Entry{none, 0, none, Reason::unknown()});
+        entries.push_back(Entry{atom, level, newestEntry[atom], why});
+        newestEntry[atom] = static_cast<std::uint32_t>(at);
+    }
+    // A reason that rests on the levels of `set` (kept until the entry that
+    // records it is undone).
+    Reason levelsReason(const LevelSet& set);
+    // The interpretation's trail was cut back to `trailSize` entries.
+    void undoTo(std::size_t trailSize)
+    {
+        while (entries.size() > trailSize) {
+            const Entry& e = entries.back();
+            if (e.atom != none)
+                newestEntry[e.atom] = e.prior;
+            if (e.why.kind == ReasonKind::Levels)
+                pool.resize(e.why.index);
+            entries.pop_back();
+        }
+    }
+    std::size_t size() const
+    {
+        return entries.size();
+    }
+
+    // The levels a conflict rests on: the atoms of its reason (every one
+    // of `extra`'s entries, and `levels` when the conflict is a set of
+    // levels), traced back to choices; `current` is the level where the
+    // conflict arose, for an unknown reason.
+    void analyse(Reason conflict, std::uint32_t extraAtom, const LevelSet* levels, std::uint32_t current,
+                 LevelSet& out);
+
+    static constexpr std::uint32_t none = UINT32_MAX;
+
+private:
+    struct Entry {
+        std::uint32_t atom; // none for a level mark
+        std::uint32_t level;
+        std::uint32_t prior; // the atom's previous entry, or none
+        Reason why;
+    };
+    // The newest entry of `atom` before position `before`, or none.
+    std::uint32_t entryBefore(std::uint32_t atom, std::size_t before) const;
+    void addLevel(std::uint32_t level, LevelSet& out);
+    void mergeLevels(std::uint32_t offset, LevelSet& out);
+#ifdef OSTREL_CHECKED
+    [[noreturn]] void undoMissed() const;
+#endif
+
+    const GroundProgram& prog;
+    const OccurrenceLists& lists;
+    std::vector<Entry> entries;
+    std::vector<std::uint32_t> newestEntry; // per atom, or none
+    // Sets of levels: prefix, count, then the levels.
+    std::vector<std::uint32_t> pool;
+    // The analysis: entries met (by stamp) and still to trace.
+    std::vector<std::uint32_t> seen, levelSeen;
+    std::uint32_t stamp = 0;
+    std::vector<std::uint32_t> pending;
+};
+
+} // namespace ostrel::generator

@@ -1,0 +1,109 @@
+// The levels a conflict rests on, traced through the reasons of a trail
+// written by hand (the positions are those of the interpretation's trail,
+// level marks included).
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "generator/conflict_reasons.h"
+
+using FlatProgram = ostrel::generator::GroundProgram;
+using ostrel::generator::LevelSet;
+using ostrel::generator::OccurrenceLists;
+using ostrel::generator::Reason;
+using ostrel::generator::ReasonTrail;
+
+namespace {
+
+// Atoms 0..5 named a b c d e f.
+enum : std::uint32_t { a, b, c, d, e, f };
+
+std::vector<std::uint32_t> levelsOf(const LevelSet& s)
+{
+    std::vector<std::uint32_t> all;
+    for (std::uint32_t k = 1; k <= s.prefix; ++k)
+        all.push_back(k);
+    all.insert(all.end(), s.levels.begin(), s.levels.end());
+    return all;
+}
+
+} // namespace
+
+TEST(ConflictReasons, ConflictsRestOnTheChoicesTheirDerivationsRead)
+{
+    // r0: a :- b.   r1: d :- e.   k0: :- a, c.   k1: :- d, c.
+    FlatProgram p;
+    p.atomCount = 6;
+    p.addRule({a}, {b}, {});
+    p.addRule({d}, {e}, {});
+    p.addConstraint({a, c}, {});
+    p.addConstraint({d, c}, {});
+    OccurrenceLists lists(p);
+    ReasonTrail trail(p, lists);
+
+    // Level 1: choice b, a from r0.  Level 2: choice e, d from r1.
+    // Level 3: choice c.
+    trail.record(1, b, 1, Reason::choice());
+    trail.record(2, a, 1, Reason::rule(0));
+    trail.record(4, e, 2, Reason::choice());
+    trail.record(5, d, 2, Reason::rule(1));
+    trail.record(7, c, 3, Reason::choice());
+    LevelSet out;
+    trail.analyse(Reason::constraint(0), ReasonTrail::none, nullptr, 3, out);
+    EXPECT_EQ(levelsOf(out), (std::vector<std::uint32_t>{1, 3})) << "level 2 took no part";
+    trail.analyse(Reason::constraint(1), ReasonTrail::none, nullptr, 3, out);
+    EXPECT_EQ(levelsOf(out), (std::vector<std::uint32_t>{2, 3}));
+
+    // An unknown reason stands for every level up to its own; an unknown
+    // conflict for every level up to the current one.
+    trail.undoTo(7);
+    trail.record(7, c, 3, Reason::unknown());
+    trail.analyse(Reason::constraint(0), ReasonTrail::none, nullptr, 3, out);
+    EXPECT_EQ(levelsOf(out), (std::vector<std::uint32_t>{1, 2, 3}));
+    trail.analyse(Reason::unknown(), ReasonTrail::none, nullptr, 2, out);
+    EXPECT_EQ(levelsOf(out), (std::vector<std::uint32_t>{1, 2}));
+
+    // A literal proved by a failed branch rests on the levels given; cut
+    // back, the atom's earlier entry is the one read.
+    trail.undoTo(7);
+    LevelSet proved;
+    proved.levels = {2};
+    trail.record(7, c, 3, trail.levelsReason(proved));
+    trail.analyse(Reason::constraint(0), ReasonTrail::none, nullptr, 3, out);
+    EXPECT_EQ(levelsOf(out), (std::vector<std::uint32_t>{1, 2}));
+    trail.undoTo(4);
+    trail.record(4, c, 2, Reason::choice());
+    trail.analyse(Reason::constraint(0), ReasonTrail::none, nullptr, 2, out);
+    EXPECT_EQ(levelsOf(out), (std::vector<std::uint32_t>{1, 2}));
+}
+
+TEST(ConflictReasons, MustBeTrueMadeTrueKeepsItsEarlierReasonAndLossOfSupportReadsEveryRule)
+{
+    // r0: a v b.   r1: a :- c.   k0: :- a, d.
+    FlatProgram p;
+    p.atomCount = 6;
+    p.addRule({a, b}, {}, {});
+    p.addRule({a}, {c}, {});
+    p.addConstraint({a, d}, {});
+    OccurrenceLists lists(p);
+    ReasonTrail trail(p, lists);
+
+    // a must-be-true for a reason not known at level 1, then true from r1
+    // with c chosen at level 2; d chosen at level 3.
+    trail.record(1, a, 1, Reason::unknown());
+    trail.record(3, c, 2, Reason::choice());
+    trail.record(4, a, 2, Reason::rule(1));
+    trail.record(6, d, 3, Reason::choice());
+    LevelSet out;
+    trail.analyse(Reason::constraint(0), ReasonTrail::none, nullptr, 3, out);
+    EXPECT_EQ(levelsOf(out), (std::vector<std::uint32_t>{1, 2, 3}));
+
+    // b false for want of support rests on every rule with b in its head
+    // (r0, through a) and on b itself.
+    trail.clear();
+    trail.record(1, c, 1, Reason::choice());
+    trail.record(3, a, 2, Reason::choice());
+    trail.record(4, b, 2, Reason::support(b));
+    trail.analyse(Reason::support(b), ReasonTrail::none, nullptr, 2, out);
+    EXPECT_EQ(levelsOf(out), (std::vector<std::uint32_t>{2}));
+}

@@ -1,0 +1,163 @@
+#!/usr/bin/env python3
+"""Going back over levels after a conflict changes nothing a run prints.
+
+After a conflict the search goes back straight to the deepest level whose
+choice the conflict rests on.  The levels it skips must hold no answer set,
+so the answer sets, verdicts and optimal models must come out exactly as
+with the search that goes back one level at a time (the switch
+OSTREL_CHRONOLOGICAL_SEARCH), in the same order.  Each program is run three
+ways under several search options:
+  - as it is, compared byte for byte with the run going back one level at a
+    time;
+  - with OSTREL_VERIFY_BACKJUMPS, where the search explores every level a
+    jump would skip and stops the process (an abort) if one holds an answer
+    set: this tests the reasons the jumps rest on.
+The programs: random disjunctive programs with constraints and weak
+constraints of our own (choices independent of a core that often fails,
+so that jumps happen), and, when the shared test tools are found, the random
+programs of every kind of difftest.py.  The test also checks that jumps did
+happen: on some program "-stats" counts fewer choice points.
+
+  test_backjumping.py --binary PATH [--seeds A:B]
+"""
+import argparse
+import concurrent.futures
+import importlib.util
+import os
+import random
+import re
+import subprocess
+import sys
+import tempfile
+
+OPTION_SETS = [[], ['-OH-'], ['--pospts'], ['--nocomplpt'], ['-n=1'], ['-OH-', '-n=1'], ['--ptcache=1']]
+KINDS = ['normal', 'hcf', 'disj', 'full', 'weak', 'aggidb', 'full+']
+CHOICE_POINTS = re.compile(r'Choice Points\s*:\s*(\d+)')
+
+
+def find_difftest():
+    given = os.environ.get('OSTREL_DIFFTEST')
+    if given:
+        return given if os.path.isfile(given) else None
+    folder = os.path.dirname(os.path.abspath(__file__))
+    while True:
+        candidate = os.path.join(folder, 'shared', 'tools', 'difftest.py')
+        if os.path.isfile(candidate):
+            return candidate
+        parent = os.path.dirname(folder)
+        if parent == folder:
+            return None
+        folder = parent
+
+
+def load_generator():
+    path = find_difftest()
+    if path is None:
+        return None
+    spec = importlib.util.spec_from_file_location('difftest_programs', path)
+    module = importlib.util.module_from_spec(spec)
+    sys.path.insert(0, os.path.dirname(path))
+    try:
+        spec.loader.exec_module(module)
+    except Exception:  # the tool needs something this machine lacks
+        return None
+    return getattr(module, 'gen', None)
+
+
+def own_program(seed):
+    """Independent choices, a core of choices under random constraints, and
+    rules linking a few of them; sometimes weak constraints."""
+    r = random.Random(seed)
+    lines = []
+    free = r.randint(2, 6)
+    core = r.randint(6, 12)
+    # Choices of both kinds interleaved, so that the plain scan (-OH-)
+    # decides them in turn and a conflict of the core skips free choices.
+    choices = ['x%d v y%d.' % (i, i) for i in range(free)] + ['p%d v q%d.' % (i, i) for i in range(core)]
+    r.shuffle(choices)
+    lines.extend(choices)
+    atoms = ['p%d' % i for i in range(core)] + ['q%d' % i for i in range(core)]
+    for _ in range(r.randint(core, 7 * core)):
+        lits = r.sample(atoms, 3)
+        lines.append(':- %s.' % ', '.join(lits))
+    for _ in range(r.randint(0, 4)):
+        head = 'd%d' % r.randint(0, 3)
+        body = [r.choice(atoms + ['x%d' % r.randrange(free)])]
+        if r.random() < 0.5:
+            body.append('not ' + r.choice(atoms))
+        lines.append('%s :- %s.' % (head, ', '.join(body)))
+    if r.random() < 0.3:
+        lines.append(':- d0, not d1.')
+    if r.random() < 0.3:
+        for _ in range(r.randint(1, 3)):
+            lines.append(':~ %s. [%d:%d]' % (r.choice(atoms + ['x0', 'y0']), r.randint(1, 3), r.randint(1, 2)))
+    return '\n'.join(lines) + '\n'
+
+
+def run(binary, path, options, env_extra):
+    env = dict(os.environ)
+    env.pop('OSTREL_CHRONOLOGICAL_SEARCH', None)
+    env.pop('OSTREL_VERIFY_BACKJUMPS', None)
+    env.update(env_extra)
+    p = subprocess.run([binary, *options, path], capture_output=True, timeout=300, env=env)
+    return p.stdout, p.stderr, p.returncode
+
+
+def check(binary, name, text, option_sets, failures, jumps):
+    with tempfile.NamedTemporaryFile('w', suffix='.dl', delete=False) as f:
+        f.write(text)
+        path = f.name
+    try:
+        for options in option_sets:
+            plain = run(binary, path, options, {})
+            chrono = run(binary, path, options, {'OSTREL_CHRONOLOGICAL_SEARCH': '1'})
+            verified = run(binary, path, options, {'OSTREL_VERIFY_BACKJUMPS': '1'})
+            if plain != chrono:
+                failures.append('%s %s: output differs from the search going back one level at a time\n'
+                                '  jumps: %r\n  one level: %r\n%s' % (name, options, plain, chrono, text))
+            elif verified != plain:
+                failures.append('%s %s: a jump skipped a level holding an answer set\n  %r\n%s' %
+                                (name, options, verified[1][-500:], text))
+        stats = run(binary, path, ['-OH-', '-stats'], {})[1].decode()
+        stats_chrono = run(binary, path, ['-OH-', '-stats'], {'OSTREL_CHRONOLOGICAL_SEARCH': '1'})[1].decode()
+        a, b = CHOICE_POINTS.search(stats), CHOICE_POINTS.search(stats_chrono)
+        if a and b and int(a.group(1)) < int(b.group(1)):
+            jumps[0] += 1
+    finally:
+        os.unlink(path)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument('--binary', required=True)
+    ap.add_argument('--seeds', default='0:40')
+    ap.add_argument('-j', type=int, default=4)
+    args = ap.parse_args()
+    lo, hi = map(int, args.seeds.split(':'))
+    jobs = [('own seed %d' % seed, own_program(seed), OPTION_SETS) for seed in range(lo, hi)]
+    gen = load_generator()
+    if gen is not None:
+        for kind in KINDS:
+            for seed in range(lo, lo + (hi - lo) // 8):
+                text = gen(seed, kind)
+                if isinstance(text, tuple):
+                    text = text[0]
+                jobs.append(('%s seed %d' % (kind, seed), text, OPTION_SETS[:4]))
+    failures, jumps = [], [0]
+    with concurrent.futures.ThreadPoolExecutor(max_workers=args.j) as pool:
+        for future in [pool.submit(check, args.binary, name, text, options, failures, jumps)
+                       for name, text, options in jobs]:
+            future.result()
+    for f in failures[:3]:
+        print(f)
+    if failures:
+        return 1
+    if jumps[0] == 0:
+        print('no program made the search jump back over a level')
+        return 1
+    print('ok: %d programs where jumps saved choice points' % jumps[0])
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
