@@ -8,8 +8,11 @@
 // The set is exact for the state at the heights trailSeen_ and undoSeen_ of
 // the trail and the undo stack, with every change since logged above them.
 // A lookahead pops what it pushed, which leaves that state as it was.  When
-// the search undoes a level below those heights, the atoms of the reverted
-// entries under them wait in `pending_` for the next sync.
+// the search undoes a level, the changes of the set made by the syncs that
+// read only that level's entries are reverted from their own log; where a
+// sync also read entries from below the level (changes made at the level
+// above after its last sync), the atoms of the level's entries wait in
+// `pending_` for the next sync instead.
 #include "generator/candidate_set.h"
 
 #include <algorithm>
@@ -68,7 +71,7 @@ void CandidateSet::reset(const GINTERPRET& I, bool enabled)
     ruleStamp_.assign(prog.rules.size(), 0);
     stampNow_ = 1;
     for (std::uint32_t a = 0; a < n; ++a)
-        evaluate(a, I);
+        evaluate(a, I, false);
     trailSeen_ = I.trail.size();
     undoSeen_ = core.undo().size();
 }
@@ -82,9 +85,12 @@ void CandidateSet::release()
     std::vector<std::uint32_t>().swap(pending_);
     std::vector<std::uint32_t>().swap(atomStamp_);
     std::vector<std::uint32_t>().swap(ruleStamp_);
+    std::vector<std::pair<std::uint32_t, unsigned char>>().swap(changes_);
+    std::vector<SyncRecord>().swap(syncs_);
+    std::vector<std::uint32_t>().swap(pendingTaken_);
 }
 
-void CandidateSet::evaluate(std::uint32_t a, const GINTERPRET& I)
+void CandidateSet::evaluate(std::uint32_t a, const GINTERPRET& I, bool log)
 {
     unsigned char f = 0;
     if (I.truth[a] == TV_UNDEFINED) {
@@ -93,13 +99,22 @@ void CandidateSet::evaluate(std::uint32_t a, const GINTERPRET& I)
         if (opts.negPTs && negativeCondition(a))
             f |= negativeFlag;
     }
+    if (f == flags_[a])
+        return;
+    if (log)
+        changes_.emplace_back(a, flags_[a]);
+    setFlags(a, f);
+}
+
+void CandidateSet::setFlags(std::uint32_t a, unsigned char f)
+{
     flags_[a] = f;
     const std::uint32_t w = a >> 6;
     const std::uint64_t bit = std::uint64_t{1} << (a & 63);
     if (f != 0) {
         words_[w] |= bit;
         summary_[w >> 6] |= std::uint64_t{1} << (w & 63);
-    } else if (words_[w] & bit) {
+    } else {
         words_[w] &= ~bit;
         if (words_[w] == 0)
             summary_[w >> 6] &= ~(std::uint64_t{1} << (w & 63));
@@ -173,10 +188,12 @@ void CandidateSet::sync(const GINTERPRET& I)
     const std::size_t trailNow = I.trail.size(), undoNow = core.undo().size();
     if (pending_.empty() && trailNow == trailSeen_ && undoNow == undoSeen_)
         return;
+    syncs_.push_back({trailSeen_, undoSeen_, changes_.size(), pendingTaken_.size()});
+    pendingTaken_.insert(pendingTaken_.end(), pending_.begin(), pending_.end());
     markTrail(I, trailSeen_, trailNow);
     markUndo(undoSeen_, undoNow);
     for (const std::uint32_t a : pending_)
-        evaluate(a, I);
+        evaluate(a, I, true);
     pending_.clear();
     trailSeen_ = trailNow;
     undoSeen_ = undoNow;
@@ -190,9 +207,12 @@ void CandidateSet::sync(const GINTERPRET& I)
 #endif
 }
 
-// The level's entries under the synced heights are reverted: their atoms
-// are evaluated again at the next sync.  Entries above those heights were
-// never read; reverting them restores the state the set describes.
+// The level's entries under the synced heights are reverted.  The changes
+// of the syncs that read nothing below the level are undone from the log;
+// the atoms of the level's entries that a sync read together with entries
+// below it are evaluated again at the next sync.  Entries above the synced
+// heights were never read; reverting them restores the state the set
+// describes.
 void CandidateSet::beforeUndo(const GINTERPRET& I)
 {
     if (!enabled_)
@@ -203,11 +223,23 @@ void CandidateSet::beforeUndo(const GINTERPRET& I)
     // The level's marker entry goes with it.
     if (trailMark > 0)
         --trailMark;
+    const std::size_t undoMark = core.undo().lastMark();
+    while (!syncs_.empty() && syncs_.back().trailFrom >= trailMark && syncs_.back().undoFrom >= undoMark) {
+        const SyncRecord& sync = syncs_.back();
+        for (std::size_t i = changes_.size(); i-- > sync.changesFrom;)
+            setFlags(changes_[i].first, changes_[i].second);
+        changes_.resize(sync.changesFrom);
+        for (std::size_t i = sync.pendingFrom; i < pendingTaken_.size(); ++i)
+            markAtom(pendingTaken_[i]);
+        pendingTaken_.resize(sync.pendingFrom);
+        trailSeen_ = sync.trailFrom;
+        undoSeen_ = sync.undoFrom;
+        syncs_.pop_back();
+    }
     if (trailSeen_ > trailMark) {
         markTrail(I, trailMark, trailSeen_);
         trailSeen_ = trailMark;
     }
-    const std::size_t undoMark = core.undo().lastMark();
     if (undoSeen_ > undoMark) {
         markUndo(undoMark, undoSeen_);
         undoSeen_ = undoMark;

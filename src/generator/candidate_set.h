@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "generator/components.h"
@@ -62,7 +63,10 @@ private:
     void markRule(std::uint32_t rule);
     void markTrail(const GINTERPRET& I, std::size_t from, std::size_t to);
     void markUndo(std::size_t from, std::size_t to);
-    void evaluate(std::uint32_t atom, const GINTERPRET& I);
+    // Sets the atom's flags from the current state; a change is logged in
+    // changes_ when `log`.
+    void evaluate(std::uint32_t atom, const GINTERPRET& I, bool log);
+    void setFlags(std::uint32_t atom, unsigned char flags);
 #ifdef OSTREL_CHECKED
     // Compares every atom with a fresh evaluation (while the program is
     // small or few checks have run).
@@ -85,6 +89,18 @@ private:
     std::vector<std::uint32_t> atomStamp_, ruleStamp_;
     std::uint32_t stampNow_ = 1;
     std::size_t trailSeen_ = 0, undoSeen_ = 0;
+    // Every change of the flags since the start (atom, old flags), and per
+    // sync the heights it read from and where its changes begin: undoing a
+    // level reverts the changes of the syncs that read only that level's
+    // entries.
+    std::vector<std::pair<std::uint32_t, unsigned char>> changes_;
+    // The atoms each sync took from `pending_`: a sync undone hands them
+    // back.
+    std::vector<std::uint32_t> pendingTaken_;
+    struct SyncRecord {
+        std::size_t trailFrom, undoFrom, changesFrom, pendingFrom;
+    };
+    std::vector<SyncRecord> syncs_;
 };
 
 } // namespace ostrel::generator

@@ -432,6 +432,10 @@ bool LookaheadHeuristic::NextFromCache(HeuristicPT& pt, bool& found)
         }
         pt.getFirstRealPT();
     }
+    // The level branches next: the kept set catches up now, so that what a
+    // branch changes is told apart from what this level changed.
+    if (candidates.enabled())
+        candidates.sync(pt.interpretation);
     found = true;
     return true;
 }
