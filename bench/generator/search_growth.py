@@ -66,8 +66,8 @@ def main():
     options = args.options.split()
     print('%-8s %8s %10s %12s %s' % ('family', 'size', 'user_s', 'choices',
                                      'choices_one_level' if args.compare_chronological else ''))
-    for spec in args.families:
-        family, sizes = spec.split(':')
+    for entry in args.families:
+        family, sizes = entry.split(':')
         for size in sizes.split(','):
             with tempfile.NamedTemporaryFile('w', suffix='.dl', delete=False) as f:
                 subprocess.run([sys.executable, gen, family, size, str(args.seed)], stdout=f, check=True)

@@ -22,46 +22,31 @@ happen: on some program "-stats" counts fewer choice points.
 """
 import argparse
 import concurrent.futures
-import importlib.util
 import os
 import random
 import re
+import runpy
 import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from difftest_search_options import find_tool  # noqa: E402
 
 OPTION_SETS = [[], ['-OH-'], ['--pospts'], ['--nocomplpt'], ['-n=1'], ['-OH-', '-n=1'], ['--ptcache=1']]
 KINDS = ['normal', 'hcf', 'disj', 'full', 'weak', 'aggidb', 'full+']
 CHOICE_POINTS = re.compile(r'Choice Points\s*:\s*(\d+)')
 
 
-def find_difftest():
-    given = os.environ.get('OSTREL_DIFFTEST')
-    if given:
-        return given if os.path.isfile(given) else None
-    folder = os.path.dirname(os.path.abspath(__file__))
-    while True:
-        candidate = os.path.join(folder, 'shared', 'tools', 'difftest.py')
-        if os.path.isfile(candidate):
-            return candidate
-        parent = os.path.dirname(folder)
-        if parent == folder:
-            return None
-        folder = parent
-
-
 def load_generator():
-    path = find_difftest()
+    path = find_tool()
     if path is None:
         return None
-    spec = importlib.util.spec_from_file_location('difftest_programs', path)
-    module = importlib.util.module_from_spec(spec)
     sys.path.insert(0, os.path.dirname(path))
     try:
-        spec.loader.exec_module(module)
+        return runpy.run_path(path).get('gen')
     except Exception:  # the tool needs something this machine lacks
         return None
-    return getattr(module, 'gen', None)
 
 
 def own_program(seed):
