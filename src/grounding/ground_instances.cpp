@@ -403,20 +403,33 @@ void GROUNDING::handOverInterpretation()
 {
     clearInterpretation(out);
     std::vector<TERM> args;
-    auto add = [&](bool truePart, uint32_t a) {
+    auto atomOf = [&](uint32_t a) {
         uint32_t n = store.arityOf(a);
         args.resize(n);
         const TermCode* c = store.argsOf(a);
         for (uint32_t i = 0; i < n; ++i)
             args[i] = termFromCode(c[i]);
-        addToInterpretation(out, truePart, makeAtom(store.predicateOf(a), args.data(), n)); // in atom order
+        return makeAtom(store.predicateOf(a), args.data(), n);
     };
+    // The store's lists are in atom order already, so each atom is appended
+    // to a vector reserved to its final length.
     for (uint32_t p = 0; p < predicates; ++p) {
         const PredicateParts& parts = store.parts(p);
-        for (uint32_t a : parts.iTrue)
-            add(true, a);
+        if (!parts.iTrue.empty()) {
+            SortedAtoms& atoms = interpretationAtoms(out, true, p);
+            atoms.reserve(parts.iTrue.size());
+            for (uint32_t a : parts.iTrue)
+                atoms.insert(atomOf(a));
+        }
+        size_t undefined = 0;
         for (uint32_t a : parts.iUndefined)
-            if (store.state(a) & IN_I_UNDEFINED)
-                add(false, a);
+            undefined += (store.state(a) & IN_I_UNDEFINED) != 0;
+        if (undefined != 0) {
+            SortedAtoms& atoms = interpretationAtoms(out, false, p);
+            atoms.reserve(undefined);
+            for (uint32_t a : parts.iUndefined)
+                if (store.state(a) & IN_I_UNDEFINED)
+                    atoms.insert(atomOf(a));
+        }
     }
 }
