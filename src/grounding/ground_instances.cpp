@@ -10,6 +10,7 @@
 // other instance is stored and makes its head atoms undefined.  After the last
 // component the stored rules are simplified once more against the facts
 // derived later than they were made.
+#include <cassert>
 #include <cstdlib>
 #include <iostream>
 
@@ -403,33 +404,33 @@ void GROUNDING::handOverInterpretation()
 {
     clearInterpretation(out);
     std::vector<TERM> args;
-    auto atomOf = [&](uint32_t a) {
-        uint32_t n = store.arityOf(a);
-        args.resize(n);
-        const TermCode* c = store.argsOf(a);
-        for (uint32_t i = 0; i < n; ++i)
-            args[i] = termFromCode(c[i]);
-        return makeAtom(store.predicateOf(a), args.data(), n);
+    std::vector<uint32_t> undefined;
+    // Each predicate's list is in atom order already (completeComponent sorts
+    // it by the store's order, which is the atom order), so its atoms are
+    // appended to a vector reserved to the final length; the checked build
+    // compares each atom with the one before.
+    auto handOver = [&](bool truePart, uint32_t p, const std::vector<uint32_t>& atoms) {
+        if (atoms.empty())
+            return;
+        SortedAtoms& list = interpretationAtoms(out, truePart, p);
+        list.reserve(atoms.size());
+        for (uint32_t a : atoms) {
+            assert(store.predicateOf(a) == p);
+            uint32_t n = store.arityOf(a);
+            args.resize(n);
+            const TermCode* c = store.argsOf(a);
+            for (uint32_t i = 0; i < n; ++i)
+                args[i] = termFromCode(c[i]);
+            list.append(makeAtom(p, args.data(), n));
+        }
     };
-    // The store's lists are in atom order already, so each atom is appended
-    // to a vector reserved to its final length.
     for (uint32_t p = 0; p < predicates; ++p) {
         const PredicateParts& parts = store.parts(p);
-        if (!parts.iTrue.empty()) {
-            SortedAtoms& atoms = interpretationAtoms(out, true, p);
-            atoms.reserve(parts.iTrue.size());
-            for (uint32_t a : parts.iTrue)
-                atoms.insert(atomOf(a));
-        }
-        size_t undefined = 0;
+        handOver(true, p, parts.iTrue);
+        undefined.clear();
         for (uint32_t a : parts.iUndefined)
-            undefined += (store.state(a) & IN_I_UNDEFINED) != 0;
-        if (undefined != 0) {
-            SortedAtoms& atoms = interpretationAtoms(out, false, p);
-            atoms.reserve(undefined);
-            for (uint32_t a : parts.iUndefined)
-                if (store.state(a) & IN_I_UNDEFINED)
-                    atoms.insert(atomOf(a));
-        }
+            if (store.state(a) & IN_I_UNDEFINED)
+                undefined.push_back(a);
+        handOver(false, p, undefined);
     }
 }

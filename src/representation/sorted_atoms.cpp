@@ -2,6 +2,7 @@
 #include "representation/sorted_atoms.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace {
 // The list that lookups of predicates beyond an AtomsByPredicate's end see.
@@ -16,6 +17,12 @@ bool SortedAtoms::contains(const ATOM& atom) const
 {
     auto at = std::lower_bound(atoms.begin(), atoms.end(), atom);
     return at != atoms.end() && compare(*at, atom) == 0;
+}
+
+void SortedAtoms::append(ATOM&& atom)
+{
+    assert(atoms.empty() || compare(atoms.back(), atom) < 0);
+    atoms.push_back(std::move(atom));
 }
 
 bool SortedAtoms::insert(ATOM atom)

@@ -6,8 +6,8 @@
 //                     than the predicate table (a missing entry is empty)
 //
 // The grounder keeps each predicate's true and undefined atoms as lists
-// already sorted in atom order, so handing them over is one comparison and
-// one append per atom into a vector reserved to its final size: no node per atom, and readers
+// already sorted in atom order, so handing them over is one append per atom
+// into a vector reserved to its final size: no node per atom, and readers
 // walk contiguous memory. For q(2). q(1). p(3). (q interned before p) the
 // true part is [q(1), q(2)] at q's index and [p(3)] at p's.
 //
@@ -40,6 +40,9 @@ public:
     // is held. An atom that follows every atom held is appended (one
     // comparison); elsewhere the atoms after it move.
     bool insert(ATOM atom);
+    // Appends an atom known to follow every atom held (checked in the
+    // checked build): the hand-over's case, without a comparison.
+    void append(ATOM&& atom);
 
     void reserve(size_t n) { atoms.reserve(n); }
     void clear() { atoms.clear(); }
