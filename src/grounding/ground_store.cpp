@@ -160,6 +160,40 @@ bool GroundStore::less(uint32_t a, uint32_t b) const
     return false;
 }
 
+namespace {
+// What sortAtoms sorts: the order keys of an atom's first two arguments, and
+// the atom.
+struct SortRecord {
+    static constexpr bool compact = false;
+    uint64_t first = 0, second = 0;
+    uint32_t atom = 0;
+
+    SortRecord() = default;
+    SortRecord(uint64_t first, uint64_t second, uint32_t atom) : first(first), second(second), atom(atom) {}
+    bool sameKeys(const SortRecord& y) const { return first == y.first && second == y.second; }
+    bool keysBefore(const SortRecord& y) const
+    {
+        return first != y.first ? first < y.first : second < y.second;
+    }
+};
+
+// The same with the low 32 bits of both keys in one word (first above
+// second), for argument positions that hold one kind each.
+struct __attribute__((packed)) CompactSortRecord {
+    static constexpr bool compact = true;
+    uint64_t keys = 0;
+    uint32_t atom = 0;
+
+    CompactSortRecord() = default;
+    CompactSortRecord(uint64_t first, uint64_t second, uint32_t atom)
+        : keys((first << 32) | uint32_t(second)), atom(atom)
+    {}
+    bool sameKeys(const CompactSortRecord& y) const { return keys == y.keys; }
+    bool keysBefore(const CompactSortRecord& y) const { return keys < y.keys; }
+};
+static_assert(sizeof(CompactSortRecord) == 12);
+} // namespace
+
 void GroundStore::sortAtoms(std::vector<uint32_t>& atoms) const
 {
     if (atoms.size() < 2)
@@ -170,24 +204,36 @@ void GroundStore::sortAtoms(std::vector<uint32_t>& atoms) const
     // Sort by the keys of the first two arguments, computed once per atom and
     // kept beside it, so that comparisons do not chase the atoms' arguments;
     // ties beyond the second argument are settled argument by argument.
-    struct Keyed {
-        uint64_t first, second;
-        uint32_t atom;
+    // When all first arguments are of one kind, and all second ones too (as
+    // in p(1,2), p(3,1)), the low 32 bits of each key order them alike: both
+    // go into one word, compared at once, and a record takes 12 bytes instead
+    // of 24, which halves the memory the sort takes beside the store. The
+    // compact records are tried first and given up at the first argument of
+    // another kind.
+    const TermCode* front = argsOf(atoms[0]);
+    const int32_t firstKind = codeKind(front[0]);
+    const int32_t secondKind = n > 1 ? codeKind(front[1]) : 0;
+    auto sortBy = [&](auto record) {
+        using Record = decltype(record);
+        std::vector<Record> keyed(atoms.size());
+        for (size_t i = 0; i < atoms.size(); ++i) {
+            const TermCode* args = argsOf(atoms[i]);
+            if (Record::compact &&
+                (codeKind(args[0]) != firstKind || (n > 1 && codeKind(args[1]) != secondKind)))
+                return false;
+            keyed[i] = Record(orderKey(args[0]), n > 1 ? orderKey(args[1]) : 0, atoms[i]);
+        }
+        std::sort(keyed.begin(), keyed.end(), [this, n](const Record& x, const Record& y) {
+            if (!x.sameKeys(y))
+                return x.keysBefore(y);
+            return n > 2 && less(x.atom, y.atom);
+        });
+        for (size_t i = 0; i < atoms.size(); ++i)
+            atoms[i] = keyed[i].atom;
+        return true;
     };
-    std::vector<Keyed> keyed(atoms.size());
-    for (size_t i = 0; i < atoms.size(); ++i) {
-        const TermCode* args = argsOf(atoms[i]);
-        keyed[i] = {orderKey(args[0]), n > 1 ? orderKey(args[1]) : 0, atoms[i]};
-    }
-    std::sort(keyed.begin(), keyed.end(), [this, n](const Keyed& x, const Keyed& y) {
-        if (x.first != y.first)
-            return x.first < y.first;
-        if (x.second != y.second)
-            return x.second < y.second;
-        return n > 2 && less(x.atom, y.atom);
-    });
-    for (size_t i = 0; i < atoms.size(); ++i)
-        atoms[i] = keyed[i].atom;
+    if (!sortBy(CompactSortRecord()))
+        sortBy(SortRecord());
 }
 
 } // namespace grounding

@@ -2,6 +2,8 @@
 // table, and the atom order in which complete predicates are read.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
 #include <vector>
 
 #include "grounding/ground_store.h"
@@ -72,6 +74,53 @@ TEST(GroundStore, SortAtomsFollowsTheArgumentsOneByOne)
     EXPECT_EQ(sorted, want);
     for (size_t k = 1; k < atoms.size(); ++k)
         EXPECT_TRUE(store.less(atoms[k - 1], atoms[k]));
+}
+
+// The sorted lists are handed over as atom sets without comparing atoms, so
+// the store's order must be the atom order: random atoms whose argument
+// positions hold one kind each (the compact sort) or mixed kinds, checked
+// against the comparison of the atoms built from them.
+TEST(GroundStore, SortAtomsGivesTheAtomOrder)
+{
+    // The smallest integers have keys whose low 32 bits fall below the
+    // constants' table indices: only the full keys order mixed kinds.
+    const std::vector<TermCode> integers = {
+        intCode(-7),     intCode(0), intCode(3), intCode(INT32_MIN + 1), intCode(INT32_MIN + 2),
+        intCode(1 << 30)};
+    const std::vector<TermCode> constants = {
+        termCode(TERM::constant("gs_b")), termCode(TERM::constant("gs_a")), termCode(TERM::constant("gs_c"))};
+    std::vector<TermCode> mixed = integers;
+    mixed.insert(mixed.end(), constants.begin(), constants.end());
+    const std::vector<TermCode>* columns[][3] = {{&integers, &integers, &integers},
+                                                 {&constants, &integers, &mixed},
+                                                 {&mixed, &constants, &integers},
+                                                 {&integers, &mixed, &constants}};
+    std::mt19937 random(5);
+    for (const auto& kinds : columns)
+        for (uint32_t arity : {1u, 2u, 3u}) {
+            GroundStore store;
+            store.reset(1, {arity});
+            std::vector<uint32_t> atoms;
+            bool isNew;
+            for (int k = 0; k < 300; ++k) {
+                TermCode args[3];
+                for (uint32_t i = 0; i < arity; ++i)
+                    args[i] = (*kinds[i])[random() % kinds[i]->size()];
+                const uint32_t atom = store.intern(0, args, isNew);
+                if (isNew)
+                    atoms.push_back(atom);
+            }
+            store.sortAtoms(atoms);
+            std::vector<ATOM> built;
+            for (uint32_t atom : atoms) {
+                std::vector<TERM> terms;
+                for (uint32_t i = 0; i < arity; ++i)
+                    terms.push_back(termFromCode(store.argsOf(atom)[i]));
+                built.push_back(ATOM("gs_sorted" + std::to_string(arity), &terms, PREDICATE_NAMES::IDB));
+            }
+            for (size_t k = 1; k < built.size(); ++k)
+                ASSERT_LT(compare(built[k - 1], built[k]), 0) << "arity " << arity << ", position " << k;
+        }
 }
 
 } // namespace
