@@ -3,8 +3,8 @@
 // The analysis is a walk over the entries a conflict rests on, each met
 // once: a choice adds its level, an unknown reason every level up to its
 // own, a set of levels its levels; a derived entry adds the entries of the
-// atoms its rule (or constraint, or the rules that could support its atom)
-// held before it, and the atom's own previous entry (a must-be-true atom
+// atoms its rule (or constraint, or the rules that could support its atom,
+// or its list of atoms) held before it, and the atom's own previous entry (a must-be-true atom
 // made true keeps resting on what made it must-be-true).  Entries at or
 // below the levels already covered by an unknown reason are not walked.
 #include "generator/conflict_reasons.h"
@@ -23,6 +23,8 @@ void ReasonTrail::clear()
 {
     entries.clear();
     pool.clear();
+    atomPool.clear();
+    atomLists.clear();
     std::fill(newestEntry.begin(), newestEntry.end(), none);
 }
 
@@ -33,6 +35,15 @@ Reason ReasonTrail::levelsReason(const LevelSet& set)
     pool.push_back(static_cast<std::uint32_t>(set.levels.size()));
     pool.insert(pool.end(), set.levels.begin(), set.levels.end());
     return {ReasonKind::Levels, offset};
+}
+
+Reason ReasonTrail::atomsReason(const std::vector<std::uint32_t>& atoms)
+{
+    const auto offset = static_cast<std::uint32_t>(atomPool.size());
+    atomLists.push_back(AtomList{entries.size(), offset});
+    atomPool.push_back(static_cast<std::uint32_t>(atoms.size()));
+    atomPool.insert(atomPool.end(), atoms.begin(), atoms.end());
+    return {ReasonKind::Atoms, offset};
 }
 
 std::uint32_t ReasonTrail::entryBefore(std::uint32_t atom, std::size_t before) const
@@ -106,6 +117,12 @@ void ReasonTrail::analyse(Reason conflict, std::uint32_t extraAtom, const LevelS
                  it != itEnd; ++it)
                 for (std::uint32_t i = R.start[*it]; i < R.start[*it + 1]; ++i)
                     meet(entryBefore(R.lits[i], before));
+            break;
+        }
+        case ReasonKind::Atoms: {
+            const std::uint32_t count = atomPool[why.index];
+            for (std::uint32_t k = 0; k < count; ++k)
+                meet(entryBefore(atomPool[why.index + 1 + k], before));
             break;
         }
         default:

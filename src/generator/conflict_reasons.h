@@ -34,6 +34,7 @@ enum class ReasonKind : std::uint8_t {
     Constraint, // derived from constraint `index`
     Support,    // derived from the rules that can support atom `index`
     Levels,     // rests on a set of levels (the reason trail's pool)
+    Atoms,      // rests on the entries of a list of atoms (the atom pool)
 };
 
 struct Reason {
@@ -93,6 +94,16 @@ public:
     // A reason that rests on the levels of `set` (kept until the entry that
     // records it is undone).
     Reason levelsReason(const LevelSet& set);
+    // A reason that rests on the entries the atoms have now, shared by
+    // every assignment that follows until the trail is cut back to its
+    // present size.
+    Reason atomsReason(const std::vector<std::uint32_t>& atoms);
+    // The level of the atom's newest entry (0 when it has none).
+    std::uint32_t levelOf(std::uint32_t atom) const
+    {
+        const std::uint32_t j = newestEntry[atom];
+        return j == none ? 0 : entries[j].level;
+    }
     // The interpretation's trail was cut back to `trailSize` entries.
     void undoTo(std::size_t trailSize)
     {
@@ -103,6 +114,10 @@ public:
             if (e.why.kind == ReasonKind::Levels)
                 pool.resize(e.why.index);
             entries.pop_back();
+        }
+        while (!atomLists.empty() && atomLists.back().trailSize >= entries.size()) {
+            atomPool.resize(atomLists.back().offset);
+            atomLists.pop_back();
         }
     }
     std::size_t size() const
@@ -140,6 +155,14 @@ private:
     std::vector<std::uint32_t> newestEntry; // per atom, or none
     // Sets of levels: prefix, count, then the levels.
     std::vector<std::uint32_t> pool;
+    // Lists of atoms: count, then the atoms; each list goes when the trail
+    // is cut back to the size it had when the list was made.
+    std::vector<std::uint32_t> atomPool;
+    struct AtomList {
+        std::size_t trailSize;
+        std::uint32_t offset;
+    };
+    std::vector<AtomList> atomLists;
     // The analysis: entries met (by stamp) and still to trace.
     std::vector<std::uint32_t> seen, levelSeen;
     std::uint32_t stamp = 0;

@@ -236,8 +236,9 @@ bool PropagationCore::Propagate(GINTERPRET& I)
         propagationQueue.clear();
         queueHead = 0;
         if (supportCheckActive && !support->RunQueuedSupportChecks(I)) {
+            // The check recorded what its failure rests on.
             abandonQueues();
-            return conflict(Reason::unknown());
+            return false;
         }
         if (weak->inferencePending() && !wellFoundedOnly_)
             weak->WeakConstraintPass(I);
