@@ -4,7 +4,8 @@
 // once: a choice adds its level, an unknown reason every level up to its
 // own, a set of levels its levels; a derived entry adds the entries of the
 // atoms its rule (or constraint, or the rules that could support its atom,
-// or its list of atoms) held before it, and the atom's own previous entry (a must-be-true atom
+// or its aggregate atom and that aggregate's elements, or its list of atoms)
+// held before it, and the atom's own previous entry (a must-be-true atom
 // made true keeps resting on what made it must-be-true).  Entries at or
 // below the levels already covered by an unknown reason are not walked.
 #include "generator/conflict_reasons.h"
@@ -117,6 +118,14 @@ void ReasonTrail::analyse(Reason conflict, std::uint32_t extraAtom, const LevelS
                  it != itEnd; ++it)
                 for (std::uint32_t i = R.start[*it]; i < R.start[*it + 1]; ++i)
                     meet(entryBefore(R.lits[i], before));
+            break;
+        }
+        case ReasonKind::Aggregate: {
+            meet(entryBefore(why.index, before));
+            const auto& A = prog.aggregateAtoms[static_cast<std::uint32_t>(prog.aggregateOf[why.index])];
+            const auto& F = prog.functions[A.function];
+            for (std::uint32_t e = F.firstElement; e < F.endElement; ++e)
+                meet(entryBefore(prog.elementAtom[e], before));
             break;
         }
         case ReasonKind::Atoms: {

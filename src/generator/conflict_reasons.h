@@ -35,6 +35,7 @@ enum class ReasonKind : std::uint8_t {
     Support,    // derived from the rules that can support atom `index`
     Levels,     // rests on a set of levels (the reason trail's pool)
     Atoms,      // rests on the entries of a list of atoms (the atom pool)
+    Aggregate,  // derived from aggregate atom `index` and its function's elements
 };
 
 struct Reason {
@@ -45,6 +46,7 @@ struct Reason {
     static Reason rule(std::uint32_t r) { return {ReasonKind::Rule, r}; }
     static Reason constraint(std::uint32_t c) { return {ReasonKind::Constraint, c}; }
     static Reason support(std::uint32_t a) { return {ReasonKind::Support, a}; }
+    static Reason aggregate(std::uint32_t atom) { return {ReasonKind::Aggregate, atom}; }
 };
 
 // A set of levels: every level from 1 to `prefix`, and `levels` above it

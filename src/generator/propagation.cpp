@@ -619,7 +619,7 @@ bool PropagationCore::PropagateFalse(std::uint32_t a, GINTERPRET& I)
     if (prog.isAggregate(a))
         aggregates->PropagateFalseAggregate(a, I);
     else if (!lists.aggregateOccurrences.empty(a) && !aggregates->PropagateInAggregate(a, I, false))
-        return conflict(Reason::unknown());
+        return false; // the aggregate recorded the conflict
 
     for (const std::uint32_t *it = lists.positiveBodyOccurrences.begin(a),
                              *itEnd = lists.positiveBodyOccurrences.end(a);
@@ -686,7 +686,7 @@ bool PropagationCore::PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I)
     if (prog.isAggregate(a))
         aggregates->PropagateMustBeTrueAggregate(a, I);
     else if (!lists.aggregateOccurrences.empty(a) && !aggregates->PropagateInAggregate(a, I, true))
-        return conflict(Reason::unknown());
+        return false; // the aggregate recorded the conflict
 
     for (const std::uint32_t *it = lists.negativeBodyOccurrences.begin(a),
                              *itEnd = lists.negativeBodyOccurrences.end(a);
@@ -777,7 +777,7 @@ bool PropagationCore::PropagateTrueFromMustBeTrue(std::uint32_t a, GINTERPRET& I
 bool PropagationCore::PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I)
 {
     if (!lists.aggregateOccurrences.empty(a) && !aggregates->PropagateInAggregate(a, I, true))
-        return conflict(Reason::unknown());
+        return false; // the aggregate recorded the conflict
     for (const std::uint32_t *it = lists.negativeBodyOccurrences.begin(a),
                              *itEnd = lists.negativeBodyOccurrences.end(a);
          it != itEnd; ++it)

@@ -74,6 +74,14 @@ def own_program(seed):
         lines.append('%s :- %s.' % (head, ', '.join(body)))
     if r.random() < 0.3:
         lines.append(':- d0, not d1.')
+    if r.random() < 0.4:
+        # Aggregates over the core: conflicts that rest on their elements.
+        for i in r.sample(range(core), r.randint(2, core)):
+            lines.append('c(%d) :- %s.' % (i, r.choice(atoms)))
+        lines.append(':- #count{X : c(X)} > %d.' % r.randint(1, core // 2))
+        if r.random() < 0.5:
+            lines.append('e :- #sum{X : c(X)} >= %d.' % r.randint(1, 2 * core))
+            lines.append(':- e, %s.' % r.choice(atoms))
     if r.random() < 0.3:
         for _ in range(r.randint(1, 3)):
             lines.append(':~ %s. [%d:%d]' % (r.choice(atoms + ['x0', 'y0']), r.randint(1, 3), r.randint(1, 2)))
