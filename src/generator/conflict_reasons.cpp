@@ -38,11 +38,12 @@ Reason ReasonTrail::levelsReason(const LevelSet& set)
     return {ReasonKind::Levels, offset};
 }
 
-Reason ReasonTrail::atomsReason(const std::vector<std::uint32_t>& atoms)
+Reason ReasonTrail::atomsReason(const std::vector<std::uint32_t>& atoms, std::uint32_t costPrefix)
 {
     const auto offset = static_cast<std::uint32_t>(atomPool.size());
     atomLists.push_back(AtomList{entries.size(), offset});
     atomPool.push_back(static_cast<std::uint32_t>(atoms.size()));
+    atomPool.push_back(costPrefix);
     atomPool.insert(atomPool.end(), atoms.begin(), atoms.end());
     return {ReasonKind::Atoms, offset};
 }
@@ -90,6 +91,7 @@ void ReasonTrail::analyse(Reason conflict, std::uint32_t extraAtom, const LevelS
         stamp = 1;
     }
     pending.clear();
+    std::uint32_t costSeen = 0;
     auto meet = [&](std::uint32_t j) {
         if (j == none || seen[j] == stamp || entries[j].level <= out.prefix)
             return;
@@ -129,9 +131,20 @@ void ReasonTrail::analyse(Reason conflict, std::uint32_t extraAtom, const LevelS
             break;
         }
         case ReasonKind::Atoms: {
-            const std::uint32_t count = atomPool[why.index];
+            const std::uint32_t count = atomPool[why.index], costPrefix = atomPool[why.index + 1];
             for (std::uint32_t k = 0; k < count; ++k)
-                meet(entryBefore(atomPool[why.index + 1 + k], before));
+                meet(entryBefore(atomPool[why.index + 2 + k], before));
+            // Each violated weak constraint rests on the entries its
+            // literals had when it became violated: met once per analysis.
+            if (costPrefix != none && costPrefix > costSeen) {
+                const auto& K = prog.weakConstraints;
+                for (std::uint32_t k = costSeen; k < costPrefix; ++k) {
+                    const std::uint32_t w = (*violatedWeak)[k];
+                    for (std::uint32_t i = K.start[w]; i < K.start[w + 1]; ++i)
+                        meet(entryBefore(K.lits[i], (*violatedAt)[k]));
+                }
+                costSeen = costPrefix;
+            }
             break;
         }
         default:

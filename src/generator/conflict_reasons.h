@@ -98,8 +98,17 @@ public:
     Reason levelsReason(const LevelSet& set);
     // A reason that rests on the entries the atoms have now, shared by
     // every assignment that follows until the trail is cut back to its
-    // present size.
-    Reason atomsReason(const std::vector<std::uint32_t>& atoms);
+    // present size; with `costPrefix`, also on the first `costPrefix` weak
+    // constraints that became violated (the cost so far).
+    Reason atomsReason(const std::vector<std::uint32_t>& atoms, std::uint32_t costPrefix = none);
+    // The weak constraints in the order they became violated, and the size
+    // of the interpretation's trail at each violation (kept by the weak
+    // constraint bound, undone with the search).
+    void setViolatedWeak(const std::vector<std::uint32_t>* constraints, const std::vector<std::uint32_t>* trailAt)
+    {
+        violatedWeak = constraints;
+        violatedAt = trailAt;
+    }
     // The level of the atom's newest entry (0 when it has none).
     std::uint32_t levelOf(std::uint32_t atom) const
     {
@@ -157,14 +166,17 @@ private:
     std::vector<std::uint32_t> newestEntry; // per atom, or none
     // Sets of levels: prefix, count, then the levels.
     std::vector<std::uint32_t> pool;
-    // Lists of atoms: count, then the atoms; each list goes when the trail
-    // is cut back to the size it had when the list was made.
+    // Lists of atoms: count, cost prefix (or none), then the atoms; each
+    // list goes when the trail is cut back to the size it had when the list
+    // was made.
     std::vector<std::uint32_t> atomPool;
     struct AtomList {
         std::size_t trailSize;
         std::uint32_t offset;
     };
     std::vector<AtomList> atomLists;
+    const std::vector<std::uint32_t>* violatedWeak = nullptr;
+    const std::vector<std::uint32_t>* violatedAt = nullptr;
     // The analysis: entries met (by stamp) and still to trace.
     std::vector<std::uint32_t> seen, levelSeen;
     std::uint32_t stamp = 0;

@@ -677,7 +677,7 @@ bool PropagationCore::PropagateFalse(std::uint32_t a, GINTERPRET& I)
                              *itEnd = lists.negativeWeakOccurrences.end(a);
          it != itEnd; ++it)
         if (!weak->LiteralBecameTrue(*it, false, I))
-            return conflict(Reason::unknown());
+            return false; // the bound recorded the conflict
     return true;
 }
 
@@ -741,7 +741,7 @@ bool PropagationCore::PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I)
                              *itEnd = lists.positiveWeakOccurrences.end(a);
          it != itEnd; ++it)
         if (!weak->LiteralBecameTrue(*it, true, I))
-            return conflict(Reason::unknown());
+            return false; // the bound recorded the conflict
     return true;
 }
 
@@ -830,7 +830,7 @@ bool PropagationCore::PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET
                              *itEnd = lists.positiveWeakOccurrences.end(a);
          it != itEnd; ++it)
         if (!weak->LiteralBecameTrue(*it, true, I))
-            return conflict(Reason::unknown());
+            return false; // the bound recorded the conflict
     return true;
 }
 

@@ -120,7 +120,15 @@ public:
     bool recordingReasons(const GINTERPRET& I) const { return I.logging && keepReasons_; }
     // A reason resting on the present entries of `atoms`, for the
     // assignments that follow on this level (recordingReasons only).
-    Reason atomsReason(const std::vector<std::uint32_t>& atoms) { return reasons_.atomsReason(atoms); }
+    Reason atomsReason(const std::vector<std::uint32_t>& atoms, std::uint32_t costPrefix = ReasonTrail::none)
+    {
+        return reasons_.atomsReason(atoms, costPrefix);
+    }
+    // Where the reasons find the weak constraints the cost rests on.
+    void setViolatedWeak(const std::vector<std::uint32_t>* constraints, const std::vector<std::uint32_t>* trailAt)
+    {
+        reasons_.setViolatedWeak(constraints, trailAt);
+    }
     // The level at which the atom got its present value (recordingReasons
     // only; 0 for a value from before the search).
     std::uint32_t levelOf(std::uint32_t atom) const { return reasons_.levelOf(atom); }
