@@ -324,7 +324,8 @@ void AggregatePropagation::PropagateFalseAggregate(std::uint32_t A, GINTERPRET& 
                 }
             }
             if (!trueBelow && undefinedBelow == 1)
-                core.Propagate_Derive_MustBeTrue(prog.elementAtom[static_cast<std::uint32_t>(single)], I, reasonFor(A));
+                core.Propagate_Derive_MustBeTrue(prog.elementAtom[static_cast<std::uint32_t>(single)], I,
+                                                 reasonFor(A));
         }
         break;
     }
@@ -394,7 +395,8 @@ void AggregatePropagation::PropagateFalseMax(std::uint32_t A, GINTERPRET& I)
             }
         }
         if (!toStep3 && remembered >= 0) {
-            core.Propagate_Derive_MustBeTrue(prog.elementAtom[static_cast<std::uint32_t>(remembered)], I, reasonFor(A));
+            core.Propagate_Derive_MustBeTrue(prog.elementAtom[static_cast<std::uint32_t>(remembered)], I,
+                                             reasonFor(A));
             return;
         }
     }

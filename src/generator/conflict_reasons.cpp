@@ -48,6 +48,17 @@ Reason ReasonTrail::atomsReason(const std::vector<std::uint32_t>& atoms, std::ui
     return {ReasonKind::Atoms, offset};
 }
 
+Reason ReasonTrail::weakBoundReason(std::uint32_t weak, std::uint32_t costPrefix)
+{
+    const auto offset = static_cast<std::uint32_t>(atomPool.size());
+    atomLists.push_back(AtomList{entries.size(), offset});
+    atomPool.push_back(weak == none ? 0 : weakListFlag | 1);
+    atomPool.push_back(costPrefix);
+    if (weak != none)
+        atomPool.push_back(weak);
+    return {ReasonKind::Atoms, offset};
+}
+
 std::uint32_t ReasonTrail::entryBefore(std::uint32_t atom, std::size_t before) const
 {
     std::uint32_t j = newestEntry[atom];
@@ -132,12 +143,18 @@ void ReasonTrail::analyse(Reason conflict, std::uint32_t extraAtom, const LevelS
         }
         case ReasonKind::Atoms: {
             const std::uint32_t count = atomPool[why.index], costPrefix = atomPool[why.index + 1];
-            for (std::uint32_t k = 0; k < count; ++k)
-                meet(entryBefore(atomPool[why.index + 2 + k], before));
+            const auto& K = prog.weakConstraints;
+            if (count & weakListFlag) {
+                const std::uint32_t w = atomPool[why.index + 2];
+                for (std::uint32_t i = K.start[w]; i < K.start[w + 1]; ++i)
+                    meet(entryBefore(K.lits[i], before));
+            } else {
+                for (std::uint32_t k = 0; k < count; ++k)
+                    meet(entryBefore(atomPool[why.index + 2 + k], before));
+            }
             // Each violated weak constraint rests on the entries its
             // literals had when it became violated: met once per analysis.
             if (costPrefix != none && costPrefix > costSeen) {
-                const auto& K = prog.weakConstraints;
                 for (std::uint32_t k = costSeen; k < costPrefix; ++k) {
                     const std::uint32_t w = (*violatedWeak)[k];
                     for (std::uint32_t i = K.start[w]; i < K.start[w + 1]; ++i)

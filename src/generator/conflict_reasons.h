@@ -2,9 +2,11 @@
 //
 // Every change of a truth code during the search is logged on the
 // interpretation's trail; beside each entry this trail keeps its level and
-// its reason: a choice of the search or of a lookahead, the rule, constraint
-// or loss of support it was derived from, a set of levels proved by a failed
-// branch or a failed lookahead, or unknown.  The reason is a superset of what
+// its reason: a choice of the search or of a lookahead, the rule, constraint,
+// loss of support or aggregate it was derived from, the atoms an unfounded
+// set or the weak-constraint bound rests on, a set of levels proved by a
+// failed branch or a failed lookahead, or unknown (the model checker's
+// partial checks, the closing of a candidate).  The reason is a superset of what
 // the derivation read: every atom of the rule that had a value before the
 // entry.  A conflict is traced back through these reasons to the levels
 // whose choices it rests on; an unknown reason at level k stands for every
@@ -101,10 +103,14 @@ public:
     // present size; with `costPrefix`, also on the first `costPrefix` weak
     // constraints that became violated (the cost so far).
     Reason atomsReason(const std::vector<std::uint32_t>& atoms, std::uint32_t costPrefix = none);
+    // The same resting on the literals of weak constraint `weak` (none for
+    // no constraint) and the first `costPrefix` violated weak constraints.
+    Reason weakBoundReason(std::uint32_t weak, std::uint32_t costPrefix);
     // The weak constraints in the order they became violated, and the size
     // of the interpretation's trail at each violation (kept by the weak
     // constraint bound, undone with the search).
-    void setViolatedWeak(const std::vector<std::uint32_t>* constraints, const std::vector<std::uint32_t>* trailAt)
+    void setViolatedWeak(const std::vector<std::uint32_t>* constraints,
+                         const std::vector<std::uint32_t>* trailAt)
     {
         violatedWeak = constraints;
         violatedAt = trailAt;
@@ -144,6 +150,7 @@ public:
                  LevelSet& out);
 
     static constexpr std::uint32_t none = UINT32_MAX;
+    static constexpr std::uint32_t weakListFlag = 0x80000000u;
 
 private:
     struct Entry {
@@ -166,9 +173,10 @@ private:
     std::vector<std::uint32_t> newestEntry; // per atom, or none
     // Sets of levels: prefix, count, then the levels.
     std::vector<std::uint32_t> pool;
-    // Lists of atoms: count, cost prefix (or none), then the atoms; each
-    // list goes when the trail is cut back to the size it had when the list
-    // was made.
+    // Lists of atoms: count, cost prefix (or none), then the atoms (or,
+    // with the count's top bit, one weak constraint whose literals are the
+    // atoms); each list goes when the trail is cut back to the size it had
+    // when the list was made.
     std::vector<std::uint32_t> atomPool;
     struct AtomList {
         std::size_t trailSize;

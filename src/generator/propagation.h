@@ -124,8 +124,13 @@ public:
     {
         return reasons_.atomsReason(atoms, costPrefix);
     }
+    Reason weakBoundReason(std::uint32_t weak, std::uint32_t costPrefix)
+    {
+        return reasons_.weakBoundReason(weak, costPrefix);
+    }
     // Where the reasons find the weak constraints the cost rests on.
-    void setViolatedWeak(const std::vector<std::uint32_t>* constraints, const std::vector<std::uint32_t>* trailAt)
+    void setViolatedWeak(const std::vector<std::uint32_t>* constraints,
+                         const std::vector<std::uint32_t>* trailAt)
     {
         reasons_.setViolatedWeak(constraints, trailAt);
     }

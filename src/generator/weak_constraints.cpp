@@ -128,12 +128,7 @@ Reason WeakConstraintBound::boundReason(std::uint32_t w, const GINTERPRET& I)
 {
     if (!core.recordingReasons(I))
         return Reason::unknown();
-    reasonAtoms.clear();
-    if (w != ReasonTrail::none) {
-        const auto& K = prog.weakConstraints;
-        reasonAtoms.assign(K.lits.begin() + K.start[w], K.lits.begin() + K.start[w + 1]);
-    }
-    return core.atomsReason(reasonAtoms, violatedCount);
+    return core.weakBoundReason(w, violatedCount);
 }
 
 // A literal of unsatisfied weak constraint w became true.

@@ -114,7 +114,6 @@ private:
     // violatedCount are those of the present interpretation.
     std::vector<std::uint32_t> violated, violatedAt;
     std::uint32_t violatedCount = 0;
-    std::vector<std::uint32_t> reasonAtoms;
 };
 
 } // namespace ostrel::generator
