@@ -478,9 +478,13 @@ bool GreaterEqualHeuristic::keyed(unsigned i, unsigned c)
 // same expressions, evaluated for one candidate.
 int GreaterEqualHeuristic::itemKey(unsigned i, unsigned c, const HeuristicItem& x) const
 {
+    return itemKey(i, c, x.counters, complementOf(x));
+}
+
+int GreaterEqualHeuristic::itemKey(unsigned i, unsigned c, const HeuristicCounters& L,
+                                   const HeuristicCounters& C) const
+{
     const unsigned b = i % 1000;
-    const HeuristicCounters& L = x.counters;
-    const HeuristicCounters& C = complementOf(x);
     auto joined = [&](int (*value)(const HeuristicCounters&)) {
         return CombineHeuristics(c, value(L), value(C));
     };
@@ -530,6 +534,37 @@ std::uint32_t GreaterEqualHeuristic::keyedCriteria() const
         if (keyed(criteria[j], j < combinations.size() ? combinations[j] : 0))
             mask |= std::uint32_t{1} << j;
     return mask;
+}
+
+KeyedOrder GreaterEqualHeuristic::keyedOrder(bool costRecords) const
+{
+    KeyedOrder order;
+    if (criteria.size() > HeuristicItem::maxKeys)
+        return order;
+    for (std::size_t j = 0; j < criteria.size(); ++j) {
+        const unsigned c = j < combinations.size() ? combinations[j] : 0;
+        const unsigned b = criteria[j] % 1000;
+        if (keyed(criteria[j], c)) {
+            order.position[order.count] = static_cast<std::uint8_t>(j);
+            order.reversed[order.count] = (criteria[j] / 1000) % 2 == 1;
+            ++order.count;
+        } else if (!((b == 7 || b == 8) && !costRecords)) {
+            // Without cost records criteria 7 and 8 give 0 under every
+            // combination; any other criterion needs the records.
+            return order;
+        }
+    }
+    order.complete = true;
+    return order;
+}
+
+void GreaterEqualHeuristic::itemKeys(const KeyedOrder& order, const HeuristicCounters& L,
+                                     const HeuristicCounters& C, KeyedOrder::Keys& out) const
+{
+    for (unsigned k = 0; k < order.count; ++k) {
+        const unsigned j = order.position[k];
+        out[j] = itemKey(criteria[j], j < combinations.size() ? combinations[j] : 0, L, C);
+    }
 }
 
 int GreaterEqualHeuristic::compareKeyedItems(const HeuristicItem& x, const HeuristicItem& y,

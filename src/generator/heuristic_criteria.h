@@ -101,6 +101,33 @@ struct HeuristicItem {
     mutable std::uint32_t known = 0;
 };
 
+// The comparison of two candidates by their kept values alone, for a list
+// whose every criterion is keyed or compares nothing (the cost criteria on
+// records without costs): the positions of the keyed criteria in the list,
+// in order, and whether each is reversed (an odd thousand).  Gives what
+// compareItems gives.
+struct KeyedOrder {
+    using Keys = std::array<int, HeuristicItem::maxKeys>;
+    bool complete = false;
+    unsigned count = 0;
+    std::array<std::uint8_t, HeuristicItem::maxKeys> position{};
+    std::array<bool, HeuristicItem::maxKeys> reversed{};
+
+    int compare(const Keys& a, const Keys& b) const
+    {
+        for (unsigned k = 0; k < count; ++k) {
+            const unsigned j = position[k];
+            // The difference wraps around, as every counter arithmetic does.
+            std::uint32_t d = static_cast<std::uint32_t>(a[j]) - static_cast<std::uint32_t>(b[j]);
+            if (reversed[k])
+                d = 0u - d;
+            if (d != 0)
+                return static_cast<int>(d);
+        }
+        return 0;
+    }
+};
+
 // Set when a comparison met a criterion number that names no criterion; the
 // run then ends with status 1 (the number is reported on standard error
 // once, when it is first evaluated).
@@ -138,6 +165,9 @@ public:
     // compared from values computed once per candidate.
     static bool keyed(unsigned i, unsigned c);
     int itemKey(unsigned i, unsigned c, const HeuristicItem& x) const;
+    // The same from the candidate's two records (C: the complement's, or a
+    // record of zeros).
+    int itemKey(unsigned i, unsigned c, const HeuristicCounters& L, const HeuristicCounters& C) const;
     // Bit j: criterion j of the list is keyed (among the first
     // HeuristicItem::maxKeys).
     std::uint32_t keyedCriteria() const;
@@ -145,6 +175,13 @@ public:
     // keyedCriteria) compared by the values kept in the candidates: the
     // same result.
     int compareKeyedItems(const HeuristicItem& x, const HeuristicItem& y, std::uint32_t keyedMask) const;
+    // The order by kept values alone; `complete` is false where some
+    // criterion needs the records (or the records hold costs, when
+    // `costRecords`).
+    KeyedOrder keyedOrder(bool costRecords) const;
+    // The values of a candidate under every keyed criterion of the order.
+    void itemKeys(const KeyedOrder& order, const HeuristicCounters& L, const HeuristicCounters& C,
+                  KeyedOrder::Keys& out) const;
 
 private:
     int invalidCriterion(unsigned i) const;

@@ -46,6 +46,7 @@ void LookaheadHeuristic::startSearch(const GINTERPRET& I)
                       prog.weakConstraints.start.size() <= 1 && prog.aggregateOf.empty());
     candidates.reset(I, opts.OH && opts.keepCandidates);
     keyedCriteria = comparator().keyedCriteria();
+    keyedOrder = comparator().keyedOrder(opts.costLevels != 0);
 }
 
 // --- candidate tests ----------------------------------------------------------
@@ -348,7 +349,69 @@ void HeuristicPT::insertIntoCache(std::uint32_t atom, bool negative, const Heuri
                                   const HeuristicCounters* complementRecord)
 {
     LookaheadHeuristic& g = lookahead;
-    const bool complPT = g.opts.complPT;
+    const GreaterEqualHeuristic cmp = g.comparator();
+    // Fills an entry from the candidate's records and values, reusing the
+    // entry's cost records.
+    auto fill = [&](HeuristicItem& to, const KeyedOrder::Keys& keys, std::uint32_t known) {
+        to.atom = atom;
+        to.complementFlag = negative;
+        to.counters = *literal;
+        to.keys = keys;
+        to.known = known;
+        if (!complementRecord)
+            to.complement.reset();
+        else if (to.complement)
+            *to.complement = *complementRecord;
+        else
+            to.complement = std::make_unique<HeuristicCounters>(*complementRecord);
+    };
+    // The entry the candidate goes before (the first it is not worse than),
+    // or none when it is worse than the last: an entry when the cache has
+    // room, nothing otherwise.  A full cache drops its last entry: its slot
+    // moves to the candidate's place.
+    auto place = [&](auto&& compare, const KeyedOrder::Keys& keys, const std::uint32_t& known) {
+        if (cache.empty() || compare(cache.back()) < 0) {
+            if (size < capacity) {
+                fill(cache.insert(cache.size()), keys, known);
+                ++size;
+            }
+            return;
+        }
+        std::size_t at = 0;
+        while (at < cache.size() && compare(cache[at]) < 0)
+            ++at;
+        if (size != capacity) {
+            ++size;
+            fill(cache.insert(at), keys, known);
+        } else {
+            fill(cache.replaceLastAt(at), keys, known);
+        }
+    };
+
+    if (complementRecord && g.keyedOrder.complete) {
+        // Every criterion compares kept values: the candidate's values are
+        // computed once, and its records are copied only into the entry it
+        // takes.
+        KeyedOrder::Keys keys{};
+        cmp.itemKeys(g.keyedOrder, *literal, *complementRecord, keys);
+        auto compare = [&](const HeuristicItem& y) {
+            const int v = g.keyedOrder.compare(keys, y.keys);
+#ifdef OSTREL_CHECKED
+            HeuristicItem x;
+            x.counters = *literal;
+            x.complement = std::make_unique<HeuristicCounters>(*complementRecord);
+            if (v != cmp.compareItems(x, y)) {
+                std::fprintf(stderr, "comparison of candidates %u and %u by kept values differs from the full one\n",
+                             atom, y.atom);
+                std::abort();
+            }
+#endif
+            return v;
+        };
+        place(compare, keys, g.keyedCriteria);
+        return;
+    }
+
     HeuristicItem& x = scratch;
     x.atom = atom;
     x.complementFlag = negative;
@@ -361,46 +424,14 @@ void HeuristicPT::insertIntoCache(std::uint32_t atom, bool negative, const Heuri
     } else {
         x.complement.reset();
     }
-    const GreaterEqualHeuristic cmp = g.comparator();
     // Each entry keeps its values under the criteria, so that a comparison
     // reads them instead of joining the records of both sides again.
     x.known = 0;
     auto compare = [&](const HeuristicItem& y) {
-        return complPT ? cmp.compareKeyedItems(x, y, g.keyedCriteria)
-                       : cmp.compareRecords(x.counters, y.counters);
+        return complementRecord ? cmp.compareKeyedItems(x, y, g.keyedCriteria)
+                                : cmp.compareRecords(x.counters, y.counters);
     };
-    // Copies x into an entry, reusing the entry's cost records.
-    auto assign = [&](HeuristicItem& to) {
-        to.atom = x.atom;
-        to.complementFlag = x.complementFlag;
-        to.counters = x.counters;
-        to.keys = x.keys;
-        to.known = x.known;
-        if (!x.complement)
-            to.complement.reset();
-        else if (to.complement)
-            *to.complement = *x.complement;
-        else
-            to.complement = std::make_unique<HeuristicCounters>(*x.complement);
-    };
-    if (cache.empty() || compare(cache.back()) < 0) {
-        if (size < capacity) {
-            cache.emplace_back();
-            assign(cache.back());
-            ++size;
-        }
-        return;
-    }
-    std::size_t at = 0;
-    while (at < cache.size() && compare(cache[at]) < 0)
-        ++at;
-    // A full cache drops its last entry: its slot moves to `at`.
-    if (size != capacity) {
-        cache.emplace_back();
-        ++size;
-    }
-    std::rotate(cache.begin() + static_cast<std::ptrdiff_t>(at), cache.end() - 1, cache.end());
-    assign(cache[at]);
+    place(compare, x.keys, x.known);
 }
 
 bool HeuristicPT::stillCandidate(const HeuristicItem& item) const
@@ -414,7 +445,7 @@ void HeuristicPT::getFirstRealPT()
     std::size_t drop = 0;
     while (drop < cache.size() && !stillCandidate(cache[drop]))
         ++drop;
-    cache.erase(cache.begin(), cache.begin() + static_cast<std::ptrdiff_t>(drop));
+    cache.dropFront(drop);
 }
 
 bool LookaheadHeuristic::NextFromCache(HeuristicPT& pt, bool& found)
