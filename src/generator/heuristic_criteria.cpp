@@ -195,6 +195,37 @@ int combineField(unsigned c, int a, int b)
     }
 }
 
+// The two sides of a candidate joined under combination c.
+inline int combineSides(unsigned c, int p, int q)
+{
+    switch (c) {
+    case 0:
+        return add(p, q);
+    case 1:
+        return mul(p, q);
+    case 2:
+        if (p >= 0 && q >= 0)
+            return add(add(p, q), mul(1024, mul(p, q)));
+        if (add(p, q) >= 0)
+            return sub(add(p, q), mul(1024, mul(p, q)));
+        return add(p, q);
+    case 3:
+        return mul(add(p, 1), add(q, 1));
+    case 4:
+        return add(mul(2, p), q);
+    case 5:
+        return std::min(p, q);
+    case 6:
+        return std::max(p, q);
+    case 7:
+        return add(mul(2, std::max(p, q)), mul(3, std::min(p, q)));
+    case 8:
+        return add(mul(3, std::max(p, q)), mul(4, std::min(p, q)));
+    default:
+        return 0;
+    }
+}
+
 } // namespace
 
 int GreaterEqualHeuristic::compareByIndex(unsigned i, const HeuristicCounters& a,
@@ -269,32 +300,7 @@ int GreaterEqualHeuristic::invalidCriterion(unsigned i) const
 
 int GreaterEqualHeuristic::CombineHeuristics(unsigned c, int p, int q) const
 {
-    switch (c) {
-    case 0:
-        return add(p, q);
-    case 1:
-        return mul(p, q);
-    case 2:
-        if (p >= 0 && q >= 0)
-            return add(add(p, q), mul(1024, mul(p, q)));
-        if (add(p, q) >= 0)
-            return sub(add(p, q), mul(1024, mul(p, q)));
-        return add(p, q);
-    case 3:
-        return mul(add(p, 1), add(q, 1));
-    case 4:
-        return add(mul(2, p), q);
-    case 5:
-        return std::min(p, q);
-    case 6:
-        return std::max(p, q);
-    case 7:
-        return add(mul(2, std::max(p, q)), mul(3, std::min(p, q)));
-    case 8:
-        return add(mul(3, std::max(p, q)), mul(4, std::min(p, q)));
-    default:
-        return 0;
-    }
+    return combineSides(c, p, q);
 }
 
 HeuristicCounters GreaterEqualHeuristic::CombineHeuristics(unsigned c, const HeuristicItem& x) const
@@ -486,7 +492,7 @@ int GreaterEqualHeuristic::itemKey(unsigned i, unsigned c, const HeuristicCounte
 {
     const unsigned b = i % 1000;
     auto joined = [&](int (*value)(const HeuristicCounters&)) {
-        return CombineHeuristics(c, value(L), value(C));
+        return combineSides(c, value(L), value(C));
     };
     auto weighedJoined = [&](int w0, int w1, int w2) {
         return weighted(w0, joined(D0), w1, joined(D1), w2, joined(D2));

@@ -47,6 +47,9 @@ void LookaheadHeuristic::startSearch(const GINTERPRET& I)
     candidates.reset(I, opts.OH && opts.keepCandidates);
     keyedCriteria = comparator().keyedCriteria();
     keyedOrder = comparator().keyedOrder(opts.costLevels != 0);
+    keptKeys.clear();
+    if (memo.enabled() && keyedOrder.complete && opts.complPT)
+        keptKeys.resize(static_cast<std::size_t>(prog.atomCount) * 2);
 }
 
 // --- candidate tests ----------------------------------------------------------
@@ -80,9 +83,11 @@ bool LookaheadHeuristic::Lookahead(std::uint32_t atom, bool assumeFalse, bool as
     // A record kept from an earlier level whose inputs are unchanged.
     const std::uint32_t record = atom * 3 + (assumeFalse ? 0 : assumeTrue ? 1 : 2);
     [[maybe_unused]] const PropagationCounts* reused = nullptr;
+    reusedVersion = 0;
     if (memo.enabled()) {
         reused = memo.recorded(record, I);
         if (reused) {
+            reusedVersion = memo.version(record);
             counters.reset();
             static_cast<PropagationCounts&>(counters) = *reused;
 #ifndef OSTREL_CHECKED
@@ -128,6 +133,7 @@ bool LookaheadHeuristic::LookaheadBothSides(std::uint32_t atom, bool negative, G
 {
     const std::size_t chosenLength = core.chosenCount();
     bool ok = true;
+    firstVersion = secondVersion = 0;
     if (first) {
         ++stats.lookaheads;
         if (Lookahead(atom, negative, !negative, I)) {
@@ -136,6 +142,7 @@ bool LookaheadHeuristic::LookaheadBothSides(std::uint32_t atom, bool negative, G
         } else if (first != &core.counters()) {
             *first = core.counters();
         }
+        firstVersion = reusedVersion;
     }
     if (second && ok) {
         ++stats.lookaheads;
@@ -145,6 +152,7 @@ bool LookaheadHeuristic::LookaheadBothSides(std::uint32_t atom, bool negative, G
         } else if (second != &core.counters()) {
             *second = core.counters();
         }
+        secondVersion = reusedVersion;
     }
     core.unchooseDownTo(chosenLength);
     return ok;
@@ -297,7 +305,8 @@ bool HeuristicPT::HandlePT(std::uint32_t atom, bool negative, unsigned& consiste
         return g.core.PropagateForced(I);
     }
     ++consistent;
-    insertIntoCache(atom, negative, &g.literalCounters, complPT ? &g.complementCounters : nullptr);
+    insertIntoCache(atom, negative, &g.literalCounters, complPT ? &g.complementCounters : nullptr,
+                    g.keysFromMemo(atom, negative));
 
     // The one rule that can still support a positive candidate, with a true
     // body and one other open head atom c: assuming the candidate false
@@ -345,8 +354,33 @@ bool HeuristicPT::HandlePT(std::uint32_t atom, bool negative, unsigned& consiste
     return true;
 }
 
+// The values of a candidate whose two lookaheads were both answered by the
+// memo: kept beside the two records' versions, computed again when either
+// record was kept anew.  Null where there are none to keep.
+const KeyedOrder::Keys* LookaheadHeuristic::keysFromMemo(std::uint32_t atom, bool negative)
+{
+    if (keptKeys.empty() || firstVersion == 0 || secondVersion == 0 || !memo.enabled())
+        return nullptr;
+    KeptKeys& k = keptKeys[static_cast<std::size_t>(atom) * 2 + negative];
+    if (k.firstVersion != firstVersion || k.secondVersion != secondVersion) {
+        comparator().itemKeys(keyedOrder, literalCounters, complementCounters, k.keys);
+        k.firstVersion = firstVersion;
+        k.secondVersion = secondVersion;
+    }
+#ifdef OSTREL_CHECKED
+    KeyedOrder::Keys fresh{};
+    comparator().itemKeys(keyedOrder, literalCounters, complementCounters, fresh);
+    for (unsigned i = 0; i < keyedOrder.count; ++i)
+        if (fresh[keyedOrder.position[i]] != k.keys[keyedOrder.position[i]]) {
+            std::fprintf(stderr, "kept values of candidate %u differ from its records\n", atom);
+            std::abort();
+        }
+#endif
+    return &k.keys;
+}
+
 void HeuristicPT::insertIntoCache(std::uint32_t atom, bool negative, const HeuristicCounters* literal,
-                                  const HeuristicCounters* complementRecord)
+                                  const HeuristicCounters* complementRecord, const KeyedOrder::Keys* knownKeys)
 {
     LookaheadHeuristic& g = lookahead;
     const GreaterEqualHeuristic cmp = g.comparator();
@@ -392,8 +426,10 @@ void HeuristicPT::insertIntoCache(std::uint32_t atom, bool negative, const Heuri
         // Every criterion compares kept values: the candidate's values are
         // computed once, and its records are copied only into the entry it
         // takes.
-        KeyedOrder::Keys keys{};
-        cmp.itemKeys(g.keyedOrder, *literal, *complementRecord, keys);
+        KeyedOrder::Keys computed;
+        if (!knownKeys)
+            cmp.itemKeys(g.keyedOrder, *literal, *complementRecord, computed);
+        const KeyedOrder::Keys& keys = knownKeys ? *knownKeys : computed;
         auto compare = [&](const HeuristicItem& y) {
             const int v = g.keyedOrder.compare(keys, y.keys);
 #ifdef OSTREL_CHECKED

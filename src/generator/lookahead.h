@@ -90,6 +90,7 @@ private:
         }
     }
     [[noreturn]] void VerifyLookaheadMemoFailure(std::uint32_t atom) const;
+    const KeyedOrder::Keys* keysFromMemo(std::uint32_t atom, bool negative);
 
     const GroundProgram& prog;
     const OccurrenceLists& lists;
@@ -103,6 +104,16 @@ private:
     std::uint32_t keyedCriteria = 0;
     // Whether (and how) the cache compares by kept values alone.
     KeyedOrder keyedOrder;
+    // The versions of the memo records the last lookahead (0: none) and
+    // the last two sides reused.
+    std::uint32_t reusedVersion = 0, firstVersion = 0, secondVersion = 0;
+    // Per candidate literal (atom * 2 + negative): its values under the
+    // criteria and the versions of the two records they come from.
+    struct KeptKeys {
+        std::uint32_t firstVersion = 0, secondVersion = 0;
+        KeyedOrder::Keys keys{};
+    };
+    std::vector<KeptKeys> keptKeys;
     std::vector<unsigned char> positiveTried, negativeTried;
     std::vector<std::uint32_t> positiveScore, negativeScore;
     std::vector<unsigned char> touched;
@@ -198,8 +209,9 @@ public:
     // Fills the cache; false when the level is inconsistent.
     bool createPTs();
     bool HandlePT(std::uint32_t atom, bool negative, unsigned& consistent, unsigned& inconsistent);
+    // `keys`: the candidate's values under the criteria, when known.
     void insertIntoCache(std::uint32_t atom, bool negative, const HeuristicCounters* literal,
-                         const HeuristicCounters* complementRecord);
+                         const HeuristicCounters* complementRecord, const KeyedOrder::Keys* keys = nullptr);
     // Drops front entries that are no longer candidates.
     void getFirstRealPT();
 
