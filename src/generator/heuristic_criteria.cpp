@@ -569,7 +569,8 @@ void GreaterEqualHeuristic::itemKeys(const KeyedOrder& order, const HeuristicCou
 {
     for (unsigned k = 0; k < order.count; ++k) {
         const unsigned j = order.position[k];
-        out[j] = itemKey(criteria[j], j < combinations.size() ? combinations[j] : 0, L, C);
+        const int v = itemKey(criteria[j], j < combinations.size() ? combinations[j] : 0, L, C);
+        out[k] = order.reversed[k] ? neg(v) : v;
     }
 }
 

@@ -103,29 +103,27 @@ struct HeuristicItem {
 
 // The comparison of two candidates by their kept values alone, for a list
 // whose every criterion is keyed or compares nothing (the cost criteria on
-// records without costs): the positions of the keyed criteria in the list,
-// in order, and whether each is reversed (an odd thousand).  Gives what
-// compareItems gives.
+// records without costs).  A candidate's values are laid out in the order
+// of the keyed criteria, a reversed criterion's (an odd thousand) negated:
+// with wrap-around arithmetic -(a - b) = (-a) - (-b), so the first
+// difference gives what compareItems gives.
 struct KeyedOrder {
     using Keys = std::array<int, HeuristicItem::maxKeys>;
     bool complete = false;
     unsigned count = 0;
+    // The position in the list of each keyed criterion, and whether it is
+    // reversed.
     std::array<std::uint8_t, HeuristicItem::maxKeys> position{};
     std::array<bool, HeuristicItem::maxKeys> reversed{};
 
-    int compare(const Keys& a, const Keys& b) const
+    static int compare(const Keys& a, const Keys& b, unsigned count)
     {
-        for (unsigned k = 0; k < count; ++k) {
-            const unsigned j = position[k];
-            // The difference wraps around, as every counter arithmetic does.
-            std::uint32_t d = static_cast<std::uint32_t>(a[j]) - static_cast<std::uint32_t>(b[j]);
-            if (reversed[k])
-                d = 0u - d;
-            if (d != 0)
-                return static_cast<int>(d);
-        }
+        for (unsigned k = 0; k < count; ++k)
+            if (a[k] != b[k])
+                return static_cast<int>(static_cast<std::uint32_t>(a[k]) - static_cast<std::uint32_t>(b[k]));
         return 0;
     }
+    int compare(const Keys& a, const Keys& b) const { return compare(a, b, count); }
 };
 
 // Set when a comparison met a criterion number that names no criterion; the
@@ -179,7 +177,8 @@ public:
     // criterion needs the records (or the records hold costs, when
     // `costRecords`).
     KeyedOrder keyedOrder(bool costRecords) const;
-    // The values of a candidate under every keyed criterion of the order.
+    // The values of a candidate under the keyed criteria, laid out as the
+    // order compares them.
     void itemKeys(const KeyedOrder& order, const HeuristicCounters& L, const HeuristicCounters& C,
                   KeyedOrder::Keys& out) const;
 

@@ -49,7 +49,7 @@ void LookaheadHeuristic::startSearch(const GINTERPRET& I)
     keyedOrder = comparator().keyedOrder(opts.costLevels != 0);
     keptKeys.clear();
     if (memo.enabled() && keyedOrder.complete && opts.complPT)
-        keptKeys.resize(static_cast<std::size_t>(prog.atomCount) * 2);
+        keptKeys.resize(static_cast<std::size_t>(prog.atomCount) * 3);
 }
 
 // --- candidate tests ----------------------------------------------------------
@@ -306,7 +306,8 @@ bool HeuristicPT::HandlePT(std::uint32_t atom, bool negative, unsigned& consiste
     }
     ++consistent;
     insertIntoCache(atom, negative, &g.literalCounters, complPT ? &g.complementCounters : nullptr,
-                    g.keysFromMemo(atom, negative));
+                    g.keysFromMemo(static_cast<std::size_t>(atom) * 2 + negative, atom, g.firstVersion,
+                                   g.secondVersion, g.literalCounters, g.complementCounters));
 
     // The one rule that can still support a positive candidate, with a true
     // body and one other open head atom c: assuming the candidate false
@@ -349,30 +350,43 @@ bool HeuristicPT::HandlePT(std::uint32_t atom, bool negative, unsigned& consiste
             if (!g.core.PropagateForced(I))
                 return false;
         }
+        insertIntoCache(c, false, &g.complementCounters, &g.literalCounters);
+        return true;
     }
-    insertIntoCache(c, false, &g.complementCounters, &g.literalCounters);
+    // c's records are the atom's two, swapped.
+    insertIntoCache(c, false, &g.complementCounters, &g.literalCounters,
+                    g.keysFromMemo(2 * static_cast<std::size_t>(g.prog.atomCount) + c, atom, g.secondVersion,
+                                   g.firstVersion, g.complementCounters, g.literalCounters));
     return true;
 }
 
-// The values of a candidate whose two lookaheads were both answered by the
-// memo: kept beside the two records' versions, computed again when either
-// record was kept anew.  Null where there are none to keep.
-const KeyedOrder::Keys* LookaheadHeuristic::keysFromMemo(std::uint32_t atom, bool negative)
+// The values of a candidate whose two records both came from the memo:
+// kept beside the records' versions (and the atom they belong to),
+// computed again when either record was kept anew.  `slot`: atom * 2 +
+// negative for a candidate's own lookaheads, 2 * atoms + atom for a head
+// atom that joins the cache with another atom's lookaheads.  Null where
+// there are none to keep.
+const KeyedOrder::Keys* LookaheadHeuristic::keysFromMemo(std::size_t slot, std::uint32_t source,
+                                                        std::uint32_t literalVersion,
+                                                        std::uint32_t complementVersion,
+                                                        const HeuristicCounters& literal,
+                                                        const HeuristicCounters& complement)
 {
-    if (keptKeys.empty() || firstVersion == 0 || secondVersion == 0 || !memo.enabled())
+    if (keptKeys.empty() || literalVersion == 0 || complementVersion == 0 || !memo.enabled())
         return nullptr;
-    KeptKeys& k = keptKeys[static_cast<std::size_t>(atom) * 2 + negative];
-    if (k.firstVersion != firstVersion || k.secondVersion != secondVersion) {
-        comparator().itemKeys(keyedOrder, literalCounters, complementCounters, k.keys);
-        k.firstVersion = firstVersion;
-        k.secondVersion = secondVersion;
+    KeptKeys& k = keptKeys[slot];
+    if (k.source != source || k.literalVersion != literalVersion || k.complementVersion != complementVersion) {
+        comparator().itemKeys(keyedOrder, literal, complement, k.keys);
+        k.source = source;
+        k.literalVersion = literalVersion;
+        k.complementVersion = complementVersion;
     }
 #ifdef OSTREL_CHECKED
     KeyedOrder::Keys fresh{};
-    comparator().itemKeys(keyedOrder, literalCounters, complementCounters, fresh);
+    comparator().itemKeys(keyedOrder, literal, complement, fresh);
     for (unsigned i = 0; i < keyedOrder.count; ++i)
-        if (fresh[keyedOrder.position[i]] != k.keys[keyedOrder.position[i]]) {
-            std::fprintf(stderr, "kept values of candidate %u differ from its records\n", atom);
+        if (fresh[i] != k.keys[i]) {
+            std::fprintf(stderr, "kept values of a candidate of atom %u differ from its records\n", source);
             std::abort();
         }
 #endif
@@ -444,7 +458,10 @@ void HeuristicPT::insertIntoCache(std::uint32_t atom, bool negative, const Heuri
 #endif
             return v;
         };
-        place(compare, keys, g.keyedCriteria);
+        // The entries' values are in the order's layout, which the
+        // criterion-by-criterion comparison does not read.
+        const std::uint32_t none = 0;
+        place(compare, keys, none);
         return;
     }
 

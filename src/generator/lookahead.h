@@ -90,7 +90,9 @@ private:
         }
     }
     [[noreturn]] void VerifyLookaheadMemoFailure(std::uint32_t atom) const;
-    const KeyedOrder::Keys* keysFromMemo(std::uint32_t atom, bool negative);
+    const KeyedOrder::Keys* keysFromMemo(std::size_t slot, std::uint32_t source, std::uint32_t literalVersion,
+                                         std::uint32_t complementVersion, const HeuristicCounters& literal,
+                                         const HeuristicCounters& complement);
 
     const GroundProgram& prog;
     const OccurrenceLists& lists;
@@ -107,10 +109,10 @@ private:
     // The versions of the memo records the last lookahead (0: none) and
     // the last two sides reused.
     std::uint32_t reusedVersion = 0, firstVersion = 0, secondVersion = 0;
-    // Per candidate literal (atom * 2 + negative): its values under the
-    // criteria and the versions of the two records they come from.
+    // Per candidate literal (keysFromMemo): its values under the criteria,
+    // the atom whose records they come from and the records' versions.
     struct KeptKeys {
-        std::uint32_t firstVersion = 0, secondVersion = 0;
+        std::uint32_t source = 0, literalVersion = 0, complementVersion = 0;
         KeyedOrder::Keys keys{};
     };
     std::vector<KeptKeys> keptKeys;
