@@ -67,6 +67,10 @@ private:
     // neighbourhood.
     std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> memoWatchers;
     std::vector<std::uint32_t> memoStamp;
+    // Per atom: the length at which its list of records is next cleared of
+    // records dropped or kept anew.
+    static constexpr std::uint32_t minWatchLimit = 32;
+    std::vector<std::uint32_t> memoWatchLimit;
     std::uint32_t memoStampNow = 0;
     std::size_t memoTrailSeen = 0, memoUndoSeen = 0;
     // Lookups of records kept before in this run, and how many were valid.
