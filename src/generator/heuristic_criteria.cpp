@@ -491,9 +491,7 @@ int GreaterEqualHeuristic::itemKey(unsigned i, unsigned c, const HeuristicCounte
                                    const HeuristicCounters& C) const
 {
     const unsigned b = i % 1000;
-    auto joined = [&](int (*value)(const HeuristicCounters&)) {
-        return combineSides(c, value(L), value(C));
-    };
+    auto joined = [&](int (*value)(const HeuristicCounters&)) { return combineSides(c, value(L), value(C)); };
     auto weighedJoined = [&](int w0, int w1, int w2) {
         return weighted(w0, joined(D0), w1, joined(D1), w2, joined(D2));
     };

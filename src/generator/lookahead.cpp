@@ -367,15 +367,16 @@ bool HeuristicPT::HandlePT(std::uint32_t atom, bool negative, unsigned& consiste
 // atom that joins the cache with another atom's lookaheads.  Null where
 // there are none to keep.
 const KeyedOrder::Keys* LookaheadHeuristic::keysFromMemo(std::size_t slot, std::uint32_t source,
-                                                        std::uint32_t literalVersion,
-                                                        std::uint32_t complementVersion,
-                                                        const HeuristicCounters& literal,
-                                                        const HeuristicCounters& complement)
+                                                         std::uint32_t literalVersion,
+                                                         std::uint32_t complementVersion,
+                                                         const HeuristicCounters& literal,
+                                                         const HeuristicCounters& complement)
 {
     if (keptKeys.empty() || literalVersion == 0 || complementVersion == 0 || !memo.enabled())
         return nullptr;
     KeptKeys& k = keptKeys[slot];
-    if (k.source != source || k.literalVersion != literalVersion || k.complementVersion != complementVersion) {
+    if (k.source != source || k.literalVersion != literalVersion ||
+        k.complementVersion != complementVersion) {
         comparator().itemKeys(keyedOrder, literal, complement, k.keys);
         k.source = source;
         k.literalVersion = literalVersion;
@@ -394,7 +395,8 @@ const KeyedOrder::Keys* LookaheadHeuristic::keysFromMemo(std::size_t slot, std::
 }
 
 void HeuristicPT::insertIntoCache(std::uint32_t atom, bool negative, const HeuristicCounters* literal,
-                                  const HeuristicCounters* complementRecord, const KeyedOrder::Keys* knownKeys)
+                                  const HeuristicCounters* complementRecord,
+                                  const KeyedOrder::Keys* knownKeys)
 {
     LookaheadHeuristic& g = lookahead;
     const GreaterEqualHeuristic cmp = g.comparator();
@@ -451,7 +453,8 @@ void HeuristicPT::insertIntoCache(std::uint32_t atom, bool negative, const Heuri
             x.counters = *literal;
             x.complement = std::make_unique<HeuristicCounters>(*complementRecord);
             if (v != cmp.compareItems(x, y)) {
-                std::fprintf(stderr, "comparison of candidates %u and %u by kept values differs from the full one\n",
+                std::fprintf(stderr,
+                             "comparison of candidates %u and %u by kept values differs from the full one\n",
                              atom, y.atom);
                 std::abort();
             }

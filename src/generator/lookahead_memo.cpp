@@ -203,7 +203,8 @@ void LookaheadMemo::RememberLookahead(std::uint32_t record, const PropagationCou
             std::erase_if(watchers, [&](const std::pair<std::uint32_t, std::uint32_t>& w) {
                 return !lookaheadMemo[w.first].valid || lookaheadMemo[w.first].version != w.second;
             });
-            memoWatchLimit[a] = std::max<std::uint32_t>(minWatchLimit, 2 * static_cast<std::uint32_t>(watchers.size()));
+            memoWatchLimit[a] =
+                std::max<std::uint32_t>(minWatchLimit, 2 * static_cast<std::uint32_t>(watchers.size()));
         }
         watchers.emplace_back(record, m.version);
     };
