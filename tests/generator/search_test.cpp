@@ -25,7 +25,7 @@ struct Collected {
 };
 Collected* current = nullptr;
 
-AnswerSetReply collect(MODEL_GENERATOR* g, const VATOMSET*, GINTERPRET* I)
+AnswerSetReply collect(MODEL_GENERATOR* g, const AtomsByPredicate*, GINTERPRET* I)
 {
     Model m;
     for (std::uint32_t a = 0; a < I->truth.size(); ++a)
