@@ -38,7 +38,7 @@ std::vector<std::uint32_t> sample(std::uint32_t n, std::uint32_t k, std::mt19937
     return out;
 }
 
-AnswerSetReply firstModel(MODEL_GENERATOR*, const VATOMSET*, GINTERPRET*)
+AnswerSetReply firstModel(MODEL_GENERATOR*, const AtomsByPredicate*, GINTERPRET*)
 {
     return AnswerSetReply::PrintedAndStop;
 }

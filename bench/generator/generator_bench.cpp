@@ -130,7 +130,7 @@ FlatProgram hamiltonianCycle(std::uint32_t n, std::mt19937& r)
 }
 
 unsigned modelsSeen = 0;
-AnswerSetReply firstModel(MODEL_GENERATOR* g, const VATOMSET*, GINTERPRET*)
+AnswerSetReply firstModel(MODEL_GENERATOR* g, const AtomsByPredicate*, GINTERPRET*)
 {
     ++modelsSeen;
     return g->optimumKnown() ? AnswerSetReply::Stop : AnswerSetReply::Continue;

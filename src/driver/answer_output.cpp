@@ -70,7 +70,7 @@ bool beforeOptimum(const MODEL_GENERATOR* generator)
 // For a ground query prepared as the rule #query :- query. (under weak
 // constraints), whether it holds in this answer set; nullopt when the query
 // was prepared as constraints, which leave only answer sets that decide it.
-std::optional<bool> groundQueryHolds(const VATOMSET* facts, const GINTERPRET* search)
+std::optional<bool> groundQueryHolds(const AtomsByPredicate* facts, const GINTERPRET* search)
 {
     const auto [queryPredicate, known] = predicateNames.find("#query");
     if (!known)
@@ -85,7 +85,8 @@ std::optional<bool> groundQueryHolds(const VATOMSET* facts, const GINTERPRET* se
 
 } // namespace
 
-void print_query_answers(std::ostream& out, const VATOMSET& facts, const std::vector<unsigned char>& store)
+void print_query_answers(std::ostream& out, const AtomsByPredicate& facts,
+                         const std::vector<unsigned char>& store)
 {
     const uint32_t queryPredicate = ATOM("#query", nullptr, PREDICATE_NAMES::QUERY).getPredicate();
     for (const ATOM& atom : facts[queryPredicate])
@@ -114,7 +115,8 @@ void printCost(std::ostream& out, const COST& cost)
     out << '>';
 }
 
-void AnswerOutput::printModel(std::ostream& out, const VATOMSET* facts, const GINTERPRET* search) const
+void AnswerOutput::printModel(std::ostream& out, const AtomsByPredicate* facts,
+                              const GINTERPRET* search) const
 {
     out << '{';
     bool printedBefore = false;
@@ -142,8 +144,8 @@ void AnswerOutput::printModel(std::ostream& out, const VATOMSET* facts, const GI
     }
 }
 
-AnswerSetReply AnswerOutput::groundVerdict(const VATOMSET* facts, GINTERPRET* search, const char* verdict,
-                                           bool emptyLineAfter)
+AnswerSetReply AnswerOutput::groundVerdict(const AtomsByPredicate* facts, GINTERPRET* search,
+                                           const char* verdict, bool emptyLineAfter)
 {
     std::cout << *program.query << verdict;
     if (options.witness) {
@@ -159,7 +161,8 @@ AnswerSetReply AnswerOutput::groundVerdict(const VATOMSET* facts, GINTERPRET* se
     return AnswerSetReply::PrintedAndStop;
 }
 
-AnswerSetReply AnswerOutput::plain(MODEL_GENERATOR* generator, const VATOMSET* facts, GINTERPRET* search)
+AnswerSetReply AnswerOutput::plain(MODEL_GENERATOR* generator, const AtomsByPredicate* facts,
+                                   GINTERPRET* search)
 {
     const bool weak = generator->hasWeakConstraints() || generator->inputHasWeakConstraints();
     if (!options.silent && generator->statistics().answerSetsPrinted > 0)
@@ -181,7 +184,8 @@ AnswerSetReply AnswerOutput::plain(MODEL_GENERATOR* generator, const VATOMSET* f
     return generator->optimumKnown() ? AnswerSetReply::Printed : AnswerSetReply::Continue;
 }
 
-AnswerSetReply AnswerOutput::brave(MODEL_GENERATOR* generator, const VATOMSET* facts, GINTERPRET* search)
+AnswerSetReply AnswerOutput::brave(MODEL_GENERATOR* generator, const AtomsByPredicate* facts,
+                                   GINTERPRET* search)
 {
     if (beforeOptimum(generator))
         return AnswerSetReply::Continue;
@@ -206,7 +210,8 @@ AnswerSetReply AnswerOutput::brave(MODEL_GENERATOR* generator, const VATOMSET* f
     return AnswerSetReply::Continue;
 }
 
-AnswerSetReply AnswerOutput::cautious(MODEL_GENERATOR* generator, const VATOMSET* facts, GINTERPRET* search)
+AnswerSetReply AnswerOutput::cautious(MODEL_GENERATOR* generator, const AtomsByPredicate* facts,
+                                      GINTERPRET* search)
 {
     if (beforeOptimum(generator))
         return AnswerSetReply::Continue;
@@ -251,7 +256,7 @@ void AnswerOutput::printPendingVerdict(std::ostream& out) const
         out << *program.query
             << (options.frontend == FRONTEND_BRAVE ? " is bravely false." : " is cautiously true.") << '\n';
     } else if (queryTuplesCollected) {
-        static const VATOMSET noFacts;
+        static const AtomsByPredicate noFacts;
         print_query_answers(out, groundFacts ? *groundFacts : noFacts, queryTupleStore);
     } else {
         out << "No stable model found.\n";

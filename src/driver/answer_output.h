@@ -22,19 +22,19 @@ public:
 
     // The true atoms of the grounder's interpretation, once grounding ran:
     // the answers of a non-ground query among them are printed at the end.
-    void setGroundFacts(const VATOMSET* facts) { groundFacts = facts; }
+    void setGroundFacts(const AtomsByPredicate* facts) { groundFacts = facts; }
 
     // "{", the atoms fit for output joined by ", ", "}": the EDB facts
     // (unless "-nofacts"), the given facts, then the true atoms of the
     // search interpretation.  The first answer set printed also runs the
     // ODBC export step.
-    void printModel(std::ostream& out, const VATOMSET* facts, const GINTERPRET* search) const;
+    void printModel(std::ostream& out, const AtomsByPredicate* facts, const GINTERPRET* search) const;
 
     // The callbacks of plain, brave and cautious reasoning.  The generator is
     // null when the driver reports the grounder's interpretation itself.
-    AnswerSetReply plain(MODEL_GENERATOR* generator, const VATOMSET* facts, GINTERPRET* search);
-    AnswerSetReply brave(MODEL_GENERATOR* generator, const VATOMSET* facts, GINTERPRET* search);
-    AnswerSetReply cautious(MODEL_GENERATOR* generator, const VATOMSET* facts, GINTERPRET* search);
+    AnswerSetReply plain(MODEL_GENERATOR* generator, const AtomsByPredicate* facts, GINTERPRET* search);
+    AnswerSetReply brave(MODEL_GENERATOR* generator, const AtomsByPredicate* facts, GINTERPRET* search);
+    AnswerSetReply cautious(MODEL_GENERATOR* generator, const AtomsByPredicate* facts, GINTERPRET* search);
 
     // Brave and cautious reasoning owe a verdict when the search found no
     // answer set that decided it: a ground query is then bravely false or
@@ -42,12 +42,12 @@ public:
     void printPendingVerdict(std::ostream& out) const;
 
 private:
-    AnswerSetReply groundVerdict(const VATOMSET* facts, GINTERPRET* search, const char* verdict,
+    AnswerSetReply groundVerdict(const AtomsByPredicate* facts, GINTERPRET* search, const char* verdict,
                                  bool emptyLineAfter);
 
     const Options& options;
     const Program& program;
-    const VATOMSET* groundFacts = nullptr;
+    const AtomsByPredicate* groundFacts = nullptr;
     bool answerPrinted = false; // a brave or cautious verdict has been printed
     // The answers of a non-ground query: one mark per ground atom (1
     // marked), created by the callback that receives the first answer set.
@@ -58,4 +58,5 @@ private:
 // The answers of a non-ground query, one line each (the arguments of a
 // "#query" atom joined by ", "): first those among the facts, then the
 // ground "#query" atoms marked in the store.
-void print_query_answers(std::ostream& out, const VATOMSET& facts, const std::vector<unsigned char>& store);
+void print_query_answers(std::ostream& out, const AtomsByPredicate& facts,
+                         const std::vector<unsigned char>& store);

@@ -17,17 +17,20 @@ void printClauseList(std::ostream& out, const Clauses& clauses)
     out << '\n';
 }
 
-// The atoms of a set of facts, each followed by one blank.
-void printAtomsBlankSeparated(std::ostream& out, const VATOMSET& atoms)
+// The atoms of a set of facts (VATOMSET or AtomsByPredicate), each followed
+// by one blank.
+template <class PerPredicate>
+void printAtomsBlankSeparated(std::ostream& out, const PerPredicate& atoms)
 {
-    for (const ATOMSET& set : atoms)
+    for (const auto& set : atoms)
         for (const ATOM& atom : set)
             out << atom << ' ';
 }
 
-void printAtomsAsFacts(std::ostream& out, const VATOMSET& atoms)
+template <class PerPredicate>
+void printAtomsAsFacts(std::ostream& out, const PerPredicate& atoms)
 {
-    for (const ATOMSET& set : atoms)
+    for (const auto& set : atoms)
         for (const ATOM& atom : set)
             out << atom << ".\n";
 }

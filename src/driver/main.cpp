@@ -247,19 +247,19 @@ FrontEnd hookUpFrontEnd(Program& program, const Options& options, AnswerOutput& 
     FrontEnd frontEnd;
     switch (options.frontend) {
     case FRONTEND_PLAIN:
-        frontEnd.answerSetCallback = [&answers](MODEL_GENERATOR* g, const VATOMSET* facts,
+        frontEnd.answerSetCallback = [&answers](MODEL_GENERATOR* g, const AtomsByPredicate* facts,
                                                 GINTERPRET* search) {
             return answers.plain(g, facts, search);
         };
         break;
     case FRONTEND_BRAVE:
-        frontEnd.answerSetCallback = [&answers](MODEL_GENERATOR* g, const VATOMSET* facts,
+        frontEnd.answerSetCallback = [&answers](MODEL_GENERATOR* g, const AtomsByPredicate* facts,
                                                 GINTERPRET* search) {
             return answers.brave(g, facts, search);
         };
         break;
     case FRONTEND_CAUTIOUS:
-        frontEnd.answerSetCallback = [&answers](MODEL_GENERATOR* g, const VATOMSET* facts,
+        frontEnd.answerSetCallback = [&answers](MODEL_GENERATOR* g, const AtomsByPredicate* facts,
                                                 GINTERPRET* search) {
             return answers.cautious(g, facts, search);
         };

@@ -47,12 +47,12 @@ void PlanningFrontEnd::readPlanFile(std::FILE* file, const Program& program)
 void PlanningFrontEnd::hookUp(FrontEnd& frontEnd)
 {
     PlanningSession& s = *session;
-    frontEnd.answerSetCallback = [&s](MODEL_GENERATOR* generator, const VATOMSET* facts, GINTERPRET* search) {
+    frontEnd.answerSetCallback = [&s](MODEL_GENERATOR* generator, const AtomsByPredicate* facts,
+                                      GINTERPRET* search) {
         return s.reportAnswerSet(generator, facts, search);
     };
-    frontEnd.checkCallback = [&s](MODEL_GENERATOR* generator, const VATOMSET* facts, GINTERPRET* search) {
-        return s.checkCandidate(generator, facts, search);
-    };
+    frontEnd.checkCallback = [&s](MODEL_GENERATOR* generator, const AtomsByPredicate* facts,
+                                  GINTERPRET* search) { return s.checkCandidate(generator, facts, search); };
     const bool waitForReturn = options.waitForReturn;
     frontEnd.preGroundingHook = [&s, waitForReturn](Program& program) {
         const ostrel::planning::PlanningOutcome outcome = s.translate(program);

@@ -28,10 +28,11 @@ enum class AnswerSetReply {
 
 // Called for every answer set with the generator, the atoms grounding
 // already made true and the search interpretation.
-using AnswerSetCallback = std::function<AnswerSetReply(MODEL_GENERATOR*, const VATOMSET*, GINTERPRET*)>;
+using AnswerSetCallback =
+    std::function<AnswerSetReply(MODEL_GENERATOR*, const AtomsByPredicate*, GINTERPRET*)>;
 // Called for every candidate before it is accepted, with the same
 // arguments; false rejects the candidate.
-using CheckCallback = std::function<bool(MODEL_GENERATOR*, const VATOMSET*, GINTERPRET*)>;
+using CheckCallback = std::function<bool(MODEL_GENERATOR*, const AtomsByPredicate*, GINTERPRET*)>;
 
 // The generator's timers.
 enum class GeneratorTimer {

@@ -216,7 +216,7 @@ private:
     const CONJUNCTION* query = nullptr; // kept, never read
     const VATOMSET* edbFacts = nullptr;
     const INTERPRET* groundInterpretation = nullptr;
-    const VATOMSET* groundInterpretationTrue = nullptr; // true part of the grounder's interpretation
+    const AtomsByPredicate* groundInterpretationTrue = nullptr; // true part of the grounder's interpretation
 
     // The search's own state.
     StopCode stopCode_ = StopCode::None;

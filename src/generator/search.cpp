@@ -452,7 +452,7 @@ bool MODEL_GENERATOR::ContinueLevel(SearchFrame& f, GINTERPRET& I)
     timers_[GeneratorTimer::Lookahead].start();
     bool consistent = true, found;
     if (opts.OH) {
-        f.pt.cache.erase(f.pt.cache.begin());
+        f.pt.cache.dropFront(1);
         consistent = lookahead.NextFromCache(f.pt, found) && !criterionFailed();
     } else {
         const std::uint32_t from = f.cursor, clean = cleanRules(f);

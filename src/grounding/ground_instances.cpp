@@ -10,6 +10,7 @@
 // other instance is stored and makes its head atoms undefined.  After the last
 // component the stored rules are simplified once more against the facts
 // derived later than they were made.
+#include <cassert>
 #include <cstdlib>
 #include <iostream>
 
@@ -403,20 +404,33 @@ void GROUNDING::handOverInterpretation()
 {
     clearInterpretation(out);
     std::vector<TERM> args;
-    auto add = [&](bool truePart, uint32_t a) {
-        uint32_t n = store.arityOf(a);
-        args.resize(n);
-        const TermCode* c = store.argsOf(a);
-        for (uint32_t i = 0; i < n; ++i)
-            args[i] = termFromCode(c[i]);
-        addToInterpretation(out, truePart, makeAtom(store.predicateOf(a), args.data(), n)); // in atom order
+    std::vector<uint32_t> undefined;
+    // Each predicate's list is in atom order already (completeComponent sorts
+    // it by the store's order, which is the atom order), so its atoms are
+    // appended to a vector reserved to the final length; the checked build
+    // compares each atom with the one before.
+    auto handOver = [&](bool truePart, uint32_t p, const std::vector<uint32_t>& atoms) {
+        if (atoms.empty())
+            return;
+        SortedAtoms& list = interpretationAtoms(out, truePart, p);
+        list.reserve(atoms.size());
+        for (uint32_t a : atoms) {
+            assert(store.predicateOf(a) == p);
+            uint32_t n = store.arityOf(a);
+            args.resize(n);
+            const TermCode* c = store.argsOf(a);
+            for (uint32_t i = 0; i < n; ++i)
+                args[i] = termFromCode(c[i]);
+            list.append(makeAtom(p, args.data(), n));
+        }
     };
     for (uint32_t p = 0; p < predicates; ++p) {
         const PredicateParts& parts = store.parts(p);
-        for (uint32_t a : parts.iTrue)
-            add(true, a);
+        handOver(true, p, parts.iTrue);
+        undefined.clear();
         for (uint32_t a : parts.iUndefined)
             if (store.state(a) & IN_I_UNDEFINED)
-                add(false, a);
+                undefined.push_back(a);
+        handOver(false, p, undefined);
     }
 }

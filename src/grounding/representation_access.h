@@ -338,12 +338,11 @@ inline void clearInterpretation(GroundProgram& out)
     out.interpretation.trueAtoms.clear();
     out.interpretation.undefinedAtoms.clear();
 }
-// Adds an atom after every atom of its predicate already there.
-inline void addToInterpretation(GroundProgram& out, bool truePart, ATOM&& a)
+// The list of one predicate's atoms in a part of the interpretation.
+inline SortedAtoms& interpretationAtoms(GroundProgram& out, bool truePart, uint32_t predicate)
 {
-    VATOMSET& part = truePart ? out.interpretation.trueAtoms : out.interpretation.undefinedAtoms;
-    ATOMSET& set = part.setOf(a.getPredicate());
-    set.emplace_hint(set.end(), std::move(a));
+    AtomsByPredicate& part = truePart ? out.interpretation.trueAtoms : out.interpretation.undefinedAtoms;
+    return part.atomsOf(predicate);
 }
 
 // Text forms used by messages and the trace.

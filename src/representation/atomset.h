@@ -5,9 +5,10 @@
 //              predicate are reached directly; it may be shorter than the
 //              predicate table (a missing entry is an empty set)
 //   INTERPRET  the grounder's interpretation: the true atoms and the
-//              undefined atoms; an atom in neither is false
+//              undefined atoms, each a flat AtomsByPredicate (sorted_atoms.h)
+//              written once by the grounder; an atom in neither is false
 // ATOMSET is node based: positions (iterators, FIND_RESULT) stay valid while
-// other atoms are inserted or removed.
+// other atoms are inserted or removed, as the parser's facts need.
 #ifndef OSTREL_REPRESENTATION_ATOMSET_H
 #define OSTREL_REPRESENTATION_ATOMSET_H
 
@@ -19,6 +20,7 @@
 
 #include "representation/atom.h"
 #include "representation/rule.h"
+#include "representation/sorted_atoms.h"
 
 class ATOMSET : public std::set<ATOM> {
 public:
@@ -91,8 +93,8 @@ private:
 
 class INTERPRET {
 public:
-    VATOMSET trueAtoms; // first member: a pointer to INTERPRET also designates it
-    VATOMSET undefinedAtoms;
+    AtomsByPredicate trueAtoms; // first member: a pointer to INTERPRET also designates it
+    AtomsByPredicate undefinedAtoms;
 
     // A positive literal holds when its atom is true; "not a" holds when a
     // is neither true nor undefined.

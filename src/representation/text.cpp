@@ -320,12 +320,16 @@ void print_list(std::ostream& out, const GroundWeakConstraintList& weakConstrain
     }
 }
 
-bool VATOMSET::printCensored(std::ostream& out, bool printedBefore) const
+namespace {
+// Writes the atoms of a per-predicate split (VATOMSET or AtomsByPredicate)
+// fit for output; see VATOMSET::printCensored.
+template <class PerPredicate>
+bool printAtomsCensored(std::ostream& out, const PerPredicate& sets, bool printedBefore)
 {
     const bool filtering = !filterPredicates.empty() || !pfilterPredicates.empty();
-    for (uint32_t predicate = 0; predicate < sets.size(); ++predicate) {
-        const ATOMSET& set = sets[predicate];
-        if (set.empty() || predicateNames.isInternal(predicate))
+    uint32_t predicate = 0;
+    for (auto set = sets.begin(); set != sets.end(); ++set, ++predicate) {
+        if (set->empty() || predicateNames.isInternal(predicate))
             continue;
         if (filtering) {
             std::string_view name = predicateNames.getNameView(predicate);
@@ -336,7 +340,7 @@ bool VATOMSET::printCensored(std::ostream& out, bool printedBefore) const
             if (!shown)
                 continue;
         }
-        for (const ATOM& atom : set) {
+        for (const ATOM& atom : *set) {
             if (printedBefore)
                 out << ", ";
             if (objectsUsed)
@@ -347,4 +351,15 @@ bool VATOMSET::printCensored(std::ostream& out, bool printedBefore) const
         }
     }
     return printedBefore;
+}
+} // namespace
+
+bool VATOMSET::printCensored(std::ostream& out, bool printedBefore) const
+{
+    return printAtomsCensored(out, *this, printedBefore);
+}
+
+bool AtomsByPredicate::printCensored(std::ostream& out, bool printedBefore) const
+{
+    return printAtomsCensored(out, *this, printedBefore);
 }

@@ -134,7 +134,7 @@ TEST(Dumps, MagicListingPrintsVariablesWithX)
 TEST(QueryAnswers, FactsFirstThenMarkedGroundAtoms)
 {
     ATOM fact("#query", {TERM::constant("a"), TERM::integer(1)}, PREDICATE_NAMES::QUERY);
-    VATOMSET facts;
+    AtomsByPredicate facts;
     facts.add(fact);
     GATOM other = ground("r", {TERM::constant("z")});
     GATOM answer(ATOM("#query", {TERM::constant("b"), TERM::integer(2)}, PREDICATE_NAMES::QUERY));

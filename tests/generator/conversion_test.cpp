@@ -107,7 +107,7 @@ TEST(Conversion, WellFoundedAndDeterministicOutput)
 
 namespace {
 std::vector<std::set<std::uint32_t>> collected;
-AnswerSetReply collectModel(MODEL_GENERATOR*, const VATOMSET*, GINTERPRET* I)
+AnswerSetReply collectModel(MODEL_GENERATOR*, const AtomsByPredicate*, GINTERPRET* I)
 {
     std::set<std::uint32_t> m;
     for (std::uint32_t a = 0; a < I->truth.size(); ++a)

@@ -48,7 +48,7 @@ bool fakeRecheckUnfounded(const unsigned char* U, const GINTERPRET& I, const Gro
     return fakeCheckUnfounded(U, I, nullptr, nullptr);
 }
 
-AnswerSetReply collect(MODEL_GENERATOR*, const VATOMSET*, GINTERPRET* I)
+AnswerSetReply collect(MODEL_GENERATOR*, const AtomsByPredicate*, GINTERPRET* I)
 {
     std::set<std::uint32_t> m;
     for (std::uint32_t a = 0; a < I->truth.size(); ++a)

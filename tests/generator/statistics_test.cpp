@@ -19,7 +19,7 @@ Report run(const FlatProgram& p, int statsLevel, GeneratorChecks checks = {})
     GeneratorOptions o;
     o.statsLevel = statsLevel;
     o.checks = checks;
-    o.answerSetCallback = [](MODEL_GENERATOR*, const VATOMSET*, GINTERPRET*) {
+    o.answerSetCallback = [](MODEL_GENERATOR*, const AtomsByPredicate*, GINTERPRET*) {
         return AnswerSetReply::Printed;
     };
     MODEL_GENERATOR g(p, o);

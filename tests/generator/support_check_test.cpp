@@ -118,7 +118,7 @@ TEST(SupportCheck, LoopsLoseTheirSupportDuringTheSearch)
     static std::set<std::set<std::uint32_t>>* sink;
     sink = &models;
     GeneratorOptions o;
-    o.answerSetCallback = [](MODEL_GENERATOR*, const VATOMSET*, GINTERPRET* I) {
+    o.answerSetCallback = [](MODEL_GENERATOR*, const AtomsByPredicate*, GINTERPRET* I) {
         std::set<std::uint32_t> m;
         for (std::uint32_t a = 0; a < I->truth.size(); ++a)
             if (I->truth[a] > 3)

@@ -270,10 +270,10 @@ protected:
             out.push_back(text(c));
         return out;
     }
-    static std::string atoms(const VATOMSET& set)
+    static std::string atoms(const AtomsByPredicate& set)
     {
         std::string out;
-        for (const ATOMSET& s : set)
+        for (const SortedAtoms& s : set)
             for (const ATOM& a : s)
                 out += (out.empty() ? "" : " ") + text(a);
         return out;

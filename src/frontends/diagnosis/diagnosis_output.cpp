@@ -25,8 +25,8 @@ void printHypothesis(std::ostream& out, const std::vector<WEIGHTEDATOM>& hypothe
 
 } // namespace
 
-void printDiagnosis(std::ostream& out, const std::vector<WEIGHTEDATOM>& hypotheses, const VATOMSET* facts,
-                    const GINTERPRET* search, bool silent)
+void printDiagnosis(std::ostream& out, const std::vector<WEIGHTEDATOM>& hypotheses,
+                    const AtomsByPredicate* facts, const GINTERPRET* search, bool silent)
 {
     out << "Diagnosis:";
     const auto [solutionPredicate, known] = predicateNames.find("_sol");
@@ -44,7 +44,7 @@ void printDiagnosis(std::ostream& out, const std::vector<WEIGHTEDATOM>& hypothes
 
 AnswerSetCallback diagnosisModelCallback(const std::vector<WEIGHTEDATOM>& hypotheses, bool silent)
 {
-    return [&hypotheses, silent](MODEL_GENERATOR*, const VATOMSET* facts, GINTERPRET* search) {
+    return [&hypotheses, silent](MODEL_GENERATOR*, const AtomsByPredicate* facts, GINTERPRET* search) {
         printDiagnosis(std::cout, hypotheses, facts, search, silent);
         return AnswerSetReply::Printed;
     };

@@ -12,8 +12,8 @@
 // diagnosis, first those whose _sol atom is among the facts (in set order),
 // then those the search made true (in ground-atom order), and a line end;
 // unless `silent`, an empty line follows.  Either source may be null.
-void printDiagnosis(std::ostream& out, const std::vector<WEIGHTEDATOM>& hypotheses, const VATOMSET* facts,
-                    const GINTERPRET* search, bool silent);
+void printDiagnosis(std::ostream& out, const std::vector<WEIGHTEDATOM>& hypotheses,
+                    const AtomsByPredicate* facts, const GINTERPRET* search, bool silent);
 
 // The answer-set callback of diagnosis: prints the diagnosis among
 // `hypotheses` (which must outlive the callback) on standard output; every

@@ -106,7 +106,7 @@ void printActions(std::ostream& out, const AtomList& atoms, const ActionCosts* c
 
 } // namespace
 
-bool PlanningSession::printPlan(const VATOMSET* facts, const GINTERPRET* interpretation,
+bool PlanningSession::printPlan(const AtomsByPredicate* facts, const GINTERPRET* interpretation,
                                 const MODEL_GENERATOR* search, bool printedBefore, bool withCost)
 {
     const bool secureMode = settings.secure();

@@ -46,16 +46,17 @@ public:
 
     // The check callback: in secure mode only candidates whose plan is
     // secure are accepted.
-    bool checkCandidate(MODEL_GENERATOR* generator, const VATOMSET* facts, GINTERPRET* interpretation);
+    bool checkCandidate(MODEL_GENERATOR* generator, const AtomsByPredicate* facts,
+                        GINTERPRET* interpretation);
     // The answer-set callback: prints the plan (without a generator, from
     // the facts alone) and asks the interactive questions.
-    AnswerSetReply reportAnswerSet(MODEL_GENERATOR* generator, const VATOMSET* facts,
+    AnswerSetReply reportAnswerSet(MODEL_GENERATOR* generator, const AtomsByPredicate* facts,
                                    GINTERPRET* interpretation);
 
     // Prints one plan; false when it was printed before (secure mode).  The
     // labels of the check methods need the search that found the plan.
-    bool printPlan(const VATOMSET* facts, const GINTERPRET* interpretation, const MODEL_GENERATOR* search,
-                   bool printedBefore, bool withCost);
+    bool printPlan(const AtomsByPredicate* facts, const GINTERPRET* interpretation,
+                   const MODEL_GENERATOR* search, bool printedBefore, bool withCost);
 
     PlanningProblem problem;
     PlanningSettings settings;

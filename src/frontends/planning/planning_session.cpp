@@ -47,7 +47,7 @@ bool PlanningSession::prepareGroundProgram(GroundProgram& groundProgram)
         groundConstraints = std::move(constraints);
     }
     secure = std::make_unique<SecureCheck>(ground, settings);
-    const VATOMSET& groundTrueAtoms = groundProgram.interpretation.trueAtoms;
+    const AtomsByPredicate& groundTrueAtoms = groundProgram.interpretation.trueAtoms;
     // A plan that fails in every course of events is no plan, whatever the
     // mode: as under optimistic planning, where the same statements are
     // constraints that grounding finds violated.
@@ -60,7 +60,8 @@ bool PlanningSession::isPlanSecure(const GINTERPRET& interpretation, int method,
     return secure->isPlanSecure(interpretation, groundRules, groundConstraints, method, search.options());
 }
 
-bool PlanningSession::checkCandidate(MODEL_GENERATOR* generator, const VATOMSET*, GINTERPRET* interpretation)
+bool PlanningSession::checkCandidate(MODEL_GENERATOR* generator, const AtomsByPredicate*,
+                                     GINTERPRET* interpretation)
 {
     if (!settings.secure() || !interpretation)
         return true;
@@ -83,7 +84,7 @@ bool PlanningSession::askYesNo(const char* question)
     return reply[0] == 'y';
 }
 
-AnswerSetReply PlanningSession::reportAnswerSet(MODEL_GENERATOR* generator, const VATOMSET* facts,
+AnswerSetReply PlanningSession::reportAnswerSet(MODEL_GENERATOR* generator, const AtomsByPredicate* facts,
                                                 GINTERPRET* interpretation)
 {
     if (!generator || !interpretation) {

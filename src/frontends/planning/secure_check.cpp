@@ -193,7 +193,7 @@ bool runNestedGenerator(const CheckProgram& check, const GeneratorOptions& searc
     // be head-cycle-free.  One answer set decides: the search stops there.
     options.checks = GeneratorChecks{false, true, true};
     options.modelLimit = 1;
-    options.answerSetCallback = [](MODEL_GENERATOR*, const VATOMSET*, GINTERPRET*) {
+    options.answerSetCallback = [](MODEL_GENERATOR*, const AtomsByPredicate*, GINTERPRET*) {
         return AnswerSetReply::Stop;
     };
     MODEL_GENERATOR generator(ground, std::move(flat), nullptr, nullptr, std::move(options));

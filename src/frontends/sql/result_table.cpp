@@ -13,7 +13,7 @@
 #include "representation/atom.h"
 #include "representation/term.h"
 
-void printSqlResult(const VATOMSET& trueAtoms, std::ostream& out)
+void printSqlResult(const AtomsByPredicate& trueAtoms, std::ostream& out)
 {
     const std::string& name = sqlResultPredicate();
     if (name.empty())

@@ -50,4 +50,4 @@ SqlOutcome checkSqlViews(const RULES& rules);
 // one line per row, each value followed by two tabs (integers, and constants
 // of at most 7 characters) or one tab (anything longer).  Prints nothing when
 // no SQL input was read.
-void printSqlResult(const VATOMSET& trueAtoms, std::ostream& out);
+void printSqlResult(const AtomsByPredicate& trueAtoms, std::ostream& out);
