@@ -187,6 +187,16 @@ void AggregatePropagation::RecomputeMaxUndef(std::uint32_t f, GINTERPRET& I)
     }
 }
 
+// What a derivation over aggregate atom A read: A and every element of its
+// function.  Past a few dozen elements the search does not trace it (each
+// traced entry would list every element again).
+Reason AggregatePropagation::reasonFor(std::uint32_t A) const
+{
+    const auto& atom = prog.aggregateAtoms[static_cast<std::uint32_t>(prog.aggregateOf[A])];
+    const auto& F = prog.functions[atom.function];
+    return F.endElement - F.firstElement <= tracedElements ? Reason::aggregate(A) : Reason::unknown();
+}
+
 bool AggregatePropagation::PropagateInAggregate(std::uint32_t e, GINTERPRET& I, bool becameTrue)
 {
     if (core.wellFoundedOnly())
@@ -234,17 +244,17 @@ bool AggregatePropagation::PropagateInAggregate(std::uint32_t e, GINTERPRET& I, 
             }
             if (surelyFalse) {
                 if (I.isTrueOrMBT(A))
-                    return false;
+                    return core.failOn(reasonFor(A), A);
                 if (code == TV_UNDEFINED)
-                    core.Propagate_Derive_False(A, I);
+                    core.Propagate_Derive_False(A, I, reasonFor(A));
                 PropagateFalseAggregate(A, I);
             } else if (surelyTrue) {
                 if (code == TV_FALSE)
-                    return false;
+                    return core.failOn(reasonFor(A), A);
                 if (code == TV_MUST_BE_TRUE)
-                    core.Promote(A, I);
+                    core.Promote(A, I, reasonFor(A));
                 else if (code == TV_UNDEFINED)
-                    core.MakeTrue(A, I);
+                    core.MakeTrue(A, I, reasonFor(A));
             } else if (code == TV_MUST_BE_TRUE) {
                 PropagateMustBeTrueAggregate(A, I);
             } else if (code == TV_FALSE) {
@@ -271,11 +281,11 @@ void AggregatePropagation::PropagateFalseAggregate(std::uint32_t A, GINTERPRET& 
         if (lo >= g.Lg && up == g.Ug + 1) {
             for (std::uint32_t e = F.firstElement; e < F.endElement; ++e)
                 if (undefined(e))
-                    core.Propagate_Derive_MustBeTrue(prog.elementAtom[e], I);
+                    core.Propagate_Derive_MustBeTrue(prog.elementAtom[e], I, reasonFor(A));
         } else if (g.Ug >= up && g.Lg == lo + 1) {
             for (std::uint32_t e = F.firstElement; e < F.endElement; ++e)
                 if (undefined(e))
-                    core.Propagate_Derive_False(prog.elementAtom[e], I);
+                    core.Propagate_Derive_False(prog.elementAtom[e], I, reasonFor(A));
         }
         break;
     case AGG_MAX:
@@ -297,7 +307,7 @@ void AggregatePropagation::PropagateFalseAggregate(std::uint32_t A, GINTERPRET& 
                 if (w > g.Ug)
                     break;
                 if (w >= g.Lg && undefined(e))
-                    core.Propagate_Derive_False(prog.elementAtom[e], I);
+                    core.Propagate_Derive_False(prog.elementAtom[e], I, reasonFor(A));
             }
         } else if (up <= g.Ug) {
             std::int64_t single = -1;
@@ -314,7 +324,8 @@ void AggregatePropagation::PropagateFalseAggregate(std::uint32_t A, GINTERPRET& 
                 }
             }
             if (!trueBelow && undefinedBelow == 1)
-                core.Propagate_Derive_MustBeTrue(prog.elementAtom[static_cast<std::uint32_t>(single)], I);
+                core.Propagate_Derive_MustBeTrue(prog.elementAtom[static_cast<std::uint32_t>(single)], I,
+                                                 reasonFor(A));
         }
         break;
     }
@@ -324,12 +335,12 @@ void AggregatePropagation::PropagateFalseAggregate(std::uint32_t A, GINTERPRET& 
                 continue;
             std::int64_t w = prog.elementValue[e];
             if (up <= g.Ug && lo + w >= g.Lg) {
-                core.Propagate_Derive_False(prog.elementAtom[e], I);
+                core.Propagate_Derive_False(prog.elementAtom[e], I, reasonFor(A));
                 continue;
             }
             if (lo < g.Lg || up - w > g.Ug)
                 break;
-            core.Propagate_Derive_MustBeTrue(prog.elementAtom[e], I);
+            core.Propagate_Derive_MustBeTrue(prog.elementAtom[e], I, reasonFor(A));
         }
         break;
     case AGG_TIMES:
@@ -338,12 +349,12 @@ void AggregatePropagation::PropagateFalseAggregate(std::uint32_t A, GINTERPRET& 
                 continue;
             std::int64_t w = prog.elementValue[e];
             if (up <= g.Ug && product(lo, w) >= g.Lg) {
-                core.Propagate_Derive_False(prog.elementAtom[e], I);
+                core.Propagate_Derive_False(prog.elementAtom[e], I, reasonFor(A));
                 continue;
             }
             if (w < 1 || lo < g.Lg || up / w > g.Ug)
                 break;
-            core.Propagate_Derive_MustBeTrue(prog.elementAtom[e], I);
+            core.Propagate_Derive_MustBeTrue(prog.elementAtom[e], I, reasonFor(A));
         }
         break;
     default:
@@ -384,7 +395,8 @@ void AggregatePropagation::PropagateFalseMax(std::uint32_t A, GINTERPRET& I)
             }
         }
         if (!toStep3 && remembered >= 0) {
-            core.Propagate_Derive_MustBeTrue(prog.elementAtom[static_cast<std::uint32_t>(remembered)], I);
+            core.Propagate_Derive_MustBeTrue(prog.elementAtom[static_cast<std::uint32_t>(remembered)], I,
+                                             reasonFor(A));
             return;
         }
     }
@@ -407,10 +419,10 @@ void AggregatePropagation::PropagateFalseMax(std::uint32_t A, GINTERPRET& I)
             continue;
         std::int64_t w = prog.elementValue[e];
         if (w >= g.Lg && w <= g.Ug) {
-            core.Propagate_Derive_False(a, I);
+            core.Propagate_Derive_False(a, I, reasonFor(A));
         } else if (w < g.Lg) {
             if (!trueBelow && undefinedBelow == 1) {
-                core.Propagate_Derive_MustBeTrue(a, I);
+                core.Propagate_Derive_MustBeTrue(a, I, reasonFor(A));
                 return;
             }
         }
@@ -433,11 +445,11 @@ void AggregatePropagation::PropagateMustBeTrueAggregate(std::uint32_t A, GINTERP
         if (lo == g.Ug) {
             for (std::uint32_t e = F.firstElement; e < F.endElement; ++e)
                 if (undefined(e))
-                    core.Propagate_Derive_False(prog.elementAtom[e], I);
+                    core.Propagate_Derive_False(prog.elementAtom[e], I, reasonFor(A));
         } else if (up == g.Lg) {
             for (std::uint32_t e = F.firstElement; e < F.endElement; ++e)
                 if (undefined(e))
-                    core.Propagate_Derive_MustBeTrue(prog.elementAtom[e], I);
+                    core.Propagate_Derive_MustBeTrue(prog.elementAtom[e], I, reasonFor(A));
         }
         break;
     case AGG_MAX:
@@ -446,7 +458,7 @@ void AggregatePropagation::PropagateMustBeTrueAggregate(std::uint32_t A, GINTERP
                 continue;
             std::int64_t w = prog.elementValue[e];
             if (w > g.Ug) {
-                core.Propagate_Derive_False(prog.elementAtom[e], I);
+                core.Propagate_Derive_False(prog.elementAtom[e], I, reasonFor(A));
             } else if (w >= g.Lg) {
                 unsigned inRange = 0;
                 for (std::uint32_t x = F.firstElement; x < F.endElement; ++x) {
@@ -455,7 +467,7 @@ void AggregatePropagation::PropagateMustBeTrueAggregate(std::uint32_t A, GINTERP
                         ++inRange;
                 }
                 if (inRange == 1 && !(atom.holdsWhenEmpty && !extentOf(F.kind, aggregateState[f]).someTrue)) {
-                    core.Propagate_Derive_MustBeTrue(prog.elementAtom[e], I);
+                    core.Propagate_Derive_MustBeTrue(prog.elementAtom[e], I, reasonFor(A));
                     return;
                 }
             }
@@ -467,12 +479,12 @@ void AggregatePropagation::PropagateMustBeTrueAggregate(std::uint32_t A, GINTERP
                 continue;
             std::int64_t w = prog.elementValue[e];
             if (lo + w > g.Ug) {
-                core.Propagate_Derive_False(prog.elementAtom[e], I);
+                core.Propagate_Derive_False(prog.elementAtom[e], I, reasonFor(A));
                 continue;
             }
             if (up - w >= g.Lg)
                 break;
-            core.Propagate_Derive_MustBeTrue(prog.elementAtom[e], I);
+            core.Propagate_Derive_MustBeTrue(prog.elementAtom[e], I, reasonFor(A));
         }
         break;
     case AGG_TIMES:
@@ -481,12 +493,12 @@ void AggregatePropagation::PropagateMustBeTrueAggregate(std::uint32_t A, GINTERP
                 continue;
             std::int64_t w = prog.elementValue[e];
             if (product(lo, w) > g.Ug) {
-                core.Propagate_Derive_False(prog.elementAtom[e], I);
+                core.Propagate_Derive_False(prog.elementAtom[e], I, reasonFor(A));
                 continue;
             }
             if (w < 1 || up / w >= g.Lg)
                 break;
-            core.Propagate_Derive_MustBeTrue(prog.elementAtom[e], I);
+            core.Propagate_Derive_MustBeTrue(prog.elementAtom[e], I, reasonFor(A));
         }
         break;
     default:

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "generator/conflict_reasons.h"
 #include "generator/ground_program.h"
 #include "generator/occurrence_lists.h"
 #include "representation/search_interpretation.h"
@@ -38,6 +39,8 @@ public:
     const std::vector<AggregateState>& undoableState() const { return aggregateState; }
 
 private:
+    static constexpr std::uint32_t tracedElements = 64;
+    Reason reasonFor(std::uint32_t A) const;
     void PropagateFalseMax(std::uint32_t A, GINTERPRET& I);
     void RecomputeMinUndef(std::uint32_t f, GINTERPRET& I);
     void RecomputeMaxUndef(std::uint32_t f, GINTERPRET& I);

@@ -3,7 +3,8 @@
 // The analysis is a walk over the entries a conflict rests on, each met
 // once: a choice adds its level, an unknown reason every level up to its
 // own, a set of levels its levels; a derived entry adds the entries of the
-// atoms its rule (or constraint, or the rules that could support its atom)
+// atoms its rule (or constraint, or the rules that could support its atom,
+// or its aggregate atom and that aggregate's elements, or its list of atoms)
 // held before it, and the atom's own previous entry (a must-be-true atom
 // made true keeps resting on what made it must-be-true).  Entries at or
 // below the levels already covered by an unknown reason are not walked.
@@ -23,6 +24,8 @@ void ReasonTrail::clear()
 {
     entries.clear();
     pool.clear();
+    atomPool.clear();
+    atomLists.clear();
     std::fill(newestEntry.begin(), newestEntry.end(), none);
 }
 
@@ -33,6 +36,27 @@ Reason ReasonTrail::levelsReason(const LevelSet& set)
     pool.push_back(static_cast<std::uint32_t>(set.levels.size()));
     pool.insert(pool.end(), set.levels.begin(), set.levels.end());
     return {ReasonKind::Levels, offset};
+}
+
+Reason ReasonTrail::atomsReason(const std::vector<std::uint32_t>& atoms, std::uint32_t costPrefix)
+{
+    const auto offset = static_cast<std::uint32_t>(atomPool.size());
+    atomLists.push_back(AtomList{entries.size(), offset});
+    atomPool.push_back(static_cast<std::uint32_t>(atoms.size()));
+    atomPool.push_back(costPrefix);
+    atomPool.insert(atomPool.end(), atoms.begin(), atoms.end());
+    return {ReasonKind::Atoms, offset};
+}
+
+Reason ReasonTrail::weakBoundReason(std::uint32_t weak, std::uint32_t costPrefix)
+{
+    const auto offset = static_cast<std::uint32_t>(atomPool.size());
+    atomLists.push_back(AtomList{entries.size(), offset});
+    atomPool.push_back(weak == none ? 0 : weakListFlag | 1);
+    atomPool.push_back(costPrefix);
+    if (weak != none)
+        atomPool.push_back(weak);
+    return {ReasonKind::Atoms, offset};
 }
 
 std::uint32_t ReasonTrail::entryBefore(std::uint32_t atom, std::size_t before) const
@@ -78,6 +102,7 @@ void ReasonTrail::analyse(Reason conflict, std::uint32_t extraAtom, const LevelS
         stamp = 1;
     }
     pending.clear();
+    std::uint32_t costSeen = 0;
     auto meet = [&](std::uint32_t j) {
         if (j == none || seen[j] == stamp || entries[j].level <= out.prefix)
             return;
@@ -106,6 +131,37 @@ void ReasonTrail::analyse(Reason conflict, std::uint32_t extraAtom, const LevelS
                  it != itEnd; ++it)
                 for (std::uint32_t i = R.start[*it]; i < R.start[*it + 1]; ++i)
                     meet(entryBefore(R.lits[i], before));
+            break;
+        }
+        case ReasonKind::Aggregate: {
+            meet(entryBefore(why.index, before));
+            const auto& A = prog.aggregateAtoms[static_cast<std::uint32_t>(prog.aggregateOf[why.index])];
+            const auto& F = prog.functions[A.function];
+            for (std::uint32_t e = F.firstElement; e < F.endElement; ++e)
+                meet(entryBefore(prog.elementAtom[e], before));
+            break;
+        }
+        case ReasonKind::Atoms: {
+            const std::uint32_t count = atomPool[why.index], costPrefix = atomPool[why.index + 1];
+            const auto& K = prog.weakConstraints;
+            if (count & weakListFlag) {
+                const std::uint32_t w = atomPool[why.index + 2];
+                for (std::uint32_t i = K.start[w]; i < K.start[w + 1]; ++i)
+                    meet(entryBefore(K.lits[i], before));
+            } else {
+                for (std::uint32_t k = 0; k < count; ++k)
+                    meet(entryBefore(atomPool[why.index + 2 + k], before));
+            }
+            // Each violated weak constraint rests on the entries its
+            // literals had when it became violated: met once per analysis.
+            if (costPrefix != none && costPrefix > costSeen) {
+                for (std::uint32_t k = costSeen; k < costPrefix; ++k) {
+                    const std::uint32_t w = (*violatedWeak)[k];
+                    for (std::uint32_t i = K.start[w]; i < K.start[w + 1]; ++i)
+                        meet(entryBefore(K.lits[i], (*violatedAt)[k]));
+                }
+                costSeen = costPrefix;
+            }
             break;
         }
         default:

@@ -2,9 +2,11 @@
 //
 // Every change of a truth code during the search is logged on the
 // interpretation's trail; beside each entry this trail keeps its level and
-// its reason: a choice of the search or of a lookahead, the rule, constraint
-// or loss of support it was derived from, a set of levels proved by a failed
-// branch or a failed lookahead, or unknown.  The reason is a superset of what
+// its reason: a choice of the search or of a lookahead, the rule, constraint,
+// loss of support or aggregate it was derived from, the atoms an unfounded
+// set or the weak-constraint bound rests on, a set of levels proved by a
+// failed branch or a failed lookahead, or unknown (the model checker's
+// partial checks, the closing of a candidate).  The reason is a superset of what
 // the derivation read: every atom of the rule that had a value before the
 // entry.  A conflict is traced back through these reasons to the levels
 // whose choices it rests on; an unknown reason at level k stands for every
@@ -34,6 +36,8 @@ enum class ReasonKind : std::uint8_t {
     Constraint, // derived from constraint `index`
     Support,    // derived from the rules that can support atom `index`
     Levels,     // rests on a set of levels (the reason trail's pool)
+    Atoms,      // rests on the entries of a list of atoms (the atom pool)
+    Aggregate,  // derived from aggregate atom `index` and its function's elements
 };
 
 struct Reason {
@@ -44,6 +48,7 @@ struct Reason {
     static Reason rule(std::uint32_t r) { return {ReasonKind::Rule, r}; }
     static Reason constraint(std::uint32_t c) { return {ReasonKind::Constraint, c}; }
     static Reason support(std::uint32_t a) { return {ReasonKind::Support, a}; }
+    static Reason aggregate(std::uint32_t atom) { return {ReasonKind::Aggregate, atom}; }
 };
 
 // A set of levels: every level from 1 to `prefix`, and `levels` above it
@@ -93,6 +98,29 @@ public:
     // A reason that rests on the levels of `set` (kept until the entry that
     // records it is undone).
     Reason levelsReason(const LevelSet& set);
+    // A reason that rests on the entries the atoms have now, shared by
+    // every assignment that follows until the trail is cut back to its
+    // present size; with `costPrefix`, also on the first `costPrefix` weak
+    // constraints that became violated (the cost so far).
+    Reason atomsReason(const std::vector<std::uint32_t>& atoms, std::uint32_t costPrefix = none);
+    // The same resting on the literals of weak constraint `weak` (none for
+    // no constraint) and the first `costPrefix` violated weak constraints.
+    Reason weakBoundReason(std::uint32_t weak, std::uint32_t costPrefix);
+    // The weak constraints in the order they became violated, and the size
+    // of the interpretation's trail at each violation (kept by the weak
+    // constraint bound, undone with the search).
+    void setViolatedWeak(const std::vector<std::uint32_t>* constraints,
+                         const std::vector<std::uint32_t>* trailAt)
+    {
+        violatedWeak = constraints;
+        violatedAt = trailAt;
+    }
+    // The level of the atom's newest entry (0 when it has none).
+    std::uint32_t levelOf(std::uint32_t atom) const
+    {
+        const std::uint32_t j = newestEntry[atom];
+        return j == none ? 0 : entries[j].level;
+    }
     // The interpretation's trail was cut back to `trailSize` entries.
     void undoTo(std::size_t trailSize)
     {
@@ -103,6 +131,10 @@ public:
             if (e.why.kind == ReasonKind::Levels)
                 pool.resize(e.why.index);
             entries.pop_back();
+        }
+        while (!atomLists.empty() && atomLists.back().trailSize >= entries.size()) {
+            atomPool.resize(atomLists.back().offset);
+            atomLists.pop_back();
         }
     }
     std::size_t size() const
@@ -118,6 +150,7 @@ public:
                  LevelSet& out);
 
     static constexpr std::uint32_t none = UINT32_MAX;
+    static constexpr std::uint32_t weakListFlag = 0x80000000u;
 
 private:
     struct Entry {
@@ -140,6 +173,18 @@ private:
     std::vector<std::uint32_t> newestEntry; // per atom, or none
     // Sets of levels: prefix, count, then the levels.
     std::vector<std::uint32_t> pool;
+    // Lists of atoms: count, cost prefix (or none), then the atoms (or,
+    // with the count's top bit, one weak constraint whose literals are the
+    // atoms); each list goes when the trail is cut back to the size it had
+    // when the list was made.
+    std::vector<std::uint32_t> atomPool;
+    struct AtomList {
+        std::size_t trailSize;
+        std::uint32_t offset;
+    };
+    std::vector<AtomList> atomLists;
+    const std::vector<std::uint32_t>* violatedWeak = nullptr;
+    const std::vector<std::uint32_t>* violatedAt = nullptr;
     // The analysis: entries met (by stamp) and still to trace.
     std::vector<std::uint32_t> seen, levelSeen;
     std::uint32_t stamp = 0;

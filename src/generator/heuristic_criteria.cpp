@@ -195,6 +195,37 @@ int combineField(unsigned c, int a, int b)
     }
 }
 
+// The two sides of a candidate joined under combination c.
+inline int combineSides(unsigned c, int p, int q)
+{
+    switch (c) {
+    case 0:
+        return add(p, q);
+    case 1:
+        return mul(p, q);
+    case 2:
+        if (p >= 0 && q >= 0)
+            return add(add(p, q), mul(1024, mul(p, q)));
+        if (add(p, q) >= 0)
+            return sub(add(p, q), mul(1024, mul(p, q)));
+        return add(p, q);
+    case 3:
+        return mul(add(p, 1), add(q, 1));
+    case 4:
+        return add(mul(2, p), q);
+    case 5:
+        return std::min(p, q);
+    case 6:
+        return std::max(p, q);
+    case 7:
+        return add(mul(2, std::max(p, q)), mul(3, std::min(p, q)));
+    case 8:
+        return add(mul(3, std::max(p, q)), mul(4, std::min(p, q)));
+    default:
+        return 0;
+    }
+}
+
 } // namespace
 
 int GreaterEqualHeuristic::compareByIndex(unsigned i, const HeuristicCounters& a,
@@ -269,32 +300,7 @@ int GreaterEqualHeuristic::invalidCriterion(unsigned i) const
 
 int GreaterEqualHeuristic::CombineHeuristics(unsigned c, int p, int q) const
 {
-    switch (c) {
-    case 0:
-        return add(p, q);
-    case 1:
-        return mul(p, q);
-    case 2:
-        if (p >= 0 && q >= 0)
-            return add(add(p, q), mul(1024, mul(p, q)));
-        if (add(p, q) >= 0)
-            return sub(add(p, q), mul(1024, mul(p, q)));
-        return add(p, q);
-    case 3:
-        return mul(add(p, 1), add(q, 1));
-    case 4:
-        return add(mul(2, p), q);
-    case 5:
-        return std::min(p, q);
-    case 6:
-        return std::max(p, q);
-    case 7:
-        return add(mul(2, std::max(p, q)), mul(3, std::min(p, q)));
-    case 8:
-        return add(mul(3, std::max(p, q)), mul(4, std::min(p, q)));
-    default:
-        return 0;
-    }
+    return combineSides(c, p, q);
 }
 
 HeuristicCounters GreaterEqualHeuristic::CombineHeuristics(unsigned c, const HeuristicItem& x) const
@@ -478,12 +484,14 @@ bool GreaterEqualHeuristic::keyed(unsigned i, unsigned c)
 // same expressions, evaluated for one candidate.
 int GreaterEqualHeuristic::itemKey(unsigned i, unsigned c, const HeuristicItem& x) const
 {
+    return itemKey(i, c, x.counters, complementOf(x));
+}
+
+int GreaterEqualHeuristic::itemKey(unsigned i, unsigned c, const HeuristicCounters& L,
+                                   const HeuristicCounters& C) const
+{
     const unsigned b = i % 1000;
-    const HeuristicCounters& L = x.counters;
-    const HeuristicCounters& C = complementOf(x);
-    auto joined = [&](int (*value)(const HeuristicCounters&)) {
-        return CombineHeuristics(c, value(L), value(C));
-    };
+    auto joined = [&](int (*value)(const HeuristicCounters&)) { return combineSides(c, value(L), value(C)); };
     auto weighedJoined = [&](int w0, int w1, int w2) {
         return weighted(w0, joined(D0), w1, joined(D1), w2, joined(D2));
     };
@@ -530,6 +538,38 @@ std::uint32_t GreaterEqualHeuristic::keyedCriteria() const
         if (keyed(criteria[j], j < combinations.size() ? combinations[j] : 0))
             mask |= std::uint32_t{1} << j;
     return mask;
+}
+
+KeyedOrder GreaterEqualHeuristic::keyedOrder(bool costRecords) const
+{
+    KeyedOrder order;
+    if (criteria.size() > HeuristicItem::maxKeys)
+        return order;
+    for (std::size_t j = 0; j < criteria.size(); ++j) {
+        const unsigned c = j < combinations.size() ? combinations[j] : 0;
+        const unsigned b = criteria[j] % 1000;
+        if (keyed(criteria[j], c)) {
+            order.position[order.count] = static_cast<std::uint8_t>(j);
+            order.reversed[order.count] = (criteria[j] / 1000) % 2 == 1;
+            ++order.count;
+        } else if (!((b == 7 || b == 8) && !costRecords)) {
+            // Without cost records criteria 7 and 8 give 0 under every
+            // combination; any other criterion needs the records.
+            return order;
+        }
+    }
+    order.complete = true;
+    return order;
+}
+
+void GreaterEqualHeuristic::itemKeys(const KeyedOrder& order, const HeuristicCounters& L,
+                                     const HeuristicCounters& C, KeyedOrder::Keys& out) const
+{
+    for (unsigned k = 0; k < order.count; ++k) {
+        const unsigned j = order.position[k];
+        const int v = itemKey(criteria[j], j < combinations.size() ? combinations[j] : 0, L, C);
+        out[k] = order.reversed[k] ? neg(v) : v;
+    }
 }
 
 int GreaterEqualHeuristic::compareKeyedItems(const HeuristicItem& x, const HeuristicItem& y,

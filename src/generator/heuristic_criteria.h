@@ -101,6 +101,31 @@ struct HeuristicItem {
     mutable std::uint32_t known = 0;
 };
 
+// The comparison of two candidates by their kept values alone, for a list
+// whose every criterion is keyed or compares nothing (the cost criteria on
+// records without costs).  A candidate's values are laid out in the order
+// of the keyed criteria, a reversed criterion's (an odd thousand) negated:
+// with wrap-around arithmetic -(a - b) = (-a) - (-b), so the first
+// difference gives what compareItems gives.
+struct KeyedOrder {
+    using Keys = std::array<int, HeuristicItem::maxKeys>;
+    bool complete = false;
+    unsigned count = 0;
+    // The position in the list of each keyed criterion, and whether it is
+    // reversed.
+    std::array<std::uint8_t, HeuristicItem::maxKeys> position{};
+    std::array<bool, HeuristicItem::maxKeys> reversed{};
+
+    static int compare(const Keys& a, const Keys& b, unsigned count)
+    {
+        for (unsigned k = 0; k < count; ++k)
+            if (a[k] != b[k])
+                return static_cast<int>(static_cast<std::uint32_t>(a[k]) - static_cast<std::uint32_t>(b[k]));
+        return 0;
+    }
+    int compare(const Keys& a, const Keys& b) const { return compare(a, b, count); }
+};
+
 // Set when a comparison met a criterion number that names no criterion; the
 // run then ends with status 1 (the number is reported on standard error
 // once, when it is first evaluated).
@@ -138,6 +163,9 @@ public:
     // compared from values computed once per candidate.
     static bool keyed(unsigned i, unsigned c);
     int itemKey(unsigned i, unsigned c, const HeuristicItem& x) const;
+    // The same from the candidate's two records (C: the complement's, or a
+    // record of zeros).
+    int itemKey(unsigned i, unsigned c, const HeuristicCounters& L, const HeuristicCounters& C) const;
     // Bit j: criterion j of the list is keyed (among the first
     // HeuristicItem::maxKeys).
     std::uint32_t keyedCriteria() const;
@@ -145,6 +173,14 @@ public:
     // keyedCriteria) compared by the values kept in the candidates: the
     // same result.
     int compareKeyedItems(const HeuristicItem& x, const HeuristicItem& y, std::uint32_t keyedMask) const;
+    // The order by kept values alone; `complete` is false where some
+    // criterion needs the records (or the records hold costs, when
+    // `costRecords`).
+    KeyedOrder keyedOrder(bool costRecords) const;
+    // The values of a candidate under the keyed criteria, laid out as the
+    // order compares them.
+    void itemKeys(const KeyedOrder& order, const HeuristicCounters& L, const HeuristicCounters& C,
+                  KeyedOrder::Keys& out) const;
 
 private:
     int invalidCriterion(unsigned i) const;

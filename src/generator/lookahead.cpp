@@ -46,6 +46,10 @@ void LookaheadHeuristic::startSearch(const GINTERPRET& I)
                       prog.weakConstraints.start.size() <= 1 && prog.aggregateOf.empty());
     candidates.reset(I, opts.OH && opts.keepCandidates);
     keyedCriteria = comparator().keyedCriteria();
+    keyedOrder = comparator().keyedOrder(opts.costLevels != 0);
+    keptKeys.clear();
+    if (memo.enabled() && keyedOrder.complete && opts.complPT)
+        keptKeys.resize(static_cast<std::size_t>(prog.atomCount) * 3);
 }
 
 // --- candidate tests ----------------------------------------------------------
@@ -79,9 +83,11 @@ bool LookaheadHeuristic::Lookahead(std::uint32_t atom, bool assumeFalse, bool as
     // A record kept from an earlier level whose inputs are unchanged.
     const std::uint32_t record = atom * 3 + (assumeFalse ? 0 : assumeTrue ? 1 : 2);
     [[maybe_unused]] const PropagationCounts* reused = nullptr;
+    reusedVersion = 0;
     if (memo.enabled()) {
         reused = memo.recorded(record, I);
         if (reused) {
+            reusedVersion = memo.version(record);
             counters.reset();
             static_cast<PropagationCounts&>(counters) = *reused;
 #ifndef OSTREL_CHECKED
@@ -127,6 +133,7 @@ bool LookaheadHeuristic::LookaheadBothSides(std::uint32_t atom, bool negative, G
 {
     const std::size_t chosenLength = core.chosenCount();
     bool ok = true;
+    firstVersion = secondVersion = 0;
     if (first) {
         ++stats.lookaheads;
         if (Lookahead(atom, negative, !negative, I)) {
@@ -135,6 +142,7 @@ bool LookaheadHeuristic::LookaheadBothSides(std::uint32_t atom, bool negative, G
         } else if (first != &core.counters()) {
             *first = core.counters();
         }
+        firstVersion = reusedVersion;
     }
     if (second && ok) {
         ++stats.lookaheads;
@@ -144,6 +152,7 @@ bool LookaheadHeuristic::LookaheadBothSides(std::uint32_t atom, bool negative, G
         } else if (second != &core.counters()) {
             *second = core.counters();
         }
+        secondVersion = reusedVersion;
     }
     core.unchooseDownTo(chosenLength);
     return ok;
@@ -296,7 +305,9 @@ bool HeuristicPT::HandlePT(std::uint32_t atom, bool negative, unsigned& consiste
         return g.core.PropagateForced(I);
     }
     ++consistent;
-    insertIntoCache(atom, negative, &g.literalCounters, complPT ? &g.complementCounters : nullptr);
+    insertIntoCache(atom, negative, &g.literalCounters, complPT ? &g.complementCounters : nullptr,
+                    g.keysFromMemo(static_cast<std::size_t>(atom) * 2 + negative, atom, g.firstVersion,
+                                   g.secondVersion, g.literalCounters, g.complementCounters));
 
     // The one rule that can still support a positive candidate, with a true
     // body and one other open head atom c: assuming the candidate false
@@ -339,16 +350,124 @@ bool HeuristicPT::HandlePT(std::uint32_t atom, bool negative, unsigned& consiste
             if (!g.core.PropagateForced(I))
                 return false;
         }
+        insertIntoCache(c, false, &g.complementCounters, &g.literalCounters);
+        return true;
     }
-    insertIntoCache(c, false, &g.complementCounters, &g.literalCounters);
+    // c's records are the atom's two, swapped.
+    insertIntoCache(c, false, &g.complementCounters, &g.literalCounters,
+                    g.keysFromMemo(2 * static_cast<std::size_t>(g.prog.atomCount) + c, atom, g.secondVersion,
+                                   g.firstVersion, g.complementCounters, g.literalCounters));
     return true;
 }
 
+// The values of a candidate whose two records both came from the memo:
+// kept beside the records' versions (and the atom they belong to),
+// computed again when either record was kept anew.  `slot`: atom * 2 +
+// negative for a candidate's own lookaheads, 2 * atoms + atom for a head
+// atom that joins the cache with another atom's lookaheads.  Null where
+// there are none to keep.
+const KeyedOrder::Keys* LookaheadHeuristic::keysFromMemo(std::size_t slot, std::uint32_t source,
+                                                         std::uint32_t literalVersion,
+                                                         std::uint32_t complementVersion,
+                                                         const HeuristicCounters& literal,
+                                                         const HeuristicCounters& complement)
+{
+    if (keptKeys.empty() || literalVersion == 0 || complementVersion == 0 || !memo.enabled())
+        return nullptr;
+    KeptKeys& k = keptKeys[slot];
+    if (k.source != source || k.literalVersion != literalVersion ||
+        k.complementVersion != complementVersion) {
+        comparator().itemKeys(keyedOrder, literal, complement, k.keys);
+        k.source = source;
+        k.literalVersion = literalVersion;
+        k.complementVersion = complementVersion;
+    }
+#ifdef OSTREL_CHECKED
+    KeyedOrder::Keys fresh{};
+    comparator().itemKeys(keyedOrder, literal, complement, fresh);
+    for (unsigned i = 0; i < keyedOrder.count; ++i)
+        if (fresh[i] != k.keys[i]) {
+            std::fprintf(stderr, "kept values of a candidate of atom %u differ from its records\n", source);
+            std::abort();
+        }
+#endif
+    return &k.keys;
+}
+
 void HeuristicPT::insertIntoCache(std::uint32_t atom, bool negative, const HeuristicCounters* literal,
-                                  const HeuristicCounters* complementRecord)
+                                  const HeuristicCounters* complementRecord,
+                                  const KeyedOrder::Keys* knownKeys)
 {
     LookaheadHeuristic& g = lookahead;
-    const bool complPT = g.opts.complPT;
+    const GreaterEqualHeuristic cmp = g.comparator();
+    // Fills an entry from the candidate's records and values, reusing the
+    // entry's cost records.
+    auto fill = [&](HeuristicItem& to, const KeyedOrder::Keys& keys, std::uint32_t known) {
+        to.atom = atom;
+        to.complementFlag = negative;
+        to.counters = *literal;
+        to.keys = keys;
+        to.known = known;
+        if (!complementRecord)
+            to.complement.reset();
+        else if (to.complement)
+            *to.complement = *complementRecord;
+        else
+            to.complement = std::make_unique<HeuristicCounters>(*complementRecord);
+    };
+    // The entry the candidate goes before (the first it is not worse than),
+    // or none when it is worse than the last: an entry when the cache has
+    // room, nothing otherwise.  A full cache drops its last entry: its slot
+    // moves to the candidate's place.
+    auto place = [&](auto&& compare, const KeyedOrder::Keys& keys, const std::uint32_t& known) {
+        if (cache.empty() || compare(cache.back()) < 0) {
+            if (size < capacity) {
+                fill(cache.insert(cache.size()), keys, known);
+                ++size;
+            }
+            return;
+        }
+        std::size_t at = 0;
+        while (at < cache.size() && compare(cache[at]) < 0)
+            ++at;
+        if (size != capacity) {
+            ++size;
+            fill(cache.insert(at), keys, known);
+        } else {
+            fill(cache.replaceLastAt(at), keys, known);
+        }
+    };
+
+    if (complementRecord && g.keyedOrder.complete) {
+        // Every criterion compares kept values: the candidate's values are
+        // computed once, and its records are copied only into the entry it
+        // takes.
+        KeyedOrder::Keys computed;
+        if (!knownKeys)
+            cmp.itemKeys(g.keyedOrder, *literal, *complementRecord, computed);
+        const KeyedOrder::Keys& keys = knownKeys ? *knownKeys : computed;
+        auto compare = [&](const HeuristicItem& y) {
+            const int v = g.keyedOrder.compare(keys, y.keys);
+#ifdef OSTREL_CHECKED
+            HeuristicItem x;
+            x.counters = *literal;
+            x.complement = std::make_unique<HeuristicCounters>(*complementRecord);
+            if (v != cmp.compareItems(x, y)) {
+                std::fprintf(stderr,
+                             "comparison of candidates %u and %u by kept values differs from the full one\n",
+                             atom, y.atom);
+                std::abort();
+            }
+#endif
+            return v;
+        };
+        // The entries' values are in the order's layout, which the
+        // criterion-by-criterion comparison does not read.
+        const std::uint32_t none = 0;
+        place(compare, keys, none);
+        return;
+    }
+
     HeuristicItem& x = scratch;
     x.atom = atom;
     x.complementFlag = negative;
@@ -361,46 +480,14 @@ void HeuristicPT::insertIntoCache(std::uint32_t atom, bool negative, const Heuri
     } else {
         x.complement.reset();
     }
-    const GreaterEqualHeuristic cmp = g.comparator();
     // Each entry keeps its values under the criteria, so that a comparison
     // reads them instead of joining the records of both sides again.
     x.known = 0;
     auto compare = [&](const HeuristicItem& y) {
-        return complPT ? cmp.compareKeyedItems(x, y, g.keyedCriteria)
-                       : cmp.compareRecords(x.counters, y.counters);
+        return complementRecord ? cmp.compareKeyedItems(x, y, g.keyedCriteria)
+                                : cmp.compareRecords(x.counters, y.counters);
     };
-    // Copies x into an entry, reusing the entry's cost records.
-    auto assign = [&](HeuristicItem& to) {
-        to.atom = x.atom;
-        to.complementFlag = x.complementFlag;
-        to.counters = x.counters;
-        to.keys = x.keys;
-        to.known = x.known;
-        if (!x.complement)
-            to.complement.reset();
-        else if (to.complement)
-            *to.complement = *x.complement;
-        else
-            to.complement = std::make_unique<HeuristicCounters>(*x.complement);
-    };
-    if (cache.empty() || compare(cache.back()) < 0) {
-        if (size < capacity) {
-            cache.emplace_back();
-            assign(cache.back());
-            ++size;
-        }
-        return;
-    }
-    std::size_t at = 0;
-    while (at < cache.size() && compare(cache[at]) < 0)
-        ++at;
-    // A full cache drops its last entry: its slot moves to `at`.
-    if (size != capacity) {
-        cache.emplace_back();
-        ++size;
-    }
-    std::rotate(cache.begin() + static_cast<std::ptrdiff_t>(at), cache.end() - 1, cache.end());
-    assign(cache[at]);
+    place(compare, x.keys, x.known);
 }
 
 bool HeuristicPT::stillCandidate(const HeuristicItem& item) const
@@ -414,7 +501,7 @@ void HeuristicPT::getFirstRealPT()
     std::size_t drop = 0;
     while (drop < cache.size() && !stillCandidate(cache[drop]))
         ++drop;
-    cache.erase(cache.begin(), cache.begin() + static_cast<std::ptrdiff_t>(drop));
+    cache.dropFront(drop);
 }
 
 bool LookaheadHeuristic::NextFromCache(HeuristicPT& pt, bool& found)

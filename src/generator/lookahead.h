@@ -90,6 +90,9 @@ private:
         }
     }
     [[noreturn]] void VerifyLookaheadMemoFailure(std::uint32_t atom) const;
+    const KeyedOrder::Keys* keysFromMemo(std::size_t slot, std::uint32_t source, std::uint32_t literalVersion,
+                                         std::uint32_t complementVersion, const HeuristicCounters& literal,
+                                         const HeuristicCounters& complement);
 
     const GroundProgram& prog;
     const OccurrenceLists& lists;
@@ -101,6 +104,18 @@ private:
     InvalidCriterion invalidCriterion;
     // The criteria of the list that the cache compares by kept values.
     std::uint32_t keyedCriteria = 0;
+    // Whether (and how) the cache compares by kept values alone.
+    KeyedOrder keyedOrder;
+    // The versions of the memo records the last lookahead (0: none) and
+    // the last two sides reused.
+    std::uint32_t reusedVersion = 0, firstVersion = 0, secondVersion = 0;
+    // Per candidate literal (keysFromMemo): its values under the criteria,
+    // the atom whose records they come from and the records' versions.
+    struct KeptKeys {
+        std::uint32_t source = 0, literalVersion = 0, complementVersion = 0;
+        KeyedOrder::Keys keys{};
+    };
+    std::vector<KeptKeys> keptKeys;
     std::vector<unsigned char> positiveTried, negativeTried;
     std::vector<std::uint32_t> positiveScore, negativeScore;
     std::vector<unsigned char> touched;
@@ -109,6 +124,76 @@ private:
     HeuristicCounters literalCounters, complementCounters;
     LookaheadMemo memo;
     LevelSet failure; // the levels the last failed lookahead rests on
+};
+
+// The entries of a candidate cache, best first.  Entries stay in their
+// slots; the order is a list of slot numbers, so that placing a candidate
+// in front moves a few numbers rather than whole records.  A slot an entry
+// leaves is reused, with its cost records.
+class CandidateCacheEntries {
+public:
+    class Iterator {
+    public:
+        Iterator(const CandidateCacheEntries& entries, std::size_t at) : entries(&entries), at(at) {}
+        const HeuristicItem& operator*() const { return entries->slots[entries->order[at]]; }
+        const HeuristicItem* operator->() const { return &**this; }
+        Iterator& operator++()
+        {
+            ++at;
+            return *this;
+        }
+        bool operator==(const Iterator& o) const { return at == o.at; }
+
+    private:
+        const CandidateCacheEntries* entries;
+        std::size_t at;
+    };
+
+    bool empty() const { return order.empty(); }
+    std::size_t size() const { return order.size(); }
+    const HeuristicItem& operator[](std::size_t i) const { return slots[order[i]]; }
+    const HeuristicItem& front() const { return (*this)[0]; }
+    const HeuristicItem& back() const { return slots[order.back()]; }
+    Iterator begin() const { return Iterator(*this, 0); }
+    Iterator end() const { return Iterator(*this, order.size()); }
+
+    void clear()
+    {
+        free.insert(free.end(), order.begin(), order.end());
+        order.clear();
+    }
+    // Drops the first n entries.
+    void dropFront(std::size_t n)
+    {
+        free.insert(free.end(), order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n));
+        order.erase(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+    // A new entry at `at` (its slot to be filled by the caller).
+    HeuristicItem& insert(std::size_t at)
+    {
+        std::uint32_t slot;
+        if (!free.empty()) {
+            slot = free.back();
+            free.pop_back();
+        } else {
+            slot = static_cast<std::uint32_t>(slots.size());
+            slots.emplace_back();
+        }
+        order.insert(order.begin() + static_cast<std::ptrdiff_t>(at), slot);
+        return slots[slot];
+    }
+    // The last entry's slot moved to `at`, for a new entry.
+    HeuristicItem& replaceLastAt(std::size_t at)
+    {
+        const std::uint32_t slot = order.back();
+        order.pop_back();
+        order.insert(order.begin() + static_cast<std::ptrdiff_t>(at), slot);
+        return slots[slot];
+    }
+
+private:
+    std::vector<HeuristicItem> slots;
+    std::vector<std::uint32_t> order, free;
 };
 
 // The candidate cache of one search level, best first.
@@ -126,15 +211,16 @@ public:
     // Fills the cache; false when the level is inconsistent.
     bool createPTs();
     bool HandlePT(std::uint32_t atom, bool negative, unsigned& consistent, unsigned& inconsistent);
+    // `keys`: the candidate's values under the criteria, when known.
     void insertIntoCache(std::uint32_t atom, bool negative, const HeuristicCounters* literal,
-                         const HeuristicCounters* complementRecord);
+                         const HeuristicCounters* complementRecord, const KeyedOrder::Keys* keys = nullptr);
     // Drops front entries that are no longer candidates.
     void getFirstRealPT();
 
     LookaheadHeuristic& lookahead;
     GINTERPRET& interpretation;
     bool exhausted = false;
-    std::vector<HeuristicItem> cache;
+    CandidateCacheEntries cache;
     int capacity;
     int size = 0;
 

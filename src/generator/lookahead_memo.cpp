@@ -50,6 +50,7 @@ void LookaheadMemo::reset(const GINTERPRET& I, bool enabled)
     memoWatchers.clear();
     memoWatchers.resize(enabled ? prog.atomCount : 0);
     memoStamp.assign(enabled ? prog.atomCount : 0, 0);
+    memoWatchLimit.assign(enabled ? prog.atomCount : 0, minWatchLimit);
     memoStampNow = 0;
     memoTrailSeen = I.trail.size();
     memoUndoSeen = core.undo().size();
@@ -62,6 +63,7 @@ void LookaheadMemo::release()
     std::vector<LookaheadRecord>().swap(lookaheadMemo);
     std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>>().swap(memoWatchers);
     std::vector<std::uint32_t>().swap(memoStamp);
+    std::vector<std::uint32_t>().swap(memoWatchLimit);
 }
 
 const PropagationCounts* LookaheadMemo::recorded(std::uint32_t record, const GINTERPRET& I)
@@ -194,10 +196,16 @@ void LookaheadMemo::RememberLookahead(std::uint32_t record, const PropagationCou
         auto& watchers = memoWatchers[a];
         // Entries of records recomputed since are dropped now and then, so
         // that a list stays proportional to the records it really serves.
-        if (watchers.size() >= 32 && (watchers.size() & (watchers.size() - 1)) == 0)
+        // The next pass waits until the list has doubled from what the last
+        // one kept: a list of records that stay valid is not passed over
+        // again at every few entries.
+        if (watchers.size() >= memoWatchLimit[a]) {
             std::erase_if(watchers, [&](const std::pair<std::uint32_t, std::uint32_t>& w) {
                 return !lookaheadMemo[w.first].valid || lookaheadMemo[w.first].version != w.second;
             });
+            memoWatchLimit[a] =
+                std::max<std::uint32_t>(minWatchLimit, 2 * static_cast<std::uint32_t>(watchers.size()));
+        }
         watchers.emplace_back(record, m.version);
     };
     for (std::size_t i = trailFrom; i < I.trail.size(); ++i)

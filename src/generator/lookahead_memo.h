@@ -32,6 +32,9 @@ public:
     // must-be-true), or null when none is kept; catches up with the changes
     // of the search first.
     const PropagationCounts* recorded(std::uint32_t record, const GINTERPRET& I);
+    // The version of a record: a new one each time the record is kept, so
+    // that what is derived from a record found valid can be kept beside it.
+    std::uint32_t version(std::uint32_t record) const { return lookaheadMemo[record].version; }
     // Keeps `counts` as the record of a consistent lookahead, watched by the
     // atoms it assigned (the trail from trailFrom) and the atoms whose
     // support count it changed (the undo stack from undoFrom).  Called
@@ -64,6 +67,10 @@ private:
     // neighbourhood.
     std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> memoWatchers;
     std::vector<std::uint32_t> memoStamp;
+    // Per atom: the length at which its list of records is next cleared of
+    // records dropped or kept anew.
+    static constexpr std::uint32_t minWatchLimit = 32;
+    std::vector<std::uint32_t> memoWatchLimit;
     std::uint32_t memoStampNow = 0;
     std::size_t memoTrailSeen = 0, memoUndoSeen = 0;
     // Lookups of records kept before in this run, and how many were valid.

@@ -182,7 +182,10 @@ private:
     // (its reason not known, or an answer set found below it) on every
     // level up to the current one.
     void FailWithConflict();
-    void FailUnknown() { failure_.setAll(core.undo().depth()); }
+    void FailUnknown()
+    {
+        failure_.setAll(core.undo().depth());
+    }
 #ifdef OSTREL_CHECKED
     void VerifyPlainScan(std::uint32_t start, bool found, const SearchFrame& f, const GINTERPRET& I) const;
 #endif
@@ -230,7 +233,8 @@ private:
     // Failures traced back in this run, and the levels their jumps skipped
     // (or would have skipped, while checking): where jumps stay rare, the
     // reasons cost more than they save, and the run stops keeping them.
-    std::uint64_t failuresTraced_ = 0, levelsSkipped_ = 0;
+    std::uint64_t failuresTraced_ = 0, levelsSkipped_ = 0, skippedBeforeWindow_ = 0;
+    static constexpr std::uint64_t failureWindow = 4096;
     std::uint32_t verifyTarget_ = 0;
     ostrel::generator::LevelSet verifyFailure_;
     bool initiallyInconsistent = false;

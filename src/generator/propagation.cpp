@@ -236,8 +236,9 @@ bool PropagationCore::Propagate(GINTERPRET& I)
         propagationQueue.clear();
         queueHead = 0;
         if (supportCheckActive && !support->RunQueuedSupportChecks(I)) {
+            // The check recorded what its failure rests on.
             abandonQueues();
-            return conflict(Reason::unknown());
+            return false;
         }
         if (weak->inferencePending() && !wellFoundedOnly_)
             weak->WeakConstraintPass(I);
@@ -618,7 +619,7 @@ bool PropagationCore::PropagateFalse(std::uint32_t a, GINTERPRET& I)
     if (prog.isAggregate(a))
         aggregates->PropagateFalseAggregate(a, I);
     else if (!lists.aggregateOccurrences.empty(a) && !aggregates->PropagateInAggregate(a, I, false))
-        return conflict(Reason::unknown());
+        return false; // the aggregate recorded the conflict
 
     for (const std::uint32_t *it = lists.positiveBodyOccurrences.begin(a),
                              *itEnd = lists.positiveBodyOccurrences.end(a);
@@ -676,7 +677,7 @@ bool PropagationCore::PropagateFalse(std::uint32_t a, GINTERPRET& I)
                              *itEnd = lists.negativeWeakOccurrences.end(a);
          it != itEnd; ++it)
         if (!weak->LiteralBecameTrue(*it, false, I))
-            return conflict(Reason::unknown());
+            return false; // the bound recorded the conflict
     return true;
 }
 
@@ -685,7 +686,7 @@ bool PropagationCore::PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I)
     if (prog.isAggregate(a))
         aggregates->PropagateMustBeTrueAggregate(a, I);
     else if (!lists.aggregateOccurrences.empty(a) && !aggregates->PropagateInAggregate(a, I, true))
-        return conflict(Reason::unknown());
+        return false; // the aggregate recorded the conflict
 
     for (const std::uint32_t *it = lists.negativeBodyOccurrences.begin(a),
                              *itEnd = lists.negativeBodyOccurrences.end(a);
@@ -740,7 +741,7 @@ bool PropagationCore::PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I)
                              *itEnd = lists.positiveWeakOccurrences.end(a);
          it != itEnd; ++it)
         if (!weak->LiteralBecameTrue(*it, true, I))
-            return conflict(Reason::unknown());
+            return false; // the bound recorded the conflict
     return true;
 }
 
@@ -776,7 +777,7 @@ bool PropagationCore::PropagateTrueFromMustBeTrue(std::uint32_t a, GINTERPRET& I
 bool PropagationCore::PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I)
 {
     if (!lists.aggregateOccurrences.empty(a) && !aggregates->PropagateInAggregate(a, I, true))
-        return conflict(Reason::unknown());
+        return false; // the aggregate recorded the conflict
     for (const std::uint32_t *it = lists.negativeBodyOccurrences.begin(a),
                              *itEnd = lists.negativeBodyOccurrences.end(a);
          it != itEnd; ++it)
@@ -829,7 +830,7 @@ bool PropagationCore::PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET
                              *itEnd = lists.positiveWeakOccurrences.end(a);
          it != itEnd; ++it)
         if (!weak->LiteralBecameTrue(*it, true, I))
-            return conflict(Reason::unknown());
+            return false; // the bound recorded the conflict
     return true;
 }
 

@@ -116,6 +116,30 @@ public:
     // A reason resting on the levels of `set`, for the assignment that
     // follows at once.
     Reason levelsReason(const LevelSet& set) { return reasons_.levelsReason(set); }
+    // Whether assignments on I now keep their reasons.
+    bool recordingReasons(const GINTERPRET& I) const { return I.logging && keepReasons_; }
+    // A reason resting on the present entries of `atoms`, for the
+    // assignments that follow on this level (recordingReasons only).
+    Reason atomsReason(const std::vector<std::uint32_t>& atoms, std::uint32_t costPrefix = ReasonTrail::none)
+    {
+        return reasons_.atomsReason(atoms, costPrefix);
+    }
+    Reason weakBoundReason(std::uint32_t weak, std::uint32_t costPrefix)
+    {
+        return reasons_.weakBoundReason(weak, costPrefix);
+    }
+    // Where the reasons find the weak constraints the cost rests on.
+    void setViolatedWeak(const std::vector<std::uint32_t>* constraints,
+                         const std::vector<std::uint32_t>* trailAt)
+    {
+        reasons_.setViolatedWeak(constraints, trailAt);
+    }
+    // The level at which the atom got its present value (recordingReasons
+    // only; 0 for a value from before the search).
+    std::uint32_t levelOf(std::uint32_t atom) const { return reasons_.levelOf(atom); }
+    // A failure of a part outside the core (the support check), resting on
+    // `why` and on the atom's entry.
+    bool failOn(Reason why, std::uint32_t atom) { return conflict(why, atom); }
 
     // --- assignments ------------------------------------------------------------
     // Each takes the reason of the assignment; without one it rests on

@@ -168,7 +168,7 @@ void MODEL_GENERATOR::Search(GINTERPRET& I)
     // interpretation, so a run starts with none.
     frames_.clear();
     verifying_ = false;
-    failuresTraced_ = levelsSkipped_ = 0;
+    failuresTraced_ = levelsSkipped_ = skippedBeforeWindow_ = 0;
     if (!opts.backjumping)
         core.stopKeepingReasons();
     core.logCompletedBodies(!opts.OH);
@@ -452,7 +452,7 @@ bool MODEL_GENERATOR::ContinueLevel(SearchFrame& f, GINTERPRET& I)
     timers_[GeneratorTimer::Lookahead].start();
     bool consistent = true, found;
     if (opts.OH) {
-        f.pt.cache.erase(f.pt.cache.begin());
+        f.pt.cache.dropFront(1);
         consistent = lookahead.NextFromCache(f.pt, found) && !criterionFailed();
     } else {
         const std::uint32_t from = f.cursor, clean = cleanRules(f);
@@ -484,10 +484,15 @@ void MODEL_GENERATOR::FailWithConflict()
         return;
     }
     core.analyseConflict(failure_);
-    // Fewer than one level skipped per 64 failures after the first 4096:
-    // the jumps do not pay for the reasons.
-    if (++failuresTraced_ == 4096 && levelsSkipped_ * 64 < failuresTraced_)
-        core.stopKeepingReasons();
+    // Fewer than one level skipped per 8 failures over a stretch of 4096:
+    // the jumps do not pay for the reasons (keeping them and tracing the
+    // failures costs a fifth to a quarter of the search; a skipped level
+    // saves at least the branch it skips).
+    if (++failuresTraced_ % failureWindow == 0) {
+        if ((levelsSkipped_ - skippedBeforeWindow_) * 8 < failureWindow)
+            core.stopKeepingReasons();
+        skippedBeforeWindow_ = levelsSkipped_;
+    }
 }
 
 std::size_t MODEL_GENERATOR::EnterLevel(std::uint32_t atom, int code, GINTERPRET& I)

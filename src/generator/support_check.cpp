@@ -298,12 +298,62 @@ bool SupportCheck::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
     std::sort(unfounded.begin(), unfounded.end(), [&](std::uint32_t x, std::uint32_t y) {
         return positionInComponent[x] < positionInComponent[y];
     });
+    const Reason why = unfounded.empty() ? Reason::unknown() : UnfoundedReason(c, unfounded, I);
     for (const std::uint32_t b : unfounded) {
         if (I.isTrueOrMBT(b))
-            return false;
-        core.Propagate_Derive_False(b, I);
+            return core.failOn(why, b);
+        core.Propagate_Derive_False(b, I, why);
     }
     return true;
+}
+
+// What makes the unfounded atoms unfounded: for every rule with one of them
+// in its head, either a positive body atom among them (nothing outside the
+// set needed) or what blocks the rule, a false body literal or a true or
+// must-be-true head atom outside the component; of several, the one set at
+// the lowest level.  The unfounded atoms stay unfounded while these keep
+// their values, so their falsity rests on these entries alone.
+Reason SupportCheck::UnfoundedReason(std::uint32_t c, const std::vector<std::uint32_t>& unfounded,
+                                     const GINTERPRET& I)
+{
+    if (!core.recordingReasons(I))
+        return Reason::unknown();
+    const auto& R = prog.rules;
+    auto inC = [&](std::uint32_t a) { return components.atomComponent[a] == c; };
+    reasonAtoms.clear();
+    for (const std::uint32_t b : unfounded)
+        for (const std::uint32_t *it = lists.headOccurrences.begin(b), *itEnd = lists.headOccurrences.end(b);
+             it != itEnd; ++it) {
+            const std::uint32_t r = *it;
+            const RuleState& s = core.ruleState(r);
+            std::uint32_t blocker = NONE, blockerLevel = NONE;
+            auto consider = [&](std::uint32_t a) {
+                const std::uint32_t level = core.levelOf(a);
+                if (blocker == NONE || level < blockerLevel) {
+                    blocker = a;
+                    blockerLevel = level;
+                }
+            };
+            if (s.satisfied & 1) {
+                for (std::uint32_t i = R.pos[r]; i < R.neg[r]; ++i)
+                    if (I.truth[R.lits[i]] == TV_FALSE)
+                        consider(R.lits[i]);
+                for (std::uint32_t i = R.neg[r]; i < R.start[r + 1]; ++i)
+                    if (I.truth[R.lits[i]] != TV_FALSE && I.truth[R.lits[i]] != TV_UNDEFINED)
+                        consider(R.lits[i]);
+                if (blocker == NONE)
+                    return Reason::unknown();
+            } else if ((s.satisfied & 2) || s.mustBeTrueHead != 0) {
+                for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i)
+                    if (!inC(R.lits[i]) && I.isTrueOrMBT(R.lits[i]))
+                        consider(R.lits[i]);
+            }
+            if (blocker != NONE)
+                reasonAtoms.push_back(blocker);
+        }
+    std::sort(reasonAtoms.begin(), reasonAtoms.end());
+    reasonAtoms.erase(std::unique(reasonAtoms.begin(), reasonAtoms.end()), reasonAtoms.end());
+    return core.atomsReason(reasonAtoms);
 }
 
 #ifdef OSTREL_CHECKED

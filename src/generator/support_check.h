@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "generator/components.h"
+#include "generator/conflict_reasons.h"
 #include "generator/ground_program.h"
 #include "generator/occurrence_lists.h"
 #include "representation/search_interpretation.h"
@@ -48,6 +49,7 @@ public:
 private:
     bool CheckComponentSupport(std::uint32_t c, GINTERPRET& I);
     bool FoundAndFalsify(std::uint32_t c, GINTERPRET& I);
+    Reason UnfoundedReason(std::uint32_t c, const std::vector<std::uint32_t>& unfounded, const GINTERPRET& I);
     void VerifySupportCheck(std::uint32_t c, const GINTERPRET& I) const;
     [[noreturn]] void VerifySupportFailure(std::uint32_t c, std::uint32_t atom) const;
 
@@ -75,7 +77,7 @@ private:
     // Scratch of one check.
     std::uint32_t checkStamp = 0;
     std::vector<std::uint32_t> atomStamp, ruleStamp, supportPending;
-    std::vector<std::uint32_t> checkAtoms, supportQueue;
+    std::vector<std::uint32_t> checkAtoms, supportQueue, reasonAtoms;
 };
 
 } // namespace ostrel::generator

@@ -19,7 +19,9 @@ WeakConstraintBound::WeakConstraintBound(const GroundProgram& program, Propagati
     : prog(program), core(core), levels(costLevels), weakState(program.weakConstraints.size(), ClauseState{}),
       costBound(costBound), initialCost_(initialCost), optimumKnown_(costLevels == 0),
       costBoundGiven(costBoundGiven)
-{}
+{
+    core.setViolatedWeak(&violated, &violatedAt);
+}
 
 void WeakConstraintBound::startRun()
 {
@@ -32,8 +34,14 @@ void WeakConstraintBound::startRun()
 
 void WeakConstraintBound::InitWeakConstraints(GINTERPRET& I)
 {
+    violated.clear();
+    violatedAt.clear();
+    violatedCount = 0;
     for (std::uint32_t w = 0; w < prog.weakConstraints.size(); ++w) {
         if (initClauseState(prog.weakConstraints, w, I, weakState[w])) {
+            violated.push_back(w);
+            violatedAt.push_back(static_cast<std::uint32_t>(I.trail.size()));
+            ++violatedCount;
             std::uint32_t lvl = prog.weakLevel[w];
             if (lvl >= 1 && lvl <= I.currentCost.levelCount()) {
                 if (I.logging)
@@ -101,16 +109,26 @@ void WeakConstraintBound::DeriveRemainingWeakLiteral(std::uint32_t w, GINTERPRET
     if (weakState[w].undefinedPositive == 1) {
         for (std::uint32_t i = K.start[w]; i < K.neg[w]; ++i)
             if (I.truth[K.lits[i]] == TV_UNDEFINED) {
-                core.Propagate_Derive_False(K.lits[i], I);
+                core.Propagate_Derive_False(K.lits[i], I, boundReason(w, I));
                 return;
             }
     } else {
         for (std::uint32_t i = K.neg[w]; i < K.start[w + 1]; ++i)
             if (I.truth[K.lits[i]] == TV_UNDEFINED) {
-                core.Propagate_Derive_MustBeTrue(K.lits[i], I);
+                core.Propagate_Derive_MustBeTrue(K.lits[i], I, boundReason(w, I));
                 return;
             }
     }
+}
+
+// The cost is the weight of the violated weak constraints; against the
+// bound, which only tightens during a run, an inference or a failure drawn
+// from it rests on their literals (and on w's own).
+Reason WeakConstraintBound::boundReason(std::uint32_t w, const GINTERPRET& I)
+{
+    if (!core.recordingReasons(I))
+        return Reason::unknown();
+    return core.weakBoundReason(w, violatedCount);
 }
 
 // A literal of unsatisfied weak constraint w became true.
@@ -125,6 +143,13 @@ bool WeakConstraintBound::WeakConstraintStep(std::uint32_t w, GINTERPRET& I)
     }
     if (open != 0)
         return true;
+    if (violated.size() <= violatedCount) {
+        violated.resize(violatedCount + 1);
+        violatedAt.resize(violatedCount + 1);
+    }
+    violated[violatedCount] = w;
+    violatedAt[violatedCount] = static_cast<std::uint32_t>(I.trail.size());
+    core.undo().write(violatedCount, violatedCount + 1);
     std::uint32_t lvl = prog.weakLevel[w];
     if (lvl >= 1 && lvl <= I.currentCost.levelCount()) {
         if (I.logging)
@@ -132,7 +157,7 @@ bool WeakConstraintBound::WeakConstraintStep(std::uint32_t w, GINTERPRET& I)
         I.currentCost[lvl - 1] += prog.weakWeight[w];
     }
     if (!costAcceptable(I.currentCost))
-        return false;
+        return core.failOn(boundReason(ReasonTrail::none, I), ReasonTrail::none);
     weakInferencePending = true;
     return true;
 }

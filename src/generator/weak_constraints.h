@@ -94,6 +94,9 @@ public:
 
 private:
     bool WeakConstraintStep(std::uint32_t w, GINTERPRET& I);
+    // What deriving w's open literal (or a failure, w = none) rests on:
+    // w's literals and the weak constraints violated so far.
+    Reason boundReason(std::uint32_t w, const GINTERPRET& I);
 
     const GroundProgram& prog;
     PropagationCore& core;
@@ -106,6 +109,11 @@ private:
     bool optimumKnown_;
     bool costBoundGiven;
     COST runStartCost;
+    // The weak constraints in the order they became violated, with the size
+    // of the interpretation's trail at each violation: the first
+    // violatedCount are those of the present interpretation.
+    std::vector<std::uint32_t> violated, violatedAt;
+    std::uint32_t violatedCount = 0;
 };
 
 } // namespace ostrel::generator

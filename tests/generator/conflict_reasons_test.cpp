@@ -107,3 +107,38 @@ TEST(ConflictReasons, MustBeTrueMadeTrueKeepsItsEarlierReasonAndLossOfSupportRea
     trail.analyse(Reason::support(b), ReasonTrail::none, nullptr, 2, out);
     EXPECT_EQ(levelsOf(out), (std::vector<std::uint32_t>{2}));
 }
+
+TEST(ConflictReasons, SharedAtomListsRestOnTheEntriesTheirAtomsHadAndGoWithTheTrail)
+{
+    FlatProgram p;
+    p.atomCount = 6;
+    OccurrenceLists lists(p);
+    ReasonTrail trail(p, lists);
+
+    // Choices a (level 1), b (level 2), c (level 3); then d and e made
+    // false together at level 3, both resting on a and c (as the atoms of
+    // an unfounded set rest on what blocks their rules).
+    trail.record(1, a, 1, Reason::choice());
+    trail.record(3, b, 2, Reason::choice());
+    trail.record(5, c, 3, Reason::choice());
+    const Reason shared = trail.atomsReason({a, c});
+    trail.record(6, d, 3, shared);
+    trail.record(7, e, 3, shared);
+    LevelSet fromE;
+    trail.analyse(Reason::choice(), e, nullptr, 3, fromE);
+    EXPECT_EQ(levelsOf(fromE), (std::vector<std::uint32_t>{1, 3})) << "level 2 took no part";
+
+    // Cut back to just after d: the list stays for d.
+    trail.undoTo(7);
+    trail.analyse(Reason::choice(), d, nullptr, 3, fromE);
+    EXPECT_EQ(levelsOf(fromE), (std::vector<std::uint32_t>{1, 3}));
+
+    // Cut back below the list: it goes, and a new list takes its place.
+    trail.undoTo(5);
+    trail.record(5, f, 3, Reason::choice());
+    const Reason other = trail.atomsReason({b});
+    EXPECT_EQ(other.index, shared.index);
+    trail.record(6, d, 3, other);
+    trail.analyse(Reason::choice(), d, nullptr, 3, fromE);
+    EXPECT_EQ(levelsOf(fromE), (std::vector<std::uint32_t>{2}));
+}

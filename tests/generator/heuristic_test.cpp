@@ -1,6 +1,7 @@
 // The comparison criteria and combinations of the lookahead heuristic.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 #include "generator/heuristic_criteria.h"
@@ -237,6 +238,58 @@ TEST(HeuristicCriteria, KeyedComparisonsAgreeWithFullOnes)
                 << criteria[0] << "/" << combinations[0] << ", " << criteria[1] << "/" << combinations[1];
             ASSERT_EQ(h.compareKeyedItems(y, x, mask), h.compareItems(y, x));
         }
+        // Where the whole list is keyed (or compares costs the records do
+        // not have), the values alone give the same.
+        if (const KeyedOrder order = h.keyedOrder(costs); order.complete) {
+            KeyedOrder::Keys kx{}, ky{};
+            h.itemKeys(order, x.counters, *x.complement, kx);
+            h.itemKeys(order, y.counters, *y.complement, ky);
+            ASSERT_EQ(order.compare(kx, ky), h.compareItems(x, y))
+                << criteria[0] << "/" << combinations[0] << ", " << criteria[1] << "/" << combinations[1];
+            ASSERT_EQ(order.compare(ky, kx), h.compareItems(y, x));
+        }
         EXPECT_FALSE(invalid.seen);
     }
+}
+
+// The order by values alone where differences wrap around (counts near the
+// ends of the int range), reversed criteria among them; and the lists it
+// does not cover.
+TEST(HeuristicCriteria, KeyedOrderAtTheEndsOfTheRange)
+{
+    constexpr int lowest = std::numeric_limits<int>::min(), highest = std::numeric_limits<int>::max();
+    const std::vector<std::pair<int, int>> values{
+        {lowest, 0}, {highest, 1}, {0, lowest}, {-1, highest}, {highest, highest}, {lowest, lowest}, {5, -7}};
+    const std::vector<std::vector<unsigned>> lists{{0}, {1000}, {9, 1010}, {2014, 3021}, {1037, 6}};
+    for (const auto& criteria : lists) {
+        for (unsigned c : {0u, 1u, 4u}) {
+            const std::vector<unsigned> combinations(criteria.size(), c);
+            InvalidCriterion invalid;
+            GreaterEqualHeuristic h(criteria, combinations, invalid);
+            const KeyedOrder order = h.keyedOrder(false);
+            ASSERT_TRUE(order.complete) << criteria[0];
+            for (const auto& [a, b] : values)
+                for (const auto& [p, q] : values) {
+                    HeuristicCounters l, r, m, n;
+                    for (auto field : propagationCountFields) {
+                        l.*field = a;
+                        r.*field = b;
+                        m.*field = p;
+                        n.*field = q;
+                    }
+                    const HeuristicItem x = item(l, r), y = item(m, n);
+                    KeyedOrder::Keys kx{}, ky{};
+                    h.itemKeys(order, l, r, kx);
+                    h.itemKeys(order, m, n, ky);
+                    ASSERT_EQ(order.compare(kx, ky), h.compareItems(x, y))
+                        << criteria[0] << "/" << c << ": " << a << "," << b << " against " << p << "," << q;
+                }
+        }
+    }
+    InvalidCriterion invalid;
+    const std::vector<unsigned> zeros(3, 0);
+    // Criterion 12 needs the records; with cost records criterion 7 does.
+    EXPECT_FALSE(GreaterEqualHeuristic({0, 12}, zeros, invalid).keyedOrder(false).complete);
+    EXPECT_FALSE(GreaterEqualHeuristic({0, 7}, zeros, invalid).keyedOrder(true).complete);
+    EXPECT_TRUE(GreaterEqualHeuristic({0, 7, 8}, zeros, invalid).keyedOrder(false).complete);
 }

@@ -736,6 +736,33 @@ TEST(Search, ReusedLookaheadsChooseAsFreshOnes)
             layered.addRule({2 * i + 1}, {2 * (i + 1), 2 * (i + 2)}, {});
     }
     sameOrder(layered, "layered disjunctions");
+
+    // Three-colourings of random graphs (the first 30): lookaheads whose
+    // records change between levels while others stay, so that the cache
+    // orders candidates whose values were kept beside their records with
+    // candidates just looked ahead again.
+    for (unsigned seed = 0; seed < 6; ++seed) {
+        rng.seed(seed);
+        const std::uint32_t nodes = 60;
+        FlatProgram colouring = program(3 * nodes);
+        for (std::uint32_t v = 0; v < nodes; ++v)
+            colouring.addRule({3 * v, 3 * v + 1, 3 * v + 2}, {}, {});
+        std::set<std::pair<std::uint32_t, std::uint32_t>> edges;
+        while (edges.size() < 130) {
+            const std::uint32_t a = static_cast<std::uint32_t>(rng() % nodes),
+                                b = static_cast<std::uint32_t>(rng() % nodes);
+            if (a != b)
+                edges.emplace(std::min(a, b), std::max(a, b));
+        }
+        for (const auto& [a, b] : edges)
+            for (std::uint32_t c = 0; c < 3; ++c)
+                colouring.addConstraint({3 * a + c, 3 * b + c}, {});
+        const Collected reused = solve(colouring, 30),
+                        again =
+                            solve(colouring, 30, {}, [](GeneratorOptions&o) { o.reuseLookaheads = false; });
+        ASSERT_EQ(reused.models, again.models) << "colouring seed " << seed;
+        EXPECT_EQ(reused.stats.lookaheads, again.stats.lookaheads) << "colouring seed " << seed;
+    }
 }
 
 TEST(WellFounded, UndefinedLoopsStayUndefined)

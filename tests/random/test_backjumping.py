@@ -14,7 +14,8 @@ ways under several search options:
     set: this tests the reasons the jumps rest on.
 The programs: random disjunctive programs with constraints and weak
 constraints of our own (choices independent of a core that often fails,
-so that jumps happen), and, when the shared test tools are found, the random
+so that jumps happen), the same with atoms reached only through each other
+(failures that rest on the support check), and, when the shared test tools are found, the random
 programs of every kind of difftest.py.  The test also checks that jumps did
 happen: on some program "-stats" counts fewer choice points.
 
@@ -73,9 +74,46 @@ def own_program(seed):
         lines.append('%s :- %s.' % (head, ', '.join(body)))
     if r.random() < 0.3:
         lines.append(':- d0, not d1.')
+    if r.random() < 0.4:
+        # Aggregates over the core: conflicts that rest on their elements.
+        for i in r.sample(range(core), r.randint(2, core)):
+            lines.append('c(%d) :- %s.' % (i, r.choice(atoms)))
+        lines.append(':- #count{X : c(X)} > %d.' % r.randint(1, core // 2))
+        if r.random() < 0.5:
+            lines.append('e :- #sum{X : c(X)} >= %d.' % r.randint(1, 2 * core))
+            lines.append(':- e, %s.' % r.choice(atoms))
     if r.random() < 0.3:
         for _ in range(r.randint(1, 3)):
             lines.append(':~ %s. [%d:%d]' % (r.choice(atoms + ['x0', 'y0']), r.randint(1, 3), r.randint(1, 2)))
+    return '\n'.join(lines) + '\n'
+
+
+def loop_program(seed):
+    """Choices as in own_program, with atoms that can only be derived
+    through each other (reachability over edges that choices switch on), so
+    that conflicts rest on atoms made false by the support check."""
+    r = random.Random(seed)
+    free = r.randint(2, 5)
+    core = r.randint(5, 10)
+    nodes = r.randint(3, 7)
+    choices = ['x%d v y%d.' % (i, i) for i in range(free)] + ['p%d v q%d.' % (i, i) for i in range(core)]
+    r.shuffle(choices)
+    lines = list(choices)
+    atoms = ['p%d' % i for i in range(core)] + ['q%d' % i for i in range(core)]
+    lines.append('r0 :- %s.' % r.choice(atoms))
+    for _ in range(r.randint(nodes, 3 * nodes)):
+        i, j = r.randrange(nodes), r.randrange(nodes)
+        switch = r.choice(atoms)
+        if r.random() < 0.3:
+            switch = 'not ' + switch
+        lines.append('r%d :- r%d, %s.' % (j, i, switch))
+    for j in r.sample(range(nodes), r.randint(1, nodes)):
+        lines.append(':- not r%d.' % j)
+    for _ in range(r.randint(0, 2 * core)):
+        lines.append(':- %s.' % ', '.join(r.sample(atoms, 2) + ['r%d' % r.randrange(nodes)]))
+    if r.random() < 0.5:
+        lines.append('d :- x0, r%d.' % r.randrange(nodes))
+        lines.append(':- d, y%d.' % r.randrange(free))
     return '\n'.join(lines) + '\n'
 
 
@@ -120,6 +158,7 @@ def main():
     args = ap.parse_args()
     lo, hi = map(int, args.seeds.split(':'))
     jobs = [('own seed %d' % seed, own_program(seed), OPTION_SETS) for seed in range(lo, hi)]
+    jobs += [('loop seed %d' % seed, loop_program(seed), OPTION_SETS) for seed in range(lo, hi)]
     gen = load_generator()
     if gen is not None:
         for kind in KINDS:
