@@ -90,7 +90,7 @@ void CandidateSet::release()
     std::vector<std::uint32_t>().swap(pendingTaken_);
 }
 
-void CandidateSet::evaluate(std::uint32_t a, const GINTERPRET& I, bool log)
+unsigned char CandidateSet::flagsOf(std::uint32_t a, const GINTERPRET& I) const
 {
     unsigned char f = 0;
     if (I.truth[a] == TV_UNDEFINED) {
@@ -99,6 +99,12 @@ void CandidateSet::evaluate(std::uint32_t a, const GINTERPRET& I, bool log)
         if (opts.negPTs && negativeCondition(a))
             f |= negativeFlag;
     }
+    return f;
+}
+
+void CandidateSet::evaluate(std::uint32_t a, const GINTERPRET& I, bool log)
+{
+    const unsigned char f = flagsOf(a, I);
     if (f == flags_[a])
         return;
     if (log)
@@ -256,13 +262,7 @@ void CandidateSet::verify(const GINTERPRET& I)
         return;
     verifiedAtoms += prog.atomCount;
     for (std::uint32_t a = 0; a < prog.atomCount; ++a) {
-        unsigned char f = 0;
-        if (I.truth[a] == TV_UNDEFINED) {
-            if (positiveCondition(a))
-                f |= positiveFlag;
-            if (opts.negPTs && negativeCondition(a))
-                f |= negativeFlag;
-        }
+        const unsigned char f = flagsOf(a, I);
         const bool member = (words_[a >> 6] >> (a & 63)) & 1;
         const bool wordListed = (summary_[a >> 12] >> ((a >> 6) & 63)) & 1;
         if (f != flags_[a] || member != (f != 0) || (member && !wordListed)) {

@@ -63,6 +63,8 @@ private:
     void markRule(std::uint32_t rule);
     void markTrail(const GINTERPRET& I, std::size_t from, std::size_t to);
     void markUndo(std::size_t from, std::size_t to);
+    // The atom's flags on the current state.
+    unsigned char flagsOf(std::uint32_t atom, const GINTERPRET& I) const;
     // Sets the atom's flags from the current state; a change is logged in
     // changes_ when `log`.
     void evaluate(std::uint32_t atom, const GINTERPRET& I, bool log);

@@ -349,63 +349,20 @@ int GreaterEqualHeuristic::compareByIndex(unsigned i, unsigned c, const Heuristi
         return negatedPerThousand(i, compareByIndex(i % 1000, c, x, y));
     const HeuristicCounters& xc = complementOf(x);
     const HeuristicCounters& yc = complementOf(y);
-    auto across = [&](int (*value)(const HeuristicCounters&)) {
-        return sub(CombineHeuristics(c, value(x.counters), value(xc)),
-                   CombineHeuristics(c, value(y.counters), value(yc)));
-    };
-    auto weightedAcross = [&](int w0, int w1, int w2) {
-        auto V = [&](const HeuristicItem& z, const HeuristicCounters& zc) {
-            return weighted(w0, CombineHeuristics(c, D0(z.counters), D0(zc)), w1,
-                            CombineHeuristics(c, D1(z.counters), D1(zc)), w2,
-                            CombineHeuristics(c, D2(z.counters), D2(zc)));
-        };
-        return sub(V(x, xc), V(y, yc));
-    };
+    // One value per candidate: the difference of the two values.
+    if (keyed(i, c))
+        return sub(itemKey(i, c, x.counters, xc), itemKey(i, c, y.counters, yc));
     switch (i) {
-    case 0:
-        return across(D0);
-    case 2:
-        return across(D1);
-    case 4:
-        return across(D2);
     case 1:
     case 3:
     case 5:
         return exactlyOneHCHasNoMBTEliminated(c, x, y) ? 0 : compareByIndex(i - 1, c, x, y);
-    case 16:
-        return across(D7);
-    case 37:
-        return across(R);
-    case 14:
-        return weightedAcross(1, 2, 1);
-    case 29:
-        return weightedAcross(1, 24, 4);
-    case 30:
-        return weightedAcross(1, 8, 2);
-    case 31:
-        return weightedAcross(1, 3, 1);
-    case 33:
-        return weightedAcross(4, 5, 2);
-    case 34:
-        return weightedAcross(9, 7, 3);
     case 6:
     case 9:
     case 10:
     case 11:
     case 15:
     case 21:
-        if (c <= 4) {
-            // One counter of each joined record, without building the records.
-            using P = PropagationCounts;
-            int P::*const field = i == 9    ? &P::mustBeTrueMadeTrue
-                                  : i == 10 ? &P::mustBeTrueMadeTrueWithTwoSupports
-                                  : i == 11 ? &P::mustBeTrueMadeTrueWithThreeSupports
-                                  : i == 15 ? &P::satisfiedWithSideDecided
-                                  : i == 21 ? &P::atomsDecided
-                                            : &P::clausesSatisfied;
-            return sub(combineField(c, x.counters.*field, xc.*field),
-                       combineField(c, y.counters.*field, yc.*field));
-        }
         return compareByIndex(i, CombineHeuristics(c, x), CombineHeuristics(c, y));
     case 7:
     case 8:
@@ -480,8 +437,8 @@ bool GreaterEqualHeuristic::keyed(unsigned i, unsigned c)
     return joinsOneValue(b) || weighsJoinedValues(b) || (singleCounter(b) && c <= 4);
 }
 
-// The value whose differences compareByIndex(i % 1000, c, ...) takes: the
-// same expressions, evaluated for one candidate.
+// The value of one candidate under keyed criterion i: compareByIndex takes
+// the difference of two candidates' values, and the cache keeps them.
 int GreaterEqualHeuristic::itemKey(unsigned i, unsigned c, const HeuristicItem& x) const
 {
     return itemKey(i, c, x.counters, complementOf(x));

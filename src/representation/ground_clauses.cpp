@@ -91,3 +91,41 @@ GWEAKCONSTRAINTS weakConstraintObjects(const GroundWeakConstraintList& weakConst
     }
     return out;
 }
+
+namespace {
+// The atom indices of a body, split by sign (an empty body for none).
+void splitBody(const GCONJUNCTION* body, std::vector<uint32_t>& positive, std::vector<uint32_t>& negative)
+{
+    positive.clear();
+    negative.clear();
+    if (body)
+        for (const GLITERAL& literal : *body)
+            (literal.isNegative() ? negative : positive).push_back(literal.getAtom().getIndex());
+}
+} // namespace
+
+GroundRuleList flatRules(const GRULES& rules)
+{
+    GroundRuleList out;
+    std::vector<uint32_t> head, positive, negative;
+    for (const GRULE& rule : rules) {
+        head.clear();
+        if (rule.head)
+            for (GATOM atom : *rule.head)
+                head.push_back(atom.getIndex());
+        splitBody(rule.getBody(), positive, negative);
+        out.add(head, positive, negative, rule.hasBody());
+    }
+    return out;
+}
+
+GroundClauseList flatConstraints(const GCONSTRAINTS& constraints)
+{
+    GroundClauseList out;
+    std::vector<uint32_t> positive, negative;
+    for (const GCONSTRAINT& constraint : constraints) {
+        splitBody(&constraint.getBody(), positive, negative);
+        out.add(positive, negative);
+    }
+    return out;
+}

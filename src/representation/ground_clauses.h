@@ -74,4 +74,10 @@ GRULES ruleObjects(const GroundRuleList& rules);
 GCONSTRAINTS constraintObjects(const GroundClauseList& constraints);
 GWEAKCONSTRAINTS weakConstraintObjects(const GroundWeakConstraintList& weakConstraints);
 
+// And back: rule and constraint objects in the flat form, the positive body
+// literals of each first, then the negative ones (for readers that build
+// small ground programs as objects: the planning front-end's checks).
+GroundRuleList flatRules(const GRULES& rules);
+GroundClauseList flatConstraints(const GCONSTRAINTS& constraints);
+
 #endif

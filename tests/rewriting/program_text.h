@@ -217,21 +217,7 @@ inline std::vector<TRULE<GATOM, TLITERAL<GATOM>>> groundRules(std::string const&
 }
 
 // The flat form of ground rule objects, as the grounder hands rules over.
-inline GroundRuleList flatRules(std::vector<TRULE<GATOM, TLITERAL<GATOM>>> const& rules)
-{
-    GroundRuleList out;
-    for (auto const& rule : rules) {
-        std::vector<uint32_t> head, positive, negative;
-        if (rule.head)
-            for (GATOM atom : *rule.head)
-                head.push_back(atom.getIndex());
-        if (rule.body)
-            for (auto const& literal : *rule.body)
-                (literal.isNegative() ? negative : positive).push_back(literal.getAtom().getIndex());
-        out.add(head, positive, negative, rule.body != nullptr);
-    }
-    return out;
-}
+using ::flatRules;
 
 } // namespace program_text
 

@@ -65,21 +65,7 @@ bool stratified(const GRULES& rules)
 {
     if (rules.empty())
         return true;
-    GroundRuleList flat;
-    std::vector<uint32_t> head, positive, negative;
-    for (const GRULE& rule : rules) {
-        head.clear();
-        positive.clear();
-        negative.clear();
-        if (rule.head)
-            for (GATOM atom : *rule.head)
-                head.push_back(atom.getIndex());
-        if (rule.body)
-            for (const GLITERAL& literal : *rule.body)
-                (literal.isNegative() ? negative : positive).push_back(literal.getAtom().getIndex());
-        flat.add(head, positive, negative, rule.body != nullptr);
-    }
-    const GroundGraph graph(flat, {.negationAndDisjunction = true});
+    const GroundGraph graph(flatRules(rules), {.negationAndDisjunction = true});
     for (uint32_t c = 0; c < graph.componentCount(); ++c)
         if (graph.negativeEdgeInside(c))
             return false;

@@ -145,26 +145,8 @@ namespace {
 ::GroundProgram flatProgram(const CheckProgram& check)
 {
     ::GroundProgram ground;
-    std::vector<uint32_t> head, positive, negative;
-    auto split = [&](const GCONJUNCTION* body) {
-        positive.clear();
-        negative.clear();
-        if (body)
-            for (const GLITERAL& literal : *body)
-                (literal.isNegative() ? negative : positive).push_back(literal.getAtom().getIndex());
-    };
-    for (const GRULE& rule : check.groundRules) {
-        head.clear();
-        if (rule.head)
-            for (const GATOM& atom : *rule.head)
-                head.push_back(atom.getIndex());
-        split(rule.getBody());
-        ground.groundRules.add(head, positive, negative, rule.hasBody());
-    }
-    for (const GCONSTRAINT& constraint : check.groundConstraints) {
-        split(&constraint.getBody());
-        ground.groundConstraints.add(positive, negative);
-    }
+    ground.groundRules = flatRules(check.groundRules);
+    ground.groundConstraints = flatConstraints(check.groundConstraints);
     return ground;
 }
 
