@@ -508,18 +508,36 @@ bool checkComponentsOfCheckProgram(State& s, const GroundRuleList& rules, const 
 }
 
 // Whether rule r, which has a head atom in U, founds U in the interpretation.
-bool supportsSet(const RuleView& r, const unsigned char* U, const Candidate& c)
+// When it does not and `blockers` is given, appends what keeps it from
+// founding U: nothing when a positive body atom lies in U (the rule never
+// founds U from outside), else every true or must-be-true head atom outside
+// U, false positive body atom and true or must-be-true negative body atom.
+// Each of these keeps its value in every extension of the interpretation,
+// and keeps the rule from founding U there.
+bool supportsSet(const RuleView& r, const unsigned char* U, const Candidate& c,
+                 std::vector<uint32_t>* blockers = nullptr)
 {
+    for (uint32_t b : r.positive)
+        if (U[b])
+            return false;
+    bool blocked = false;
+    // True when the caller can stop: blocked, and nothing to collect.
+    auto block = [&](uint32_t a) {
+        blocked = true;
+        if (blockers)
+            blockers->push_back(a);
+        return blockers == nullptr;
+    };
     for (uint32_t h : r.head)
-        if (!U[h] && c.trueOrMustBeTrue(h))
+        if (!U[h] && c.trueOrMustBeTrue(h) && block(h))
             return false;
     for (uint32_t b : r.positive)
-        if (c.isFalse(b) || U[b])
+        if (c.isFalse(b) && block(b))
             return false;
     for (uint32_t b : r.negative)
-        if (c.trueOrMustBeTrue(b))
+        if (c.trueOrMustBeTrue(b) && block(b))
             return false;
-    return true;
+    return !blocked;
 }
 
 bool hasHeadAtomIn(const RuleView& r, const unsigned char* U)
@@ -634,6 +652,24 @@ bool recheckUnfoundedSet(const unsigned char* U, const GINTERPRET& interpretatio
     for (std::size_t k = 0; k < listed.size(); ++k)
         if (supportsSet(listed[k], U, c))
             return false;
+    return true;
+}
+
+bool unfoundedSetBlockers(const unsigned char* U, const GINTERPRET& interpretation,
+                          const GroundRuleList* rules, const std::vector<uint32_t>& ruleIndices,
+                          std::vector<uint32_t>& blockers, std::vector<uint32_t>& ends)
+{
+    blockers.clear();
+    ends.clear();
+    if (rules == nullptr)
+        return true;
+    const Candidate c = candidateOf(interpretation, nullptr);
+    const RuleList listed(*rules, ruleIndices);
+    for (std::size_t k = 0; k < listed.size(); ++k) {
+        if (supportsSet(listed[k], U, c, &blockers))
+            return false;
+        ends.push_back(static_cast<uint32_t>(blockers.size()));
+    }
     return true;
 }
 

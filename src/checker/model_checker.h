@@ -6,7 +6,8 @@
 // through the set itself.  The model generator calls ModelCheck before it
 // accepts a candidate of a program that may need it, and the two quick tests
 // after a backjump, to see whether the unfounded set of the last failed check
-// still holds.
+// still holds; what keeps that set unfounded is the reason the search's
+// failure rests on.
 //
 // A ModelChecker holds what its checks share: the worst cases over them
 // (printed with the statistics) and scratch reused from check to check.
@@ -81,6 +82,19 @@ bool checkUnfoundedSet(const unsigned char* U, const GINTERPRET& interpretation,
 // for U: the only rules that can support U later.
 bool recheckUnfoundedSet(const unsigned char* U, const GINTERPRET& interpretation,
                          const GroundRuleList* rules, const std::vector<uint32_t>& ruleIndices);
+
+// What keeps each rule of `ruleIndices` (rules with a head atom in U, as
+// checkUnfoundedSet collected them) from supporting U now: for rule k of
+// the list, blockers[ends[k - 1] .. ends[k]) (from 0 for the first) holds
+// its true or must-be-true head atoms outside U, its false positive body
+// atoms and its true or must-be-true negative body atoms; nothing for a rule
+// with a positive body atom in U, which never supports U.  U stays
+// unfounded in every extension of the interpretation where, for each rule,
+// one of its blockers keeps its value.  False when a rule supports U (the
+// lists are then incomplete).
+bool unfoundedSetBlockers(const unsigned char* U, const GINTERPRET& interpretation,
+                          const GroundRuleList* rules, const std::vector<uint32_t>& ruleIndices,
+                          std::vector<uint32_t>& blockers, std::vector<uint32_t>& ends);
 
 // The worst-case statistics of the checker's checks (all zero without a
 // checker).

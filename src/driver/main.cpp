@@ -608,7 +608,8 @@ GeneratorOptions makeGeneratorOptions(const Options& options, const GroundProgra
     o.statsLevel = options.statsLevel;
     o.printFacts = options.printFacts;
     o.modelCheckMethod = options.OMm;
-    o.modelChecker = {{&modelChecker, ModelCheck}, checkUnfoundedSet, recheckUnfoundedSet};
+    o.modelChecker = {
+        {&modelChecker, ModelCheck}, checkUnfoundedSet, recheckUnfoundedSet, unfoundedSetBlockers};
     // Switches for tests, not options of the command line: backtracking one
     // level at a time, and the check of every jump back over levels.
     o.backjumping = std::getenv("OSTREL_CHRONOLOGICAL_SEARCH") == nullptr;

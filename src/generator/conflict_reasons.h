@@ -5,8 +5,10 @@
 // its reason: a choice of the search or of a lookahead, the rule, constraint,
 // loss of support or aggregate it was derived from, the atoms an unfounded
 // set or the weak-constraint bound rests on, a set of levels proved by a
-// failed branch or a failed lookahead, or unknown (the model checker's
-// partial checks, the closing of a candidate).  The reason is a superset of what
+// failed branch or a failed lookahead, or unknown (the closing of a
+// candidate).  A failure that a part reports itself rests on a list of
+// atoms too: an unfounded set of the support check or of the model checker
+// (what keeps the set unfounded).  The reason is a superset of what
 // the derivation read: every atom of the rule that had a value before the
 // entry.  A conflict is traced back through these reasons to the levels
 // whose choices it rests on; an unknown reason at level k stands for every
@@ -189,6 +191,22 @@ private:
     std::vector<std::uint32_t> seen, levelSeen;
     std::uint32_t stamp = 0;
     std::vector<std::uint32_t> pending;
+};
+
+// Of several atoms, any one of which a reason may rest on, the one whose
+// present value was set at the lowest level (the first offered on a tie),
+// so that the reason reaches back as little as it can.
+struct OldestEntry {
+    std::uint32_t atom = ReasonTrail::none;
+    std::uint32_t level = ReasonTrail::none;
+
+    void offer(std::uint32_t a, std::uint32_t levelOfA)
+    {
+        if (atom == ReasonTrail::none || levelOfA < level) {
+            atom = a;
+            level = levelOfA;
+        }
+    }
 };
 
 } // namespace ostrel::generator

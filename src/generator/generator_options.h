@@ -77,6 +77,9 @@ struct GeneratorChecks {
 //     interpretation; collects into the vector (when given) the rules that
 //     may later support U.
 //   recheckUnfoundedSet: the same over the rules collected before.
+//   unfoundedSetBlockers: per collected rule, the literals that keep it from
+//     supporting U now (the search's failure rests on them); without it a
+//     rejected candidate rests on every level.
 //   The minimality check runs on a checker object (its worst-case
 //   statistics, its scratch) and is called like a function.
 struct ModelCheckHook {
@@ -101,6 +104,10 @@ struct ModelCheckerHooks {
                               std::vector<std::uint32_t>* rulesOut) = nullptr;
     bool (*recheckUnfoundedSet)(const unsigned char* U, const GINTERPRET&, const GroundRuleList*,
                                 const std::vector<std::uint32_t>& ruleIndices) = nullptr;
+    bool (*unfoundedSetBlockers)(const unsigned char* U, const GINTERPRET&, const GroundRuleList*,
+                                 const std::vector<std::uint32_t>& ruleIndices,
+                                 std::vector<std::uint32_t>& blockers,
+                                 std::vector<std::uint32_t>& ends) = nullptr;
 };
 
 // Why the search is unwinding.

@@ -153,7 +153,13 @@ private:
     // Closes the innermost level: every change since its entry undone, the
     // atoms chosen in it unmarked.
     void LeaveLevel(std::size_t chosenLength, GINTERPRET& I);
-    void HandleCandidate(GINTERPRET& I);
+    // The candidate model: handled, and the level failed on it.
+    void FailOnCandidate(GINTERPRET& I);
+    // True when the model checker rejected the candidate.
+    bool HandleCandidate(GINTERPRET& I);
+    void FailOnUnfoundedSet(const GINTERPRET& I);
+    ostrel::generator::Reason UnfoundedSetReason(const GINTERPRET& I, std::uint32_t& witness,
+                                                 std::uint32_t& entryLevel);
     bool CallModelChecker(GINTERPRET& I);
     bool ForwardPartialCheck(GINTERPRET& I);
     bool BacktrackingCheck(GINTERPRET& I);
@@ -178,6 +184,7 @@ private:
     }
     [[noreturn]] void VerifyUndoFailure() const;
     [[noreturn]] void VerifyBackjumpFailure() const;
+    [[noreturn]] void VerifyRejectionFailure() const;
     // The level that failed rests on the levels of the last conflict, or
     // (its reason not known, or an answer set found below it) on every
     // level up to the current one.
@@ -230,6 +237,9 @@ private:
     // skipped are explored one at a time down to `verifyTarget_`, where the
     // jump's `verifyFailure_` is taken up again.
     bool verifying_ = false;
+    // The jump being checked left a rejected interpretation (stopCode
+    // NotMinimal): every level it skips must fail its model check.
+    bool verifyRejected_ = false;
     // Failures traced back in this run, and the levels their jumps skipped
     // (or would have skipped, while checking): where jumps stay rare, the
     // reasons cost more than they save, and the run stops keeping them.
@@ -245,5 +255,7 @@ private:
     bool unfoundedSetValid = false;
     unsigned unfoundedWitness = 0;
     std::vector<std::uint32_t> unfoundedSetRules; // indices into *rules
+    // Scratch of the reason of an unfounded set.
+    std::vector<std::uint32_t> blockerAtoms_, blockerEnds_, reasonAtoms_;
     unsigned lastCheckLevel = 0, lastCandidateLevel = 0;
 };

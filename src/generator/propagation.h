@@ -178,6 +178,7 @@ public:
     }
     const unsigned char* chosenMarks() const { return chosenAtoms.data(); }
     std::size_t chosenCount() const { return chosenList.size(); }
+    std::uint32_t chosenAt(std::size_t k) const { return chosenList[k]; }
     // Unmarks the atoms chosen after the first `length`.
     void unchooseDownTo(std::size_t length)
     {

@@ -22,6 +22,18 @@
 // reason is not known, it goes back one level.  The answer sets and their
 // order are those of the search that goes back one level at a time.
 //
+// A candidate the model checker rejects is not minimal: an unfounded set U
+// holds one of its true atoms.  On the way back every level re-checks U
+// until a level finds it founded.  The rejection rests on what keeps U
+// unfounded: a true atom of U and, for each rule that could support U, the
+// literal that blocks it.  The levels that hold all of these would re-check
+// U and fail, so the search goes straight back to the deepest of them and
+// goes on from there as before.  For  a v b v c.  a :- b.  b :- a.  c :- a.
+// with the choice a at level 1 and unrelated choices at levels 2 to 8, the
+// candidate {a, b, c} fails on U = {a, b}: the disjunction is blocked by c,
+// true since level 1, and the other two rules have a body atom in U.  The
+// search leaves levels 8 to 2 at once and re-checks U where a is undone.
+//
 // With weak constraints the search is branch and bound: every model found
 // lowers the best cost, and propagation prunes interpretations that cannot
 // beat it; a model whose cost equals the cost of the deterministic part is
@@ -36,8 +48,11 @@
 
 using ostrel::generator::ClauseState;
 using ostrel::generator::HeuristicPT;
+using ostrel::generator::OldestEntry;
 using ostrel::generator::positiveBodyHolds;
 using ostrel::generator::Reason;
+using ostrel::generator::ReasonKind;
+using ostrel::generator::ReasonTrail;
 using ostrel::generator::RuleState;
 
 void MODEL_GENERATOR::Run()
@@ -196,6 +211,7 @@ void MODEL_GENERATOR::Search(GINTERPRET& I)
                 levelsSkipped_ += depth - target;
                 if (opts.verifyBackjumps && !verifying_) {
                     verifying_ = true;
+                    verifyRejected_ = stopCode_ == StopCode::NotMinimal;
                     verifyTarget_ = target;
                     verifyFailure_ = failure_;
                     FailUnknown();
@@ -267,7 +283,7 @@ bool MODEL_GENERATOR::OpenLevel(SearchFrame& f, GINTERPRET& I)
     }
 
     if (!ForwardPartialCheck(I)) {
-        FailUnknown();
+        FailOnUnfoundedSet(I);
         return false;
     }
 
@@ -310,8 +326,7 @@ bool MODEL_GENERATOR::OpenLevel(SearchFrame& f, GINTERPRET& I)
     }
     timers_[GeneratorTimer::Lookahead].stop();
     if (!found) {
-        HandleCandidate(I);
-        FailUnknown();
+        FailOnCandidate(I);
         return false;
     }
     return true;
@@ -411,12 +426,16 @@ bool MODEL_GENERATOR::ContinueLevel(SearchFrame& f, GINTERPRET& I)
     if (stopCode_ == StopCode::NotMinimal) {
         if (opts.checks.modelCheck && core.chosenCount() != 0) {
             if (BacktrackingCheck(I)) {
-                FailUnknown();
+                FailOnUnfoundedSet(I);
                 return false;
             }
         } else {
             stopCode_ = StopCode::None;
         }
+        // A level that a jump from a rejected interpretation would skip
+        // must stay rejected here.
+        if (verifying_ && verifyRejected_)
+            VerifyRejectionFailure();
     }
     if (!weak.optimumKnown() && weak.bestCost()) {
         if (I.currentCost == *weak.bestCost()) {
@@ -470,8 +489,7 @@ bool MODEL_GENERATOR::ContinueLevel(SearchFrame& f, GINTERPRET& I)
         return false;
     }
     if (!found) {
-        HandleCandidate(I);
-        FailUnknown();
+        FailOnCandidate(I);
         return false;
     }
     return true;
@@ -519,7 +537,19 @@ void MODEL_GENERATOR::LeaveLevel(std::size_t chosenLength, GINTERPRET& I)
     core.unchooseDownTo(chosenLength);
 }
 
-void MODEL_GENERATOR::HandleCandidate(GINTERPRET& I)
+// The level that found no candidate is over: the candidate model is
+// handled; a rejection by the model checker rests on the unfounded set it
+// found, anything else (an answer set, a conflict of the closing, the check
+// callback) on every level.
+void MODEL_GENERATOR::FailOnCandidate(GINTERPRET& I)
+{
+    if (HandleCandidate(I))
+        FailOnUnfoundedSet(I);
+    else
+        FailUnknown();
+}
+
+bool MODEL_GENERATOR::HandleCandidate(GINTERPRET& I)
 {
     ++stats.candidates;
     lastCandidateLevel = level;
@@ -533,12 +563,12 @@ void MODEL_GENERATOR::HandleCandidate(GINTERPRET& I)
         core.Propagate_Derive_False(a, I);
         if (!core.Propagate(I)) {
             unfoundedSetValid = false;
-            return;
+            return false;
         }
     }
     if (I.mustBeTrueCount != 0) {
         unfoundedSetValid = false;
-        return;
+        return false;
     }
     bool modelCheckFailed = false;
     const GeneratorChecks& checks = opts.checks;
@@ -568,6 +598,7 @@ void MODEL_GENERATOR::HandleCandidate(GINTERPRET& I)
         ModelFound(I);
     if (!modelCheckFailed)
         unfoundedSetValid = false;
+    return modelCheckFailed;
 }
 
 bool MODEL_GENERATOR::CallModelChecker(GINTERPRET& I)
@@ -661,6 +692,82 @@ bool MODEL_GENERATOR::BacktrackingCheck(GINTERPRET& I)
     return false;
 }
 
+// The level fails on the last unfounded set (the rejection of a candidate
+// or of a partial interpretation): with the reason of the set where one is
+// known, else on every level up to this one.
+void MODEL_GENERATOR::FailOnUnfoundedSet(const GINTERPRET& I)
+{
+    std::uint32_t witness = 0, entryLevel = 0;
+    const Reason why = verifying_ ? Reason::unknown() : UnfoundedSetReason(I, witness, entryLevel);
+    if (why.kind == ReasonKind::Unknown) {
+        FailUnknown();
+        return;
+    }
+    core.failOn(why, witness);
+    FailWithConflict();
+    // The check of a level reads the entries themselves, not the choices
+    // they follow from: the levels from the deepest entry on fail their
+    // check, those below it need not (the entry is derived again deeper
+    // down), so the jump stops there.
+    if (entryLevel > failure_.deepest())
+        failure_.levels.push_back(entryLevel);
+}
+
+// What the last unfounded set U rests on: the rejection recurs at every
+// level whose interpretation holds these entries, since there the quick
+// check of BacktrackingCheck finds U unfounded again.  That check needs a
+// witness, an atom of U true or must-be-true from unfoundedWitness on (the
+// one set at the lowest level; the failure rests on its entry, returned in
+// `witness`), and that no rule with a head atom in U supports U: for each
+// such rule, a positive body atom in U (nothing needed) or a literal that
+// blocks it (the one set at the lowest level).  The level runs the check at
+// all only while some atom is chosen, so the reason holds the first chosen
+// atom too.  Unknown where the check could not be proved so: no valid set,
+// no quick checks, a rule that supports U (the checker's set is unfounded
+// in its own terms, which the quick check does not see), or no reasons kept.
+Reason MODEL_GENERATOR::UnfoundedSetReason(const GINTERPRET& I, std::uint32_t& witness,
+                                           std::uint32_t& entryLevel)
+{
+    const ModelCheckerHooks& checker = opts.modelChecker;
+    if (!unfoundedSetValid || rules == nullptr || !core.recordingReasons(I) || core.chosenCount() == 0 ||
+        !checker.checkUnfoundedSet || !checker.recheckUnfoundedSet || !checker.unfoundedSetBlockers)
+        return Reason::unknown();
+    const unsigned char* U = unfoundedSet.data();
+    OldestEntry oldestWitness;
+    for (std::uint32_t a = unfoundedWitness; a < prog.atomCount; ++a)
+        if (U[a] && I.isTrueOrMBT(a))
+            oldestWitness.offer(a, core.levelOf(a));
+    if (oldestWitness.atom == ReasonTrail::none)
+        return Reason::unknown();
+    // The rules a re-check reads: those the quick check collected, or all
+    // with a head atom in U (the same list the first quick check collects).
+    if (unfoundedSetRules.empty() && !checker.checkUnfoundedSet(U, I, rules, &unfoundedSetRules)) {
+        unfoundedSetRules.clear();
+        return Reason::unknown();
+    }
+    if (!checker.unfoundedSetBlockers(U, I, rules, unfoundedSetRules, blockerAtoms_, blockerEnds_))
+        return Reason::unknown();
+    reasonAtoms_.clear();
+    reasonAtoms_.push_back(core.chosenAt(0));
+    std::uint32_t from = 0;
+    for (const std::uint32_t end : blockerEnds_) {
+        if (from != end) {
+            OldestEntry blocker;
+            for (std::uint32_t k = from; k < end; ++k)
+                blocker.offer(blockerAtoms_[k], core.levelOf(blockerAtoms_[k]));
+            reasonAtoms_.push_back(blocker.atom);
+        }
+        from = end;
+    }
+    std::sort(reasonAtoms_.begin(), reasonAtoms_.end());
+    reasonAtoms_.erase(std::unique(reasonAtoms_.begin(), reasonAtoms_.end()), reasonAtoms_.end());
+    witness = oldestWitness.atom;
+    entryLevel = oldestWitness.level;
+    for (const std::uint32_t a : reasonAtoms_)
+        entryLevel = std::max(entryLevel, core.levelOf(a));
+    return core.atomsReason(reasonAtoms_);
+}
+
 void MODEL_GENERATOR::ModelFound(GINTERPRET& I)
 {
     if (verifying_)
@@ -736,6 +843,15 @@ bool MODEL_GENERATOR::ComputeWellFounded(bool wf, GINTERPRET& result)
 void MODEL_GENERATOR::VerifyBackjumpFailure() const
 {
     std::fprintf(stderr, "search check failed: a jump back to level %u would have skipped an answer set\n",
+                 verifyTarget_);
+    std::abort();
+}
+
+void MODEL_GENERATOR::VerifyRejectionFailure() const
+{
+    std::fprintf(stderr,
+                 "search check failed: a jump back to level %u would have skipped a level whose model check "
+                 "passes\n",
                  verifyTarget_);
     std::abort();
 }

@@ -326,14 +326,8 @@ Reason SupportCheck::UnfoundedReason(std::uint32_t c, const std::vector<std::uin
              it != itEnd; ++it) {
             const std::uint32_t r = *it;
             const RuleState& s = core.ruleState(r);
-            std::uint32_t blocker = NONE, blockerLevel = NONE;
-            auto consider = [&](std::uint32_t a) {
-                const std::uint32_t level = core.levelOf(a);
-                if (blocker == NONE || level < blockerLevel) {
-                    blocker = a;
-                    blockerLevel = level;
-                }
-            };
+            OldestEntry blocker;
+            auto consider = [&](std::uint32_t a) { blocker.offer(a, core.levelOf(a)); };
             if (s.satisfied & 1) {
                 for (std::uint32_t i = R.pos[r]; i < R.neg[r]; ++i)
                     if (I.truth[R.lits[i]] == TV_FALSE)
@@ -341,15 +335,15 @@ Reason SupportCheck::UnfoundedReason(std::uint32_t c, const std::vector<std::uin
                 for (std::uint32_t i = R.neg[r]; i < R.start[r + 1]; ++i)
                     if (I.truth[R.lits[i]] != TV_FALSE && I.truth[R.lits[i]] != TV_UNDEFINED)
                         consider(R.lits[i]);
-                if (blocker == NONE)
+                if (blocker.atom == NONE)
                     return Reason::unknown();
             } else if ((s.satisfied & 2) || s.mustBeTrueHead != 0) {
                 for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i)
                     if (!inC(R.lits[i]) && I.isTrueOrMBT(R.lits[i]))
                         consider(R.lits[i]);
             }
-            if (blocker != NONE)
-                reasonAtoms.push_back(blocker);
+            if (blocker.atom != NONE)
+                reasonAtoms.push_back(blocker.atom);
         }
     std::sort(reasonAtoms.begin(), reasonAtoms.end());
     reasonAtoms.erase(std::unique(reasonAtoms.begin(), reasonAtoms.end()), reasonAtoms.end());

@@ -358,6 +358,34 @@ TEST(ModelCheck, QuickChecksCollectTheRulesThatMaySupportLater)
     EXPECT_TRUE(checkUnfoundedSet(onlyD.data(), I, &none, nullptr));
 }
 
+TEST(ModelCheck, BlockersOfAnUnfoundedSetAreWhatKeepsEachRuleFromSupportingIt)
+{
+    // U = {bla, blb} in a partial interpretation: blc and ble true, blf
+    // must-be-true, bld and blh false, blg undefined.
+    const GroundRuleList rules = program_text::flatRules(program_text::groundRules(
+        "bla :- blb.  bla v blc.  blb :- bld, not ble.  blb v blf :- blg.  bla :- blh.  blc :- bla."));
+    uint32_t a = atomIndex("bla"), b = atomIndex("blb"), c = atomIndex("blc"), d = atomIndex("bld"),
+             e = atomIndex("ble"), f = atomIndex("blf"), g = atomIndex("blg"), h = atomIndex("blh");
+    std::vector<unsigned char> U(groundAtomTable.size(), 0);
+    U[a] = U[b] = 1;
+    GINTERPRET I = totalInterpretation({a, b, c, e});
+    I.truth[f] = TV_MUST_BE_TRUE;
+    I.truth[g] = TV_UNDEFINED;
+    std::vector<uint32_t> collected, blockers, ends;
+    ASSERT_TRUE(checkUnfoundedSet(U.data(), I, &rules, &collected));
+    ASSERT_EQ(collected.size(), 5u);
+    ASSERT_TRUE(unfoundedSetBlockers(U.data(), I, &rules, collected, blockers, ends));
+    // A body atom in U needs nothing; a true or must-be-true head atom
+    // outside U, a false body atom, a true "not" atom block; an undefined
+    // body atom (blg) does not.
+    EXPECT_EQ(ends, (std::vector<uint32_t>{0, 1, 3, 4, 5}));
+    EXPECT_EQ(blockers, (std::vector<uint32_t>{c, d, e, f, h}));
+    // Once blh is undefined its rule may still support U.
+    I.truth[h] = TV_UNDEFINED;
+    EXPECT_FALSE(unfoundedSetBlockers(U.data(), I, &rules, collected, blockers, ends));
+    EXPECT_FALSE(recheckUnfoundedSet(U.data(), I, &rules, collected));
+}
+
 TEST(ModelCheck, PartialInterpretations)
 {
     // During the search, undefined atoms are neither true nor false: with

@@ -15,9 +15,13 @@ ways under several search options:
 The programs: random disjunctive programs with constraints and weak
 constraints of our own (choices independent of a core that often fails,
 so that jumps happen), the same with atoms reached only through each other
-(failures that rest on the support check), and, when the shared test tools are found, the random
-programs of every kind of difftest.py.  The test also checks that jumps did
-happen: on some program "-stats" counts fewer choice points.
+(failures that rest on the support check), the same with head cycles whose
+candidates the model checker rejects (failures that rest on the unfounded
+set it found; these enumerate at most CYCLE_MODELS answer sets), and, when
+the shared test tools are found, the random programs of every kind of
+difftest.py.  The test also checks that jumps did happen: on some program
+"-stats" counts fewer choice points, and on some program with head cycles
+fewer re-checks of a rejected candidate's unfounded set on the way back.
 
   test_backjumping.py --binary PATH [--seeds A:B]
 """
@@ -36,7 +40,11 @@ from difftest_search_options import find_tool  # noqa: E402
 
 OPTION_SETS = [[], ['-OH-'], ['--pospts'], ['--nocomplpt'], ['-n=1'], ['-OH-', '-n=1'], ['--ptcache=1']]
 KINDS = ['normal', 'hcf', 'disj', 'full', 'weak', 'aggidb', 'full+']
+CYCLE_MODELS = '-n=30'
+CYCLE_OPTION_SETS = [[CYCLE_MODELS, *options] for options in
+                     [[], ['-OH-'], ['--nocomplpt'], ['-OMm=1'], ['-OMm=5'], ['-OPf-'], ['--ptcache=1']]]
 CHOICE_POINTS = re.compile(r'Choice Points\s*:\s*(\d+)')
+RECHECKS = re.compile(r'Partial checks backtracking\s*:\s*(\d+)')
 
 
 def load_generator():
@@ -117,6 +125,40 @@ def loop_program(seed):
     return '\n'.join(lines) + '\n'
 
 
+def cycle_program(seed):
+    """Choices as in own_program, and groups  a v b v c.  a :- b.  b :- a.
+    c :- a.  (under switches from the core): a candidate with a true is not
+    minimal, since {a, b} is unfounded once c is true, so the model checker
+    rejects it, and the levels back to the choices that made the rule
+    bodies false or c true fail their re-check of {a, b}."""
+    r = random.Random(seed)
+    free = r.randint(2, 5)
+    core = r.randint(3, 7)
+    choices = ['x%d v y%d.' % (i, i) for i in range(free)] + ['p%d v q%d.' % (i, i) for i in range(core)]
+    r.shuffle(choices)
+    lines = list(choices)
+    atoms = ['p%d' % i for i in range(core)] + ['q%d' % i for i in range(core)]
+
+    def maybe_switch(chance):
+        return ', ' + r.choice(atoms) if r.random() < chance else ''
+
+    cycle_atoms = []
+    for g in range(r.randint(1, 3)):
+        a, b, c = 'a%d' % g, 'b%d' % g, 'c%d' % g
+        cycle_atoms += [a, b, c]
+        body = ' :- %s' % r.choice(atoms) if r.random() < 0.7 else ''
+        lines.append('%s v %s v %s%s.' % (a, b, c, body))
+        lines.append('%s :- %s.' % (a, b))
+        lines.append('%s :- %s%s.' % (b, a, maybe_switch(0.3)))
+        lines.append('%s :- %s%s.' % (c, r.choice([a, b]), maybe_switch(0.5)))
+    for _ in range(r.randint(0, 3)):
+        x, y = r.sample(cycle_atoms, 2)
+        lines.append('%s :- %s, %s.' % (x, y, r.choice(atoms)))
+    for _ in range(r.randint(0, 2 * core)):
+        lines.append(':- %s.' % ', '.join(r.sample(atoms, 2) + [r.choice(cycle_atoms)]))
+    return '\n'.join(lines) + '\n'
+
+
 def run(binary, path, options, env_extra):
     env = dict(os.environ)
     env.pop('OSTREL_CHRONOLOGICAL_SEARCH', None)
@@ -126,7 +168,7 @@ def run(binary, path, options, env_extra):
     return p.stdout, p.stderr, p.returncode
 
 
-def check(binary, name, text, option_sets, failures, jumps):
+def check(binary, name, text, option_sets, failures, jumps, stats_options=('-OH-', '-stats')):
     with tempfile.NamedTemporaryFile('w', suffix='.dl', delete=False) as f:
         f.write(text)
         path = f.name
@@ -139,13 +181,14 @@ def check(binary, name, text, option_sets, failures, jumps):
                 failures.append('%s %s: output differs from the search going back one level at a time\n'
                                 '  jumps: %r\n  one level: %r\n%s' % (name, options, plain, chrono, text))
             elif verified != plain:
-                failures.append('%s %s: a jump skipped a level holding an answer set\n  %r\n%s' %
+                failures.append('%s %s: a jump skipped a level holding an answer set or passing its check\n  %r\n%s' %
                                 (name, options, verified[1][-500:], text))
-        stats = run(binary, path, ['-OH-', '-stats'], {})[1].decode()
-        stats_chrono = run(binary, path, ['-OH-', '-stats'], {'OSTREL_CHRONOLOGICAL_SEARCH': '1'})[1].decode()
-        a, b = CHOICE_POINTS.search(stats), CHOICE_POINTS.search(stats_chrono)
-        if a and b and int(a.group(1)) < int(b.group(1)):
-            jumps[0] += 1
+        stats = run(binary, path, list(stats_options), {})[1].decode()
+        stats_chrono = run(binary, path, list(stats_options), {'OSTREL_CHRONOLOGICAL_SEARCH': '1'})[1].decode()
+        for k, pattern in enumerate([CHOICE_POINTS, RECHECKS]):
+            a, b = pattern.search(stats), pattern.search(stats_chrono)
+            if a and b and int(a.group(1)) < int(b.group(1)):
+                jumps[k] += 1
     finally:
         os.unlink(path)
 
@@ -159,6 +202,8 @@ def main():
     lo, hi = map(int, args.seeds.split(':'))
     jobs = [('own seed %d' % seed, own_program(seed), OPTION_SETS) for seed in range(lo, hi)]
     jobs += [('loop seed %d' % seed, loop_program(seed), OPTION_SETS) for seed in range(lo, hi)]
+    jobs += [('cycle seed %d' % seed, cycle_program(seed), CYCLE_OPTION_SETS, (CYCLE_MODELS, '-stats++'))
+             for seed in range(lo, hi)]
     gen = load_generator()
     if gen is not None:
         for kind in KINDS:
@@ -167,10 +212,10 @@ def main():
                 if isinstance(text, tuple):
                     text = text[0]
                 jobs.append(('%s seed %d' % (kind, seed), text, OPTION_SETS[:4]))
-    failures, jumps = [], [0]
+    failures, jumps = [], [0, 0]
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.j) as pool:
-        for future in [pool.submit(check, args.binary, name, text, options, failures, jumps)
-                       for name, text, options in jobs]:
+        for future in [pool.submit(check, args.binary, job[0], job[1], job[2], failures, jumps, *job[3:])
+                       for job in jobs]:
             future.result()
     for f in failures[:3]:
         print(f)
@@ -179,7 +224,10 @@ def main():
     if jumps[0] == 0:
         print('no program made the search jump back over a level')
         return 1
-    print('ok: %d programs where jumps saved choice points' % jumps[0])
+    if jumps[1] == 0:
+        print('no rejected candidate made the search jump back over a level')
+        return 1
+    print('ok: %d programs where jumps saved choice points, %d where they saved re-checks' % tuple(jumps))
     return 0
 
 
