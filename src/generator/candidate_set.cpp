@@ -79,6 +79,7 @@ void CandidateSet::reset(const GINTERPRET& I, bool enabled)
 void CandidateSet::release()
 {
     enabled_ = false;
+    flagLog_ = nullptr;
     std::vector<unsigned char>().swap(flags_);
     std::vector<std::uint64_t>().swap(words_);
     std::vector<std::uint64_t>().swap(summary_);
@@ -115,6 +116,8 @@ void CandidateSet::evaluate(std::uint32_t a, const GINTERPRET& I, bool log)
 void CandidateSet::setFlags(std::uint32_t a, unsigned char f)
 {
     flags_[a] = f;
+    if (flagLog_)
+        flagLog_->push_back(a);
     const std::uint32_t w = a >> 6;
     const std::uint64_t bit = std::uint64_t{1} << (a & 63);
     if (f != 0) {

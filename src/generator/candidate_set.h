@@ -55,6 +55,9 @@ public:
     // The first member at or after `atom`, or `none`.  Exact after sync.
     std::uint32_t next(std::uint32_t atom) const;
     bool positive(std::uint32_t atom) const { return (flags_[atom] & positiveFlag) != 0; }
+    // Every atom whose flags change from now on is appended to `log` (null:
+    // none).
+    void logFlagChanges(std::vector<std::uint32_t>* log) { flagLog_ = log; }
     bool negative(std::uint32_t atom) const { return (flags_[atom] & negativeFlag) != 0; }
 
 private:
@@ -83,6 +86,7 @@ private:
     const GeneratorOptions& opts;
     bool enabled_ = false;
     std::vector<unsigned char> flags_;
+    std::vector<std::uint32_t>* flagLog_ = nullptr;
     // Bit a of words_: atom a is a member; bit w of summary_: word w is not 0.
     std::vector<std::uint64_t> words_, summary_;
     // Atoms to evaluate again at the next sync, each once (stamp), and the

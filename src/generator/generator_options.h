@@ -156,6 +156,11 @@ struct GeneratorOptions {
     // scanning every atom at every level (no option either; the same
     // candidates either way).
     bool keepCandidates = true;
+    // With the candidates kept and the lookahead records reused, keep the
+    // candidates' entries in their order from level to level and evaluate
+    // again only the atoms something changed for (no option either; the
+    // same choices either way, fewer lookaheads asked of the memo).
+    bool keepOrder = true;
 };
 
 // The search's counters, kept over the generator's whole life (a second run

@@ -33,8 +33,8 @@ LookaheadHeuristic::LookaheadHeuristic(const GroundProgram& program, const Occur
     : prog(program), lists(lists), components(components), core(core), support(support), opts(options),
       stats(statistics), positiveTried(program.atomCount, 0), negativeTried(program.atomCount, 0),
       positiveScore(program.atomCount, 0), negativeScore(program.atomCount, 0), touched(program.atomCount, 0),
-      candidates(program, lists, components, core, options), literalCounters(options.costLevels),
-      complementCounters(options.costLevels), memo(program, lists, core)
+      candidates(program, lists, components, core, options), order(program, lists, core, options),
+      literalCounters(options.costLevels), complementCounters(options.costLevels), memo(program, lists, core)
 {}
 
 // Records are kept only where a lookahead's propagation reads nothing but
@@ -50,6 +50,12 @@ void LookaheadHeuristic::startSearch(const GINTERPRET& I)
     keptKeys.clear();
     if (memo.enabled() && keyedOrder.complete && opts.complPT)
         keptKeys.resize(static_cast<std::size_t>(prog.atomCount) * 3);
+    // The kept order compares entries by their values alone and takes the
+    // records from the memo.
+    orderLevels = orderFailures = 0;
+    order.reset(candidates, opts.keepOrder && candidates.enabled() && !keptKeys.empty(), keyedOrder);
+    candidates.logFlagChanges(order.flagLog());
+    memo.logDrops(order.dropLog());
 }
 
 // --- candidate tests ----------------------------------------------------------
@@ -115,7 +121,7 @@ bool LookaheadHeuristic::Lookahead(std::uint32_t atom, bool assumeFalse, bool as
         memo.RememberLookahead(record, counters, trailFrom, undoFrom, I);
     // A failed lookahead proves the complement from the choices its
     // conflict rests on, other than the assumption itself.
-    if (!consistent)
+    if (!consistent && !deferFailures)
         core.analyseConflict(failure);
 
     I.undoTrails();
@@ -123,6 +129,8 @@ bool LookaheadHeuristic::Lookahead(std::uint32_t atom, bool assumeFalse, bool as
     core.undo().leaveLevel();
     if (consistent)
         return false;
+    if (deferFailures)
+        return true;
     failure.capTo(core.undo().depth());
     core.force(assumeFalse ? TV_MUST_BE_TRUE : TV_FALSE, atom, failure);
     return true;
@@ -204,8 +212,79 @@ bool HeuristicPT::createPTs()
     auto negativeCandidate = [&](std::uint32_t a) {
         return useKept ? kept.negative(a) : g.isNegativePT(a, I);
     };
-    unsigned consistent, inconsistent;
+    unsigned consistent = 0, inconsistent = 0;
+    // With the kept order, the first round needs no pass over every
+    // candidate: a level whose threshold is 0 takes its cache from the
+    // order, one with a higher threshold looks ahead on the candidates
+    // whose kept score reaches it, in atom order, as the round would.
+    bool firstRoundDone = false;
+    if (useKept && g.order.enabled() && !g.memo.enabled())
+        g.stopOrder();
+    if (useKept && g.order.enabled()) {
+        kept.sync(I);
+        g.memo.catchUp(I);
+        g.order.catchUp(kept);
+        // Where the threshold differs from the kept evaluation's, the
+        // cheaper of the two: looking ahead on the candidates that reach it,
+        // or moving the kept evaluation to it (the candidates between the
+        // two thresholds are evaluated again).
+        const std::uint32_t threshold = g.order.threshold(level), keptAt = g.order.keptThreshold();
+        const std::size_t reaching = g.order.countBetween(threshold, UINT32_MAX),
+                          between =
+                              g.order.countBetween(std::min(threshold, keptAt), std::max(threshold, keptAt));
+        // (a threshold of 0 also takes the atoms a failed lookahead makes
+        // candidates, which no kept score lists: always from the order)
+        if (threshold != keptAt && (threshold == 0 || between < reaching))
+            g.order.rekey(threshold);
+        if (threshold == g.order.keptThreshold()) {
+            ++g.orderLevels;
+            if (createPTsInOrder())
+                return true;
+            // Where most levels fail a lookahead, each is scanned anyway
+            // after the kept evaluation: the order stops for the run.
+            if (++g.orderFailures * 2 > g.orderLevels && g.orderLevels >= 64)
+                g.stopOrder();
+        } else {
+#ifdef OSTREL_CHECKED
+            g.order.verifyScores(kept);
+#endif
+            g.order.reaching(threshold, g.reachingAtoms);
+            for (const std::uint32_t k : g.reachingAtoms) {
+                for (const bool negative : {false, true}) {
+                    if (I.truth[k] != TV_UNDEFINED || (negative ? g.negativeTried[k] || !kept.negative(k)
+                                                                : g.positiveTried[k] || !kept.positive(k)))
+                        continue;
+                    if (choicePointPending) {
+                        choicePointPending = false;
+                        ++g.stats.choicePoints;
+                    }
+                    if (!HandlePT(k, negative, consistent, inconsistent))
+                        return false;
+                    kept.sync(I);
+                }
+            }
+            if (consistent != 0 || inconsistent == 0) {
+                exhausted = cache.empty();
+                return true;
+            }
+            // Every lookahead failed: the next round adds to the first
+            // round's scores, which every candidate of the level held.
+            for (std::uint32_t a = 0; a < n; ++a)
+                if (const std::uint32_t p = g.order.positiveScore(a), q = g.order.negativeScore(a);
+                    p + q != 0) {
+                    g.touch(a);
+                    g.positiveScore[a] = p;
+                    g.negativeScore[a] = q;
+                }
+            firstRoundDone = true;
+        }
+    }
     do {
+        // (continue goes to the round's condition: the first round is done)
+        if (firstRoundDone) {
+            firstRoundDone = false;
+            continue;
+        }
         consistent = inconsistent = 0;
         if (useKept)
             kept.sync(I);
@@ -292,6 +371,231 @@ bool HeuristicPT::createPTs()
     return true;
 }
 
+// The level from the kept order: the atoms something changed for are
+// evaluated again, lowest first, and the cache takes the first entries of
+// the order.  Nothing is forced here: when a lookahead fails, the atoms
+// still queued wait and the level is scanned from its start, which finds
+// the same failure at the same place (the lookaheads done so far are in
+// the memo and counted once, by the scan).
+bool HeuristicPT::createPTsInOrder()
+{
+    LookaheadHeuristic& g = lookahead;
+    CandidateOrder& order = g.order;
+    const unsigned lookaheads = g.stats.lookaheads, failed = g.stats.inconsistentLookaheads;
+    g.deferFailures = true;
+    while (!order.queueEmpty()) {
+        const std::uint32_t a = order.popQueue();
+        if (!evaluateInOrder(a)) {
+            g.deferFailures = false;
+            order.keepQueued(a);
+            g.stats.lookaheads = lookaheads;
+            g.stats.inconsistentLookaheads = failed;
+            return false;
+        }
+    }
+    g.deferFailures = false;
+    // The records of the entries kept as they were would have been asked
+    // for again and found.
+    g.memo.creditHits(order.ordered().size());
+#ifdef OSTREL_CHECKED
+    verifyOrder();
+#endif
+    size = 0;
+    for (const std::uint32_t slot : order.ordered()) {
+        if (size == capacity)
+            break;
+        const CandidateOrder::Entry& e = order.entry(slot);
+        HeuristicItem& item = cache.insert(cache.size());
+        item.atom = e.atom;
+        item.complementFlag = e.negative;
+        item.counters.reset();
+        static_cast<PropagationCounts&>(item.counters) = e.literal;
+        if (!item.complement)
+            item.complement = std::make_unique<HeuristicCounters>();
+        item.complement->reset();
+        static_cast<PropagationCounts&>(*item.complement) = e.complement;
+        item.keys = e.keys;
+        item.known = 0;
+        ++size;
+    }
+    if (!order.ordered().empty())
+        ++g.stats.choicePoints;
+    exhausted = cache.empty();
+    return true;
+}
+
+// As the scan at the atom's place, for the kept evaluation's threshold:
+// when the atom reaches it, its positive literal unless an earlier atom
+// brought it along, with the head atom it brings along unless that one was
+// looked ahead on or brought along before, and its negative literal.  An atom whose answer to "looked
+// ahead on or brought along" changes queues the later atoms that read it.
+bool HeuristicPT::evaluateInOrder(std::uint32_t a)
+{
+    constexpr std::uint32_t none = CandidateOrder::none;
+    LookaheadHeuristic& g = lookahead;
+    GINTERPRET& I = interpretation;
+    CandidateOrder& order = g.order;
+    const CandidateOrder::Outcome before = order.outcome(a);
+    CandidateOrder::Outcome now;
+    CandidateOrder::Entry made[3];
+    const CandidateOrder::Entry* entries[3] = {nullptr, nullptr, nullptr};
+    bool stable = true;
+    std::uint32_t borrowed = none;
+    auto keep = [&](unsigned k, std::uint32_t atom, bool negative, const HeuristicCounters& literal,
+                    const HeuristicCounters& complement, const KeyedOrder::Keys* keys) {
+        CandidateOrder::Entry& e = made[k];
+        e.position = 3 * a + k;
+        e.atom = atom;
+        e.negative = negative;
+        e.literal = literal;
+        e.complement = complement;
+        if (keys)
+            e.keys = *keys;
+        else
+            g.comparator().itemKeys(g.keyedOrder, literal, complement, e.keys);
+        entries[k] = &e;
+    };
+    auto kept = [&](std::uint32_t atom, unsigned side) { return g.memo.valid(atom * 3 + side); };
+    if (I.truth[a] == TV_UNDEFINED) {
+        const bool reaches = order.score(a) >= order.keptThreshold();
+        if (reaches && g.candidates.positive(a) && !triedBefore(a, 3 * a)) {
+            now.positiveVisit = true;
+            if (!g.LookaheadBothSides(a, false, I, &g.literalCounters, &g.complementCounters))
+                return false;
+            keep(0, a, false, g.literalCounters, g.complementCounters,
+                 g.keysFromMemo(static_cast<std::size_t>(a) * 2, a, g.firstVersion, g.secondVersion,
+                                g.literalCounters, g.complementCounters));
+            stable = kept(a, 1) && kept(a, 0);
+            const std::uint32_t c = g.broughtAlong(a, I);
+            if (c != none && !triedBefore(c, 3 * a + 1)) {
+                now.target = c;
+                if (g.core.potentialSupport(c) != 1) {
+                    if (!g.LookaheadBothSides(c, false, I, nullptr, &g.literalCounters))
+                        return false;
+                    keep(1, c, false, g.complementCounters, g.literalCounters, nullptr);
+                    stable = stable && kept(c, 0);
+                    borrowed = c;
+                } else {
+                    keep(1, c, false, g.complementCounters, g.literalCounters,
+                         g.keysFromMemo(2 * static_cast<std::size_t>(g.prog.atomCount) + c, a,
+                                        g.secondVersion, g.firstVersion, g.complementCounters,
+                                        g.literalCounters));
+                }
+            }
+        }
+        if (reaches && g.candidates.negative(a)) {
+            if (!g.LookaheadBothSides(a, true, I, &g.literalCounters, &g.complementCounters))
+                return false;
+            keep(2, a, true, g.literalCounters, g.complementCounters,
+                 g.keysFromMemo(static_cast<std::size_t>(a) * 2 + 1, a, g.firstVersion, g.secondVersion,
+                                g.literalCounters, g.complementCounters));
+            stable = stable && kept(a, 0) && kept(a, 2);
+        }
+    }
+    order.setOutcome(a, now, entries, stable, borrowed);
+    if (before.positiveVisit != now.positiveVisit)
+        queueSharingHead(a, a);
+    if (before.target != now.target)
+        for (const std::uint32_t x : {before.target, now.target})
+            if (x != none) {
+                if (x > a)
+                    order.push(x);
+                queueSharingHead(x, a);
+            }
+    return true;
+}
+
+// Reads the outcomes of atoms before the position, which are final when
+// the atoms are evaluated lowest first.
+bool HeuristicPT::triedBefore(std::uint32_t x, std::uint32_t position) const
+{
+    const LookaheadHeuristic& g = lookahead;
+    const CandidateOrder& order = g.order;
+    if (3 * x < position && order.outcome(x).positiveVisit)
+        return true;
+    const auto& R = g.prog.rules;
+    for (const std::uint32_t *it = g.lists.headOccurrences.begin(x), *itEnd = g.lists.headOccurrences.end(x);
+         it != itEnd; ++it)
+        for (std::uint32_t i = R.start[*it]; i < R.pos[*it]; ++i) {
+            const std::uint32_t s = R.lits[i];
+            if (s != x && 3 * s + 1 < position && order.outcome(s).target == x)
+                return true;
+        }
+    return false;
+}
+
+void HeuristicPT::queueSharingHead(std::uint32_t x, std::uint32_t after)
+{
+    LookaheadHeuristic& g = lookahead;
+    const auto& R = g.prog.rules;
+    for (const std::uint32_t *it = g.lists.headOccurrences.begin(x), *itEnd = g.lists.headOccurrences.end(x);
+         it != itEnd; ++it)
+        for (std::uint32_t i = R.start[*it]; i < R.pos[*it]; ++i)
+            if (R.lits[i] > after && R.lits[i] != x)
+                g.order.push(R.lits[i]);
+}
+
+#ifdef OSTREL_CHECKED
+// The kept outcomes are what the level's scan finds, and every entry kept
+// as stable rests on records the memo still holds, equal to the entry's.
+void HeuristicPT::verifyOrder()
+{
+    constexpr std::uint32_t none = CandidateOrder::none;
+    LookaheadHeuristic& g = lookahead;
+    const GINTERPRET& I = interpretation;
+    const CandidateOrder& order = g.order;
+    const std::uint32_t n = g.prog.atomCount;
+    if (g.orderVerified > 50'000'000)
+        return;
+    g.orderVerified += n;
+    order.verifyScores(g.candidates);
+    std::vector<unsigned char> tried(n, 0);
+    auto fail = [&](std::uint32_t a, const char* what) {
+        std::fprintf(stderr, "kept candidate order differs from a scan at atom %u: %s\n", a, what);
+        std::abort();
+    };
+    auto sameRecord = [&](const PropagationCounts& kept, std::uint32_t record) {
+        const PropagationCounts* m = g.memo.peek(record);
+        return m && *m == kept;
+    };
+    for (std::uint32_t a = 0; a < n; ++a) {
+        bool positive = false, negative = false;
+        std::uint32_t target = none;
+        if (I.truth[a] == TV_UNDEFINED) {
+            const bool reaches = order.score(a) >= order.keptThreshold();
+            if (reaches && g.candidates.positive(a) && !tried[a]) {
+                positive = true;
+                tried[a] = 1;
+                const std::uint32_t c = g.broughtAlong(a, I);
+                if (c != none && !tried[c]) {
+                    tried[c] = 1;
+                    target = c;
+                }
+            }
+            negative = reaches && g.candidates.negative(a);
+        }
+        const CandidateOrder::Outcome& o = order.outcome(a);
+        if (o.positiveVisit != positive || o.target != target || (o.slot[0] != none) != positive ||
+            (o.slot[1] != none) != (target != none) || (o.slot[2] != none) != negative)
+            fail(a, "visits");
+        if (!order.stable(a))
+            continue;
+        if (positive && !(sameRecord(order.entry(o.slot[0]).literal, a * 3 + 1) &&
+                          sameRecord(order.entry(o.slot[0]).complement, a * 3)))
+            fail(a, "positive records");
+        if (target != none) {
+            const CandidateOrder::Entry& e = order.entry(o.slot[1]);
+            const bool own = g.core.potentialSupport(target) != 1;
+            if (!sameRecord(e.literal, a * 3) || !sameRecord(e.complement, own ? target * 3 : a * 3 + 1))
+                fail(a, "records of the atom brought along");
+        }
+        if (negative && !(sameRecord(order.entry(o.slot[2]).literal, a * 3) &&
+                          sameRecord(order.entry(o.slot[2]).complement, a * 3 + 2)))
+            fail(a, "negative records");
+    }
+}
+#endif
+
 bool HeuristicPT::HandlePT(std::uint32_t atom, bool negative, unsigned& consistent, unsigned& inconsistent)
 {
     LookaheadHeuristic& g = lookahead;
@@ -312,34 +616,11 @@ bool HeuristicPT::HandlePT(std::uint32_t atom, bool negative, unsigned& consiste
     // The one rule that can still support a positive candidate, with a true
     // body and one other open head atom c: assuming the candidate false
     // makes c true, so c joins the cache with that lookahead as its record.
-    if (!complPT || negative || g.core.potentialSupport(atom) != 1)
+    if (!complPT || negative)
         return true;
-    const auto& R = g.prog.rules;
-    std::int64_t found = -1;
-    for (const std::uint32_t *it = g.lists.headOccurrences.begin(atom),
-                             *itEnd = g.lists.headOccurrences.end(atom);
-         it != itEnd; ++it) {
-        const RuleState& s = g.core.ruleState(*it);
-        if (s.supportedHead != 0 ? R.lits[R.start[*it] + s.supportedHead - 1] == atom : s.satisfied == 0) {
-            found = *it;
-            break;
-        }
-    }
-    if (found < 0)
+    const std::uint32_t c = g.broughtAlong(atom, I);
+    if (c == CandidateOrder::none || g.positiveTried[c])
         return true;
-    const std::uint32_t r = static_cast<std::uint32_t>(found);
-    const RuleState& s = g.core.ruleState(r);
-    if (s.undefinedHead != 2 || s.undefinedPositive != 0 || s.undefinedNegative != 0)
-        return true;
-    std::int64_t other = -1;
-    for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i)
-        if (R.lits[i] != atom && I.truth[R.lits[i]] == TV_UNDEFINED) {
-            other = R.lits[i];
-            break;
-        }
-    if (other < 0 || g.positiveTried[static_cast<std::uint32_t>(other)])
-        return true;
-    const std::uint32_t c = static_cast<std::uint32_t>(other);
     g.touch(c);
     g.positiveTried[c] = 1;
     if (g.core.potentialSupport(c) != 1) {
@@ -358,6 +639,33 @@ bool HeuristicPT::HandlePT(std::uint32_t atom, bool negative, unsigned& consiste
                     g.keysFromMemo(2 * static_cast<std::size_t>(g.prog.atomCount) + c, atom, g.secondVersion,
                                    g.firstVersion, g.complementCounters, g.literalCounters));
     return true;
+}
+
+std::uint32_t LookaheadHeuristic::broughtAlong(std::uint32_t atom, const GINTERPRET& I) const
+{
+    if (core.potentialSupport(atom) != 1)
+        return CandidateOrder::none;
+    const auto& R = prog.rules;
+    std::int64_t found = -1;
+    for (const std::uint32_t *it = lists.headOccurrences.begin(atom),
+                             *itEnd = lists.headOccurrences.end(atom);
+         it != itEnd; ++it) {
+        const RuleState& s = core.ruleState(*it);
+        if (s.supportedHead != 0 ? R.lits[R.start[*it] + s.supportedHead - 1] == atom : s.satisfied == 0) {
+            found = *it;
+            break;
+        }
+    }
+    if (found < 0)
+        return CandidateOrder::none;
+    const std::uint32_t r = static_cast<std::uint32_t>(found);
+    const RuleState& s = core.ruleState(r);
+    if (s.undefinedHead != 2 || s.undefinedPositive != 0 || s.undefinedNegative != 0)
+        return CandidateOrder::none;
+    for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i)
+        if (R.lits[i] != atom && I.truth[R.lits[i]] == TV_UNDEFINED)
+            return R.lits[i];
+    return CandidateOrder::none;
 }
 
 // The values of a candidate whose two records both came from the memo:

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "generator/candidate_order.h"
 #include "generator/candidate_set.h"
 #include "generator/components.h"
 #include "generator/conflict_reasons.h"
@@ -36,11 +37,13 @@ public:
     {
         memo.release();
         candidates.release();
+        order.release();
     }
     // Around the undo of a search level: the memo drops what it reverts,
     // the candidate set notes what it must evaluate again.
     void beforeUndo(const GINTERPRET& I)
     {
+        order.beforeUndo();
         candidates.beforeUndo(I);
         if (memo.enabled())
             memo.ForgetUndoneLookaheads(I);
@@ -80,6 +83,18 @@ private:
     friend class HeuristicPT;
     bool positiveCandidateCondition(std::uint32_t atom) const { return candidates.positiveCondition(atom); }
     bool negativeCandidateCondition(std::uint32_t atom) const { return candidates.negativeCondition(atom); }
+    // The head atom that a positive lookahead on `atom` brings along: the
+    // other open head atom of the one rule that can still support the atom,
+    // when that rule's body is true and it has exactly those two open head
+    // atoms; CandidateOrder::none otherwise.
+    std::uint32_t broughtAlong(std::uint32_t atom, const GINTERPRET& I) const;
+    // The kept order ends for the rest of the run (the memo stopped).
+    void stopOrder()
+    {
+        order.release();
+        candidates.logFlagChanges(nullptr);
+        memo.logDrops(nullptr);
+    }
     // Marks an atom whose tried mark or score is about to be set, so that
     // ClearCandidateArrays resets only those.
     void touch(std::uint32_t atom)
@@ -121,6 +136,16 @@ private:
     std::vector<unsigned char> touched;
     std::vector<std::uint32_t> touchedList;
     CandidateSet candidates;
+    CandidateOrder order;
+    // While set, a failed lookahead forces nothing: the level is scanned
+    // again from its start (the kept order only reads).
+    bool deferFailures = false;
+    std::vector<std::uint32_t> reachingAtoms; // scratch of createPTs
+    // Levels taken from the kept order, and those where a lookahead failed.
+    std::uint64_t orderLevels = 0, orderFailures = 0;
+#ifdef OSTREL_CHECKED
+    std::uint64_t orderVerified = 0;
+#endif
     HeuristicCounters literalCounters, complementCounters;
     LookaheadMemo memo;
     LevelSet failure; // the levels the last failed lookahead rests on
@@ -225,6 +250,20 @@ public:
     int size = 0;
 
 private:
+    // The level from the kept order; false when a lookahead failed
+    // (nothing forced: the level is scanned instead).
+    bool createPTsInOrder();
+    // Evaluates an atom as the scan would at its place; false when a
+    // lookahead failed.
+    bool evaluateInOrder(std::uint32_t atom);
+    // Whether the scan has looked ahead on the atom's positive literal, or
+    // brought it along, before `position` (3 * atom + k).
+    bool triedBefore(std::uint32_t atom, std::uint32_t position) const;
+    // Queues the atoms after `after` that share a rule head with `atom`.
+    void queueSharingHead(std::uint32_t atom, std::uint32_t after);
+#ifdef OSTREL_CHECKED
+    void verifyOrder();
+#endif
     bool stillCandidate(const HeuristicItem& item) const;
     unsigned level;
     HeuristicItem scratch;

@@ -60,6 +60,7 @@ void LookaheadMemo::reset(const GINTERPRET& I, bool enabled)
 void LookaheadMemo::release()
 {
     enabled_ = false;
+    dropLog = nullptr;
     std::vector<LookaheadRecord>().swap(lookaheadMemo);
     std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>>().swap(memoWatchers);
     std::vector<std::uint32_t>().swap(memoStamp);
@@ -89,9 +90,14 @@ const PropagationCounts* LookaheadMemo::recorded(std::uint32_t record, const GIN
 void LookaheadMemo::ForgetLookaheadsAt(std::uint32_t atom)
 {
     auto& watchers = memoWatchers[atom];
-    for (auto [record, version] : watchers)
-        if (lookaheadMemo[record].version == version)
-            lookaheadMemo[record].valid = false;
+    for (auto [record, version] : watchers) {
+        LookaheadRecord& m = lookaheadMemo[record];
+        if (m.version == version && m.valid) {
+            m.valid = false;
+            if (dropLog)
+                dropLog->push_back(record / 3);
+        }
+    }
     watchers.clear();
 }
 

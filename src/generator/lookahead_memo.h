@@ -35,6 +35,24 @@ public:
     // The version of a record: a new one each time the record is kept, so
     // that what is derived from a record found valid can be kept beside it.
     std::uint32_t version(std::uint32_t record) const { return lookaheadMemo[record].version; }
+    bool valid(std::uint32_t record) const { return enabled_ && lookaheadMemo[record].valid; }
+    // The record when it is valid, without counting the question.
+    const PropagationCounts* peek(std::uint32_t record) const
+    {
+        return valid(record) ? &lookaheadMemo[record].counts : nullptr;
+    }
+    // Counts n records as asked for again and found, for the ones a kept
+    // candidate order did not need to ask for.
+    void creditHits(std::uint64_t n)
+    {
+        askedAgain += n;
+        askedAgainHits += n;
+    }
+    // Catches up with the changes of the search (recorded does so too).
+    void catchUp(const GINTERPRET& I) { SyncLookaheadMemo(I); }
+    // From now on the atom of every record dropped is appended to `log`
+    // (null: none).
+    void logDrops(std::vector<std::uint32_t>* log) { dropLog = log; }
     // Keeps `counts` as the record of a consistent lookahead, watched by the
     // atoms it assigned (the trail from trailFrom) and the atoms whose
     // support count it changed (the undo stack from undoFrom).  Called
@@ -62,6 +80,7 @@ private:
     const OccurrenceLists& lists;
     const PropagationCore& core;
     bool enabled_ = false;
+    std::vector<std::uint32_t>* dropLog = nullptr;
     std::vector<LookaheadRecord> lookaheadMemo;
     // Per atom: the records (index, version) whose lookahead read its
     // neighbourhood.

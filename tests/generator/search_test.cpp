@@ -757,9 +757,12 @@ TEST(Search, ReusedLookaheadsChooseAsFreshOnes)
         for (const auto& [a, b] : edges)
             for (std::uint32_t c = 0; c < 3; ++c)
                 colouring.addConstraint({3 * a + c, 3 * b + c}, {});
-        const Collected reused = solve(colouring, 30),
-                        again =
-                            solve(colouring, 30, {}, [](GeneratorOptions&o) { o.reuseLookaheads = false; });
+        // (the kept order asks the memo for fewer lookaheads: off in both)
+        const Collected reused = solve(colouring, 30, {}, [](GeneratorOptions&o) { o.keepOrder = false; }),
+                        again = solve(colouring, 30, {}, [](GeneratorOptions&o) {
+                            o.reuseLookaheads = false;
+                            o.keepOrder = false;
+                        });
         ASSERT_EQ(reused.models, again.models) << "colouring seed " << seed;
         EXPECT_EQ(reused.stats.lookaheads, again.stats.lookaheads) << "colouring seed " << seed;
     }
@@ -818,11 +821,14 @@ TEST(Search, KeptCandidatesChooseAsAFullScan)
         rng.seed(seed);
         const FlatProgram p = randomProgram(rng, shapes[seed % 4]);
         for (const auto& [name, tweak] : variants) {
+            // (the kept order asks the memo for fewer lookaheads: off here,
+            // so that the counts of lookaheads compare)
             auto run = [&](bool keep) {
                 return solve(p, 0, {}, [&](GeneratorOptions& o) {
                     if (tweak)
                         tweak(o);
                     o.keepCandidates = keep;
+                    o.keepOrder = false;
                 });
             };
             const Collected kept = run(true), scanned = run(false);
@@ -837,4 +843,81 @@ TEST(Search, KeptCandidatesChooseAsAFullScan)
                 << what;
         }
     }
+}
+
+// The candidates' entries kept in their order from level to level give the
+// same choices as a level that looks ahead on every candidate: the same
+// answer sets in the same order and the same counts of choice points.
+// Programs where the level's threshold stays or moves, where lookaheads
+// fail, and where positive lookaheads bring head atoms along through
+// chains of two-atom heads (whether an atom was brought along depends on
+// earlier atoms).  Checked builds also compare the kept evaluation with a
+// scan after every level.
+TEST(Search, KeptOrderChoosesAsAScan)
+{
+    const std::vector<std::pair<const char*, Tweak>> variants = {
+        {"default", {}},
+        {"positive candidates only", [](GeneratorOptions& o) { o.negPTs = false; }},
+        {"cache of one", [](GeneratorOptions& o) { o.ptCache = 1; }},
+    };
+    auto compare = [&](const FlatProgram& p, const std::string& what, int limit) {
+        for (const auto& [name, tweak] : variants) {
+            auto run = [&](bool keep) {
+                return solve(p, limit, {}, [&](GeneratorOptions& o) {
+                    if (tweak)
+                        tweak(o);
+                    o.keepOrder = keep;
+                });
+            };
+            const Collected kept = run(true), scanned = run(false);
+            ASSERT_EQ(kept.models, scanned.models) << what << ", " << name << "\n" << show(p);
+            const SearchStatistics &a = kept.stats, &b = scanned.stats;
+            ASSERT_EQ(std::tie(a.choicePoints, a.internalChoicePoints, a.inconsistentChoices,
+                               a.pruningLookaheads, a.candidates),
+                      std::tie(b.choicePoints, b.internalChoicePoints, b.inconsistentChoices,
+                               b.pruningLookaheads, b.candidates))
+                << what << ", " << name << "\n"
+                << show(p);
+        }
+    };
+    std::mt19937 rng;
+    const RandomShape shapes[] = {{14, 24, 3, 0, 0, 3}, {20, 30, 4, 0, 0, 2}, {24, 30, 0, 0, 0, 2}};
+    for (unsigned seed = 0; seed < 240; ++seed) {
+        rng.seed(seed);
+        compare(randomProgram(rng, shapes[seed % 3]), "seed " + std::to_string(seed), 0);
+    }
+    // Chains and rings of two-atom heads with rules and constraints over
+    // them: a(i) v a(j).  b(i) :- a(i), not a(k).  :- a(i), a(j).
+    for (unsigned seed = 0; seed < 200; ++seed) {
+        rng.seed(seed);
+        auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
+        const std::uint32_t n = 16 + pick(16);
+        FlatProgram p = program(2 * n);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::uint32_t j = pick(4) == 0 ? pick(n) : (i + 1) % n;
+            if (j != i)
+                p.addRule({i, j}, {}, {});
+            if (pick(2) == 0) {
+                const std::uint32_t k = pick(n);
+                if (k != i)
+                    p.addRule({n + i}, {i}, {k});
+            }
+            if (pick(5) == 0) {
+                const std::uint32_t a = pick(n), b = pick(n);
+                if (a != b)
+                    p.addConstraint({a, b}, {});
+            }
+        }
+        compare(p, "chain seed " + std::to_string(seed), seed % 2 ? 0 : 20);
+    }
+    // Independent pairs, each with an atom that either side derives: the
+    // threshold stays at 1 below the first level.
+    const std::uint32_t pairs = 40;
+    FlatProgram independent = program(3 * pairs);
+    for (std::uint32_t i = 0; i < pairs; ++i) {
+        independent.addRule({3 * i, 3 * i + 1}, {}, {});
+        independent.addRule({3 * i + 2}, {3 * i}, {});
+        independent.addRule({3 * i + 2}, {3 * i + 1}, {});
+    }
+    compare(independent, "independent pairs", 50);
 }

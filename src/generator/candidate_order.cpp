@@ -1,0 +1,467 @@
+// The lookahead's candidates kept in their order from level to level.
+//
+// For  a(1) v b(1).  ...  a(n) v b(n).  every level looks ahead on a(i) of
+// every open pair and brings b(i) along; the records all come from the
+// memo, and the level keeps the five best of about 2n entries.  Choosing
+// a(k) changes the records of a(k) and b(k) only: here the level below
+// evaluates those two atoms again, moves their entries in the ordered set
+// and takes the first five, instead of comparing every open pair again.
+//
+// What an atom's evaluation reads, and how a change of it is noticed:
+// - its own lookahead records (and, for a head atom it brings along that
+//   has other supports, that atom's record): the memo logs every record it
+//   drops;
+// - its candidate flags: the candidate set logs every change;
+// - its score against the threshold the kept evaluation takes: the counts
+//   of nearly-unit rules and constraints are kept here from the rule and
+//   constraint cells of the undo stack, with the sums the average is taken
+//   from; an atom whose score crosses that threshold is evaluated again.
+//   A level whose threshold differs either moves the kept evaluation to it
+//   (the candidates scored between the two are evaluated again) or, where
+//   fewer candidates reach it, looks ahead on just those;
+// - whether an earlier atom's lookahead already brought it along (then its
+//   positive literal is not looked ahead on), or brought along the atom
+//   its own lookahead would: each evaluation whose answer to that changes
+//   queues the later atoms that share a rule head with the atoms involved.
+// Atoms are evaluated lowest first, so every earlier atom is final when a
+// later one reads it, as in the level's scan.
+#include "generator/candidate_order.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "generator/candidate_set.h"
+#include "generator/propagation.h"
+
+namespace ostrel::generator {
+
+bool CandidateOrder::BestFirst::operator()(std::uint32_t a, std::uint32_t b) const
+{
+    const Entry &x = order->pool_[a], &y = order->pool_[b];
+    const int v = order->keyed.compare(x.keys, y.keys);
+    if (v != 0)
+        return v > 0;
+    return x.position > y.position;
+}
+
+CandidateOrder::CandidateOrder(const GroundProgram& program, const OccurrenceLists& lists,
+                               const PropagationCore& core, const GeneratorOptions& options)
+    : prog(program), lists(lists), core(core), opts(options), ordered_(BestFirst{this})
+{}
+
+bool CandidateOrder::nearlyUnitRule(std::uint32_t r) const
+{
+    const RuleState& s = core.ruleState(r);
+    return s.satisfied == 0 &&
+           s.undefinedHead + s.undefinedPositive + s.undefinedNegative - s.mustBeTruePositive == 2;
+}
+
+bool CandidateOrder::nearlyUnitConstraint(std::uint32_t c) const
+{
+    const ClauseState& s = core.constraintState(c);
+    return s.satisfied == 0 && s.undefinedPositive + s.undefinedNegative == 2;
+}
+
+void CandidateOrder::reset(const CandidateSet& candidates, bool enabled, const KeyedOrder& order)
+{
+    release();
+    enabled_ = enabled;
+    if (!enabled)
+        return;
+    keyed = order;
+    const std::uint32_t n = prog.atomCount;
+    const auto& R = prog.rules;
+    const auto& K = prog.constraints;
+    ruleCounted_.assign(R.size(), 0);
+    constraintCounted_.assign(K.size(), 0);
+    positiveCount_.assign(n, 0);
+    negativeCount_.assign(n, 0);
+    for (std::uint32_t r = 0; r < R.size(); ++r) {
+        if (!nearlyUnitRule(r))
+            continue;
+        ruleCounted_[r] = 1;
+        for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i)
+            ++negativeCount_[R.lits[i]];
+        for (std::uint32_t i = R.pos[r]; i < R.neg[r]; ++i)
+            ++positiveCount_[R.lits[i]];
+        for (std::uint32_t i = R.neg[r]; i < R.start[r + 1]; ++i)
+            ++negativeCount_[R.lits[i]];
+    }
+    for (std::uint32_t c = 0; c < K.size(); ++c) {
+        if (!nearlyUnitConstraint(c))
+            continue;
+        constraintCounted_[c] = 1;
+        for (std::uint32_t i = K.start[c]; i < K.neg[c]; ++i)
+            ++positiveCount_[K.lits[i]];
+        for (std::uint32_t i = K.neg[c]; i < K.start[c + 1]; ++i)
+            ++negativeCount_[K.lits[i]];
+    }
+    score_.assign(n, 0);
+    scoredFlags_.assign(n, 0);
+    share_.assign(n, 0);
+    scoredShare_.assign(n, 0);
+    bucketAt_.assign(n, none);
+    total_ = scored_ = 0;
+    keptThreshold_ = 0;
+    ruleStamp_.assign(R.size(), 0);
+    constraintStamp_.assign(K.size(), 0);
+    atomStamp_.assign(n, 0);
+    stamp_ = 1;
+    queued_.assign(n, 0);
+    isUnstable_.assign(n, 0);
+    borrower_.assign(n, none);
+    outcome_.assign(n, Outcome{});
+    for (std::uint32_t a = 0; a < n; ++a) {
+        rescore(a, candidates);
+        if (candidates.positive(a) || candidates.negative(a))
+            push(a);
+    }
+    undoSeen_ = core.undo().size();
+}
+
+void CandidateOrder::release()
+{
+    enabled_ = false;
+    ordered_.clear();
+    std::vector<Entry>().swap(pool_);
+    std::vector<std::uint32_t>().swap(free_);
+    std::vector<Outcome>().swap(outcome_);
+    std::vector<unsigned char>().swap(ruleCounted_);
+    std::vector<unsigned char>().swap(constraintCounted_);
+    std::vector<std::uint32_t>().swap(positiveCount_);
+    std::vector<std::uint32_t>().swap(negativeCount_);
+    std::vector<std::uint32_t>().swap(score_);
+    std::vector<unsigned char>().swap(scoredFlags_);
+    std::vector<std::uint32_t>().swap(share_);
+    std::vector<std::uint32_t>().swap(scoredShare_);
+    std::vector<std::vector<std::uint32_t>>().swap(buckets_);
+    std::vector<std::uint32_t>().swap(bucketAt_);
+    std::vector<std::uint32_t>().swap(pendingRules_);
+    std::vector<std::uint32_t>().swap(pendingConstraints_);
+    std::vector<std::uint32_t>().swap(touched_);
+    std::vector<std::uint32_t>().swap(ruleStamp_);
+    std::vector<std::uint32_t>().swap(constraintStamp_);
+    std::vector<std::uint32_t>().swap(atomStamp_);
+    std::vector<std::uint32_t>().swap(flagChanges_);
+    std::vector<std::uint32_t>().swap(dropped_);
+    std::vector<std::uint32_t>().swap(queue_);
+    std::vector<unsigned char>().swap(queued_);
+    std::vector<std::uint32_t>().swap(unstable_);
+    std::vector<unsigned char>().swap(isUnstable_);
+    std::vector<std::uint32_t>().swap(borrower_);
+}
+
+void CandidateOrder::markRule(std::uint32_t r)
+{
+    if (ruleStamp_[r] != stamp_) {
+        ruleStamp_[r] = stamp_;
+        pendingRules_.push_back(r);
+    }
+}
+
+void CandidateOrder::markConstraint(std::uint32_t c)
+{
+    if (constraintStamp_[c] != stamp_) {
+        constraintStamp_[c] = stamp_;
+        pendingConstraints_.push_back(c);
+    }
+}
+
+void CandidateOrder::touch(std::uint32_t a)
+{
+    if (atomStamp_[a] != stamp_) {
+        atomStamp_[a] = stamp_;
+        touched_.push_back(a);
+    }
+}
+
+void CandidateOrder::readUndo(std::size_t from, std::size_t to)
+{
+    const UndoStack& undo = core.undo();
+    for (std::size_t i = from; i < to; ++i) {
+        const auto [kind, index] = core.cellOwner(undo.addressAt(i));
+        if (kind == PropagationCore::CellKind::Rule)
+            markRule(index);
+        else if (kind == PropagationCore::CellKind::Constraint)
+            markConstraint(index);
+    }
+}
+
+// The cells of the level about to be undone change back: their rules and
+// constraints are counted again at the next catch-up.
+void CandidateOrder::beforeUndo()
+{
+    if (!enabled_)
+        return;
+    const std::size_t mark = core.undo().lastMark();
+    readUndo(mark, core.undo().size());
+    undoSeen_ = std::min(undoSeen_, mark);
+}
+
+void CandidateOrder::bucketRemove(std::uint32_t a)
+{
+    if (bucketAt_[a] == none)
+        return;
+    auto& bucket = buckets_[score_[a]];
+    const std::uint32_t last = bucket.back();
+    bucket[bucketAt_[a]] = last;
+    bucketAt_[last] = bucketAt_[a];
+    bucket.pop_back();
+    bucketAt_[a] = none;
+}
+
+void CandidateOrder::bucketInsert(std::uint32_t a)
+{
+    if (score_[a] >= buckets_.size())
+        buckets_.resize(score_[a] + 1);
+    auto& bucket = buckets_[score_[a]];
+    bucketAt_[a] = static_cast<std::uint32_t>(bucket.size());
+    bucket.push_back(a);
+}
+
+// A candidate's score is what the level's scan adds up for it: the
+// positive count while it is a positive candidate, the negative count while
+// it is a negative one.  Its share of the total counts the positive score
+// a second time when it is both (the scan adds both scores at its negative
+// literal).
+void CandidateOrder::rescore(std::uint32_t a, const CandidateSet& candidates)
+{
+    const bool positive = candidates.positive(a), negative = candidates.negative(a);
+    const std::uint32_t p = positive ? positiveCount_[a] : 0, q = negative ? negativeCount_[a] : 0;
+    const std::uint32_t score = p + q, share = p + (negative ? q + p : 0),
+                        scoredShare = static_cast<std::uint32_t>(positive) + negative;
+    total_ += static_cast<std::uint64_t>(share) - share_[a];
+    scored_ += static_cast<std::uint64_t>(scoredShare) - scoredShare_[a];
+    share_[a] = share;
+    scoredShare_[a] = scoredShare;
+    scoredFlags_[a] = static_cast<unsigned char>(positive | (negative << 1));
+    const bool member = positive || negative;
+    if (score != score_[a] || member != (bucketAt_[a] != none)) {
+        // Whether the kept evaluation looks ahead on the atom.
+        if ((score >= keptThreshold_) != (score_[a] >= keptThreshold_))
+            push(a);
+        bucketRemove(a);
+        score_[a] = score;
+        if (member)
+            bucketInsert(a);
+    }
+}
+
+void CandidateOrder::catchUp(const CandidateSet& candidates)
+{
+    const auto& R = prog.rules;
+    const auto& K = prog.constraints;
+    readUndo(undoSeen_, core.undo().size());
+    undoSeen_ = core.undo().size();
+    for (const std::uint32_t r : pendingRules_) {
+        const unsigned char now = nearlyUnitRule(r);
+        if (now == ruleCounted_[r])
+            continue;
+        ruleCounted_[r] = now;
+        const std::uint32_t d = now ? 1u : static_cast<std::uint32_t>(-1);
+        for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i) {
+            negativeCount_[R.lits[i]] += d;
+            touch(R.lits[i]);
+        }
+        for (std::uint32_t i = R.pos[r]; i < R.neg[r]; ++i) {
+            positiveCount_[R.lits[i]] += d;
+            touch(R.lits[i]);
+        }
+        for (std::uint32_t i = R.neg[r]; i < R.start[r + 1]; ++i) {
+            negativeCount_[R.lits[i]] += d;
+            touch(R.lits[i]);
+        }
+    }
+    for (const std::uint32_t c : pendingConstraints_) {
+        const unsigned char now = nearlyUnitConstraint(c);
+        if (now == constraintCounted_[c])
+            continue;
+        constraintCounted_[c] = now;
+        const std::uint32_t d = now ? 1u : static_cast<std::uint32_t>(-1);
+        for (std::uint32_t i = K.start[c]; i < K.neg[c]; ++i) {
+            positiveCount_[K.lits[i]] += d;
+            touch(K.lits[i]);
+        }
+        for (std::uint32_t i = K.neg[c]; i < K.start[c + 1]; ++i) {
+            negativeCount_[K.lits[i]] += d;
+            touch(K.lits[i]);
+        }
+    }
+    pendingRules_.clear();
+    pendingConstraints_.clear();
+    for (const std::uint32_t a : flagChanges_) {
+        touch(a);
+        push(a);
+    }
+    flagChanges_.clear();
+    for (const std::uint32_t a : touched_)
+        rescore(a, candidates);
+    touched_.clear();
+    for (const std::uint32_t a : dropped_) {
+        push(a);
+        if (borrower_[a] != none)
+            push(borrower_[a]);
+    }
+    dropped_.clear();
+    std::size_t kept = 0;
+    for (const std::uint32_t a : unstable_)
+        if (isUnstable_[a]) {
+            push(a);
+            unstable_[kept++] = a;
+        }
+    unstable_.resize(kept);
+    if (++stamp_ == 0) {
+        std::fill(ruleStamp_.begin(), ruleStamp_.end(), 0);
+        std::fill(constraintStamp_.begin(), constraintStamp_.end(), 0);
+        std::fill(atomStamp_.begin(), atomStamp_.end(), 0);
+        stamp_ = 1;
+    }
+}
+
+std::uint32_t CandidateOrder::threshold(unsigned level)
+{
+    const std::uint32_t total = static_cast<std::uint32_t>(total_),
+                        scored = static_cast<std::uint32_t>(scored_);
+    std::uint32_t t;
+    if (scored == 0 || level == 1)
+        t = 0;
+    else if (total > 0 && total < scored)
+        t = 1;
+    else
+        t = total / scored;
+    return t;
+}
+
+std::size_t CandidateOrder::countBetween(std::uint32_t low, std::uint32_t high) const
+{
+    std::size_t k = 0;
+    for (std::uint32_t s = low; s < high && s < buckets_.size(); ++s)
+        k += buckets_[s].size();
+    return k;
+}
+
+void CandidateOrder::rekey(std::uint32_t threshold)
+{
+    const std::uint32_t low = std::min(threshold, keptThreshold_), high = std::max(threshold, keptThreshold_);
+    for (std::uint32_t s = low; s < high && s < buckets_.size(); ++s)
+        for (const std::uint32_t a : buckets_[s])
+            push(a);
+    keptThreshold_ = threshold;
+}
+
+void CandidateOrder::reaching(std::uint32_t threshold, std::vector<std::uint32_t>& out) const
+{
+    out.clear();
+    for (std::uint32_t s = threshold; s < buckets_.size(); ++s)
+        out.insert(out.end(), buckets_[s].begin(), buckets_[s].end());
+    std::sort(out.begin(), out.end());
+}
+
+void CandidateOrder::push(std::uint32_t a)
+{
+    if (queued_[a])
+        return;
+    queued_[a] = 1;
+    queue_.push_back(a);
+    std::push_heap(queue_.begin(), queue_.end(), std::greater<>());
+}
+
+std::uint32_t CandidateOrder::popQueue()
+{
+    std::pop_heap(queue_.begin(), queue_.end(), std::greater<>());
+    const std::uint32_t a = queue_.back();
+    queue_.pop_back();
+    queued_[a] = 0;
+    return a;
+}
+
+void CandidateOrder::keepQueued(std::uint32_t current)
+{
+    push(current);
+}
+
+std::uint32_t CandidateOrder::allocate(const Entry& e)
+{
+    std::uint32_t slot;
+    if (!free_.empty()) {
+        slot = free_.back();
+        free_.pop_back();
+        pool_[slot] = e;
+    } else {
+        slot = static_cast<std::uint32_t>(pool_.size());
+        pool_.push_back(e);
+    }
+    return slot;
+}
+
+void CandidateOrder::setOutcome(std::uint32_t a, const Outcome& o, const Entry* entries[3], bool stable,
+                                std::uint32_t borrowed)
+{
+    Outcome& mine = outcome_[a];
+    mine.target = o.target;
+    mine.positiveVisit = o.positiveVisit;
+    for (int k = 0; k < 3; ++k) {
+        std::uint32_t& slot = mine.slot[k];
+        // An entry whose values did not change keeps its place.
+        if (slot != none && entries[k] && keyed.compare(pool_[slot].keys, entries[k]->keys) == 0) {
+            pool_[slot] = *entries[k];
+            continue;
+        }
+        if (slot != none) {
+            ordered_.erase(slot);
+            free_.push_back(slot);
+            slot = none;
+        }
+        if (entries[k]) {
+            slot = allocate(*entries[k]);
+            ordered_.insert(slot);
+        }
+    }
+    if (!stable && !isUnstable_[a])
+        unstable_.push_back(a);
+    isUnstable_[a] = !stable;
+    if (borrowed != none)
+        borrower_[borrowed] = a;
+}
+
+#ifdef OSTREL_CHECKED
+// The scores as the level's scan counts them, from the occurrence lists.
+void CandidateOrder::verifyScores(const CandidateSet& candidates) const
+{
+    auto rules = [&](const AtomOccurrences& occ, std::uint32_t a) {
+        std::uint32_t k = 0;
+        for (const std::uint32_t *it = occ.begin(a), *itEnd = occ.end(a); it != itEnd; ++it)
+            k += nearlyUnitRule(*it);
+        return k;
+    };
+    auto constraints = [&](const AtomOccurrences& occ, std::uint32_t a) {
+        std::uint32_t k = 0;
+        for (const std::uint32_t *it = occ.begin(a), *itEnd = occ.end(a); it != itEnd; ++it)
+            k += nearlyUnitConstraint(*it);
+        return k;
+    };
+    std::uint32_t total = 0, scored = 0;
+    for (std::uint32_t a = 0; a < prog.atomCount; ++a) {
+        const std::uint32_t p = rules(lists.positiveBodyOccurrences, a) +
+                                constraints(lists.positiveConstraintOccurrences, a),
+                            q = rules(lists.headOccurrences, a) + rules(lists.negativeBodyOccurrences, a) +
+                                constraints(lists.negativeConstraintOccurrences, a);
+        const bool positive = candidates.positive(a), negative = candidates.negative(a);
+        const std::uint32_t ps = positive ? p : 0, ns = negative ? q : 0;
+        total += ps + (negative ? ns + ps : 0);
+        scored += static_cast<std::uint32_t>(positive) + negative;
+        if (ps + ns != score_[a] || (positive && p != positiveCount_[a]) ||
+            (negative && q != negativeCount_[a])) {
+            std::fprintf(stderr, "kept score of atom %u differs from a count\n", a);
+            std::abort();
+        }
+    }
+    if (total != static_cast<std::uint32_t>(total_) || scored != static_cast<std::uint32_t>(scored_)) {
+        std::fprintf(stderr, "kept score sums differ from a count\n");
+        std::abort();
+    }
+}
+#endif
+
+} // namespace ostrel::generator

@@ -1,0 +1,179 @@
+// The lookahead's candidates kept in their order from level to level.
+//
+// A level scores every candidate, looks ahead on those that reach the
+// average score and keeps the best few.  Where the lookahead's records
+// come from the memo, a candidate whose records, flags, score and
+// neighbours did not change since the last level gives the same entries
+// in the same place: CandidateOrder keeps every entry of the last
+// evaluation in one ordered set, with the score sums the average needs,
+// and a level evaluates again only the atoms something changed for.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "generator/generator_options.h"
+#include "generator/ground_program.h"
+#include "generator/heuristic_criteria.h"
+#include "generator/occurrence_lists.h"
+#include "representation/search_interpretation.h"
+
+namespace ostrel::generator {
+
+class PropagationCore;
+class CandidateSet;
+
+class CandidateOrder {
+public:
+    static constexpr std::uint32_t none = UINT32_MAX;
+
+    // One candidate entry: the values it is ordered by, its place in the
+    // level's scan (3 * atom: the positive literal, + 1: the other head atom
+    // it brings along, + 2: the negative literal) and its two records.
+    struct Entry {
+        KeyedOrder::Keys keys{};
+        std::uint32_t position = 0;
+        std::uint32_t atom = 0;
+        bool negative = false;
+        PropagationCounts literal, complement;
+    };
+    // What the evaluation of an atom gave: its entries (slots into the
+    // pool, none where absent), whether its positive literal was looked
+    // ahead on and the head atom its positive lookahead brought along.
+    struct Outcome {
+        std::uint32_t slot[3] = {none, none, none};
+        std::uint32_t target = none;
+        bool positiveVisit = false;
+    };
+
+    CandidateOrder(const GroundProgram& program, const OccurrenceLists& lists, const PropagationCore& core,
+                   const GeneratorOptions& options);
+
+    // At the start of a search (every candidate to evaluate; `enabled`
+    // only where the caller can serve it) and at the end of a run.
+    void reset(const CandidateSet& candidates, bool enabled, const KeyedOrder& order);
+    void release();
+    bool enabled() const { return enabled_; }
+
+    // Logs the flags the candidate set changed and the records the memo
+    // dropped (atom of each).
+    std::vector<std::uint32_t>* flagLog() { return enabled_ ? &flagChanges_ : nullptr; }
+    std::vector<std::uint32_t>* dropLog() { return enabled_ ? &dropped_ : nullptr; }
+
+    // Catches up with the rule counters changed since the last call and
+    // the logs: the score sums are exact afterwards, and every atom whose
+    // evaluation may differ is queued.  `threshold` must follow.
+    void catchUp(const CandidateSet& candidates);
+    // The average score a candidate must reach: `level` 1 takes every
+    // candidate.
+    std::uint32_t threshold(unsigned level);
+    // The scores of the atom's two literals as of the last catch-up (0 for
+    // a literal that was no candidate then).
+    std::uint32_t positiveScore(std::uint32_t atom) const
+    {
+        return (scoredFlags_[atom] & 1) ? positiveCount_[atom] : 0;
+    }
+    std::uint32_t negativeScore(std::uint32_t atom) const
+    {
+        return (scoredFlags_[atom] & 2) ? negativeCount_[atom] : 0;
+    }
+    std::uint32_t score(std::uint32_t atom) const { return score_[atom]; }
+    // The threshold the kept evaluation takes, and a change of it: the
+    // candidates whose score lies between the two are queued.
+    std::uint32_t keptThreshold() const { return keptThreshold_; }
+    void rekey(std::uint32_t threshold);
+    // The number of candidates whose score lies in [low, high).
+    std::size_t countBetween(std::uint32_t low, std::uint32_t high) const;
+    // The candidates whose score reaches `threshold`, in atom order.
+    void reaching(std::uint32_t threshold, std::vector<std::uint32_t>& out) const;
+    // Just before the search undoes its innermost level.
+    void beforeUndo();
+
+    // The queue of atoms to evaluate, lowest first.
+    bool queueEmpty() const { return queue_.empty(); }
+    std::uint32_t popQueue();
+    void push(std::uint32_t atom);
+    // After a failed evaluation the queued atoms wait for the next level.
+    void keepQueued(std::uint32_t current);
+    // The atom's outcome; its record dependency on another atom's
+    // lookahead (the head atom it brought along, looked ahead on its own).
+    const Outcome& outcome(std::uint32_t atom) const { return outcome_[atom]; }
+    bool stable(std::uint32_t atom) const { return !isUnstable_[atom]; }
+    void setOutcome(std::uint32_t atom, const Outcome& o, const Entry* entries[3], bool stable,
+                    std::uint32_t borrowed);
+
+    // Best first: the better values, then the later place in the scan
+    // (a candidate goes before the entries it equals).
+    struct BestFirst {
+        const CandidateOrder* order;
+        bool operator()(std::uint32_t a, std::uint32_t b) const;
+    };
+    using OrderedSlots = std::set<std::uint32_t, BestFirst>;
+    // Every entry, best first.
+    const OrderedSlots& ordered() const { return ordered_; }
+    const Entry& entry(std::uint32_t slot) const { return pool_[slot]; }
+
+#ifdef OSTREL_CHECKED
+    // Compares the score sums with a count over every atom.
+    void verifyScores(const CandidateSet& candidates) const;
+#endif
+
+private:
+    bool nearlyUnitRule(std::uint32_t r) const;
+    bool nearlyUnitConstraint(std::uint32_t c) const;
+    void markRule(std::uint32_t r);
+    void markConstraint(std::uint32_t c);
+    void touch(std::uint32_t atom);
+    void readUndo(std::size_t from, std::size_t to);
+    // The atom's score from its counts and flags, and what it adds to the
+    // sums.
+    void rescore(std::uint32_t atom, const CandidateSet& candidates);
+    void bucketRemove(std::uint32_t atom);
+    void bucketInsert(std::uint32_t atom);
+    std::uint32_t allocate(const Entry& e);
+
+    const GroundProgram& prog;
+    const OccurrenceLists& lists;
+    const PropagationCore& core;
+    const GeneratorOptions& opts;
+    bool enabled_ = false;
+    KeyedOrder keyed;
+
+    // Nearly-unit rules and constraints as counted, and per atom the
+    // number of them its positive and negative literal would bring down
+    // to one open literal.
+    std::vector<unsigned char> ruleCounted_, constraintCounted_;
+    std::vector<std::uint32_t> positiveCount_, negativeCount_;
+    // Per atom: its score as counted, its share of the sums; the sums.
+    std::vector<std::uint32_t> score_, share_, scoredShare_;
+    std::vector<unsigned char> scoredFlags_;
+    std::uint64_t total_ = 0, scored_ = 0;
+    // Candidates by score, for the atoms a new threshold passes over.
+    std::vector<std::vector<std::uint32_t>> buckets_;
+    std::vector<std::uint32_t> bucketAt_;
+    std::uint32_t keptThreshold_ = 0;
+
+    std::size_t undoSeen_ = 0;
+    std::vector<std::uint32_t> pendingRules_, pendingConstraints_, touched_;
+    std::vector<std::uint32_t> ruleStamp_, constraintStamp_, atomStamp_;
+    std::uint32_t stamp_ = 1;
+    std::vector<std::uint32_t> flagChanges_, dropped_;
+
+    // The atoms to evaluate: a heap, each atom once.
+    std::vector<std::uint32_t> queue_;
+    std::vector<unsigned char> queued_;
+    // Atoms whose entries rest on a lookahead the memo did not keep:
+    // evaluated at every level.
+    std::vector<std::uint32_t> unstable_;
+    std::vector<unsigned char> isUnstable_;
+    // The atom whose entry borrowed this atom's own lookahead.
+    std::vector<std::uint32_t> borrower_;
+
+    std::vector<Outcome> outcome_;
+    std::vector<Entry> pool_;
+    std::vector<std::uint32_t> free_;
+    OrderedSlots ordered_;
+};
+
+} // namespace ostrel::generator
