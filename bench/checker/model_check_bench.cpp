@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <random>
 
 #include "checker/model_checker.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv)
         rules.add(head, body, {}, true);
     }
     freezeGroundAtoms();
+    ModelChecker checker;
     if (argc > 4) {
         GINTERPRET I(groundAtomCount, TV_TRUE);
         std::vector<unsigned char> chosen(groundAtomCount, 1), unfounded(groundAtomCount, 0);
@@ -82,8 +84,8 @@ int main(int argc, char** argv)
         for (int round = 0; round < (argc > 5 ? std::atoi(argv[5]) : 3); ++round) {
             bool valid = false;
             auto t0 = std::chrono::steady_clock::now();
-            bool minimal =
-                ModelCheck(I, &rules, false, &graph, chosen.data(), method, unfounded.data(), &valid);
+            bool minimal = ModelCheck(checker, I, &rules, false, &graph, chosen.data(), method,
+                                      unfounded.data(), &valid);
             auto t1 = std::chrono::steady_clock::now();
             unsigned size = 0;
             for (unsigned char u : unfounded)
@@ -92,7 +94,7 @@ int main(int argc, char** argv)
                         minimal ? "minimal" : "not minimal", valid ? "found" : "not reported", size,
                         std::chrono::duration<double>(t1 - t0).count());
         }
-        printModelCheckStats();
+        printModelCheckStatistics(std::cout, &checker);
         return 0;
     }
     const GroundRuleList& groundRules = ground.groundRules;
@@ -101,7 +103,7 @@ int main(int argc, char** argv)
     o.checks = GeneratorChecks{false, true, true};
     o.answerSetCallback = firstModel;
     o.modelCheckMethod = method;
-    o.modelChecker = {ModelCheck, checkUnfoundedSet, recheckUnfoundedSet};
+    o.modelChecker = {{&checker, ModelCheck}, checkUnfoundedSet, recheckUnfoundedSet, unfoundedSetBlockers};
     VATOMSET noFacts;
     auto t0 = std::chrono::steady_clock::now();
     ostrel::generator::GroundProgram flat;
@@ -124,6 +126,6 @@ int main(int argc, char** argv)
                 g.statistics().backtrackingChecks, g.statistics().quickChecks, g.statistics().choicePoints,
                 g.statistics().inconsistentChoices);
     std::fflush(stdout);
-    printModelCheckStats();
+    printModelCheckStatistics(std::cout, &checker);
     return 0;
 }
