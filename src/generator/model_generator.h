@@ -160,6 +160,8 @@ private:
     void FailOnUnfoundedSet(const GINTERPRET& I);
     ostrel::generator::Reason UnfoundedSetReason(const GINTERPRET& I, std::uint32_t& witness,
                                                  std::uint32_t& entryLevel);
+    // Builds the index from atoms to the checker's rules with them in the head.
+    void IndexRuleHeads();
     bool CallModelChecker(GINTERPRET& I);
     bool ForwardPartialCheck(GINTERPRET& I);
     bool BacktrackingCheck(GINTERPRET& I);
@@ -185,6 +187,9 @@ private:
     [[noreturn]] void VerifyUndoFailure() const;
     [[noreturn]] void VerifyBackjumpFailure() const;
     [[noreturn]] void VerifyRejectionFailure() const;
+#ifdef OSTREL_CHECKED
+    [[noreturn]] void VerifyUnfoundedRulesFailure() const;
+#endif
     // The level that failed rests on the levels of the last conflict, or
     // (its reason not known, or an answer set found below it) on every
     // level up to the current one.
@@ -256,6 +261,10 @@ private:
     unsigned unfoundedWitness = 0;
     std::vector<std::uint32_t> unfoundedSetRules; // indices into *rules
     // Scratch of the reason of an unfounded set.
-    std::vector<std::uint32_t> blockerAtoms_, blockerEnds_, reasonAtoms_;
+    std::vector<std::uint32_t> blockerAtoms_, blockerEnds_, reasonAtoms_, candidateRules_;
+    // The checker's rules (indices into *rules) with atom a in the head:
+    // headRules_[headRuleStart_[a] .. headRuleStart_[a + 1]), ascending;
+    // built when a reason first needs it.
+    std::vector<std::uint32_t> headRuleStart_, headRules_;
     unsigned lastCheckLevel = 0, lastCandidateLevel = 0;
 };

@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <tuple>
 
@@ -733,20 +734,42 @@ Reason MODEL_GENERATOR::UnfoundedSetReason(const GINTERPRET& I, std::uint32_t& w
         !checker.checkUnfoundedSet || !checker.recheckUnfoundedSet || !checker.unfoundedSetBlockers)
         return Reason::unknown();
     const unsigned char* U = unfoundedSet.data();
+    // The members of U (a sparse set of bytes 0 or 1), the witness among
+    // them, and, when the quick check has not collected them yet, the rules
+    // with a head atom in U: the list the first quick check collects, found
+    // through the index of heads instead of a pass over every rule.
+    if (headRuleStart_.empty())
+        IndexRuleHeads();
+    const bool collect = unfoundedSetRules.empty();
+    candidateRules_.clear();
     OldestEntry oldestWitness;
-    for (std::uint32_t a = unfoundedWitness; a < prog.atomCount; ++a)
-        if (U[a] && I.isTrueOrMBT(a))
+    for (const unsigned char *at = U, *end = U + prog.atomCount;
+         (at = static_cast<const unsigned char*>(std::memchr(at, 1, end - at))) != nullptr; ++at) {
+        const auto a = static_cast<std::uint32_t>(at - U);
+        if (a >= unfoundedWitness && I.isTrueOrMBT(a))
             oldestWitness.offer(a, core.levelOf(a));
+        if (collect)
+            candidateRules_.insert(candidateRules_.end(), headRules_.begin() + headRuleStart_[a],
+                                   headRules_.begin() + headRuleStart_[a + 1]);
+    }
     if (oldestWitness.atom == ReasonTrail::none)
         return Reason::unknown();
-    // The rules a re-check reads: those the quick check collected, or all
-    // with a head atom in U (the same list the first quick check collects).
-    if (unfoundedSetRules.empty() && !checker.checkUnfoundedSet(U, I, rules, &unfoundedSetRules)) {
-        unfoundedSetRules.clear();
-        return Reason::unknown();
+    if (collect) {
+        std::sort(candidateRules_.begin(), candidateRules_.end());
+        candidateRules_.erase(std::unique(candidateRules_.begin(), candidateRules_.end()),
+                              candidateRules_.end());
     }
-    if (!checker.unfoundedSetBlockers(U, I, rules, unfoundedSetRules, blockerAtoms_, blockerEnds_))
+    const std::vector<std::uint32_t>& listed = collect ? candidateRules_ : unfoundedSetRules;
+    if (!checker.unfoundedSetBlockers(U, I, rules, listed, blockerAtoms_, blockerEnds_))
         return Reason::unknown();
+    if (collect) {
+#ifdef OSTREL_CHECKED
+        std::vector<std::uint32_t> scanned;
+        if (!checker.checkUnfoundedSet(U, I, rules, &scanned) || scanned != candidateRules_)
+            VerifyUnfoundedRulesFailure();
+#endif
+        unfoundedSetRules.swap(candidateRules_);
+    }
     reasonAtoms_.clear();
     reasonAtoms_.push_back(core.chosenAt(0));
     std::uint32_t from = 0;
@@ -766,6 +789,21 @@ Reason MODEL_GENERATOR::UnfoundedSetReason(const GINTERPRET& I, std::uint32_t& w
     for (const std::uint32_t a : reasonAtoms_)
         entryLevel = std::max(entryLevel, core.levelOf(a));
     return core.atomsReason(reasonAtoms_);
+}
+
+void MODEL_GENERATOR::IndexRuleHeads()
+{
+    headRuleStart_.assign(prog.atomCount + 1, 0);
+    for (std::uint32_t r = 0; r < rules->size(); ++r)
+        for (const std::uint32_t h : rules->head(r))
+            ++headRuleStart_[h + 1];
+    for (std::uint32_t a = 0; a < prog.atomCount; ++a)
+        headRuleStart_[a + 1] += headRuleStart_[a];
+    headRules_.assign(headRuleStart_[prog.atomCount], 0);
+    std::vector<std::uint32_t> fill(headRuleStart_.begin(), headRuleStart_.end() - 1);
+    for (std::uint32_t r = 0; r < rules->size(); ++r)
+        for (const std::uint32_t h : rules->head(r))
+            headRules_[fill[h]++] = r;
 }
 
 void MODEL_GENERATOR::ModelFound(GINTERPRET& I)
@@ -855,6 +893,15 @@ void MODEL_GENERATOR::VerifyRejectionFailure() const
                  verifyTarget_);
     std::abort();
 }
+
+#ifdef OSTREL_CHECKED
+void MODEL_GENERATOR::VerifyUnfoundedRulesFailure() const
+{
+    std::fprintf(stderr, "search check failed: the rules with a head atom in the unfounded set differ from a "
+                         "pass over every rule\n");
+    std::abort();
+}
+#endif
 
 void MODEL_GENERATOR::VerifyUndoFailure() const
 {
