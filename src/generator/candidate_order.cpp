@@ -63,10 +63,12 @@ bool CandidateOrder::nearlyUnitConstraint(std::uint32_t c) const
     return s.satisfied == 0 && s.undefinedPositive + s.undefinedNegative == 2;
 }
 
-void CandidateOrder::reset(const CandidateSet& candidates, bool enabled, const KeyedOrder& order)
+void CandidateOrder::reset(const CandidateSet& candidates, bool enabled, bool entries,
+                           const KeyedOrder& order)
 {
     release();
     enabled_ = enabled;
+    entries_ = enabled && entries;
     if (!enabled)
         return;
     keyed = order;
@@ -108,10 +110,12 @@ void CandidateOrder::reset(const CandidateSet& candidates, bool enabled, const K
     constraintStamp_.assign(K.size(), 0);
     atomStamp_.assign(n, 0);
     stamp_ = 1;
-    queued_.assign(n, 0);
-    isUnstable_.assign(n, 0);
-    borrower_.assign(n, none);
-    outcome_.assign(n, Outcome{});
+    if (entries_) {
+        queued_.assign(n, 0);
+        isUnstable_.assign(n, 0);
+        borrower_.assign(n, none);
+        outcome_.assign(n, Outcome{});
+    }
     for (std::uint32_t a = 0; a < n; ++a) {
         rescore(a, candidates);
         if (candidates.positive(a) || candidates.negative(a))
@@ -120,9 +124,25 @@ void CandidateOrder::reset(const CandidateSet& candidates, bool enabled, const K
     undoSeen_ = core.undo().size();
 }
 
+void CandidateOrder::stopEntries()
+{
+    entries_ = false;
+    ordered_.clear();
+    std::vector<Entry>().swap(pool_);
+    std::vector<std::uint32_t>().swap(free_);
+    std::vector<Outcome>().swap(outcome_);
+    std::vector<std::uint32_t>().swap(dropped_);
+    std::vector<std::uint32_t>().swap(queue_);
+    std::vector<unsigned char>().swap(queued_);
+    std::vector<std::uint32_t>().swap(unstable_);
+    std::vector<unsigned char>().swap(isUnstable_);
+    std::vector<std::uint32_t>().swap(borrower_);
+}
+
 void CandidateOrder::release()
 {
     enabled_ = false;
+    entries_ = false;
     ordered_.clear();
     std::vector<Entry>().swap(pool_);
     std::vector<std::uint32_t>().swap(free_);
@@ -298,11 +318,12 @@ void CandidateOrder::catchUp(const CandidateSet& candidates)
     for (const std::uint32_t a : touched_)
         rescore(a, candidates);
     touched_.clear();
-    for (const std::uint32_t a : dropped_) {
-        push(a);
-        if (borrower_[a] != none)
-            push(borrower_[a]);
-    }
+    if (entries_)
+        for (const std::uint32_t a : dropped_) {
+            push(a);
+            if (borrower_[a] != none)
+                push(borrower_[a]);
+        }
     dropped_.clear();
     std::size_t kept = 0;
     for (const std::uint32_t a : unstable_)
@@ -360,7 +381,7 @@ void CandidateOrder::reaching(std::uint32_t threshold, std::vector<std::uint32_t
 
 void CandidateOrder::push(std::uint32_t a)
 {
-    if (queued_[a])
+    if (!entries_ || queued_[a])
         return;
     queued_[a] = 1;
     queue_.push_back(a);

@@ -50,16 +50,19 @@ public:
     CandidateOrder(const GroundProgram& program, const OccurrenceLists& lists, const PropagationCore& core,
                    const GeneratorOptions& options);
 
-    // At the start of a search (every candidate to evaluate; `enabled`
-    // only where the caller can serve it) and at the end of a run.
-    void reset(const CandidateSet& candidates, bool enabled, const KeyedOrder& order);
+    // At the start of a search (`enabled`: the scores are kept; `entries`:
+    // the entries too, every candidate to evaluate) and at the end of a run.
+    void reset(const CandidateSet& candidates, bool enabled, bool entries, const KeyedOrder& order);
     void release();
     bool enabled() const { return enabled_; }
+    bool entriesKept() const { return entries_; }
+    // The entries are dropped for the rest of the run; the scores stay.
+    void stopEntries();
 
     // Logs the flags the candidate set changed and the records the memo
     // dropped (atom of each).
     std::vector<std::uint32_t>* flagLog() { return enabled_ ? &flagChanges_ : nullptr; }
-    std::vector<std::uint32_t>* dropLog() { return enabled_ ? &dropped_ : nullptr; }
+    std::vector<std::uint32_t>* dropLog() { return entries_ ? &dropped_ : nullptr; }
 
     // Catches up with the rule counters changed since the last call and
     // the logs: the score sums are exact afterwards, and every atom whose
@@ -137,7 +140,7 @@ private:
     const OccurrenceLists& lists;
     const PropagationCore& core;
     const GeneratorOptions& opts;
-    bool enabled_ = false;
+    bool enabled_ = false, entries_ = false;
     KeyedOrder keyed;
 
     // Nearly-unit rules and constraints as counted, and per atom the

@@ -50,10 +50,10 @@ void LookaheadHeuristic::startSearch(const GINTERPRET& I)
     keptKeys.clear();
     if (memo.enabled() && keyedOrder.complete && opts.complPT)
         keptKeys.resize(static_cast<std::size_t>(prog.atomCount) * 3);
-    // The kept order compares entries by their values alone and takes the
-    // records from the memo.
-    orderLevels = orderFailures = 0;
-    order.reset(candidates, opts.keepOrder && candidates.enabled() && !keptKeys.empty(), keyedOrder);
+    orderCalls = orderLevels = orderFailures = orderEvaluated = orderEntries = 0;
+    // The kept entries compare by their values alone and take their records
+    // from the memo; the kept scores need only the kept candidate set.
+    order.reset(candidates, opts.keepOrder && candidates.enabled(), !keptKeys.empty(), keyedOrder);
     candidates.logFlagChanges(order.flagLog());
     memo.logDrops(order.dropLog());
 }
@@ -218,33 +218,49 @@ bool HeuristicPT::createPTs()
     // order, one with a higher threshold looks ahead on the candidates
     // whose kept score reaches it, in atom order, as the round would.
     bool firstRoundDone = false;
-    if (useKept && g.order.enabled() && !g.memo.enabled())
-        g.stopOrder();
+    if (useKept && g.order.enabled()) {
+        if (g.order.entriesKept() && !g.memo.enabled())
+            g.stopKeptEntries();
+        // The entries do not pay where most levels taken from them fail a
+        // lookahead (each is scanned anyway after the kept evaluation),
+        // where they are evaluated again at every level, or where few levels
+        // take them (keeping them follows every record the memo drops): they
+        // stop, and the kept scores with them (alone, those cost about what
+        // they save there).
+        ++g.orderCalls;
+        if (g.order.entriesKept() && ((g.orderCalls >= 64 && g.orderLevels * 16 < g.orderCalls) ||
+                                      (g.orderLevels >= 16 && (g.orderFailures * 2 > g.orderLevels ||
+                                                               g.orderEvaluated > g.orderEntries))))
+            g.stopKeptEntries(true);
+    }
     if (useKept && g.order.enabled()) {
         kept.sync(I);
-        g.memo.catchUp(I);
+        if (g.order.entriesKept())
+            g.memo.catchUp(I);
         g.order.catchUp(kept);
         // Where the threshold differs from the kept evaluation's, the
         // cheaper of the two: looking ahead on the candidates that reach it,
         // or moving the kept evaluation to it (the candidates between the
-        // two thresholds are evaluated again).
-        const std::uint32_t threshold = g.order.threshold(level), keptAt = g.order.keptThreshold();
-        const std::size_t reaching = g.order.countBetween(threshold, UINT32_MAX),
-                          between =
-                              g.order.countBetween(std::min(threshold, keptAt), std::max(threshold, keptAt));
-        // (a threshold of 0 also takes the atoms a failed lookahead makes
-        // candidates, which no kept score lists: always from the order)
-        if (threshold != keptAt && (threshold == 0 || between < reaching))
-            g.order.rekey(threshold);
-        if (threshold == g.order.keptThreshold()) {
+        // two thresholds are evaluated again).  (A threshold of 0 also takes
+        // the atoms a failed lookahead makes candidates, which no kept score
+        // lists: from the order, or by the scan.)
+        const std::uint32_t threshold = g.order.threshold(level);
+        bool fromOrder = false;
+        if (g.order.entriesKept()) {
+            const std::uint32_t keptAt = g.order.keptThreshold();
+            const std::size_t reaching = g.order.countBetween(threshold, UINT32_MAX),
+                              between = g.order.countBetween(std::min(threshold, keptAt),
+                                                             std::max(threshold, keptAt));
+            if (threshold != keptAt && (threshold == 0 || between < reaching))
+                g.order.rekey(threshold);
+            fromOrder = threshold == g.order.keptThreshold();
+        }
+        if (fromOrder) {
             ++g.orderLevels;
             if (createPTsInOrder())
                 return true;
-            // Where most levels fail a lookahead, each is scanned anyway
-            // after the kept evaluation: the order stops for the run.
-            if (++g.orderFailures * 2 > g.orderLevels && g.orderLevels >= 64)
-                g.stopOrder();
-        } else {
+            ++g.orderFailures;
+        } else if (threshold > 0) {
 #ifdef OSTREL_CHECKED
             g.order.verifyScores(kept);
 #endif
@@ -383,8 +399,10 @@ bool HeuristicPT::createPTsInOrder()
     CandidateOrder& order = g.order;
     const unsigned lookaheads = g.stats.lookaheads, failed = g.stats.inconsistentLookaheads;
     g.deferFailures = true;
+    std::size_t evaluated = 0;
     while (!order.queueEmpty()) {
         const std::uint32_t a = order.popQueue();
+        ++evaluated;
         if (!evaluateInOrder(a)) {
             g.deferFailures = false;
             order.keepQueued(a);
@@ -395,8 +413,11 @@ bool HeuristicPT::createPTsInOrder()
     }
     g.deferFailures = false;
     // The records of the entries kept as they were would have been asked
-    // for again and found.
-    g.memo.creditHits(order.ordered().size());
+    // for again and found (about one entry per atom evaluated).
+    if (order.ordered().size() > evaluated)
+        g.memo.creditHits(order.ordered().size());
+    g.orderEvaluated += evaluated;
+    g.orderEntries += order.ordered().size();
 #ifdef OSTREL_CHECKED
     verifyOrder();
 #endif

@@ -88,12 +88,16 @@ private:
     // when that rule's body is true and it has exactly those two open head
     // atoms; CandidateOrder::none otherwise.
     std::uint32_t broughtAlong(std::uint32_t atom, const GINTERPRET& I) const;
-    // The kept order ends for the rest of the run (the memo stopped).
-    void stopOrder()
+    // The kept entries end for the rest of the run (the memo stopped, or
+    // they did not pay); the kept scores stay unless `all`.
+    void stopKeptEntries(bool all = false)
     {
-        order.release();
-        candidates.logFlagChanges(nullptr);
+        order.stopEntries();
         memo.logDrops(nullptr);
+        if (all) {
+            order.release();
+            candidates.logFlagChanges(nullptr);
+        }
     }
     // Marks an atom whose tried mark or score is about to be set, so that
     // ClearCandidateArrays resets only those.
@@ -141,8 +145,10 @@ private:
     // again from its start (the kept order only reads).
     bool deferFailures = false;
     std::vector<std::uint32_t> reachingAtoms; // scratch of createPTs
-    // Levels taken from the kept order, and those where a lookahead failed.
-    std::uint64_t orderLevels = 0, orderFailures = 0;
+    // Levels that kept the scores, those taken from the kept entries, those
+    // where a lookahead failed, and over the others the atoms evaluated
+    // again and the entries kept.
+    std::uint64_t orderCalls = 0, orderLevels = 0, orderFailures = 0, orderEvaluated = 0, orderEntries = 0;
 #ifdef OSTREL_CHECKED
     std::uint64_t orderVerified = 0;
 #endif

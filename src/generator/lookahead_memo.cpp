@@ -90,12 +90,27 @@ const PropagationCounts* LookaheadMemo::recorded(std::uint32_t record, const GIN
 void LookaheadMemo::ForgetLookaheadsAt(std::uint32_t atom)
 {
     auto& watchers = memoWatchers[atom];
+    if (dropLog) {
+        ForgetAndLog(watchers);
+        return;
+    }
+    for (auto [record, version] : watchers)
+        if (lookaheadMemo[record].version == version)
+            lookaheadMemo[record].valid = false;
+    watchers.clear();
+}
+
+// The same, logging the atom of each record dropped; apart, so that the
+// loop without the log stays a small leaf (it runs for every atom around
+// every change, most with no records).
+[[gnu::noinline]] void
+LookaheadMemo::ForgetAndLog(std::vector<std::pair<std::uint32_t, std::uint32_t>>& watchers)
+{
     for (auto [record, version] : watchers) {
         LookaheadRecord& m = lookaheadMemo[record];
         if (m.version == version && m.valid) {
             m.valid = false;
-            if (dropLog)
-                dropLog->push_back(record / 3);
+            dropLog->push_back(record / 3);
         }
     }
     watchers.clear();

@@ -68,6 +68,7 @@ private:
     void ForgetChangedLookaheads(const GINTERPRET& I, std::size_t trailFrom, std::size_t trailTo,
                                  std::size_t undoFrom, std::size_t undoTo);
     void ForgetLookaheadsAt(std::uint32_t atom);
+    void ForgetAndLog(std::vector<std::pair<std::uint32_t, std::uint32_t>>& watchers);
     void ForgetLookaheadsAround(std::uint32_t atom);
 
     struct LookaheadRecord {

@@ -871,6 +871,7 @@ TEST(Search, KeptOrderChoosesAsAScan)
             };
             const Collected kept = run(true), scanned = run(false);
             ASSERT_EQ(kept.models, scanned.models) << what << ", " << name << "\n" << show(p);
+            ASSERT_EQ(kept.costs, scanned.costs) << what << ", " << name << "\n" << show(p);
             const SearchStatistics &a = kept.stats, &b = scanned.stats;
             ASSERT_EQ(std::tie(a.choicePoints, a.internalChoicePoints, a.inconsistentChoices,
                                a.pruningLookaheads, a.candidates),
@@ -880,11 +881,14 @@ TEST(Search, KeptOrderChoosesAsAScan)
                 << show(p);
         }
     };
+    // (with weak constraints or aggregates no records are kept: only the
+    // kept scores serve)
     std::mt19937 rng;
-    const RandomShape shapes[] = {{14, 24, 3, 0, 0, 3}, {20, 30, 4, 0, 0, 2}, {24, 30, 0, 0, 0, 2}};
-    for (unsigned seed = 0; seed < 240; ++seed) {
+    const RandomShape shapes[] = {{14, 24, 3, 0, 0, 3}, {20, 30, 4, 0, 0, 2}, {24, 30, 0, 0, 0, 2},
+                                  {10, 16, 2, 3, 0, 2}, {10, 14, 1, 0, 2, 2}};
+    for (unsigned seed = 0; seed < 300; ++seed) {
         rng.seed(seed);
-        compare(randomProgram(rng, shapes[seed % 3]), "seed " + std::to_string(seed), 0);
+        compare(randomProgram(rng, shapes[seed % 5]), "seed " + std::to_string(seed), 0);
     }
     // Chains and rings of two-atom heads with rules and constraints over
     // them: a(i) v a(j).  b(i) :- a(i), not a(k).  :- a(i), a(j).
