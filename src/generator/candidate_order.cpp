@@ -52,15 +52,38 @@ CandidateOrder::CandidateOrder(const GroundProgram& program, const OccurrenceLis
 
 bool CandidateOrder::nearlyUnitRule(std::uint32_t r) const
 {
-    const RuleState& s = core.ruleState(r);
-    return s.satisfied == 0 &&
-           s.undefinedHead + s.undefinedPositive + s.undefinedNegative - s.mustBeTruePositive == 2;
+    return nearlyUnit(core.ruleState(r));
 }
 
 bool CandidateOrder::nearlyUnitConstraint(std::uint32_t c) const
 {
-    const ClauseState& s = core.constraintState(c);
-    return s.satisfied == 0 && s.undefinedPositive + s.undefinedNegative == 2;
+    return nearlyUnit(core.constraintState(c));
+}
+
+// A nearly-unit rule counts for the negative literals of its head atoms and
+// of its atoms under "not", and for the positive literals of its positive
+// body atoms; a constraint for the positive and the negative literals of
+// its atoms.
+void CandidateOrder::countRule(std::uint32_t r, std::uint32_t d, bool touchAtoms)
+{
+    const auto& R = prog.rules;
+    for (std::uint32_t i = R.start[r]; i < R.start[r + 1]; ++i) {
+        const std::uint32_t a = R.lits[i];
+        (i >= R.pos[r] && i < R.neg[r] ? positiveCount_ : negativeCount_)[a] += d;
+        if (touchAtoms)
+            touch(a);
+    }
+}
+
+void CandidateOrder::countConstraint(std::uint32_t c, std::uint32_t d, bool touchAtoms)
+{
+    const auto& K = prog.constraints;
+    for (std::uint32_t i = K.start[c]; i < K.start[c + 1]; ++i) {
+        const std::uint32_t a = K.lits[i];
+        (i < K.neg[c] ? positiveCount_ : negativeCount_)[a] += d;
+        if (touchAtoms)
+            touch(a);
+    }
 }
 
 void CandidateOrder::reset(const CandidateSet& candidates, bool enabled, bool entries,
@@ -79,26 +102,16 @@ void CandidateOrder::reset(const CandidateSet& candidates, bool enabled, bool en
     constraintCounted_.assign(K.size(), 0);
     positiveCount_.assign(n, 0);
     negativeCount_.assign(n, 0);
-    for (std::uint32_t r = 0; r < R.size(); ++r) {
-        if (!nearlyUnitRule(r))
-            continue;
-        ruleCounted_[r] = 1;
-        for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i)
-            ++negativeCount_[R.lits[i]];
-        for (std::uint32_t i = R.pos[r]; i < R.neg[r]; ++i)
-            ++positiveCount_[R.lits[i]];
-        for (std::uint32_t i = R.neg[r]; i < R.start[r + 1]; ++i)
-            ++negativeCount_[R.lits[i]];
-    }
-    for (std::uint32_t c = 0; c < K.size(); ++c) {
-        if (!nearlyUnitConstraint(c))
-            continue;
-        constraintCounted_[c] = 1;
-        for (std::uint32_t i = K.start[c]; i < K.neg[c]; ++i)
-            ++positiveCount_[K.lits[i]];
-        for (std::uint32_t i = K.neg[c]; i < K.start[c + 1]; ++i)
-            ++negativeCount_[K.lits[i]];
-    }
+    for (std::uint32_t r = 0; r < R.size(); ++r)
+        if (nearlyUnitRule(r)) {
+            ruleCounted_[r] = 1;
+            countRule(r, 1, false);
+        }
+    for (std::uint32_t c = 0; c < K.size(); ++c)
+        if (nearlyUnitConstraint(c)) {
+            constraintCounted_[c] = 1;
+            countConstraint(c, 1, false);
+        }
     score_.assign(n, 0);
     scoredFlags_.assign(n, 0);
     share_.assign(n, 0);
@@ -270,42 +283,20 @@ void CandidateOrder::rescore(std::uint32_t a, const CandidateSet& candidates)
 
 void CandidateOrder::catchUp(const CandidateSet& candidates)
 {
-    const auto& R = prog.rules;
-    const auto& K = prog.constraints;
     readUndo(undoSeen_, core.undo().size());
     undoSeen_ = core.undo().size();
     for (const std::uint32_t r : pendingRules_) {
         const unsigned char now = nearlyUnitRule(r);
-        if (now == ruleCounted_[r])
-            continue;
-        ruleCounted_[r] = now;
-        const std::uint32_t d = now ? 1u : static_cast<std::uint32_t>(-1);
-        for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i) {
-            negativeCount_[R.lits[i]] += d;
-            touch(R.lits[i]);
-        }
-        for (std::uint32_t i = R.pos[r]; i < R.neg[r]; ++i) {
-            positiveCount_[R.lits[i]] += d;
-            touch(R.lits[i]);
-        }
-        for (std::uint32_t i = R.neg[r]; i < R.start[r + 1]; ++i) {
-            negativeCount_[R.lits[i]] += d;
-            touch(R.lits[i]);
+        if (now != ruleCounted_[r]) {
+            ruleCounted_[r] = now;
+            countRule(r, now ? 1u : static_cast<std::uint32_t>(-1), true);
         }
     }
     for (const std::uint32_t c : pendingConstraints_) {
         const unsigned char now = nearlyUnitConstraint(c);
-        if (now == constraintCounted_[c])
-            continue;
-        constraintCounted_[c] = now;
-        const std::uint32_t d = now ? 1u : static_cast<std::uint32_t>(-1);
-        for (std::uint32_t i = K.start[c]; i < K.neg[c]; ++i) {
-            positiveCount_[K.lits[i]] += d;
-            touch(K.lits[i]);
-        }
-        for (std::uint32_t i = K.neg[c]; i < K.start[c + 1]; ++i) {
-            negativeCount_[K.lits[i]] += d;
-            touch(K.lits[i]);
+        if (now != constraintCounted_[c]) {
+            constraintCounted_[c] = now;
+            countConstraint(c, now ? 1u : static_cast<std::uint32_t>(-1), true);
         }
     }
     pendingRules_.clear();
@@ -342,16 +333,7 @@ void CandidateOrder::catchUp(const CandidateSet& candidates)
 
 std::uint32_t CandidateOrder::threshold(unsigned level)
 {
-    const std::uint32_t total = static_cast<std::uint32_t>(total_),
-                        scored = static_cast<std::uint32_t>(scored_);
-    std::uint32_t t;
-    if (scored == 0 || level == 1)
-        t = 0;
-    else if (total > 0 && total < scored)
-        t = 1;
-    else
-        t = total / scored;
-    return t;
+    return averageScore(static_cast<std::uint32_t>(total_), static_cast<std::uint32_t>(scored_), level);
 }
 
 std::size_t CandidateOrder::countBetween(std::uint32_t low, std::uint32_t high) const

@@ -24,6 +24,18 @@ namespace ostrel::generator {
 class PropagationCore;
 class CandidateSet;
 
+// The score a candidate must reach to be looked ahead on: the average of
+// the candidates' scores (`total` over `scored` shares), at least 1 where
+// some candidate scores; every candidate at `level` 1.
+inline std::uint32_t averageScore(std::uint32_t total, std::uint32_t scored, unsigned level)
+{
+    if (scored == 0 || level == 1)
+        return 0;
+    if (total > 0 && total < scored)
+        return 1;
+    return total / scored;
+}
+
 class CandidateOrder {
 public:
     static constexpr std::uint32_t none = UINT32_MAX;
@@ -125,6 +137,11 @@ public:
 private:
     bool nearlyUnitRule(std::uint32_t r) const;
     bool nearlyUnitConstraint(std::uint32_t c) const;
+    // Adds d (1 or -1 as an unsigned) to the counts of the atoms of rule r
+    // or constraint c; `touchAtoms`: their scores are computed again at the
+    // catch-up.
+    void countRule(std::uint32_t r, std::uint32_t d, bool touchAtoms);
+    void countConstraint(std::uint32_t c, std::uint32_t d, bool touchAtoms);
     void markRule(std::uint32_t r);
     void markConstraint(std::uint32_t c);
     void touch(std::uint32_t atom);

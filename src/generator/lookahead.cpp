@@ -191,15 +191,8 @@ bool HeuristicPT::createPTs()
     const std::uint32_t n = g.prog.atomCount;
     size = 0;
     bool choicePointPending = true;
-    auto nearlyUnitRule = [&](std::uint32_t r) {
-        const RuleState& s = g.core.ruleState(r);
-        return s.satisfied == 0 &&
-               s.undefinedHead + s.undefinedPositive + s.undefinedNegative - s.mustBeTruePositive == 2;
-    };
-    auto nearlyUnitConstraint = [&](std::uint32_t c) {
-        const ClauseState& s = g.core.constraintState(c);
-        return s.satisfied == 0 && s.undefinedPositive + s.undefinedNegative == 2;
-    };
+    auto nearlyUnitRule = [&](std::uint32_t r) { return nearlyUnit(g.core.ruleState(r)); };
+    auto nearlyUnitConstraint = [&](std::uint32_t c) { return nearlyUnit(g.core.constraintState(c)); };
     // The atoms to visit, in atom order: the kept candidate set, caught up
     // with every change before it is read, or every atom.
     CandidateSet& kept = g.candidates;
@@ -345,13 +338,7 @@ bool HeuristicPT::createPTs()
                 ++scored;
             }
         }
-        std::uint32_t threshold;
-        if (scored == 0 || level == 1)
-            threshold = 0;
-        else if (total > 0 && total < scored)
-            threshold = 1;
-        else
-            threshold = total / scored;
+        const std::uint32_t threshold = averageScore(total, scored, level);
 
         // A failed lookahead propagates its complement at once, which may
         // add candidates further on or remove them: the kept set catches up

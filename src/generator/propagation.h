@@ -58,6 +58,19 @@ struct ClauseState {
     bool operator==(const ClauseState&) const = default;
 };
 
+// A rule or constraint one more assumption brings down to a single open
+// literal (what the lookahead's scores count): unsatisfied, with two open
+// literals (a rule's must-be-true body atoms not counted).
+inline bool nearlyUnit(const RuleState& s)
+{
+    return s.satisfied == 0 &&
+           s.undefinedHead + s.undefinedPositive + s.undefinedNegative - s.mustBeTruePositive == 2;
+}
+inline bool nearlyUnit(const ClauseState& s)
+{
+    return s.satisfied == 0 && s.undefinedPositive + s.undefinedNegative == 2;
+}
+
 // Sets the counters of clause c from I; true when c is violated (every
 // literal true).
 bool initClauseState(const GroundProgram::Clauses& clauses, std::uint32_t c, const GINTERPRET& I,
