@@ -498,14 +498,18 @@ GroundingOutcome groundProgram(Program& program, const Options& options, const P
 
 // The bounds of "-costbound=" scaled by 1000, one per weak-constraint level,
 // and the cost of the weak constraints the facts already violate.  A run
-// whose facts exceed the bound has no answer set.
+// whose facts exceed the bound has no answer set.  Every bound stays a bound:
+// one too large to scale is above any sum of weights (each below 2^31, fewer
+// than 2^32 of them) and keeps the largest value.
 Costs setUpCosts(const GroundProgram& ground, const Options& options)
 {
     const unsigned maxLevel = ground.maxLevel;
     Costs costs{COST(maxLevel, COST_NO_BOUND), COST(maxLevel, 0)};
-    for (std::size_t i = 0; i < options.costboundList.size() && i < maxLevel; ++i)
-        if (options.costboundList[i] != NO_COST_BOUND)
-            costs.costBound[i] = uint64_t(options.costboundList[i]) * 1000;
+    for (std::size_t i = 0; i < options.costboundList.size() && i < maxLevel; ++i) {
+        const uint64_t bound = options.costboundList[i];
+        if (bound != NO_COST_BOUND && bound <= COST_NO_BOUND / 1000)
+            costs.costBound[i] = bound * 1000;
+    }
     const GroundWeakConstraintList& violated = ground.violatedWeakConstraints;
     for (uint32_t w = 0; w < violated.size(); ++w) {
         const uint32_t level = static_cast<uint32_t>(violated.level[w].getInteger());
