@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "language/odbc.h"
+#include "representation/errors.h"
 #include "representation/text.h"
 
 namespace {
@@ -245,6 +246,16 @@ AnswerSetReply AnswerOutput::cautious(MODEL_GENERATOR* generator, const AtomsByP
     }
     // With no answer left the query has none: the search may stop.
     return someAnswerLeft ? AnswerSetReply::Continue : AnswerSetReply::Stop;
+}
+
+AnswerSetCallback stoppingWhenOutputLost(AnswerSetCallback callback)
+{
+    return [callback = std::move(callback)](MODEL_GENERATOR* generator, const AtomsByPredicate* facts,
+                                            GINTERPRET* search) {
+        const AnswerSetReply reply = callback(generator, facts, search);
+        endIfOutputLost();
+        return reply;
+    };
 }
 
 void AnswerOutput::printPendingVerdict(std::ostream& out) const

@@ -55,6 +55,11 @@ private:
     bool queryTuplesCollected = false;
 };
 
+// The callback of any reasoning mode or front-end, followed by a look at
+// standard output: when it could not be written the run ends there (status
+// 2) rather than searching on into a lost stream.
+AnswerSetCallback stoppingWhenOutputLost(AnswerSetCallback callback);
+
 // The answers of a non-ground query, one line each (the arguments of a
 // "#query" atom joined by ", "): first those among the facts, then the
 // ground "#query" atoms marked in the store.

@@ -10,7 +10,8 @@
 // phases here print what is due and call the exit routine.  All output goes
 // through std::cout and std::cerr.  Standard output is fully buffered (it is
 // not synchronised with C stdio) and flushed at the end of the process and
-// before standard input is read.
+// before standard input is read; a write that failed ends the run with
+// status 2, at the latest after the answer set that met it.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -278,6 +279,8 @@ FrontEnd hookUpFrontEnd(Program& program, const Options& options, AnswerOutput& 
         planning.hookUp(frontEnd);
         break;
     }
+    if (frontEnd.answerSetCallback)
+        frontEnd.answerSetCallback = stoppingWhenOutputLost(std::move(frontEnd.answerSetCallback));
     if (frontEnd.preGroundingHook)
         frontEnd.preGroundingHook(program);
     return frontEnd;
@@ -671,17 +674,17 @@ int main(int argc, char** argv)
     case OptionPassResult::Continue:
         break;
     case OptionPassResult::EndSuccess:
-        return 0;
+        exitImmediately(0);
     case OptionPassResult::EndBadOption:
-        return -1;
+        exitImmediately(-1);
     }
     setOutputSettings(options);
     printStartBanner(options);
     if (options.inputCount == 0 && !options.readStdin) {
         if (options.verbose)
-            return 0;
+            exitImmediately(0);
         print_usage(std::cerr, false, argv[0]);
-        return -1;
+        exitImmediately(-1);
     }
     refuseIncompatibleOptions(options);
 
@@ -727,8 +730,7 @@ int main(int argc, char** argv)
     if (options.depgraph) {
         testDEPGRAPH(program.inputRules, program.inputConstraints, ground.groundRules,
                      ground.groundConstraints);
-        std::cout.flush();
-        std::exit(0);
+        exitImmediately(0);
     }
     const int groundingStatus = grounding == GroundingOutcome::Error ? 1 : 0;
     if (options.instantiate) {

@@ -1,8 +1,10 @@
 // Process-ending error paths; see errors.h.
 #include "representation/errors.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <new>
 
@@ -22,9 +24,26 @@ void outOfMemory()
 void exitImmediately(int status)
 {
     std::cout.flush();
+    if (!std::cout) {
+        // The failed write is the last call that set errno, unless the
+        // failure happened earlier and something else failed since.
+        const int reason = errno;
+        std::cerr << "Error: could not write to standard output";
+        if (reason != 0)
+            std::cerr << " (" << std::strerror(reason) << ")";
+        std::cerr << ".\n";
+        if (status == 0)
+            status = OUTPUT_FAILURE_STATUS;
+    }
     std::cerr.flush();
     std::fflush(nullptr);
     std::exit(status);
+}
+
+void endIfOutputLost()
+{
+    if (!std::cout)
+        exitImmediately(OUTPUT_FAILURE_STATUS);
 }
 
 void internal_error(const char* tag)
