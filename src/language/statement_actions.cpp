@@ -119,7 +119,9 @@ void storeWeakConstraint(CONJUNCTION* body, WEIGHT_LEVEL* weightAndLevel)
                 report("A weight should be a number or a variable");
             else if (!level.isVariable() && !level.isInteger())
                 report("A level should be a number or a variable");
-            else if (weight.isNull() || (weight.isInteger() && weight.getInteger() < 0))
+            else if (weight.isNull())
+                report(weightLimitMessage());
+            else if (weight.isInteger() && weight.getInteger() < 0)
                 report("Weight must be a non-negative integer.");
             else if (level.isInteger() && level.getInteger() < 1)
                 report("Level must be a positive integer.");
