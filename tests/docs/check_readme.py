@@ -169,6 +169,8 @@ def main():
                         shown.pop()
                     replacements.append((command.output_start, len(command.output), shown))
                     continue
+                while actual and actual[-1] == "":
+                    actual.pop()
                 diff = difflib.unified_diff(command.output, actual, "README.md", "actual", lineterm="")
                 failures.append("README line %d: $ %s\n%s" % (command.line, command.text, "\n".join(diff)))
 
