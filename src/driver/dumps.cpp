@@ -82,7 +82,7 @@ void printMagicProgram(std::ostream& out, const Program& program)
 }
 
 void printInstantiation(std::ostream& out, const Program& program, const GroundProgram& ground,
-                        bool printFacts, unsigned groundAtomTotal)
+                        bool printFacts)
 {
     if (printFacts) {
         out << "% EDB facts:\n";
@@ -99,6 +99,6 @@ void printInstantiation(std::ostream& out, const Program& program, const GroundP
     printClauseList(out, ground.groundConstraints);
     printClauseList(out, ground.groundWeakConstraints);
     if (satlike)
-        for (uint32_t i = 0; i < groundAtomTotal; ++i)
+        for (uint32_t i = 0; i < ground.groundAtomCount; ++i)
             out << i << '\t' << groundAtomByIndex[i] << '\n';
 }

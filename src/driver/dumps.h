@@ -20,6 +20,6 @@ void printMagicProgram(std::ostream& out, const Program& program);
 
 // The ground program of "-instantiate": facts (unless "-nofacts"), derived
 // facts, the residual ground program and, under "-satlike" (the printers'
-// setting), the table of the `groundAtomTotal` ground-atom numbers.
+// setting), the table of the ground-atom numbers.
 void printInstantiation(std::ostream& out, const Program& program, const GroundProgram& ground,
-                        bool printFacts, unsigned groundAtomTotal);
+                        bool printFacts);

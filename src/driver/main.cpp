@@ -715,9 +715,9 @@ int main(int argc, char** argv)
     answers.setGroundFacts(&ground.interpretation.trueAtoms);
     printGroundDumps(std::cout, ground, options.dumpOptions);
     const Costs costs = setUpCosts(ground, options);
-    freezeGroundAtoms();
+    ground.groundAtomCount = freezeGroundAtoms();
     if (options.statsLevel != 0)
-        print_size_statistics(options, program, ground, groundAtomCount);
+        print_size_statistics(options, program, ground);
 
     // The runs that end with the ground program.
     if (options.depgraph) {
@@ -728,7 +728,7 @@ int main(int argc, char** argv)
     }
     const int groundingStatus = grounding == GroundingOutcome::Error ? 1 : 0;
     if (options.instantiate) {
-        printInstantiation(std::cout, program, ground, options.printFacts, groundAtomCount);
+        printInstantiation(std::cout, program, ground, options.printFacts);
         timers[Phase::BeforeGeneration].stop();
         if (options.statsLevel != 0)
             print_statistics(options, times, nullptr);

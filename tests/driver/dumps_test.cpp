@@ -41,7 +41,7 @@ TEST(Dumps, EmptyProgramKeepsTheShapeOfEveryListing)
     EXPECT_EQ(out.str(), "{}\n\n\n\n\n\n\n< {} , {} >\n");
 
     std::ostringstream instantiation;
-    printInstantiation(instantiation, program, ground, true, 0);
+    printInstantiation(instantiation, program, ground, true);
     EXPECT_EQ(instantiation.str(), "% EDB facts:\n\n\n\n");
 }
 
@@ -57,14 +57,14 @@ TEST(Dumps, FactsRulesAndGroundProgram)
     GATOM p = ground("p"), q = ground("q"), r = ground("r");
     groundProgram.groundRules.add(indices({p, q}), {}, indices({r}), true);
     groundProgram.groundConstraints.add(indices({p}), indices({q}));
-    const unsigned groundAtomTotal = groundAtomTable.size();
+    groundProgram.groundAtomCount = groundAtomTable.size();
 
     std::ostringstream edb;
     printProgramDumps(edb, program, DUMP_EDB);
     EXPECT_EQ(edb.str(), "{a b(1) }\n");
 
     std::ostringstream listing;
-    printInstantiation(listing, program, groundProgram, true, groundAtomTotal);
+    printInstantiation(listing, program, groundProgram, true);
     EXPECT_EQ(listing.str(), "% EDB facts:\na.\nb(1).\n"
                              "% Facts derived to be true in every answer set:\nc.\n"
                              "% Residual ground instantiation of the program:\n"
@@ -72,7 +72,7 @@ TEST(Dumps, FactsRulesAndGroundProgram)
 
     satlike = true;
     std::ostringstream numbered;
-    printInstantiation(numbered, program, groundProgram, false, groundAtomTotal);
+    printInstantiation(numbered, program, groundProgram, false);
     EXPECT_EQ(numbered.str(), "% Facts derived to be true in every answer set:\nc.\n"
                               "% Residual ground instantiation of the program:\n"
                               "0 v 1 :- not 2.\n:- 0, not 1.\n\n"
