@@ -69,12 +69,16 @@ bool endsWith(const char* name, const char* suffix)
     return n >= s && std::strcmp(name + n - s, suffix) == 0;
 }
 
-// The printers read their settings from the representation's text module.
-void setOutputSettings(const Options& options)
+// How the answers and listings are printed: the options' "-satlike" and
+// filters, and whether the program uses objects.
+OutputSettings outputSettings(const Options& options, const Program& program)
 {
-    satlike = options.satlike;
-    filterPredicates = options.filterPredicates;
-    pfilterPredicates = options.pfilterPredicates;
+    OutputSettings output;
+    output.satlike = options.satlike;
+    output.filterPredicates = options.filterPredicates;
+    output.pfilterPredicates = options.pfilterPredicates;
+    output.objectsUsed = program.objectsUsed;
+    return output;
 }
 
 void printStartBanner(const Options& options)
@@ -211,7 +215,7 @@ Program readProgram(int argc, char** argv, const Options& options, DiagnosisInpu
         std::cerr << "Aborting due to parser errors." << std::endl;
         finish_and_exit(1, options.waitForReturn);
     }
-    program.objectsUsed = objectsUsed = program.objects.size() > 1;
+    program.objectsUsed = program.objects.size() > 1;
     if (program.strictRulesUsed && !program.objectsUsed) {
         std::cerr << "Error: Strict rules used without objects." << std::endl;
         finish_and_exit(1, options.waitForReturn);
@@ -621,8 +625,9 @@ GeneratorOptions makeGeneratorOptions(const Options& options, const GroundProgra
 // then either the best model kept is printed ("-n=1") or a second run
 // enumerates the answer sets of optimal cost.
 [[noreturn]] void generateAnswerSets(const Program& program, GroundProgram& ground, const Options& options,
-                                     GeneratorOptions generatorOptions, const Costs& costs,
-                                     PhaseTimers& timers, const RunTimes& times, const AnswerOutput& answers)
+                                     const OutputSettings& output, GeneratorOptions generatorOptions,
+                                     const Costs& costs, PhaseTimers& timers, const RunTimes& times,
+                                     const AnswerOutput& answers)
 {
     timers[Phase::BeforeGeneration].stop();
     ostrel::generator::GroundProgram flat;
@@ -639,7 +644,7 @@ GeneratorOptions makeGeneratorOptions(const Options& options, const GroundProgra
             finish_and_exit(1, options.waitForReturn, &answers);
     };
     if (options.deterministic || options.wellFounded) {
-        generator.PrintWellFounded(options.wellFounded);
+        generator.PrintWellFounded(options.wellFounded, output);
     } else {
         generator.Run();
         endIfInvalidCriterion();
@@ -671,7 +676,6 @@ int main(int argc, char** argv)
     case OptionPassResult::EndBadOption:
         return -1;
     }
-    setOutputSettings(options);
     printStartBanner(options);
     if (options.inputCount == 0 && !options.readStdin) {
         if (options.verbose)
@@ -688,7 +692,8 @@ int main(int argc, char** argv)
     PlanningFrontEnd planning(options);
     DiagnosisInput diagnosis;
     Program program = readProgram(argc, argv, options, diagnosis, planning);
-    AnswerOutput answers(options, program);
+    const OutputSettings output = outputSettings(options, program);
+    AnswerOutput answers(options, program, output);
     FrontEnd frontEnd = hookUpFrontEnd(program, options, answers, diagnosis, planning);
     addConsistencyConstraints(program, options);
     prepareTheQuery(program, options);
@@ -700,7 +705,7 @@ int main(int argc, char** argv)
     // The rewritten program.
     const ProgramTraits traits = rewriteProgram(program, options, timers, answers);
     std::unique_ptr<RULES> rulesBeforeMagicSets = applyMagicSetsStep(program, options, traits);
-    printProgramDumps(std::cout, program, options.dumpOptions);
+    printProgramDumps(std::cout, program, options.dumpOptions, output);
 
     // The ground program.
     GroundProgram ground;
@@ -713,7 +718,7 @@ int main(int argc, char** argv)
         exitImmediately(1);
     timers[Phase::Instantiation].stop();
     answers.setGroundFacts(&ground.interpretation.trueAtoms);
-    printGroundDumps(std::cout, ground, options.dumpOptions);
+    printGroundDumps(std::cout, ground, options.dumpOptions, output);
     const Costs costs = setUpCosts(ground, options);
     ground.groundAtomCount = freezeGroundAtoms();
     if (options.statsLevel != 0)
@@ -722,13 +727,13 @@ int main(int argc, char** argv)
     // The runs that end with the ground program.
     if (options.depgraph) {
         testDEPGRAPH(program.inputRules, program.inputConstraints, ground.groundRules,
-                     ground.groundConstraints);
+                     ground.groundConstraints, output);
         std::cout.flush();
         std::exit(0);
     }
     const int groundingStatus = grounding == GroundingOutcome::Error ? 1 : 0;
     if (options.instantiate) {
-        printInstantiation(std::cout, program, ground, options.printFacts);
+        printInstantiation(std::cout, program, ground, options.printFacts, output);
         timers[Phase::BeforeGeneration].stop();
         if (options.statsLevel != 0)
             print_statistics(options, times, nullptr);
@@ -754,5 +759,6 @@ int main(int argc, char** argv)
     ModelChecker modelChecker;
     GeneratorOptions generatorOptions =
         makeGeneratorOptions(options, ground, program, traits, costs, frontEnd, headCycleFree, modelChecker);
-    generateAnswerSets(program, ground, options, std::move(generatorOptions), costs, timers, times, answers);
+    generateAnswerSets(program, ground, options, output, std::move(generatorOptions), costs, timers, times,
+                       answers);
 }

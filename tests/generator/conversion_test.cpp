@@ -42,7 +42,7 @@ std::string capture(MODEL_GENERATOR& g, bool wf)
 {
     std::ostringstream out;
     std::streambuf* old = std::cout.rdbuf(out.rdbuf());
-    g.PrintWellFounded(wf);
+    g.PrintWellFounded(wf, OutputSettings());
     std::cout.rdbuf(old);
     return out.str();
 }
