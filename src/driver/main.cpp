@@ -116,8 +116,8 @@ void endOnSqlRefusal(const SqlOutcome& outcome)
 }
 
 // Reads one input file with the reader its name asks for.
-void readInputFile(const Options& options, Program& program, DiagnosisInput& diagnosis, const char* name,
-                   FILE* file, PlanningFrontEnd& planning)
+void readInputFile(const Options& options, Program& program, DiagnosisInput& diagnosis, SqlProgramRecord& sql,
+                   const char* name, FILE* file, PlanningFrontEnd& planning)
 {
     if (endsWith(name, ".hyp") || endsWith(name, ".obs")) {
         // Diagnosis files are read whatever the front-end.
@@ -131,7 +131,7 @@ void readInputFile(const Options& options, Program& program, DiagnosisInput& dia
             std::cerr << "SQL frontend not selected." << std::endl;
             exitImmediately(1);
         }
-        endOnSqlRefusal(readSqlFile(file));
+        endOnSqlRefusal(readSqlFile(file, sql));
     } else if (endsWith(name, ".plan")) {
         if (options.frontend != FRONTEND_PLANNING_C && options.frontend != FRONTEND_PLANNING_K) {
             std::cerr << "No planning frontend selected." << std::endl;
@@ -169,7 +169,7 @@ FILE* openInput(const char* name)
 // error, so the run stops after all inputs have been read.  Hypothesis and
 // observation files go to `diagnosis`.
 Program readProgram(int argc, char** argv, const Options& options, DiagnosisInput& diagnosis,
-                    PlanningFrontEnd& planning)
+                    SqlProgramRecord& sql, PlanningFrontEnd& planning)
 {
     Program program;
     program.maxInt = options.maxInt;
@@ -192,7 +192,7 @@ Program readProgram(int argc, char** argv, const Options& options, DiagnosisInpu
         if (options.verbose)
             std::cout << "Reading \"" << name << "\"\n";
         inputLineNumber = 1;
-        readInputFile(options, program, diagnosis, name, file, planning);
+        readInputFile(options, program, diagnosis, sql, name, file, planning);
         std::fclose(file);
         if (options.verbose)
             std::cout << '\n';
@@ -246,7 +246,8 @@ void encodeDiagnosisProblem(Program& program, const Options& options, const Diag
 // The callbacks of the reasoning mode; the front-ends also rewrite the
 // program or translate their problem here.
 FrontEnd hookUpFrontEnd(Program& program, const Options& options, AnswerOutput& answers,
-                        const DiagnosisInput& diagnosis, PlanningFrontEnd& planning)
+                        const DiagnosisInput& diagnosis, const SqlProgramRecord& sql,
+                        PlanningFrontEnd& planning)
 {
     FrontEnd frontEnd;
     switch (options.frontend) {
@@ -275,7 +276,7 @@ FrontEnd hookUpFrontEnd(Program& program, const Options& options, AnswerOutput& 
         break;
     case FRONTEND_SQL:
         // The result table is printed without a callback.
-        endOnSqlRefusal(checkSqlViews(program.inputRules));
+        endOnSqlRefusal(checkSqlViews(sql, program.inputRules));
         break;
     case FRONTEND_PLANNING_C:
     case FRONTEND_PLANNING_K:
@@ -539,15 +540,16 @@ bool pretestHeadCycleFreeness(const Program& program, const GroundProgram& groun
 // candidate: it is an answer set unless a residual constraint without
 // positive literals is violated by it.
 [[noreturn]] void answerWithoutGenerator(const Program& program, const GroundProgram& ground,
-                                         const Options& options, const Costs& costs, PhaseTimers& timers,
-                                         const RunTimes& times, FrontEnd& frontEnd, AnswerOutput& answers)
+                                         const SqlProgramRecord& sql, const Options& options,
+                                         const Costs& costs, PhaseTimers& timers, const RunTimes& times,
+                                         FrontEnd& frontEnd, AnswerOutput& answers)
 {
     for (uint32_t c = 0; c < ground.groundConstraints.size(); ++c)
         if (ground.groundConstraints.positive(c).empty())
             finish_and_exit(0, options.waitForReturn, &answers);
     timers[Phase::BeforeGeneration].stop();
     if (options.frontend == FRONTEND_SQL)
-        printSqlResult(ground.interpretation.trueAtoms, std::cout);
+        printSqlResult(sql, ground.interpretation.trueAtoms, std::cout);
     else if (options.frontend != FRONTEND_PLAIN && frontEnd.answerSetCallback)
         frontEnd.answerSetCallback(nullptr, &ground.interpretation.trueAtoms, nullptr);
     if (options.frontend == FRONTEND_PLAIN) {
@@ -691,10 +693,11 @@ int main(int argc, char** argv)
     timers[Phase::Parsing].start();
     PlanningFrontEnd planning(options);
     DiagnosisInput diagnosis;
-    Program program = readProgram(argc, argv, options, diagnosis, planning);
+    SqlProgramRecord sql;
+    Program program = readProgram(argc, argv, options, diagnosis, sql, planning);
     const OutputSettings output = outputSettings(options, program);
     AnswerOutput answers(options, program, output);
-    FrontEnd frontEnd = hookUpFrontEnd(program, options, answers, diagnosis, planning);
+    FrontEnd frontEnd = hookUpFrontEnd(program, options, answers, diagnosis, sql, planning);
     addConsistencyConstraints(program, options);
     prepareTheQuery(program, options);
     if (program.objectsUsed)
@@ -755,7 +758,7 @@ int main(int argc, char** argv)
     }
     const bool headCycleFree = pretestHeadCycleFreeness(program, ground);
     if (ground.groundRules.empty() && !options.wellFounded)
-        answerWithoutGenerator(program, ground, options, costs, timers, times, frontEnd, answers);
+        answerWithoutGenerator(program, ground, sql, options, costs, timers, times, frontEnd, answers);
     ModelChecker modelChecker;
     GeneratorOptions generatorOptions =
         makeGeneratorOptions(options, ground, program, traits, costs, frontEnd, headCycleFree, modelChecker);
