@@ -9,8 +9,14 @@
 //                  facts already violate, the highest cost level, the
 //                  grounder's interpretation (true and undefined atoms), and
 //                  the number of ground atoms once the table is frozen
-// The driver owns one of each and hands them from phase to phase; only the
-// interning tables of names, terms and ground atoms are program-wide.
+// The driver owns one of each and hands them from phase to phase.
+//
+// Program-wide, by design, are only the interning tables, which every phase
+// reads and which live as long as the process: the names and terms
+// (term.h), the predicate table (atom.h), the ground atoms and their freeze
+// (gatom.h), the ground aggregate sets and functions (aggregate.h) and the
+// registry of built-ins (builtin.h).  Everything else a phase makes or reads
+// passes through calls.
 #ifndef OSTREL_REPRESENTATION_PROGRAM_H
 #define OSTREL_REPRESENTATION_PROGRAM_H
 
