@@ -84,13 +84,13 @@ TEST(GroundSplit, StepRulesAreLinkedWhereTheirBodiesClash)
                  // time 0: in no step
                  rule(atom("p", 0), {negative(atom("q", 0))})};
     internSpecialAtoms();
-    groundAtomCount = groundAtomTable.size();
     PlanningSettings settings;
     settings.planLength = 1;
     settings.planMode = PLAN_SECURE;
     GCONSTRAINTS constraints;
     ::testing::internal::CaptureStderr();
-    GroundPlanning ground = planPostGroundingHook(problem, settings, rules, constraints);
+    GroundPlanning ground =
+        planPostGroundingHook(problem, settings, groundAtomTable.size(), rules, constraints);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 
     EXPECT_TRUE(ground.fluentAtoms[atom("-f", 0).getIndex()]);
@@ -112,14 +112,14 @@ TEST(GroundSplit, ACycleThroughNegationAmongCompatibleRulesIsWarnedAbout)
     declareFluents(problem, "p. q.");
     GRULES rules{rule(atom("p", 1), {negative(atom("q", 1))}), rule(atom("q", 1), {negative(atom("p", 1))})};
     internSpecialAtoms();
-    groundAtomCount = groundAtomTable.size();
     PlanningSettings settings;
     settings.planLength = 1;
     GCONSTRAINTS constraints;
     for (int mode : {int(PLAN_SECURE), int(PLAN_INTERACTIVE), 0, int(PLAN_OPTIMISTIC)}) {
         settings.planMode = mode;
         ::testing::internal::CaptureStderr();
-        GroundPlanning ground = planPostGroundingHook(problem, settings, rules, constraints);
+        GroundPlanning ground =
+            planPostGroundingHook(problem, settings, groundAtomTable.size(), rules, constraints);
         const bool tested = mode == PLAN_SECURE || mode == PLAN_INTERACTIVE;
         EXPECT_EQ(::testing::internal::GetCapturedStderr(),
                   tested ? "Warning: The domain is probably not mux-stratified, secure check might not work "
@@ -138,12 +138,12 @@ TEST(GroundSplit, AStratifiedProgramHasNoStepLists)
     declareFluents(problem, "p. q.");
     GRULES rules{rule(atom("p", 1), {negative(atom("q", 1))})};
     internSpecialAtoms();
-    groundAtomCount = groundAtomTable.size();
     PlanningSettings settings;
     settings.planLength = 1;
     settings.planMode = PLAN_SECURE;
     GCONSTRAINTS constraints;
-    EXPECT_TRUE(planPostGroundingHook(problem, settings, rules, constraints).secureRulesByStep.empty());
+    EXPECT_TRUE(planPostGroundingHook(problem, settings, groundAtomTable.size(), rules, constraints)
+                    .secureRulesByStep.empty());
 }
 
 // The mux-stratification test by its definition, independent of the code
@@ -315,15 +315,15 @@ struct CheckFixture : ::testing::Test {
 
     void SetUp() override
     {
-        groundAtomCount = groundAtomTable.size();
-        ground.fluentAtoms.assign(groundAtomCount, 0);
-        ground.actionAtoms.assign(groundAtomCount, 0);
-        ground.costAtoms.assign(groundAtomCount, 0);
+        ground.groundAtomCount = groundAtomTable.size();
+        ground.fluentAtoms.assign(ground.groundAtomCount, 0);
+        ground.actionAtoms.assign(ground.groundAtomCount, 0);
+        ground.costAtoms.assign(ground.groundAtomCount, 0);
         ground.fluentAtoms[f0.getIndex()] = ground.fluentAtoms[f1.getIndex()] = 1;
         ground.actionAtoms[a.getIndex()] = ground.actionAtoms[b.getIndex()] = 1;
         ground.absAtom = abs.getIndex();
         ground.goalAtom = goal.getIndex();
-        interpretation = GINTERPRET(groundAtomCount, TV_FALSE);
+        interpretation = GINTERPRET(ground.groundAtomCount, TV_FALSE);
         interpretation.truth[a.getIndex()] = TV_TRUE;
     }
 
@@ -379,7 +379,6 @@ TEST_F(CheckFixture, VerdictsAreCachedPerPlanOldestFirstOut)
     // Eleven plans over the four actions; with room for ten, the eleventh
     // evicts the two oldest (10 / 10 + 1).
     const GATOM actions[] = {a, b, atom("c", 0), atom("d", 0)};
-    groundAtomCount = groundAtomTable.size();
     SetUp();
     for (GATOM action : actions)
         ground.actionAtoms[action.getIndex()] = 1;
@@ -388,7 +387,7 @@ TEST_F(CheckFixture, VerdictsAreCachedPerPlanOldestFirstOut)
     SecureCheck check(ground, settings);
     const GeneratorOptions search; // the default heuristic, no model checker
     auto planOf = [&](unsigned subset) {
-        GINTERPRET I(groundAtomCount, TV_FALSE);
+        GINTERPRET I(ground.groundAtomCount, TV_FALSE);
         for (unsigned i = 0; i < 4; ++i)
             if (subset & (1u << i))
                 I.truth[actions[i].getIndex()] = TV_TRUE;

@@ -498,10 +498,11 @@ bool muxStratificationSearch(const GRULES& rules, const std::vector<std::vector<
 }
 
 GroundPlanning planPostGroundingHook(const PlanningProblem& problem, const PlanningSettings& settings,
-                                     const GRULES& groundRules, GCONSTRAINTS& groundConstraints)
+                                     uint32_t groundAtomCount, const GRULES& groundRules,
+                                     GCONSTRAINTS& groundConstraints)
 {
     GroundPlanning ground;
-    const uint32_t atoms = groundAtomCount;
+    const uint32_t atoms = ground.groundAtomCount = groundAtomCount;
     ground.fluentAtoms.assign(atoms, 0);
     ground.actionAtoms.assign(atoms, 0);
     ground.costAtoms.assign(atoms, 0);
