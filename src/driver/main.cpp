@@ -363,7 +363,9 @@ std::unique_ptr<RULES> applyMagicSetsStep(Program& program, const Options& optio
                           << "Warning: Magic Sets not applied." << std::endl;
         } else {
             auto before = std::make_unique<RULES>(program.inputRules);
-            const MagicSetsSettings settings{options.OODMS, options.ODMSplus, options.magicSetsRequested};
+            const MagicSetsSettings settings{options.OODMS, options.ODMSplus, options.magicSetsRequested,
+                                             OSTREL_EARLIER_VARIANT ? ostrel::Dialect::Earlier
+                                                                    : ostrel::Dialect::Current};
             if (applyMagicSets(program.inputRules, program.query.get(), program.queryGround, settings,
                                options.printMagic))
                 rulesBefore = std::move(before);
