@@ -25,6 +25,7 @@
 #include "checker/model_checker.h"
 #include "driver/answer_output.h"
 #include "driver/dumps.h"
+#include "driver/executable.h"
 #include "driver/exit.h"
 #include "driver/options.h"
 #include "driver/planning_frontend.h"
@@ -371,7 +372,9 @@ std::unique_ptr<RULES> applyMagicSetsStep(Program& program, const Options& optio
                           << "Warning: Magic Sets not applied." << std::endl;
         } else {
             auto before = std::make_unique<RULES>(program.inputRules);
-            const MagicSetsSettings settings{options.OODMS, options.ODMSplus, options.magicSetsRequested};
+            const MagicSetsSettings settings{options.OODMS, options.ODMSplus, options.magicSetsRequested,
+                                             OSTREL_EARLIER_VARIANT ? ostrel::Dialect::Earlier
+                                                                    : ostrel::Dialect::Current};
             if (applyMagicSets(program.inputRules, program.query.get(), program.queryGround, settings,
                                options.printMagic))
                 rulesBefore = std::move(before);
@@ -581,11 +584,12 @@ bool pretestHeadCycleFreeness(const Program& program, const GroundProgram& groun
 
 // The generator's options: the criteria of its heuristic (the defaults when
 // none were given, and one combination per criterion), the costs, the
-// callbacks, and the model checker's functions with the checker they run on.
+// callbacks, the model checker's functions with the checker they run on, and
+// the test executable's switches of the search.
 GeneratorOptions makeGeneratorOptions(const Options& options, const GroundProgram& ground,
                                       const Program& program, const ProgramTraits& traits, const Costs& costs,
                                       const FrontEnd& frontEnd, bool headCycleFree,
-                                      ModelChecker& modelChecker)
+                                      ModelChecker& modelChecker, const ExecutableSetup& setup)
 {
     GeneratorOptions o;
     o.criteria = options.heuristicList;
@@ -623,10 +627,8 @@ GeneratorOptions makeGeneratorOptions(const Options& options, const GroundProgra
     o.modelCheckMethod = options.OMm;
     o.modelChecker = {
         {&modelChecker, ModelCheck}, checkUnfoundedSet, recheckUnfoundedSet, unfoundedSetBlockers};
-    // Switches for tests, not options of the command line: backtracking one
-    // level at a time, and the check of every jump back over levels.
-    o.backjumping = std::getenv("OSTREL_CHRONOLOGICAL_SEARCH") == nullptr;
-    o.verifyBackjumps = std::getenv("OSTREL_VERIFY_BACKJUMPS") != nullptr;
+    o.backjumping = !setup.chronologicalSearch;
+    o.verifyBackjumps = setup.verifyBackjumps;
     return o;
 }
 
@@ -675,6 +677,7 @@ int main(int argc, char** argv)
 {
     std::ios::sync_with_stdio(false);
     installOutOfMemoryHandler();
+    const ExecutableSetup setup = executableSetup();
 
     Options options;
     switch (parseCommandLine(argc, argv, options)) {
@@ -767,7 +770,7 @@ int main(int argc, char** argv)
         answerWithoutGenerator(program, ground, sql, options, costs, timers, times, frontEnd, answers);
     ModelChecker modelChecker;
     GeneratorOptions generatorOptions =
-        makeGeneratorOptions(options, ground, program, traits, costs, frontEnd, headCycleFree, modelChecker);
+        makeGeneratorOptions(options, ground, program, traits, costs, frontEnd, headCycleFree, modelChecker, setup);
     generateAnswerSets(program, ground, options, output, std::move(generatorOptions), costs, timers, times,
                        answers);
 }
