@@ -1,19 +1,28 @@
 # ostrel_library(NAME SOURCES src... [EARLIER_SOURCES src...] [DEPS name...])
 #
-# Every subsystem is compiled twice from the same sources: once as the current
-# form (target ostrel_NAME, linked into `ostrel`) and, when the static
-# deliverable is built, once with OSTREL_EARLIER_VARIANT=1 (target
-# ostrel_NAME_earlier, linked into `ostrel-static`).  EARLIER_SOURCES are the
-# subsystem's earlier forms kept under src/earlier-variant/: they are compiled
-# into the earlier build only.  DEPS name other subsystems by their short
-# NAME; the earlier build links their earlier build.
+# One library per subsystem (target ostrel_NAME), linked into `ostrel` and
+# `ostrel-static` alike: the executables differ in the dialect they hand to
+# the phases (driver/executable.h), not in how the libraries are compiled.
+#
+# The rule language is still compiled once more for the earlier dialect, with
+# OSTREL_EARLIER_VARIANT=1 and its EARLIER_SOURCES (target
+# ostrel_NAME_earlier), and so is every library that links it; all others
+# are shared.  DEPS name other subsystems by their short NAME.
 function(ostrel_library NAME)
   cmake_parse_arguments(ARG "" "" "SOURCES;EARLIER_SOURCES;DEPS" ${ARGN})
   set(deps "")
   set(deps_earlier "")
+  set(twice FALSE)
+  if(ARG_EARLIER_SOURCES)
+    set(twice TRUE)
+  endif()
   foreach(dep IN LISTS ARG_DEPS)
     list(APPEND deps ostrel_${dep})
-    list(APPEND deps_earlier ostrel_${dep}_earlier)
+    get_property(dep_earlier GLOBAL PROPERTY OSTREL_EARLIER_TARGET_${dep})
+    list(APPEND deps_earlier ${dep_earlier})
+    if(NOT dep_earlier STREQUAL "ostrel_${dep}")
+      set(twice TRUE)
+    endif()
   endforeach()
 
   set_property(GLOBAL APPEND PROPERTY OSTREL_LIBRARIES ${NAME})
@@ -21,15 +30,21 @@ function(ostrel_library NAME)
   add_library(ostrel_${NAME} STATIC ${ARG_SOURCES})
   target_include_directories(ostrel_${NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src
                                                    ${PROJECT_BINARY_DIR}/src)
-  target_compile_definitions(ostrel_${NAME} PUBLIC OSTREL_EARLIER_VARIANT=0)
   target_link_libraries(ostrel_${NAME} PUBLIC ${deps})
 
-  if(OSTREL_BUILD_STATIC)
+  if(twice AND OSTREL_BUILD_STATIC)
+    target_compile_definitions(ostrel_${NAME} PUBLIC OSTREL_EARLIER_VARIANT=0)
     add_library(ostrel_${NAME}_earlier STATIC ${ARG_SOURCES} ${ARG_EARLIER_SOURCES})
     target_include_directories(ostrel_${NAME}_earlier PUBLIC ${PROJECT_SOURCE_DIR}/src
                                                              ${PROJECT_BINARY_DIR}/src)
     target_compile_definitions(ostrel_${NAME}_earlier PUBLIC OSTREL_EARLIER_VARIANT=1)
     target_link_libraries(ostrel_${NAME}_earlier PUBLIC ${deps_earlier})
+    set_property(GLOBAL PROPERTY OSTREL_EARLIER_TARGET_${NAME} ostrel_${NAME}_earlier)
+  else()
+    if(twice)
+      target_compile_definitions(ostrel_${NAME} PUBLIC OSTREL_EARLIER_VARIANT=0)
+    endif()
+    set_property(GLOBAL PROPERTY OSTREL_EARLIER_TARGET_${NAME} ostrel_${NAME})
   endif()
 endfunction()
 
@@ -46,7 +61,8 @@ function(ostrel_link_executables)
       target_link_libraries(ostrel-search-test PRIVATE ostrel_${name})
     endif()
     if(TARGET ostrel-static)
-      target_link_libraries(ostrel-static PRIVATE ostrel_${name}_earlier)
+      get_property(earlier GLOBAL PROPERTY OSTREL_EARLIER_TARGET_${name})
+      target_link_libraries(ostrel-static PRIVATE ${earlier})
     endif()
   endforeach()
 endfunction()

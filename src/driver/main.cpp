@@ -366,15 +366,14 @@ std::unique_ptr<RULES> applyMagicSetsStep(Program& program, const Options& optio
                        l.getAtom().getType() != PREDICATE_NAMES::IDB;
             });
         facts.unstratifiedNegation = traits.negationUsed && hasUnstratifiedNegation(program.inputRules);
-        if (const char* reason = magicSetsRefusal(facts)) {
+        if (const char* reason = magicSetsRefusal(facts, options.dialect)) {
             if (options.magicSetsRequested)
                 std::cerr << "Warning: " << reason << std::endl
                           << "Warning: Magic Sets not applied." << std::endl;
         } else {
             auto before = std::make_unique<RULES>(program.inputRules);
             const MagicSetsSettings settings{options.OODMS, options.ODMSplus, options.magicSetsRequested,
-                                             OSTREL_EARLIER_VARIANT ? ostrel::Dialect::Earlier
-                                                                    : ostrel::Dialect::Current};
+                                             options.dialect};
             if (applyMagicSets(program.inputRules, program.query.get(), program.queryGround, settings,
                                options.printMagic))
                 rulesBefore = std::move(before);
@@ -435,6 +434,7 @@ GroundingSettings groundingSettings(const Program& program, const Options& optio
     settings.maxInt = program.maxInt;
     settings.maxNesting = options.maxNesting;
     settings.maxList = options.maxList;
+    settings.dialect = options.dialect;
     settings.variableCount = countVariables(program);
     settings.printInstantiation = options.instantiate;
     return settings;
@@ -457,7 +457,7 @@ std::unique_ptr<DEPGRAPH<ATOM>> checkedGroundingGraph(Program& program, const Op
     auto graph = buildGraph();
     if (!options.finiteCheck)
         return graph;
-    const TermLimits limits{program.maxInt, options.maxNesting, options.maxList};
+    const TermLimits limits{program.maxInt, options.maxNesting, options.maxList, options.dialect};
     std::ostringstream refusal;
     if (finiteDomainCheck(*graph, limits, refusal))
         return graph;
@@ -680,6 +680,7 @@ int main(int argc, char** argv)
     const ExecutableSetup setup = executableSetup();
 
     Options options;
+    options.dialect = setup.dialect;
     switch (parseCommandLine(argc, argv, options)) {
     case OptionPassResult::Continue:
         break;
@@ -692,7 +693,7 @@ int main(int argc, char** argv)
     if (options.inputCount == 0 && !options.readStdin) {
         if (options.verbose)
             exitImmediately(0);
-        print_usage(std::cerr, false, argv[0]);
+        print_usage(std::cerr, false, argv[0], options.dialect);
         exitImmediately(-1);
     }
     refuseIncompatibleOptions(options);
