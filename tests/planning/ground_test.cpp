@@ -11,7 +11,7 @@
 #include "frontends/planning/ground_split.h"
 #include "frontends/planning/plan_reader.h"
 #include "frontends/planning/secure_check.h"
-#include "language/parser_state.h"
+#include "language/reading_context.h"
 #include "representation/gatom.h"
 #include "representation/text.h"
 
@@ -66,10 +66,10 @@ void internSpecialAtoms()
 void declareFluents(PlanningProblem& problem, const char* names)
 {
     PlanningSettings settings;
-    int largest = -1;
-    internalParserInvocation = false;
-    readPlanText(std::string("fluents: ") + names, {problem, settings, -1, largest});
-    internalParserInvocation = true;
+    Program program;
+    ReadingContext reading(program);
+    reading.internalParserInvocation = false;
+    readPlanText(std::string("fluents: ") + names, {problem, settings, reading});
 }
 
 TEST(GroundSplit, StepRulesAreLinkedWhereTheirBodiesClash)
@@ -243,7 +243,6 @@ TEST(GroundSplit, TheMuxStratificationTestAgreesWithItsDefinition)
     for (int o = 0; o < objects; ++o)
         for (const char* name : {"on", "-on", "lit"})
             atomOf.push_back(GATOM(ATOM(name, {TERM::integer(o), TERM::integer(1)}, PREDICATE_NAMES::IDB)));
-    groundAtomCount = groundAtomTable.size();
     const int atomCount = static_cast<int>(atomOf.size());
 
     std::mt19937 random(2024);
@@ -292,7 +291,7 @@ TEST(GroundSplit, TheMuxStratificationTestAgreesWithItsDefinition)
         settings.planMode = PLAN_SECURE;
         GCONSTRAINTS constraints;
         ::testing::internal::CaptureStderr();
-        GroundPlanning ground = planPostGroundingHook(problem, settings, rules, constraints);
+        GroundPlanning ground = planPostGroundingHook(problem, settings, groundAtomTable.size(), rules, constraints);
         const std::string warning = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(warning.empty(), expected) << "round " << round;
         if (!ground.secureRulesByStep.empty()) {

@@ -14,9 +14,10 @@ DiagnosisReader* activeReader = nullptr;
 namespace {
 
 // Runs the parser over the input the scanner has been pointed at.
-DiagnosisReadOutcome runReader(const DiagnosisReadSettings& settings, const DiagnosisReadTarget& target)
+DiagnosisReadOutcome runReader(ReadingContext& reading, const DiagnosisReadSettings& settings,
+                               const DiagnosisReadTarget& target)
 {
-    DiagnosisReader reader{settings, target, {}};
+    DiagnosisReader reader{reading, settings, target, {}};
     activeReader = &reader;
     reader.outcome.result = diagyyparse();
     activeReader = nullptr;
@@ -25,20 +26,22 @@ DiagnosisReadOutcome runReader(const DiagnosisReadSettings& settings, const Diag
 
 } // namespace
 
-DiagnosisReadOutcome parseDiagnosisFile(FILE* file, const DiagnosisReadSettings& settings,
+DiagnosisReadOutcome parseDiagnosisFile(ReadingContext& reading, FILE* file,
+                                        const DiagnosisReadSettings& settings,
                                         const DiagnosisReadTarget& target)
 {
     // Whatever the scanner holds of an earlier file (the part after a syntax
     // error) is dropped: the file is read from its beginning.
     diagyyrestart(file);
-    return runReader(settings, target);
+    return runReader(reading, settings, target);
 }
 
-DiagnosisReadOutcome parseDiagnosisText(std::string_view text, const DiagnosisReadSettings& settings,
+DiagnosisReadOutcome parseDiagnosisText(ReadingContext& reading, std::string_view text,
+                                        const DiagnosisReadSettings& settings,
                                         const DiagnosisReadTarget& target)
 {
     yy_buffer_state* buffer = diagyy_scan_bytes(text.data(), int(text.size()));
-    DiagnosisReadOutcome outcome = runReader(settings, target);
+    DiagnosisReadOutcome outcome = runReader(reading, settings, target);
     diagyy_delete_buffer(buffer);
     return outcome;
 }

@@ -30,9 +30,9 @@
 #include <iostream>
 #include <string>
 
-#include "language/parser_state.h"
 #include "frontends/diagnosis/hypothesis_reader.h"
 #include "language/parse_error.h"
+#include "language/reading_context.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ bool make_atom(const char* name, const std::vector<TERM>* arguments, ATOM*& atom
 TERM* integer_term(const char* digits)
 {
     const int value = std::atoi(digits); // at most nine digits
-    int& largest = activeReader->target.maxIntInInput;
+    int& largest = activeReader->reading.maxIntInInput;
     if (value > largest)
         largest = value;
     return new TERM(TERM::integer(value));
@@ -112,7 +112,7 @@ bool store_weighted(LITERAL& literal, const char* weight)
         diagyyerror(("weight " + std::string(weight) + " is too large (at most " +
                      std::to_string(LARGEST_WEIGHT) + ")")
                         .c_str());
-        ++parseErrors;
+        ++activeReader->reading.parseErrors;
         return true;
     }
     activeReader->target.hypotheses.push_back({std::move(literal.atom), int32_t(value)});
@@ -179,5 +179,5 @@ term
 
 void diagyyerror(const char* message)
 {
-    parse_error(message);
+    parse_error(activeReader->reading, message);
 }

@@ -2,8 +2,9 @@
 // hypothesis and observation files (not used outside this folder).
 //
 // The generated scanner and parser keep their state in globals under the
-// prefix "diagyy", apart from the rule language's "yy"; `activeReader`
-// tells the grammar's actions where the file being read is to go.
+// prefix "diagyy"; `activeReader` tells the scanner and the grammar's
+// actions the reading they belong to and where the file being read is to
+// go.
 #pragma once
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "frontends/diagnosis/diagnosis_input.h"
 
 struct DiagnosisReader {
+    ReadingContext& reading;
     const DiagnosisReadSettings& settings;
     const DiagnosisReadTarget& target;
     DiagnosisReadOutcome outcome;

@@ -2,7 +2,7 @@
 // statements, and what they record in the planning problem.
 //
 // Every message is a parse error: printed through `parse_error` with the
-// current file and line, counted in `parseErrors`, and the statement is
+// reading's file and line, counted in its `parseErrors`, and the statement is
 // recorded all the same (the run stops after reading, before translating).
 #pragma once
 
@@ -18,6 +18,7 @@ public:
 
     // A counted parse error.
     void error(const std::string& message);
+    ReadingContext& reading() { return ctx.reading; }
 
     // Section headers.
     void beginDeclarations(int section) { ctx.problem.declarationSection = section; }
@@ -68,5 +69,9 @@ private:
 
     PlanReadContext ctx;
 };
+
+// The actions of the parse under way (set by the reader); the scanner
+// reports through them too.
+extern PlanParserActions* currentPlanActions;
 
 } // namespace ostrel::planning

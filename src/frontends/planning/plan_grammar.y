@@ -22,16 +22,10 @@
 %code {
 #include <cstdlib>
 #include <cstring>
-#include "language/parser_state.h"
 #include "frontends/planning/plan_actions.h"
 #include "language/parse_error.h"
 
 int planyylex();
-
-namespace ostrel::planning {
-// The actions of the parse under way (set by the reader).
-extern PlanParserActions* currentPlanActions;
-}
 
 namespace {
 
@@ -44,11 +38,11 @@ PlanParserActions& act()
 
 void planyyerror(const char* message)
 {
-    parse_error(message);
+    parse_error(act().reading(), message);
     // The grammar has no nesting deep enough to fill the stack; should it
     // ever happen, the truncated input must not pass unnoticed.
     if (std::strcmp(message, "memory exhausted") == 0)
-        ++parseErrors;
+        ++act().reading().parseErrors;
 }
 
 // Takes over a token's text.
@@ -70,7 +64,7 @@ const KLITERALS& orNone(const KLITERALS* literals)
 void discardRestOfInput()
 {
     for (int token = planyylex(); token != 0; token = planyylex()) {
-        ++parseErrors;
+        ++act().reading().parseErrors;
         if (token == PLAN_NAME || token == PLAN_NUMBER)
             std::free(planyylval.text);
     }
@@ -141,9 +135,9 @@ file
         {
             // One for the error, one for each token discarded from the
             // offending one on.
-            ++parseErrors;
+            ++act().reading().parseErrors;
             if (yychar > 0) {
-                ++parseErrors;
+                ++act().reading().parseErrors;
                 if (yychar == PLAN_NAME || yychar == PLAN_NUMBER)
                     std::free(planyylval.text);
             }

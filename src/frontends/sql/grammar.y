@@ -37,9 +37,9 @@
 %code {
 #include <cstdlib>
 #include <iostream>
-#include "language/parser_state.h"
 #include "frontends/sql/parser_interface.h"
 #include "language/parse_error.h"
+#include "language/reading_context.h"
 
 #define YYINITDEPTH 200
 #define YYMAXDEPTH 10000
@@ -348,8 +348,7 @@ bool sqlLexicalErrorSeen = false;
 
 void sqlLexicalError(const std::string& message)
 {
-    parse_error(message);
-    ++parseErrors;
+    sqlTranslation->reading().error(message);
     sqlLexicalErrorSeen = true;
 }
 
@@ -359,6 +358,5 @@ void sqlyyerror(const char* message)
 {
     if (sqlLexicalErrorSeen)
         return;
-    parse_error(message);
-    ++parseErrors;
+    sqlTranslation->reading().error(message);
 }

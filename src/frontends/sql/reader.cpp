@@ -12,9 +12,9 @@ namespace {
 
 // Every file starts with empty schemas and the result name counter at 0, so
 // the first query of every file adds its rows to the same printed result.
-SqlOutcome parseCurrentInput(SqlProgramRecord& record)
+SqlOutcome parseCurrentInput(ReadingContext& reading, SqlProgramRecord& record)
 {
-    SqlTranslation translation(record);
+    SqlTranslation translation(record, reading);
     sqlTranslation = &translation;
     sqlLexicalErrorSeen = false;
     sqlyyparse();
@@ -25,18 +25,18 @@ SqlOutcome parseCurrentInput(SqlProgramRecord& record)
 
 } // namespace
 
-SqlOutcome readSqlFile(FILE* file, SqlProgramRecord& record)
+SqlOutcome readSqlFile(ReadingContext& reading, FILE* file, SqlProgramRecord& record)
 {
     sqlyyrestart(file);
-    return parseCurrentInput(record);
+    return parseCurrentInput(reading, record);
 }
 
-SqlOutcome readSqlText(const char* text, std::size_t size, SqlProgramRecord& record)
+SqlOutcome readSqlText(ReadingContext& reading, const char* text, std::size_t size, SqlProgramRecord& record)
 {
     if (size > static_cast<std::size_t>(INT_MAX) - 2)
         return {2, "SQL input too large\n"};
     sqlyy_scan_bytes(text, static_cast<int>(size));
-    return parseCurrentInput(record);
+    return parseCurrentInput(reading, record);
 }
 
 SqlOutcome checkSqlViews(const SqlProgramRecord& record, const RULES& rules)
