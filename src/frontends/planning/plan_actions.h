@@ -6,7 +6,9 @@
 // recorded all the same (the run stops after reading, before translating).
 #pragma once
 
+#include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "frontends/planning/plan_reader.h"
 
@@ -70,8 +72,9 @@ private:
     PlanReadContext ctx;
 };
 
-// The actions of the parse under way (set by the reader); the scanner
-// reports through them too.
-extern PlanParserActions* currentPlanActions;
+// Parses one input with a scanner of its own, which reports through the
+// actions too: the file, or the text when the file is null.  The scanner's
+// resource failures end the process with status 2.
+void parsePlanInput(PlanParserActions& actions, std::FILE* file, std::string_view text);
 
 } // namespace ostrel::planning
