@@ -7,7 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "language/parser.h"
-#include "language/parser_state.h"
+#include "language/reading_context.h"
 
 namespace {
 
@@ -25,28 +25,29 @@ std::string generated_program(long facts)
     return text;
 }
 
-void parse_once(const std::string& text)
+// The parse errors of one reading of the text into a fresh program.
+int parse_once(const std::string& text)
 {
     Program program;
-    startReading(program, ReaderSettings{});
+    ReadingContext reading(program);
     FILE* input = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-    internalParserInvocation = false;
-    inputFileName = "bench.lp";
-    inputLineNumber = 1;
-    yyin = input;
-    yyparse();
+    reading.internalParserInvocation = false;
+    reading.inputFileName = "bench.lp";
+    reading.inputLineNumber = 1;
+    parse_rule_input(reading, input);
     std::fclose(input);
-    stopReading();
+    return reading.parseErrors;
 }
 
 void BM_ParseProgram(benchmark::State& state)
 {
     const std::string text = generated_program(state.range(0));
+    int errors = 0;
     for (auto _ : state)
-        parse_once(text);
+        errors += parse_once(text);
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetBytesProcessed(state.iterations() * int64_t(text.size()));
-    if (parseErrors != 0)
+    if (errors != 0)
         state.SkipWithError("parse errors");
 }
 

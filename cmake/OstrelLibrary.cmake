@@ -1,19 +1,14 @@
-# ostrel_library(NAME SOURCES src... [EARLIER_SOURCES src...] [DEPS name...])
+# ostrel_library(NAME SOURCES src... [DEPS name...])
 #
-# Every subsystem is compiled twice from the same sources: once as the current
-# form (target ostrel_NAME, linked into `ostrel`) and, when the static
-# deliverable is built, once with OSTREL_EARLIER_VARIANT=1 (target
-# ostrel_NAME_earlier, linked into `ostrel-static`).  EARLIER_SOURCES are the
-# subsystem's earlier forms kept under src/earlier-variant/: they are compiled
-# into the earlier build only.  DEPS name other subsystems by their short
-# NAME; the earlier build links their earlier build.
+# One library per subsystem (target ostrel_NAME), compiled once and linked
+# into `ostrel`, `ostrel-static` and the tests alike: the executables differ
+# in the dialect they hand to the phases (driver/executable.h), not in how
+# the libraries are compiled.  DEPS name other subsystems by their short NAME.
 function(ostrel_library NAME)
-  cmake_parse_arguments(ARG "" "" "SOURCES;EARLIER_SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   set(deps "")
-  set(deps_earlier "")
   foreach(dep IN LISTS ARG_DEPS)
     list(APPEND deps ostrel_${dep})
-    list(APPEND deps_earlier ostrel_${dep}_earlier)
   endforeach()
 
   set_property(GLOBAL APPEND PROPERTY OSTREL_LIBRARIES ${NAME})
@@ -21,16 +16,7 @@ function(ostrel_library NAME)
   add_library(ostrel_${NAME} STATIC ${ARG_SOURCES})
   target_include_directories(ostrel_${NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src
                                                    ${PROJECT_BINARY_DIR}/src)
-  target_compile_definitions(ostrel_${NAME} PUBLIC OSTREL_EARLIER_VARIANT=0)
   target_link_libraries(ostrel_${NAME} PUBLIC ${deps})
-
-  if(OSTREL_BUILD_STATIC)
-    add_library(ostrel_${NAME}_earlier STATIC ${ARG_SOURCES} ${ARG_EARLIER_SOURCES})
-    target_include_directories(ostrel_${NAME}_earlier PUBLIC ${PROJECT_SOURCE_DIR}/src
-                                                             ${PROJECT_BINARY_DIR}/src)
-    target_compile_definitions(ostrel_${NAME}_earlier PUBLIC OSTREL_EARLIER_VARIANT=1)
-    target_link_libraries(ostrel_${NAME}_earlier PUBLIC ${deps_earlier})
-  endif()
 endfunction()
 
 # Links the executables `ostrel`, `ostrel-static` and the tests'
@@ -40,13 +26,11 @@ endfunction()
 function(ostrel_link_executables)
   get_property(names GLOBAL PROPERTY OSTREL_LIBRARIES)
   list(REVERSE names)
-  foreach(name IN LISTS names)
-    target_link_libraries(ostrel PRIVATE ostrel_${name})
-    if(TARGET ostrel-search-test)
-      target_link_libraries(ostrel-search-test PRIVATE ostrel_${name})
-    endif()
-    if(TARGET ostrel-static)
-      target_link_libraries(ostrel-static PRIVATE ostrel_${name}_earlier)
+  foreach(executable IN ITEMS ostrel ostrel-static ostrel-search-test)
+    if(TARGET ${executable})
+      foreach(name IN LISTS names)
+        target_link_libraries(${executable} PRIVATE ostrel_${name})
+      endforeach()
     endif()
   endforeach()
 endfunction()

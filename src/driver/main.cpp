@@ -41,8 +41,8 @@
 #include "language/odbc.h"
 #include "language/parse_error.h"
 #include "language/parser.h"
-#include "language/parser_state.h"
 #include "language/query.h"
+#include "language/reading_context.h"
 #include "language/variable_count.h"
 #include "representation/errors.h"
 #include "representation/text.h"
@@ -118,14 +118,16 @@ void endOnSqlRefusal(const SqlOutcome& outcome)
 }
 
 // Reads one input file with the reader its name asks for.
-void readInputFile(const Options& options, Program& program, DiagnosisInput& diagnosis, SqlProgramRecord& sql,
+void readInputFile(const Options& options, ReadingContext& reading, DiagnosisInput& diagnosis,
+                   SqlProgramRecord& sql,
                    const char* name, FILE* file, PlanningFrontEnd& planning)
 {
+    Program& program = reading.program;
     if (endsWith(name, ".hyp") || endsWith(name, ".obs")) {
         // Diagnosis files are read whatever the front-end.
         const DiagnosisReadOutcome outcome = parseDiagnosisFile(
-            file, {endsWith(name, ".obs"), options.diagnosisKind},
-            {diagnosis.hypotheses, diagnosis.observations, program.inputRules, program.EDB, maxIntInInput});
+            reading, file, {endsWith(name, ".obs"), options.diagnosisKind},
+            {diagnosis.hypotheses, diagnosis.observations, program.inputRules, program.EDB});
         if (outcome.fatal)
             exitImmediately(outcome.exitStatus);
     } else if (endsWith(name, ".sql")) {
@@ -133,16 +135,15 @@ void readInputFile(const Options& options, Program& program, DiagnosisInput& dia
             std::cerr << "SQL frontend not selected." << std::endl;
             exitImmediately(1);
         }
-        endOnSqlRefusal(readSqlFile(file, sql));
+        endOnSqlRefusal(readSqlFile(reading, file, sql));
     } else if (endsWith(name, ".plan")) {
         if (options.frontend != FRONTEND_PLANNING_C && options.frontend != FRONTEND_PLANNING_K) {
             std::cerr << "No planning frontend selected." << std::endl;
             exitImmediately(1);
         }
-        planning.readPlanFile(file, program);
+        planning.readPlanFile(file, reading);
     } else {
-        yyin = file;
-        yyparse();
+        parse_rule_input(reading, file);
     }
 }
 
@@ -167,53 +168,48 @@ FILE* openInput(const char* name)
 }
 
 // Reads every input file in command-line order, then standard input with
-// "--".  A file that cannot be opened is reported and counted as a parse
-// error, so the run stops after all inputs have been read.  Hypothesis and
-// observation files go to `diagnosis`.
-Program readProgram(int argc, char** argv, const Options& options, DiagnosisInput& diagnosis,
-                    SqlProgramRecord& sql, PlanningFrontEnd& planning)
+// "--", into the reading's program.  A file that cannot be opened is reported
+// and counted as a parse error, so the run stops after all inputs have been
+// read.  Hypothesis and observation files go to `diagnosis`.
+void readProgram(ReadingContext& reading, int argc, char** argv, const Options& options,
+                 DiagnosisInput& diagnosis, SqlProgramRecord& sql, PlanningFrontEnd& planning)
 {
-    Program program;
-    program.maxInt = options.maxInt;
-    startReading(program, ReaderSettings{argv[0], options.verbose});
-    internalParserInvocation = false;
+    Program& program = reading.program;
+    reading.internalParserInvocation = false;
     for (int i = 1; i < argc; ++i) {
         const char* name = argv[i];
         if (name[0] == '-')
             continue;
-        inputFileName = name;
-        inputLineNumber = 0;
+        reading.inputFileName = name;
+        reading.inputLineNumber = 0;
         FILE* file = openInput(name);
         if (file == nullptr) {
             // Counted, so that the run ends after reading instead of
             // answering for the other files as if this one were empty.
-            parse_error("can't open input");
-            ++parseErrors;
+            reading.error("can't open input");
             continue;
         }
         if (options.verbose)
             std::cout << "Reading \"" << name << "\"\n";
-        inputLineNumber = 1;
-        readInputFile(options, program, diagnosis, sql, name, file, planning);
+        reading.inputLineNumber = 1;
+        readInputFile(options, reading, diagnosis, sql, name, file, planning);
         std::fclose(file);
         if (options.verbose)
             std::cout << '\n';
     }
     if (options.readStdin && isDirectory(stdin)) {
-        inputFileName = "";
-        inputLineNumber = 0;
-        parse_error("can't open input");
-        ++parseErrors;
+        reading.inputFileName = "";
+        reading.inputLineNumber = 0;
+        reading.error("can't open input");
     } else if (options.readStdin) {
-        inputFileName = "";
-        inputLineNumber = 1;
+        reading.inputFileName = "";
+        reading.inputLineNumber = 1;
         std::cout.flush();
-        yyin = stdin;
-        yyparse();
+        parse_rule_input(reading, stdin);
     }
-    internalParserInvocation = true;
-    stopReading();
-    if (parseErrors != 0) {
+    // From here on the parser reads generated text only.
+    reading.internalParserInvocation = true;
+    if (reading.parseErrors != 0) {
         std::cerr << "Aborting due to parser errors." << std::endl;
         finish_and_exit(1, options.waitForReturn);
     }
@@ -224,7 +220,6 @@ Program readProgram(int argc, char** argv, const Options& options, DiagnosisInpu
     }
     if (options.frontend > FRONTEND_CAUTIOUS || program.objectsUsed)
         program.rulesGround = program.constraintsGround = program.weakConstraintsGround = false;
-    return program;
 }
 
 // The diagnosis problem becomes part of the program; a problem the encodings
@@ -246,11 +241,13 @@ void encodeDiagnosisProblem(Program& program, const Options& options, const Diag
 }
 
 // The callbacks of the reasoning mode; the front-ends also rewrite the
-// program or translate their problem here.
-FrontEnd hookUpFrontEnd(Program& program, const Options& options, AnswerOutput& answers,
+// program or translate their problem here (the planning translation as rule
+// text, through the reading's parser).
+FrontEnd hookUpFrontEnd(ReadingContext& reading, const Options& options, AnswerOutput& answers,
                         const DiagnosisInput& diagnosis, const SqlProgramRecord& sql,
                         PlanningFrontEnd& planning)
 {
+    Program& program = reading.program;
     FrontEnd frontEnd;
     switch (options.frontend) {
     case FRONTEND_PLAIN:
@@ -288,7 +285,7 @@ FrontEnd hookUpFrontEnd(Program& program, const Options& options, AnswerOutput& 
     if (frontEnd.answerSetCallback)
         frontEnd.answerSetCallback = stoppingWhenOutputLost(std::move(frontEnd.answerSetCallback));
     if (frontEnd.preGroundingHook)
-        frontEnd.preGroundingHook(program);
+        frontEnd.preGroundingHook(reading);
     return frontEnd;
 }
 
@@ -366,15 +363,14 @@ std::unique_ptr<RULES> applyMagicSetsStep(Program& program, const Options& optio
                        l.getAtom().getType() != PREDICATE_NAMES::IDB;
             });
         facts.unstratifiedNegation = traits.negationUsed && hasUnstratifiedNegation(program.inputRules);
-        if (const char* reason = magicSetsRefusal(facts)) {
+        if (const char* reason = magicSetsRefusal(facts, options.dialect)) {
             if (options.magicSetsRequested)
                 std::cerr << "Warning: " << reason << std::endl
                           << "Warning: Magic Sets not applied." << std::endl;
         } else {
             auto before = std::make_unique<RULES>(program.inputRules);
             const MagicSetsSettings settings{options.OODMS, options.ODMSplus, options.magicSetsRequested,
-                                             OSTREL_EARLIER_VARIANT ? ostrel::Dialect::Earlier
-                                                                    : ostrel::Dialect::Current};
+                                             options.dialect};
             if (applyMagicSets(program.inputRules, program.query.get(), program.queryGround, settings,
                                options.printMagic))
                 rulesBefore = std::move(before);
@@ -435,6 +431,7 @@ GroundingSettings groundingSettings(const Program& program, const Options& optio
     settings.maxInt = program.maxInt;
     settings.maxNesting = options.maxNesting;
     settings.maxList = options.maxList;
+    settings.dialect = options.dialect;
     settings.variableCount = countVariables(program);
     settings.printInstantiation = options.instantiate;
     return settings;
@@ -457,7 +454,7 @@ std::unique_ptr<DEPGRAPH<ATOM>> checkedGroundingGraph(Program& program, const Op
     auto graph = buildGraph();
     if (!options.finiteCheck)
         return graph;
-    const TermLimits limits{program.maxInt, options.maxNesting, options.maxList};
+    const TermLimits limits{program.maxInt, options.maxNesting, options.maxList, options.dialect};
     std::ostringstream refusal;
     if (finiteDomainCheck(*graph, limits, refusal))
         return graph;
@@ -680,6 +677,7 @@ int main(int argc, char** argv)
     const ExecutableSetup setup = executableSetup();
 
     Options options;
+    options.dialect = setup.dialect;
     switch (parseCommandLine(argc, argv, options)) {
     case OptionPassResult::Continue:
         break;
@@ -692,7 +690,7 @@ int main(int argc, char** argv)
     if (options.inputCount == 0 && !options.readStdin) {
         if (options.verbose)
             exitImmediately(0);
-        print_usage(std::cerr, false, argv[0]);
+        print_usage(std::cerr, false, argv[0], options.dialect);
         exitImmediately(-1);
     }
     refuseIncompatibleOptions(options);
@@ -704,16 +702,19 @@ int main(int argc, char** argv)
     PlanningFrontEnd planning(options);
     DiagnosisInput diagnosis;
     SqlProgramRecord sql;
-    Program program = readProgram(argc, argv, options, diagnosis, sql, planning);
+    Program program;
+    program.maxInt = options.maxInt;
+    ReadingContext reading(program, ReaderSettings{argv[0], options.verbose, options.dialect});
+    readProgram(reading, argc, argv, options, diagnosis, sql, planning);
     const OutputSettings output = outputSettings(options, program);
     AnswerOutput answers(options, program, output);
-    FrontEnd frontEnd = hookUpFrontEnd(program, options, answers, diagnosis, sql, planning);
+    FrontEnd frontEnd = hookUpFrontEnd(reading, options, answers, diagnosis, sql, planning);
     addConsistencyConstraints(program, options);
     prepareTheQuery(program, options);
     if (program.objectsUsed)
         rewriteObjects(program, std::cerr);
     timers[Phase::Parsing].stop();
-    printOdbcNotices(options.silent);
+    printOdbcNotices(reading.odbcImports, reading.odbcExports, options.silent);
 
     // The rewritten program.
     const ProgramTraits traits = rewriteProgram(program, options, timers, answers);

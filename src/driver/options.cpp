@@ -172,6 +172,7 @@ void parseCostboundList(const char* text, std::vector<uint64_t>& list)
 
 OptionPassResult parseCommandLine(int argc, char** argv, Options& o)
 {
+    const bool earlier = o.dialect == ostrel::Dialect::Earlier;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (arg[0] != '-') {
@@ -205,16 +206,13 @@ OptionPassResult parseCommandLine(int argc, char** argv, Options& o)
             o.finiteCheck = true;
         else if (is("-nofinitecheck"))
             o.finiteCheck = false;
-#if OSTREL_EARLIER_VARIANT
-        // The earlier form has one limit, on function terms, and no lists.
-        else if (parse_uint_option("-maxfuncnesting=", arg, o.maxNesting, 0, LIMIT_MAX))
+        // The earlier dialect has one limit, on function terms, and no lists.
+        else if (earlier && parse_uint_option("-maxfuncnesting=", arg, o.maxNesting, 0, LIMIT_MAX))
             ;
-#else
-        else if (parse_uint_option("-maxnesting=", arg, o.maxNesting, 0, LIMIT_MAX))
+        else if (!earlier && parse_uint_option("-maxnesting=", arg, o.maxNesting, 0, LIMIT_MAX))
             ;
-        else if (parse_uint_option("-maxlist=", arg, o.maxList, 0, LIMIT_MAX))
+        else if (!earlier && parse_uint_option("-maxlist=", arg, o.maxList, 0, LIMIT_MAX))
             ;
-#endif
         // Output.
         else if ((v = value("-filter=")))
             parse_name_list(v, o.filterPredicates);
@@ -270,10 +268,8 @@ OptionPassResult parseCommandLine(int argc, char** argv, Options& o)
         else if (is("-stats-grounding++"))
             o.statsGrounding = true;
             // Dumps.
-#if !OSTREL_EARLIER_VARIANT
-        else if (is("--print-magic"))
+        else if (!earlier && is("--print-magic"))
             o.printMagic = true;
-#endif
         else if (is("--print-edb"))
             o.dumpOptions |= DUMP_EDB;
         else if (is("--print-idb"))
@@ -428,11 +424,11 @@ OptionPassResult parseCommandLine(int argc, char** argv, Options& o)
             return OptionPassResult::EndSuccess;
         } else if (is("-h") || is("-help")) {
             print_banner("", o.verbose);
-            print_usage(std::cout, true, argv[0]);
+            print_usage(std::cout, true, argv[0], o.dialect);
             return OptionPassResult::EndSuccess;
         } else {
             print_banner("", o.verbose);
-            print_usage(std::cerr, false, argv[0]);
+            print_usage(std::cerr, false, argv[0], o.dialect);
             return OptionPassResult::EndBadOption;
         }
     }

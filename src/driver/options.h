@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "representation/dialect.h"
+
 // Reasoning mode.
 enum FRONTEND {
     FRONTEND_PLAIN = 0,
@@ -46,6 +48,11 @@ enum DumpOption : unsigned {
 // Every option of the command line, as the option pass leaves it.  The
 // driver hands each subsystem the part it reads.
 struct Options {
+    // The dialect of the executable, set before the option pass: it decides
+    // which limits the command line offers and is handed on to the phases
+    // that differ.
+    ostrel::Dialect dialect = ostrel::Dialect::Current;
+
     // Reasoning mode and front-ends.
     int frontend = FRONTEND_PLAIN; // FRONTEND
     int diagnosisKind = 0;         // 0 plain, 1 subset minimal, 2 single error, 3 with penalisation
@@ -120,8 +127,8 @@ enum class OptionPassResult {
     EndBadOption, // unrecognised option: banner and short usage printed, status 255
 };
 
-// Reads argv[1..argc-1] left to right into `options`; prints the texts of
-// the options that end the pass.
+// Reads argv[1..argc-1] left to right into `options`, whose dialect is set;
+// prints the texts of the options that end the pass.
 OptionPassResult parseCommandLine(int argc, char** argv, Options& options);
 
 // Range-checked numeric options.  False when `argument` does not begin with

@@ -7,7 +7,6 @@
 
 #include "driver/exit.h"
 #include "frontends/planning/planning.h"
-#include "language/parser_state.h"
 
 using ostrel::planning::PlanningSession;
 using ostrel::planning::PlanningSettings;
@@ -39,9 +38,9 @@ PlanningFrontEnd::PlanningFrontEnd(const Options& options)
 
 PlanningFrontEnd::~PlanningFrontEnd() = default;
 
-void PlanningFrontEnd::readPlanFile(std::FILE* file, const Program& program)
+void PlanningFrontEnd::readPlanFile(std::FILE* file, ReadingContext& reading)
 {
-    session->readPlanFile(file, program.maxInt, maxIntInInput);
+    session->readPlanFile(file, reading);
 }
 
 void PlanningFrontEnd::hookUp(FrontEnd& frontEnd)
@@ -54,8 +53,8 @@ void PlanningFrontEnd::hookUp(FrontEnd& frontEnd)
     frontEnd.checkCallback = [&s](MODEL_GENERATOR* generator, const AtomsByPredicate* facts,
                                   GINTERPRET* search) { return s.checkCandidate(generator, facts, search); };
     const bool waitForReturn = options.waitForReturn;
-    frontEnd.preGroundingHook = [&s, waitForReturn](Program& program) {
-        const ostrel::planning::PlanningOutcome outcome = s.translate(program);
+    frontEnd.preGroundingHook = [&s, waitForReturn](ReadingContext& reading) {
+        const ostrel::planning::PlanningOutcome outcome = s.translate(reading);
         if (!outcome.ok()) {
             std::cerr << outcome.message << std::endl;
             finish_and_exit(outcome.status, waitForReturn);

@@ -7,6 +7,7 @@
 
 #include "driver/options.h"
 #include "driver/state.h"
+#include "language/reading_context.h"
 #include "representation/program.h"
 
 namespace ostrel::planning {
@@ -21,9 +22,9 @@ public:
     PlanningFrontEnd(const PlanningFrontEnd&) = delete;
     PlanningFrontEnd& operator=(const PlanningFrontEnd&) = delete;
 
-    // Reads one ".plan" file into the problem, under the integer limit of
-    // the program read so far.
-    void readPlanFile(std::FILE* file, const Program& program);
+    // Reads one ".plan" file into the problem as an input of the reading,
+    // under the integer limit of the program read so far.
+    void readPlanFile(std::FILE* file, ReadingContext& reading);
 
     // Installs the callbacks and the hooks: the translation of the problem
     // before grounding (a failure ends the run), the look at the ground

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "generator/model_generator.h"
+#include "language/reading_context.h"
 #include "representation/program.h"
 #include "representation/timer.h"
 
@@ -44,8 +45,9 @@ struct PlanCheckCounts {
 struct FrontEnd {
     AnswerSetCallback answerSetCallback;
     CheckCallback checkCallback;
-    // Called with the program once all input is read.
-    std::function<void(Program&)> preGroundingHook;
+    // Called once all input is read, with the reading: its program, and its
+    // parser for rule text the front-end generates.
+    std::function<void(ReadingContext&)> preGroundingHook;
     // Called with the ground program before the search; false when it shows
     // that there is no answer set.
     std::function<bool(GroundProgram&)> postGroundingHook;

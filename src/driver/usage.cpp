@@ -52,7 +52,7 @@ void print_banner(const char* prefix, bool verbose)
     std::cout << '\n';
 }
 
-void print_usage(std::ostream& out, bool longForm, const char* programPath)
+void print_usage(std::ostream& out, bool longForm, const char* programPath, ostrel::Dialect dialect)
 {
     out << "usage: " << (programPath ? programPath : "")
         << " {FRONTEND} {OPTIONS} [filename [filename [...]]]\n\n";
@@ -96,19 +96,20 @@ void print_usage(std::ostream& out, bool longForm, const char* programPath)
            "-N=<N>        Limit integers to [0,<N>].\n"
            "-wait         Before terminating, wait until Return is pressed.\n"
            "-finitecheck  Perform finite domain check.\n"
-           "-nofinitecheck Skip finite domain check.\n"
-#if OSTREL_EARLIER_VARIANT
-           "-maxfuncnesting=<N> Maximum nesting level for function terms. "
-           "Default is 0 (no limits).\n"
-#else
-           "-maxnesting=<N> Maximum nesting level for function terms. "
-           "Default is 0 (no limits).\n"
-           "-maxlist=<N> Maximum number of elements for list terms. "
-           "Default is 0 (no limits).\n"
-           "--print-magic Only apply Magic Sets and print the rewritten "
-           "program.\n"
-#endif
-           "\n"
+           "-nofinitecheck Skip finite domain check.\n";
+    // The earlier dialect has one nesting limit under another name, no
+    // lists and no printing of the Magic Sets rewriting.
+    if (dialect == ostrel::Dialect::Earlier)
+        out << "-maxfuncnesting=<N> Maximum nesting level for function terms. "
+               "Default is 0 (no limits).\n";
+    else
+        out << "-maxnesting=<N> Maximum nesting level for function terms. "
+               "Default is 0 (no limits).\n"
+               "-maxlist=<N> Maximum number of elements for list terms. "
+               "Default is 0 (no limits).\n"
+               "--print-magic Only apply Magic Sets and print the rewritten "
+               "program.\n";
+    out << "\n"
            "Output Options:\n\n"
            "-filter=X[,Y[,...] Output only instances of the specified predicate(s).\n"
            " -pfilter=X[,Y[,...]\n"

@@ -4,6 +4,8 @@
 
 #include <iosfwd>
 
+#include "representation/dialect.h"
+
 // The licence printed by "-license"; its first three paragraphs follow the
 // banner under "-v".
 extern const char* const LICENSE_TEXT;
@@ -15,5 +17,5 @@ void print_banner(const char* prefix, bool verbose);
 
 // The usage on `out`, for the program as it was called (argv[0]).  The short
 // form ends with a hint that goes to standard output whatever `out` is; the
-// long form lists every option.
-void print_usage(std::ostream& out, bool longForm, const char* programPath);
+// long form lists every option of the dialect.
+void print_usage(std::ostream& out, bool longForm, const char* programPath, ostrel::Dialect dialect);

@@ -124,6 +124,19 @@ static void resetBackjumps(BackjumpState& bj, const std::vector<uint32_t>* relev
 void GROUNDING::InstantiateBody(OrderedBody& body, int clauseKind, bool singlePass, Clause& clause,
                                 bool& newAtoms, const std::vector<uint32_t>* relevant)
 {
+    // The join with the earlier dialect's nesting limit on candidates is a
+    // copy of its own, so that the join without it tests nothing more per
+    // candidate (matching.cpp).
+    if (candidateNestingLimit == 0)
+        InstantiateBodyWith<false>(body, clauseKind, singlePass, clause, newAtoms, relevant);
+    else
+        InstantiateBodyWith<true>(body, clauseKind, singlePass, clause, newAtoms, relevant);
+}
+
+template <bool limitNesting>
+void GROUNDING::InstantiateBodyWith(OrderedBody& body, int clauseKind, bool singlePass, Clause& clause,
+                                    bool& newAtoms, const std::vector<uint32_t>* relevant)
+{
     const uint32_t n = body.literalCount;
     BackjumpState bj;
     bj.literalCount = n;
@@ -230,7 +243,7 @@ void GROUNDING::InstantiateBody(OrderedBody& body, int clauseKind, bool singlePa
                     ok = !ok;
                 }
             } else if (!l.negated) {
-                ok = MatchAtom(clause, l, cells[cur]);
+                ok = MatchCandidates<limitNesting>(clause, l, cells[cur]);
             } else {
                 ok = !IsCertainlyTrue(clause, l);
             }

@@ -26,8 +26,10 @@ const char* const TRACE_INDENT = "               ";
 
 GROUNDING::GROUNDING(ComponentPlan components, const Program& source, const GroundingSettings& given,
                      GroundProgram& result, GroundingTimers& phaseTimes)
-    : plan(std::move(components)), program(source), settings(given), out(result), timers(phaseTimes),
-      printInstantiation(given.printInstantiation)
+    : plan(std::move(components)), program(source), settings(given),
+      headNestingLimit(given.dialect == ostrel::Dialect::Current ? given.maxNesting : 0),
+      candidateNestingLimit(given.dialect == ostrel::Dialect::Earlier ? given.maxNesting : 0), out(result),
+      timers(phaseTimes), printInstantiation(given.printInstantiation)
 {}
 
 GROUNDING::~GROUNDING() = default;
@@ -118,6 +120,7 @@ OrderingContext GROUNDING::orderingContext(bool withDeltaCounts)
     ctx.OGo = settings.OGo;
     ctx.OGs = settings.OGs;
     ctx.statsGrounding = settings.statsGrounding;
+    ctx.dialect = settings.dialect;
     return ctx;
 }
 

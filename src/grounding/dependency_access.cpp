@@ -5,8 +5,10 @@
 
 GROUNDING::GROUNDING(const DEPGRAPH<ATOM>* graph, const Program& source, const GroundingSettings& given,
                      GroundProgram& result, GroundingTimers& phaseTimes)
-    : program(source), settings(given), out(result), timers(phaseTimes),
-      printInstantiation(given.printInstantiation)
+    : program(source), settings(given),
+      headNestingLimit(given.dialect == ostrel::Dialect::Current ? given.maxNesting : 0),
+      candidateNestingLimit(given.dialect == ostrel::Dialect::Earlier ? given.maxNesting : 0), out(result),
+      timers(phaseTimes), printInstantiation(given.printInstantiation)
 {
     const DEPGRAPH<ATOM>& g = *graph;
     plan.componentOf.assign(predicateNames.size(), grounding::ComponentPlan::NO_COMPONENT);

@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "earlier-variant/candidate_nesting.h"
 #include "grounding/grounding.h"
 #include "grounding/join_state.h"
 #include "representation/cost.h"
@@ -28,7 +27,7 @@ constexpr uint32_t HAS_BODY = 0x80000000u;
 
 bool GROUNDING::HeadExceedsTermLimits(const Clause& clause)
 {
-    const unsigned maxNest = settings.maxNesting, maxLen = settings.maxList;
+    const unsigned maxNest = headNestingLimit, maxLen = settings.maxList;
     for (const Literal& h : clause.head) {
         const Argument* args = clause.args(h);
         for (uint32_t i = 0; i < h.arity; ++i) {
@@ -133,9 +132,9 @@ void GROUNDING::BuildGroundBody(Clause& clause, bool withDelta)
 
 void GROUNDING::AddGroundRule(Clause& clause, bool& newAtoms)
 {
-    // The earlier grounder limits the nesting of the atoms that joins read
-    // instead of that of the heads (see candidate_nesting.h).
-    if (!NESTING_LIMIT_ON_CANDIDATES && HeadExceedsTermLimits(clause))
+    // The earlier dialect has no lists and limits the nesting of the atoms
+    // that joins read instead of that of the heads (headNestingLimit 0).
+    if (HeadExceedsTermLimits(clause))
         return;
     // The head atoms, each once; an instance with a true head atom is satisfied.
     headAtoms.clear();

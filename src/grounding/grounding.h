@@ -17,6 +17,7 @@
 #include "grounding/clause_form.h"
 #include "grounding/ground_store.h"
 #include "grounding/ordered_body.h"
+#include "representation/dialect.h"
 #include "representation/program.h"
 #include "representation/timer.h"
 
@@ -30,6 +31,11 @@ struct GroundingSettings {
     unsigned maxList = 0;            // list length limit, 0 none
     unsigned variableCount = 0;      // size of the substitution
     bool printInstantiation = false; // "-instantiate": say why a program has no answer set
+    // The earlier dialect applies the nesting limit to the atoms the joins
+    // read instead of to derived heads (matching.cpp), and its body orderer
+    // has no class of its own for a literal whose variables occur nowhere
+    // else (ordered_body.cpp).
+    ostrel::Dialect dialect = ostrel::Dialect::Current;
 };
 
 // The timers the grounder runs: the simplification of the ground rules, the
@@ -101,6 +107,11 @@ public:
     grounding::ComponentPlan plan;
     const Program& program;
     const GroundingSettings settings;
+    // The nesting limit of the dialect, 0 for none: the current one limits
+    // derived heads (HeadExceedsTermLimits), the earlier one the candidates
+    // the joins read (MatchAtom).
+    const unsigned headNestingLimit;
+    const unsigned candidateNestingLimit;
     GroundProgram& out;
     GroundingTimers& timers;
     const bool printInstantiation;
@@ -139,6 +150,9 @@ private:
     // The join.
     void InstantiateBody(OrderedBody& body, int clauseKind, bool singlePass, Clause& clause, bool& newAtoms,
                          const std::vector<uint32_t>* relevant);
+    template <bool limitNesting>
+    void InstantiateBodyWith(OrderedBody& body, int clauseKind, bool singlePass, Clause& clause, bool& newAtoms,
+                             const std::vector<uint32_t>* relevant);
     void PrepareBodyIndices(OrderedBody& body, std::vector<int32_t>& indexPositions);
     int ChooseIndexPosition(const Clause& clause, const Literal& l, uint32_t position,
                             const std::vector<int32_t>& firstOccurrence, bool notComplete, bool innerAtom);
@@ -148,6 +162,8 @@ private:
     void settleCell(Cell& cell, const Clause& clause, const Literal& l);
     void advanceCell(Cell& cell, const Clause& clause, const Literal& l);
     bool MatchAtom(const Clause& clause, const Literal& l, Cell& cell);
+    template <bool limitNesting>
+    bool MatchCandidates(const Clause& clause, const Literal& l, Cell& cell);
     bool MatchComplexTerm(const TERM& pattern, TermCode ground);
     bool matchTermInto(const TERM& pattern, const TERM& ground);
     bool HoldsGroundAtom(const Clause& clause, const Literal& l, int deltaMode);

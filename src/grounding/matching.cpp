@@ -7,9 +7,20 @@
 // exactly the bindings made since a mark.  Ground arguments and arguments bound
 // before the literal are compared by their packed values, never structurally:
 // equal ground function terms share one table index.
+//
+// The earlier dialect's nesting limit ("-maxfuncnesting=") acts here, on what
+// the joins read, where the current one refuses derived heads nested too
+// deeply (HeadExceedsTermLimits): a candidate atom holding a function term
+// nested as deeply as the limit or deeper takes part in no join.  With the
+// limit 2 and
+//     p(a).  p(f(a)).  p(f(g(a))).  q(X) :- p(X).
+// q(a) and q(f(a)) are derived, and p(f(g(a))) (level 2) is passed over.  A
+// recursive rule such as p(f(X)) :- p(X). still derives p(f(f(a))) once, but
+// that atom is never read, so grounding ends.  A deep candidate is skipped and
+// the candidates after it are still tried, so that the result does not
+// depend on the order of the facts.
 #include <algorithm>
 
-#include "earlier-variant/candidate_nesting.h"
 #include "grounding/grounding.h"
 #include "grounding/join_state.h"
 
@@ -17,7 +28,18 @@ using namespace grounding;
 
 namespace {
 enum { TYPE_EDB = 1, TYPE_IDB = 2, TYPE_BUILTIN = 3, TYPE_AGGREGATE = 4, TYPE_QUERY = 5 };
+
+// True when one of the candidate's arguments is a function term whose nesting
+// level (1 for f(a), 2 for f(g(a))) is at least `limit`.
+bool candidateTooDeep(const TermCode* arguments, uint32_t arity, unsigned limit)
+{
+    for (uint32_t i = 0; i < arity; ++i)
+        if (codeKind(arguments[i]) == 4 &&
+            complexAt(arguments[i] & 0x00ffffffffffffffull).getNestingLevel() >= limit)
+            return true;
+    return false;
 }
+} // namespace
 
 void GROUNDING::bind(uint32_t variable, const TERM& value)
 {
@@ -146,7 +168,17 @@ bool GROUNDING::MatchComplexTerm(const TERM& pattern, TermCode groundCode)
     return true;
 }
 
+// The earlier dialect's limit has a loop of its own, so that the loop without
+// it tests nothing more per candidate; the join picks its loop once per body
+// (InstantiateBody), the aggregates through MatchAtom.
 bool GROUNDING::MatchAtom(const Clause& clause, const Literal& l, Cell& cell)
+{
+    return candidateNestingLimit == 0 ? MatchCandidates<false>(clause, l, cell)
+                                      : MatchCandidates<true>(clause, l, cell);
+}
+
+template <bool limitNesting>
+bool GROUNDING::MatchCandidates(const Clause& clause, const Literal& l, Cell& cell)
 {
     if (cell.allBound) {
         // A literal whose arguments are all bound is answered by membership; it
@@ -155,8 +187,8 @@ bool GROUNDING::MatchAtom(const Clause& clause, const Literal& l, Cell& cell)
             return false;
         cell.answered = true;
         bool holds = HoldsGroundAtom(clause, l, cell.deltaMode);
-        if (holds && NESTING_LIMIT_ON_CANDIDATES && settings.maxNesting != 0 &&
-            candidateTooDeep(store.argsOf(matchedByMembership), l.arity, settings.maxNesting))
+        if (limitNesting && holds &&
+            candidateTooDeep(store.argsOf(matchedByMembership), l.arity, candidateNestingLimit))
             holds = false;
         if (holds)
             cell.matched = matchedByMembership;
@@ -167,8 +199,7 @@ bool GROUNDING::MatchAtom(const Clause& clause, const Literal& l, Cell& cell)
     while (cell.atom != NO_ATOM) {
         const uint32_t candidate = cell.atom;
         const TermCode* c = store.argsOf(candidate);
-        if (NESTING_LIMIT_ON_CANDIDATES && settings.maxNesting != 0 &&
-            candidateTooDeep(c, l.arity, settings.maxNesting)) {
+        if (limitNesting && candidateTooDeep(c, l.arity, candidateNestingLimit)) {
             advanceCell(cell, clause, l);
             continue;
         }
@@ -195,6 +226,9 @@ bool GROUNDING::MatchAtom(const Clause& clause, const Literal& l, Cell& cell)
     }
     return false;
 }
+
+template bool GROUNDING::MatchCandidates<false>(const Clause&, const Literal&, Cell&);
+template bool GROUNDING::MatchCandidates<true>(const Clause&, const Literal&, Cell&);
 
 // Membership of a fully bound literal in the parts that its Delta mode reads.
 bool GROUNDING::HoldsGroundAtom(const Clause& clause, const Literal& l, int deltaMode)

@@ -17,8 +17,6 @@
 // combination of atoms is met exactly once.
 #include "grounding/ordered_body.h"
 
-#include "earlier-variant/literal_classes.h"
-
 #include <algorithm>
 #include <iostream>
 #include <limits>
@@ -30,6 +28,9 @@ namespace grounding {
 
 namespace {
 constexpr uint32_t AGGREGATE_ESTIMATE = 0xffffffffu;
+// The classes of literals that cannot be evaluated yet (see ClassifyLiteral).
+constexpr int PENDING_BUILTIN_CLASS = 8;
+constexpr int PENDING_AGGREGATE_CLASS = 10;
 enum { TYPE_UNKNOWN = 0, TYPE_EDB = 1, TYPE_IDB = 2, TYPE_BUILTIN = 3, TYPE_AGGREGATE = 4, TYPE_QUERY = 5 };
 } // namespace
 
@@ -286,14 +287,29 @@ bool OrderedBody::IsAggregateEvaluable(uint32_t textual, const std::vector<uint8
     return false;
 }
 
-// The earlier orderer has classes of its own (src/earlier-variant/literal_classes.cpp).
-#if !OSTREL_EARLIER_VARIANT
+// The classes of body literals by which Reorder picks the next literal,
+// lowest first:
+//    0  built-in that can be evaluated
+//    1  positive literal, all arguments bound (a test)
+//    2  negative literal, all arguments bound
+//    3  positive literal that binds variables
+//    4  aggregate that can be evaluated
+//    5  "#int" that enumerates
+//    6  literal whose variables occur nowhere else
+//    7  "#rand" that can be evaluated
+//    8  built-in whose inputs are not bound yet
+//    9  negative literal with unbound variables
+//   10  aggregate that cannot be evaluated yet
+// The earlier dialect has no class 6, and no "#rand": it classifies such a
+// literal like any other, and numbers the rest 0 to 8 in the same order,
+// which picks the same literals and ends with the same errors (classes 8 and
+// 10 here).
 int OrderedBody::ClassifyLiteral(const Literal& l, const std::vector<uint8_t>& bound) const
 {
     uint32_t textual = uint32_t(&l - clause.body.data());
     if (l.kind == LIT_AGGREGATE)
-        return IsAggregateEvaluable(textual, bound) ? 4 : 10;
-    if (VariablesOccurLessThan(l, 2))
+        return IsAggregateEvaluable(textual, bound) ? 4 : PENDING_AGGREGATE_CLASS;
+    if (ctx.dialect == ostrel::Dialect::Current && VariablesOccurLessThan(l, 2))
         return 6;
     bool allBound = CountBoundArguments(l, bound) == l.arity;
     if (l.negated)
@@ -301,14 +317,13 @@ int OrderedBody::ClassifyLiteral(const Literal& l, const std::vector<uint8_t>& b
     if (l.kind == LIT_REGULAR)
         return allBound ? 1 : 3;
     if (l.builtinId == 11)
-        return (allBound || areFirstArgumentsBound(l, bound, l.needToBeBound)) ? 7 : 8;
+        return (allBound || areFirstArgumentsBound(l, bound, l.needToBeBound)) ? 7 : PENDING_BUILTIN_CLASS;
     if (allBound)
         return 0;
     if (l.builtinId == 6)
         return 5;
-    return areFirstArgumentsBound(l, bound, l.needToBeBound) ? 0 : 8;
+    return areFirstArgumentsBound(l, bound, l.needToBeBound) ? 0 : PENDING_BUILTIN_CLASS;
 }
-#endif
 
 double OrderedBody::distinct(const Literal& l, uint32_t i)
 {

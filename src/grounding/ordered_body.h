@@ -7,6 +7,7 @@
 
 #include "grounding/argument_index.h"
 #include "grounding/clause_form.h"
+#include "representation/dialect.h"
 
 namespace grounding {
 
@@ -16,6 +17,7 @@ struct OrderingContext {
     int OGo = 2;                 // 0 textual order, 1 simple, 2 advanced reordering
     bool OGs = true;             // further passes with the next Delta literal
     bool statsGrounding = false; // print every order chosen
+    ostrel::Dialect dialect = ostrel::Dialect::Current; // which classes of literals there are
     const GroundStore* store = nullptr;
     PredicateStatistics* statistics = nullptr;
     const uint32_t* atomCounts = nullptr;

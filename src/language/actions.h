@@ -1,6 +1,7 @@
 // Semantic actions of the grammar: what each statement and term production
-// does.  Pointers passed in are owned by the parser's stack unless a comment
-// says the action takes them over.
+// does to the reading's program and state (language/reading_context.h).
+// Pointers passed in are owned by the parser's stack unless a comment says
+// the action takes them over.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include "language/aggregate_checks.h"
 #include "language/parser_types.h"
+#include "language/reading_context.h"
 #include "language/rule_storage.h"
 #include "language/term_actions.h"
 
@@ -18,17 +20,17 @@ std::vector<RULE>* makeRuleList(std::vector<ATOM>* head, CONJUNCTION* body);
 
 // Stores each rule of the list through add_rule (a strict statement into the
 // default object) and frees the list.
-void storeRules(std::vector<RULE>* rules, bool strict);
+void storeRules(ReadingContext& reading, std::vector<RULE>* rules, bool strict);
 
 // Takes over and frees the body (and the weight record).
-void storeConstraint(CONJUNCTION* body);
-void storeWeakConstraint(CONJUNCTION* body, WEIGHT_LEVEL* weightAndLevel);
-void storeQuery(CONJUNCTION* body);
+void storeConstraint(ReadingContext& reading, CONJUNCTION* body);
+void storeWeakConstraint(ReadingContext& reading, CONJUNCTION* body, WEIGHT_LEVEL* weightAndLevel);
+void storeQuery(ReadingContext& reading, CONJUNCTION* body);
 
 // The weight-format check of a weak constraint, then the record (null after a
 // mismatch).  Missing parts are the weight 1000 and the level 1.  Takes over
 // the terms.
-WEIGHT_LEVEL* makeWeightLevel(int format, TERM* weight, TERM* level);
+WEIGHT_LEVEL* makeWeightLevel(ReadingContext& reading, int format, TERM* weight, TERM* level);
 void freeWeightLevel(WEIGHT_LEVEL* weightAndLevel);
 
 // The integer term of a weight scaled by 1000; the null term when the value
@@ -41,27 +43,27 @@ int levelValue(std::int64_t number);
 
 // The decimals of a weight as thousandths: "5" is 500, "05" is 50; more than
 // three digits are truncated with a notice.
-std::int64_t weightFraction(const char* digits);
+std::int64_t weightFraction(ReadingContext& reading, const char* digits);
 
-void maxintStatement(const TERM* value);
-void defineNumericConstant(const char* name, int value);
-void defineSymbolicConstant(const char* name, const char* value);
+void maxintStatement(ReadingContext& reading, const TERM* value);
+void defineNumericConstant(ReadingContext& reading, const char* name, int value);
+void defineSymbolicConstant(ReadingContext& reading, const char* name, const char* value);
 
 // Opens an object declaration: interns its name, appends its record (which
 // takes over the parent list) and makes it the current object.
-void openObject(const char* name, std::vector<unsigned>* parents);
+void openObject(ReadingContext& reading, const char* name, std::vector<unsigned>* parents);
 
 // --------------------------------------------------------------------- terms
-TERM namedOrIdentifierTerm(const char* text);
-TERM anonymousVariable();
-TERM numberTerm(int value);
+TERM namedOrIdentifierTerm(ReadingContext& reading, const char* text);
+TERM anonymousVariable(ReadingContext& reading);
+TERM numberTerm(ReadingContext& reading, int value);
 TERM integerConstantTerm(int value);
-TERM maxintTerm();
-void reportNegatedTerm();
-TERM functionTerm(const char* name, const std::vector<TERM>& arguments);
+TERM maxintTerm(ReadingContext& reading);
+void reportNegatedTerm(ReadingContext& reading);
+TERM functionTerm(ReadingContext& reading, const char* name, const std::vector<TERM>& arguments);
 TERM listOfElements(const std::vector<TERM>& elements);
 TERM listWithTail(const TERM& head, const TERM& tail);
-TERM listWithVariableTail(const TERM& head, const char* tailName);
+TERM listWithVariableTail(ReadingContext& reading, const TERM& head, const char* tailName);
 
 // -------------------------------------------------------- atoms and literals
 LITERAL* makeLiteral(ATOM* atom, bool negated);
@@ -73,24 +75,28 @@ CONJUNCTION* finishBody(BODY_LITERALS* literals);
 // Built-in atoms from infix forms: op(a, b) and op(a, b, c).
 ATOM* make_builtin_atom(BUILTIN_TYPE* builtin, const TERM& first, const TERM& second);
 ATOM* make_builtin_atom(BUILTIN_TYPE* builtin, const TERM& first, const TERM& second, const TERM& third);
-ATOM* makeIntAtom(const std::vector<TERM>* argument);
-ATOM* makeRandAtom(const std::vector<TERM>* argument);
-ATOM* makeMaxintArithmeticAtom(BUILTIN_TYPE* builtin, const TERM& first, const TERM& second);
+ATOM* makeIntAtom(ReadingContext& reading, const std::vector<TERM>* argument);
+ATOM* makeRandAtom(ReadingContext& reading, const std::vector<TERM>* argument);
+ATOM* makeMaxintArithmeticAtom(ReadingContext& reading, BUILTIN_TYPE* builtin, const TERM& first,
+                               const TERM& second);
 
 // The record of an aggregate expression keyword{terms : body}.
-AGGREGATEPRED* makeAggregatePred(unsigned kind, const std::vector<TERM>* terms, const CONJUNCTION* body);
+AGGREGATEPRED* makeAggregatePred(ReadingContext& reading, unsigned kind, const std::vector<TERM>* terms,
+                                 const CONJUNCTION* body);
 
 // An aggregate literal from its written guards (null: not written); checks
 // the upper guard, then the lower one.  Takes over and frees the guard terms
 // and the record.
-ATOM* makeAggregateLiteral(TERM* lower, bool lowerInclusive, TERM* upper, bool upperInclusive,
-                           AGGREGATEPRED* pred);
+ATOM* makeAggregateLiteral(ReadingContext& reading, TERM* lower, bool lowerInclusive, TERM* upper,
+                           bool upperInclusive, AGGREGATEPRED* pred);
 
 // ---------------------------------------------------------------- ODBC
 // The text without its double quotes; reports the message when it is not a
 // quoted string and keeps it unchanged.  Takes over the text.
-char* unquoteOdbcText(char* text, const char* message);
-void checkOdbcTypeKeyword(const char* word);
+char* unquoteOdbcText(ReadingContext& reading, char* text, const char* message);
+void checkOdbcTypeKeyword(ReadingContext& reading, const char* word);
 char* joinTypeNames(char* list, char* name);
-void storeOdbcImport(char* source, char* user, char* password, char* select, char* predicate, char* types);
-void storeOdbcExport(char* source, char* user, char* password, char* fourth, char* fifth, char* condition);
+void storeOdbcImport(ReadingContext& reading, char* source, char* user, char* password, char* select,
+                     char* predicate, char* types);
+void storeOdbcExport(ReadingContext& reading, char* source, char* user, char* password, char* fourth,
+                     char* fifth, char* condition);

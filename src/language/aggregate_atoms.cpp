@@ -3,7 +3,7 @@
 #include <string>
 
 #include "language/parse_error.h"
-#include "language/parser_state.h"
+#include "language/reading_context.h"
 #include "language/term_helpers.h"
 
 namespace {
@@ -12,12 +12,12 @@ const char* const aggregateKeywords[] = {"#any", "#avg", "#count", "#max", "#min
 
 } // namespace
 
-ATOM* make_aggregate_atom(const AGGREGATE_GUARD& lower, const AGGREGATE_GUARD& upper, AGGREGATEPRED* pred)
+ATOM* make_aggregate_atom(ReadingContext& reading, const AGGREGATE_GUARD& lower, const AGGREGATE_GUARD& upper,
+                          AGGREGATEPRED* pred)
 {
     const char* keyword = aggregateKeywords[pred->kind <= 6 ? pred->kind : 0];
     if (pred->kind == 0 || pred->kind == 1) {
-        parse_error(std::string("Unsupported aggregate predicate ") + keyword);
-        ++parseErrors;
+        reading.error(std::string("Unsupported aggregate predicate ") + keyword);
         delete pred;
         return new ATOM(keyword, nullptr, PREDICATE_NAMES::UNKNOWN);
     }

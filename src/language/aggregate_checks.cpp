@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "language/parse_error.h"
-#include "language/parser_state.h"
+#include "language/reading_context.h"
 #include "language/rule_storage.h"
 #include "language/safety.h"
 #include "language/term_actions.h"
@@ -36,17 +36,14 @@ struct EXTENDED_CONJUNCTION {
 };
 
 struct AGGREGATE_ANALYSIS {
+    explicit AGGREGATE_ANALYSIS(ReadingContext& reading) : reading(reading) {}
+
+    ReadingContext& reading;
     Dependencies dependencies;
     unsigned counter = 0;
     std::vector<EXTENDED_CONJUNCTION> extended;
     std::vector<CONJUNCTION> binding;
 };
-
-void report(const char* message)
-{
-    parse_error(message);
-    ++parseErrors;
-}
 
 bool termIn(const TERM& term, const std::vector<TERM>& terms)
 {
@@ -69,12 +66,15 @@ bool occursInLiteral(const LITERAL& literal, const TERM& term)
     return false;
 }
 
-// The earlier language looks for a variable only among the direct arguments
+// The earlier dialect looks for a variable only among the direct arguments
 // of a literal when it checks aggregation variables and binds the inputs of an
 // aggregate's condition: in #count{Y : r(f(Y))} the Y inside f(Y) does not
 // count.  (A statement with an aggregate and a function term is refused there
 // anyway; this only decides which messages come before that refusal.)
-constexpr bool CHECKS_LOOK_INTO_FUNCTION_TERMS = !OSTREL_EARLIER_VARIANT;
+bool checksLookIntoFunctionTerms(const ReadingContext& reading)
+{
+    return !reading.earlierDialect();
+}
 
 bool occursAsDirectArgument(const LITERAL& literal, const TERM& variable)
 {
@@ -88,10 +88,10 @@ bool occursAsDirectArgument(const LITERAL& literal, const TERM& variable)
 }
 
 // An occurrence as the aggregate checks see it.
-bool occursForChecks(const LITERAL& literal, const TERM& variable)
+bool occursForChecks(const ReadingContext& reading, const LITERAL& literal, const TERM& variable)
 {
-    return CHECKS_LOOK_INTO_FUNCTION_TERMS ? occursInLiteral(literal, variable)
-                                           : occursAsDirectArgument(literal, variable);
+    return checksLookIntoFunctionTerms(reading) ? occursInLiteral(literal, variable)
+                                                : occursAsDirectArgument(literal, variable);
 }
 
 bool isBuiltinNeedingInputs(const ATOM& atom)
@@ -118,17 +118,18 @@ size_t inputCount(const ATOM& atom)
     return n < 0 ? 0 : size_t(n);
 }
 
-bool boundIn(const TERM& variable, const CONJUNCTION& conjunction)
+bool boundIn(const ReadingContext& reading, const TERM& variable, const CONJUNCTION& conjunction)
 {
     for (const LITERAL& literal : conjunction)
-        if (isBindingLiteral(literal) && occursForChecks(literal, variable))
+        if (isBindingLiteral(literal) && occursForChecks(reading, literal, variable))
             return true;
     return false;
 }
 
 // The inputs of the literal that the conjunction does not bind: variables,
 // and function or list terms with at least one unbound variable.
-std::vector<TERM> collect_literal_variables(const LITERAL& literal, const CONJUNCTION& conjunction)
+std::vector<TERM> collect_literal_variables(const ReadingContext& reading, const LITERAL& literal,
+                                            const CONJUNCTION& conjunction)
 {
     std::vector<TERM> result;
     const ATOM& atom = literal.getAtom();
@@ -139,11 +140,11 @@ std::vector<TERM> collect_literal_variables(const LITERAL& literal, const CONJUN
     for (size_t i = 0; i < inputs && i < arguments.size(); ++i) {
         const TERM& argument = arguments[i];
         if (argument.isVariable()) {
-            if (!boundIn(argument, conjunction))
+            if (!boundIn(reading, argument, conjunction))
                 result.push_back(argument);
-        } else if (argument.isComplex() && CHECKS_LOOK_INTO_FUNCTION_TERMS) {
+        } else if (argument.isComplex() && checksLookIntoFunctionTerms(reading)) {
             for (const TERM& variable : variablesOf(argument)) {
-                if (!boundIn(variable, conjunction)) {
+                if (!boundIn(reading, variable, conjunction)) {
                     result.push_back(argument);
                     break;
                 }
@@ -153,7 +154,8 @@ std::vector<TERM> collect_literal_variables(const LITERAL& literal, const CONJUN
     return result;
 }
 
-bool check_aggregation_variables(const ATOM& aggregateAtom, const CONJUNCTION& body)
+bool check_aggregation_variables(const ReadingContext& reading, const ATOM& aggregateAtom,
+                                 const CONJUNCTION& body)
 {
     const AGGREGATEFUNCTION& function = *aggregateAtom.getAggregate()->getFunction();
     for (const TERM& variable : function.variables) {
@@ -161,7 +163,7 @@ bool check_aggregation_variables(const ATOM& aggregateAtom, const CONJUNCTION& b
             return false;
         bool inCondition = false;
         for (const LITERAL& literal : function.conjunction)
-            if (occursForChecks(literal, variable))
+            if (occursForChecks(reading, literal, variable))
                 inCondition = true;
         if (!inCondition)
             return false;
@@ -238,7 +240,7 @@ bool propagate_aggregate_bindings_rec(const TERM& x, const CONJUNCTION& body, CO
         return true;
     }
     const LITERAL& builtin = literals[candidate];
-    std::vector<TERM> inputs = collect_literal_variables(builtin, binding);
+    std::vector<TERM> inputs = collect_literal_variables(analysis.reading, builtin, binding);
     bool allBound = true;
     chain.push_back(candidate);
     for (const TERM& input : inputs)
@@ -266,7 +268,7 @@ EXTENDED_CONJUNCTION check_aggregate_conjunction_safety(const CONJUNCTION& body,
                                  (atom.isAggregate() && !atom.getAggregate()->assignment);
         if (!needsInputs)
             continue;
-        for (const TERM& input : collect_literal_variables(literal, result.conjunction)) {
+        for (const TERM& input : collect_literal_variables(analysis.reading, literal, result.conjunction)) {
             std::vector<size_t> chain;
             if (!propagate_aggregate_bindings_rec(input, body, binding, self, analysis, chain))
                 unbound = true;
@@ -278,7 +280,7 @@ EXTENDED_CONJUNCTION check_aggregate_conjunction_safety(const CONJUNCTION& body,
         result.ok = true;
         return result;
     }
-    report("Aggregate conjunction is not safe");
+    analysis.reading.error("Aggregate conjunction is not safe");
     return EXTENDED_CONJUNCTION{};
 }
 
@@ -303,7 +305,8 @@ bool conjunction_contains_term(const TERM& t, const std::vector<TERM>& list, con
     return false;
 }
 
-void make_aggregate_aux_rules(ATOM& aggregateAtom, const CONJUNCTION& body, const CONJUNCTION& extended)
+void make_aggregate_aux_rules(ReadingContext& reading, ATOM& aggregateAtom, const CONJUNCTION& body,
+                              const CONJUNCTION& extended)
 {
     AGGREGATEFUNCTION& function = *aggregateAtom.getAggregate()->getFunction();
     std::vector<TERM> arguments;
@@ -345,7 +348,7 @@ void make_aggregate_aux_rules(ATOM& aggregateAtom, const CONJUNCTION& body, cons
     ATOM auxiliary(name.c_str(), &arguments, PREDICATE_NAMES::IDB);
     if (!existed) {
         RULE rule = makeRule(std::vector<ATOM>{auxiliary}, &extended);
-        add_rule(rule);
+        add_rule(reading, rule);
     }
     CONJUNCTION condition;
     condition.add(LITERAL(auxiliary, false));
@@ -397,7 +400,8 @@ bool rewrite_rule_aggregates(AGGREGATE_ANALYSIS& analysis, CONJUNCTION& body)
                 --analysis.counter;
             }
             dependencies.clear();
-            make_aggregate_aux_rules(body[i].getAtom(), body, analysis.extended[i].conjunction);
+            make_aggregate_aux_rules(analysis.reading, body[i].getAtom(), body,
+                                     analysis.extended[i].conjunction);
             handled = true;
         }
         if (!handled)
@@ -430,7 +434,7 @@ void sortedInsert(CONJUNCTION& conjunction, const LITERAL& literal)
         conjunction.add(std::move(item));
 }
 
-void check_rule_aggregates(CONJUNCTION& body)
+void check_rule_aggregates(ReadingContext& reading, CONJUNCTION& body)
 {
     std::vector<TERM> collected;
     bool hasAggregates = false;
@@ -441,7 +445,8 @@ void check_rule_aggregates(CONJUNCTION& body)
         hasAggregates = true;
         for (const TERM& variable : atom.getAggregate()->getFunction()->variables) {
             if (termIn(variable, collected))
-                report("Variables to be aggregated over can not be used in a different aggregate atom");
+                reading.error(
+                    "Variables to be aggregated over can not be used in a different aggregate atom");
             else
                 collected.push_back(variable);
         }
@@ -451,11 +456,11 @@ void check_rule_aggregates(CONJUNCTION& body)
 
     // Auxiliary rules pass through add_rule, which ends the statement's
     // variable numbering; the statement itself still needs it.
-    const unsigned savedCount = ruleVariableCount;
-    const auto savedNames = variableIndexByName;
+    const unsigned savedCount = reading.ruleVariableCount;
+    const auto savedNames = reading.variableIndexByName;
 
     const size_t size = body.size();
-    AGGREGATE_ANALYSIS analysis;
+    AGGREGATE_ANALYSIS analysis{reading};
     analysis.dependencies.resize(size);
     analysis.extended.resize(size);
     analysis.binding.resize(size);
@@ -464,8 +469,8 @@ void check_rule_aggregates(CONJUNCTION& body)
         ATOM& atom = body[i].getAtom();
         if (!atom.isAggregate())
             continue;
-        if (!check_aggregation_variables(atom, body)) {
-            report("Terms to be aggregated over must be free variables");
+        if (!check_aggregation_variables(reading, atom, body)) {
+            reading.error("Terms to be aggregated over must be free variables");
             continue;
         }
         const AGGREGATEFUNCTION& function = *atom.getAggregate()->getFunction();
@@ -474,8 +479,9 @@ void check_rule_aggregates(CONJUNCTION& body)
             if (termIn(variable, function.variables))
                 continue;
             for (const LITERAL& literal : condition) {
-                if (occursForChecks(literal, variable)) {
-                    report("Variables to be aggregated over can not be used in a different aggregate atom");
+                if (occursForChecks(reading, literal, variable)) {
+                    reading.error(
+                        "Variables to be aggregated over can not be used in a different aggregate atom");
                     break;
                 }
             }
@@ -484,11 +490,11 @@ void check_rule_aggregates(CONJUNCTION& body)
         analysis.extended[i] = check_aggregate_conjunction_safety(body, condition, i, analysis);
         if (analysis.extended[i].ok && analysis.counter == before &&
             !conditionStandsAlone(atom, analysis.extended[i].conjunction))
-            make_aggregate_aux_rules(atom, body, analysis.extended[i].conjunction);
+            make_aggregate_aux_rules(reading, atom, body, analysis.extended[i].conjunction);
     }
     if (!rewrite_rule_aggregates(analysis, body))
-        report("Cyclic dependency among aggregates");
+        reading.error("Cyclic dependency among aggregates");
 
-    ruleVariableCount = savedCount;
-    variableIndexByName = savedNames;
+    reading.ruleVariableCount = savedCount;
+    reading.variableIndexByName = savedNames;
 }

@@ -1,9 +1,10 @@
 /*
  * LALR(1) grammar of the rule language.
  *
- * The parser builds the program straight into the program-wide containers:
- * each statement is stored by its action as soon as its last token has been
- * read.  Values that are objects are owned by their stack entry until an
+ * The parser is pure: it keeps its state on its own stack and in the reading
+ * context it is given (language/reading_context.h), and builds the context's
+ * program straight away: each statement is stored by its action as soon as
+ * its last token has been read.  Values that are objects are owned by their stack entry until an
  * action moves them into a bigger structure or a container; the %destructor
  * declarations free whatever a syntax error leaves on the stack.
  *
@@ -19,35 +20,42 @@
 #include <cstdint>
 #include <vector>
 #include "language/parser_types.h"
+class ReadingContext;
 }
 
 %code {
 #include <cstdlib>
 #include <cstring>
-#include "earlier-variant/language_limits.h"
-#include "language/parser_state.h"
 #include "language/actions.h"
 #include "language/parse_error.h"
-#include "language/parser.h"
-
-int yylex();
+#include "language/reading_context.h"
+#include "language/rule_scanner.h"
+#include "language/statement_limits.h"
 
 namespace {
 
-void yyerror(const char* message)
+int yylex(YYSTYPE* value, ReadingContext& reading)
 {
-    parse_error(message);
+    return nextRuleToken(value, reading);
+}
+
+void yyerror(ReadingContext& reading, const char* message)
+{
+    parse_error(reading, message);
     // A program nested deeper than the parser stack would otherwise end the
     // parse silently and let the run go on with a truncated program.  The
     // rest of the input is dropped, so that the next input starts afresh.
     if (std::strcmp(message, "memory exhausted") == 0) {
-        ++parseErrors;
-        scannerDiscardInput();
+        ++reading.parseErrors;
+        discardRuleInput(reading);
     }
 }
 
 }  // namespace
 }
+
+%define api.pure full
+%param {ReadingContext& reading}
 
 %union {
     char* text;
@@ -140,7 +148,7 @@ parent_comma
 program
     : %empty
     | program statement
-    | error                                { ++parseErrors; }
+    | error                                { ++reading.parseErrors; }
     ;
 
 statement
@@ -149,7 +157,7 @@ statement
     | clause
     | query_statement
     | constant_definition
-    | maxint_assignment "."                { maxintStatement($1); delete $1; }
+    | maxint_assignment "."                { maxintStatement(reading, $1); delete $1; }
     ;
 
 object_clauses
@@ -158,13 +166,13 @@ object_clauses
     ;
 
 object_start
-    : %empty                               { openObject($<text>-1, $<objectList>0);
+    : %empty                               { openObject(reading, $<text>-1, $<objectList>0);
                                              $<objectList>0 = nullptr; }
     ;
 
 object_declaration
     : object_name parent_part object_start "{" object_clauses "}"
-                                           { currentObject = 0; std::free($1);
+                                           { reading.currentObject = 0; std::free($1);
                                              (void)$2;  // taken over by object_start
                                            }
     ;
@@ -180,15 +188,15 @@ object_name
 
 parent_list
     : object_name                          { $$ = new std::vector<unsigned>;
-                                             resolve_object_ids(*$$, $1); std::free($1); }
-    | parent_list parent_comma object_name { $$ = $1; resolve_object_ids(*$$, $3); std::free($3); }
+                                             resolve_object_ids(reading, *$$, $1); std::free($1); }
+    | parent_list parent_comma object_name { $$ = $1; resolve_object_ids(reading, *$$, $3); std::free($3); }
     ;
 
 clause
-    : rule_statement                       { storeRules($1, false); endStatementChecks(); }
-    | strict_rule_statement                { storeRules($1, true); endStatementChecks(); }
-    | constraint                           { endStatementChecks(); }
-    | weak_constraint                      { endStatementChecks(); }
+    : rule_statement                       { storeRules(reading, $1, false); endStatementChecks(reading); }
+    | strict_rule_statement                { storeRules(reading, $1, true); endStatementChecks(reading); }
+    | constraint                           { endStatementChecks(reading); }
+    | weak_constraint                      { endStatementChecks(reading); }
     ;
 
 maxint_assignment
@@ -203,12 +211,12 @@ odbc_directive
 import_directive
     : "#import" "(" IDENTIFIER "," odbc_user "," odbc_password "," odbc_select ","
       IDENTIFIER import_type_part ")" "."
-                                           { storeOdbcImport($3, $5, $7, $9, $11, $12); }
+                                           { storeOdbcImport(reading, $3, $5, $7, $9, $11, $12); }
     ;
 
 import_type_part
     : %empty                               { $$ = strdup(""); }
-    | "," IDENTIFIER ":" type_list         { checkOdbcTypeKeyword($2); std::free($2); $$ = $4; }
+    | "," IDENTIFIER ":" type_list         { checkOdbcTypeKeyword(reading, $2); std::free($2); $$ = $4; }
     ;
 
 type_list
@@ -219,27 +227,27 @@ type_list
 export_directive
     : "#export" "(" IDENTIFIER "," odbc_user "," odbc_password "," IDENTIFIER ","
       IDENTIFIER export_delete_part ")" "."
-                                           { storeOdbcExport($3, $5, $7, $11, $9, $12); }
+                                           { storeOdbcExport(reading, $3, $5, $7, $11, $9, $12); }
     | "#exportQueryResult" "(" IDENTIFIER "," odbc_user "," odbc_password "," IDENTIFIER
       export_delete_part ")" "."
-                                           { storeOdbcExport($3, $5, $7, $9, strdup(""), $10); }
+                                           { storeOdbcExport(reading, $3, $5, $7, $9, strdup(""), $10); }
     ;
 
 odbc_user
-    : IDENTIFIER                           { $$ = unquoteOdbcText($1, "user string must be enclosed by double quotes"); }
+    : IDENTIFIER                           { $$ = unquoteOdbcText(reading, $1, "user string must be enclosed by double quotes"); }
     ;
 
 odbc_password
-    : IDENTIFIER                           { $$ = unquoteOdbcText($1, "password string must be enclosed by double quotes"); }
+    : IDENTIFIER                           { $$ = unquoteOdbcText(reading, $1, "password string must be enclosed by double quotes"); }
     ;
 
 odbc_select
-    : IDENTIFIER                           { $$ = unquoteOdbcText($1, "select string must be enclosed by double quotes"); }
+    : IDENTIFIER                           { $$ = unquoteOdbcText(reading, $1, "select string must be enclosed by double quotes"); }
     ;
 
 export_delete_part
     : %empty                               { $$ = strdup(""); }
-    | "," IDENTIFIER                       { $$ = unquoteOdbcText($2, "delete condition must be enclosed by double quotes"); }
+    | "," IDENTIFIER                       { $$ = unquoteOdbcText(reading, $2, "delete condition must be enclosed by double quotes"); }
     ;
 
 rule_statement
@@ -253,45 +261,45 @@ strict_rule_statement
 head_and_body
     : head                                 { $$ = makeRuleList($1, nullptr); }
     | head ":-"                            { $$ = makeRuleList($1, nullptr); }
-    | head ":-" body                       { check_rule_aggregates(*$3); $$ = makeRuleList($1, $3); }
-    | identifier "(" term "." "." term ")" { $$ = make_integer_range(false, $1, *$3, *$6);
+    | head ":-" body                       { check_rule_aggregates(reading, *$3); $$ = makeRuleList($1, $3); }
+    | identifier "(" term "." "." term ")" { $$ = make_integer_range(reading, false, $1, *$3, *$6);
                                              std::free($1); delete $3; delete $6; }
     | "~" identifier "(" term "." "." term ")"
-                                           { $$ = make_integer_range(true, $2, *$4, *$7);
+                                           { $$ = make_integer_range(reading, true, $2, *$4, *$7);
                                              std::free($2); delete $4; delete $7; }
     | "-" identifier "(" term "." "." term ")"
-                                           { $$ = make_integer_range(true, $2, *$4, *$7);
+                                           { $$ = make_integer_range(reading, true, $2, *$4, *$7);
                                              std::free($2); delete $4; delete $7; }
     ;
 
 constraint
-    : ":-" body "."                        { storeConstraint($2); }
+    : ":-" body "."                        { storeConstraint(reading, $2); }
     ;
 
 weak_constraint
-    : ":~" body "." weight_and_level       { storeWeakConstraint($2, $4); }
+    : ":~" body "." weight_and_level       { storeWeakConstraint(reading, $2, $4); }
     ;
 
 weight_and_level
-    : %empty                               { $$ = makeWeightLevel(1, nullptr, nullptr); }
-    | "[" ":" level "]"                    { $$ = makeWeightLevel(2, nullptr, $3); }
-    | "[" weight ":" "]"                   { $$ = makeWeightLevel(3, $2, nullptr); }
-    | "[" weight ":" level "]"             { $$ = makeWeightLevel(4, $2, $4); }
+    : %empty                               { $$ = makeWeightLevel(reading, 1, nullptr, nullptr); }
+    | "[" ":" level "]"                    { $$ = makeWeightLevel(reading, 2, nullptr, $3); }
+    | "[" weight ":" "]"                   { $$ = makeWeightLevel(reading, 3, $2, nullptr); }
+    | "[" weight ":" level "]"             { $$ = makeWeightLevel(reading, 4, $2, $4); }
     ;
 
 weight
-    : identifier                           { $$ = new TERM(identifier_term($1)); std::free($1); }
+    : identifier                           { $$ = new TERM(identifier_term(reading, $1)); std::free($1); }
     | decimal_number                       { $$ = weightTerm($1); }
     ;
 
 level
-    : identifier                           { $$ = new TERM(identifier_term($1)); std::free($1); }
+    : identifier                           { $$ = new TERM(identifier_term(reading, $1)); std::free($1); }
     | unsigned_number                      { $$ = new TERM(integerConstantTerm(levelValue($1))); }
     ;
 
 decimal_number
     : unsigned_number                      { $$ = $1 * 1000; }
-    | unsigned_number "." NUMBER           { $$ = $1 * 1000 + weightFraction($3); std::free($3); }
+    | unsigned_number "." NUMBER           { $$ = $1 * 1000 + weightFraction(reading, $3); std::free($3); }
     ;
 
 unsigned_number
@@ -299,7 +307,7 @@ unsigned_number
     ;
 
 query_statement
-    : body "?"                             { storeQuery($1); endStatementChecks(); }
+    : body "?"                             { storeQuery(reading, $1); endStatementChecks(reading); }
     ;
 
 head
@@ -329,14 +337,14 @@ atom
     : propositional_atom
     | identifier "(" term_list ")"         { $$ = new ATOM($1, $3, PREDICATE_NAMES::UNKNOWN);
                                              std::free($1); delete $3; }
-    | "~" identifier "(" term_list ")"     { $$ = make_negated_atom($2, $4); std::free($2); delete $4; }
-    | "-" identifier "(" term_list ")"     { $$ = make_negated_atom($2, $4); std::free($2); delete $4; }
+    | "~" identifier "(" term_list ")"     { $$ = make_negated_atom(reading.program, $2, $4); std::free($2); delete $4; }
+    | "-" identifier "(" term_list ")"     { $$ = make_negated_atom(reading.program, $2, $4); std::free($2); delete $4; }
     ;
 
 propositional_atom
     : identifier                           { $$ = new ATOM($1, nullptr, PREDICATE_NAMES::UNKNOWN); std::free($1); }
-    | "~" identifier                       { $$ = make_negated_atom($2, nullptr); std::free($2); }
-    | "-" identifier                       { $$ = make_negated_atom($2, nullptr); std::free($2); }
+    | "~" identifier                       { $$ = make_negated_atom(reading.program, $2, nullptr); std::free($2); }
+    | "-" identifier                       { $$ = make_negated_atom(reading.program, $2, nullptr); std::free($2); }
     ;
 
 term_list
@@ -350,7 +358,7 @@ builtin_atom
     | term comparison_operator term        { $$ = make_builtin_atom($2, *$1, *$3); delete $1; delete $3; }
     | simple_term "=" term                 { $$ = make_builtin_atom(new EQUALITY_BUILTIN, *$1, *$3);
                                              delete $1; delete $3; }
-    | "#int" arguments_1                   { $$ = makeIntAtom($2); delete $2; }
+    | "#int" arguments_1                   { $$ = makeIntAtom(reading, $2); delete $2; }
     | "#int" arguments_3                   { $$ = make_builtin_atom(new INT_BUILTIN, $2); delete $2; }
     | "#prec" arguments_2                  { $$ = make_builtin_atom(new PREC_BUILTIN, $2); delete $2; }
     | "#succ" arguments_2                  { $$ = make_builtin_atom(new SUCC_BUILTIN, $2); delete $2; }
@@ -359,9 +367,9 @@ builtin_atom
                                            { $$ = make_builtin_atom($4, *$3, *$5, *$1);
                                              delete $1; delete $3; delete $5; }
     | maxint_assignment arithmetic_operator term
-                                           { $$ = makeMaxintArithmeticAtom($2, *$1, *$3);
+                                           { $$ = makeMaxintArithmeticAtom(reading, $2, *$1, *$3);
                                              delete $1; delete $3; }
-    | "#rand" arguments_1                  { $$ = makeRandAtom($2); delete $2; }
+    | "#rand" arguments_1                  { $$ = makeRandAtom(reading, $2); delete $2; }
     | "#rand" arguments_3                  { $$ = make_builtin_atom(new RAND_BUILTIN, $2); delete $2; }
     | list_builtin_atom
     ;
@@ -369,31 +377,31 @@ builtin_atom
 list_builtin_atom
     : "#member" arguments_2                { $$ = make_builtin_atom(new MEMBER_BUILTIN, $2); delete $2; }
     | "#subList" arguments_2               { $$ = make_builtin_atom(new SUBLIST_BUILTIN, $2); delete $2; }
-    | "#insnth" arguments_4                { check_list_builtin_argument($2->back(), "#insnth");
+    | "#insnth" arguments_4                { check_list_builtin_argument(reading, $2->back(), "#insnth");
                                              $$ = make_builtin_atom(new INSNTH_BUILTIN, $2); delete $2; }
     | two_argument_list_builtin arguments_2
-                                           { check_list_builtin_argument($2->back(), $1->getName());
+                                           { check_list_builtin_argument(reading, $2->back(), $1->getName());
                                              $$ = make_builtin_atom($1, $2); delete $2; }
     | three_argument_list_builtin arguments_3
-                                           { check_list_builtin_argument($2->back(), $1->getName());
+                                           { check_list_builtin_argument(reading, $2->back(), $1->getName());
                                              $$ = make_builtin_atom($1, $2); delete $2; }
     ;
 
 aggregate_literal
-    : term "<" aggregate_atom              { $$ = makeAggregateLiteral($1, false, nullptr, true, $3); }
-    | term "<=" aggregate_atom             { $$ = makeAggregateLiteral($1, true, nullptr, true, $3); }
-    | simple_term "=" aggregate_atom       { $$ = makeAggregateLiteral($1, true, new TERM(*$1), true, $3); }
-    | term ">=" aggregate_atom             { $$ = makeAggregateLiteral(nullptr, true, $1, true, $3); }
-    | term ">" aggregate_atom              { $$ = makeAggregateLiteral(nullptr, true, $1, false, $3); }
-    | aggregate_atom "<" term              { $$ = makeAggregateLiteral(nullptr, true, $3, false, $1); }
-    | aggregate_atom "<=" term             { $$ = makeAggregateLiteral(nullptr, true, $3, true, $1); }
-    | aggregate_atom "=" term              { $$ = makeAggregateLiteral($3, true, new TERM(*$3), true, $1); }
-    | aggregate_atom ">=" term             { $$ = makeAggregateLiteral($3, true, nullptr, true, $1); }
-    | aggregate_atom ">" term              { $$ = makeAggregateLiteral($3, false, nullptr, true, $1); }
-    | term "<" aggregate_atom "<" term     { $$ = makeAggregateLiteral($1, false, $5, false, $3); }
-    | term "<" aggregate_atom "<=" term    { $$ = makeAggregateLiteral($1, false, $5, true, $3); }
-    | term "<=" aggregate_atom "<" term    { $$ = makeAggregateLiteral($1, true, $5, false, $3); }
-    | term "<=" aggregate_atom "<=" term   { $$ = makeAggregateLiteral($1, true, $5, true, $3); }
+    : term "<" aggregate_atom              { $$ = makeAggregateLiteral(reading, $1, false, nullptr, true, $3); }
+    | term "<=" aggregate_atom             { $$ = makeAggregateLiteral(reading, $1, true, nullptr, true, $3); }
+    | simple_term "=" aggregate_atom       { $$ = makeAggregateLiteral(reading, $1, true, new TERM(*$1), true, $3); }
+    | term ">=" aggregate_atom             { $$ = makeAggregateLiteral(reading, nullptr, true, $1, true, $3); }
+    | term ">" aggregate_atom              { $$ = makeAggregateLiteral(reading, nullptr, true, $1, false, $3); }
+    | aggregate_atom "<" term              { $$ = makeAggregateLiteral(reading, nullptr, true, $3, false, $1); }
+    | aggregate_atom "<=" term             { $$ = makeAggregateLiteral(reading, nullptr, true, $3, true, $1); }
+    | aggregate_atom "=" term              { $$ = makeAggregateLiteral(reading, $3, true, new TERM(*$3), true, $1); }
+    | aggregate_atom ">=" term             { $$ = makeAggregateLiteral(reading, $3, true, nullptr, true, $1); }
+    | aggregate_atom ">" term              { $$ = makeAggregateLiteral(reading, $3, false, nullptr, true, $1); }
+    | term "<" aggregate_atom "<" term     { $$ = makeAggregateLiteral(reading, $1, false, $5, false, $3); }
+    | term "<" aggregate_atom "<=" term    { $$ = makeAggregateLiteral(reading, $1, false, $5, true, $3); }
+    | term "<=" aggregate_atom "<" term    { $$ = makeAggregateLiteral(reading, $1, true, $5, false, $3); }
+    | term "<=" aggregate_atom "<=" term   { $$ = makeAggregateLiteral(reading, $1, true, $5, true, $3); }
     ;
 
 two_argument_list_builtin
@@ -432,7 +440,7 @@ arithmetic_operator
 
 aggregate_atom
     : aggregate_function "{" term_list ":" body "}"
-                                           { $$ = makeAggregatePred($1, $3, $5); delete $3; delete $5; }
+                                           { $$ = makeAggregatePred(reading, $1, $3, $5); delete $3; delete $5; }
     ;
 
 aggregate_function
@@ -466,20 +474,20 @@ arguments_4
     ;
 
 term
-    : identifier                           { $$ = new TERM(namedOrIdentifierTerm($1)); std::free($1); }
+    : identifier                           { $$ = new TERM(namedOrIdentifierTerm(reading, $1)); std::free($1); }
     | number
-    | "_"                                  { $$ = new TERM(anonymousVariable()); }
+    | "_"                                  { $$ = new TERM(anonymousVariable(reading)); }
     | maxint_constant
-    | "~" term                             { reportNegatedTerm(); $$ = $2; }
-    | "-" term                             { reportNegatedTerm(); $$ = $2; }
+    | "~" term                             { reportNegatedTerm(reading); $$ = $2; }
+    | "-" term                             { reportNegatedTerm(reading); $$ = $2; }
     | function_term
     | list_term
     ;
 
 simple_term
-    : identifier                           { $$ = new TERM(namedOrIdentifierTerm($1)); std::free($1); }
+    : identifier                           { $$ = new TERM(namedOrIdentifierTerm(reading, $1)); std::free($1); }
     | number
-    | "_"                                  { $$ = new TERM(anonymousVariable()); }
+    | "_"                                  { $$ = new TERM(anonymousVariable(reading)); }
     ;
 
 identifier
@@ -488,35 +496,36 @@ identifier
     ;
 
 number
-    : unsigned_number                      { $$ = new TERM(numberTerm(static_cast<int>($1))); }
+    : unsigned_number                      { $$ = new TERM(numberTerm(reading, static_cast<int>($1))); }
     ;
 
 maxint_constant
-    : "#maxint"                            { $$ = new TERM(maxintTerm()); }
+    : "#maxint"                            { $$ = new TERM(maxintTerm(reading)); }
     ;
 
 constant_definition
     : "#const" identifier "=" unsigned_number "."
-                                           { defineNumericConstant($2, static_cast<int>($4)); std::free($2); }
+                                           { defineNumericConstant(reading, $2, static_cast<int>($4)); std::free($2); }
     | "#const" identifier "=" identifier "."
-                                           { defineSymbolicConstant($2, $4); std::free($2); std::free($4); }
+                                           { defineSymbolicConstant(reading, $2, $4); std::free($2); std::free($4); }
     ;
 
 function_term
-    : identifier "(" term_list ")"         { $$ = new TERM(functionTerm($1, *$3)); std::free($1); delete $3; }
+    : identifier "(" term_list ")"         { $$ = new TERM(functionTerm(reading, $1, *$3)); std::free($1); delete $3; }
     ;
 
 list_term
     : list_open term_list "]"              { $$ = new TERM(listOfElements(*$2)); delete $2; }
     | list_open term "|" list_term "]"     { $$ = new TERM(listWithTail(*$2, *$4)); delete $2; delete $4; }
-    | list_open term "|" identifier "]"    { $$ = new TERM(listWithVariableTail(*$2, $4));
+    | list_open term "|" identifier "]"    { $$ = new TERM(listWithVariableTail(reading, *$2, $4));
                                              delete $2; std::free($4); }
     | list_open "]"                        { $$ = new TERM(listOfElements({})); }
     ;
 
-/* In a language without lists a "[" that begins a term is a syntax error. */
+/* In the earlier dialect, which has no lists, a "[" that begins a term is a
+   syntax error. */
 list_open
-    : "["                                  { if (!LANGUAGE_HAS_LISTS) { parse_error("syntax error"); YYERROR; } }
+    : "["                                  { if (reading.earlierDialect()) { parse_error(reading, "syntax error"); YYERROR; } }
     ;
 
 %%

@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-std::vector<ODBC_EXPORT> odbcExports;
-std::vector<ODBC_IMPORT> odbcImports;
 bool odbcExportPending = true;
 
 void ODBC_EXPORT::setVariables(const char* source, const char* user, const char* password, const char* fourth,
@@ -18,14 +16,14 @@ void ODBC_EXPORT::setVariables(const char* source, const char* user, const char*
     texts[5] = condition;
 }
 
-void addODBCImport(const char* source, const char* user, const char* password, const char* select,
-                   const char* predicate, const char* types)
+void addODBCImport(std::vector<ODBC_IMPORT>& imports, const char* source, const char* user,
+                   const char* password, const char* select, const char* predicate, const char* types)
 {
-    auto position = odbcImports.begin();
-    while (position != odbcImports.end() && std::strcmp(position->texts[0].c_str(), source) != 0)
+    auto position = imports.begin();
+    while (position != imports.end() && std::strcmp(position->texts[0].c_str(), source) != 0)
         ++position;
     ODBC_IMPORT record{{source, user, password, select, predicate, types}};
-    odbcImports.insert(position, std::move(record));
+    imports.insert(position, std::move(record));
 }
 
 void processODBCExports()
@@ -33,14 +31,15 @@ void processODBCExports()
     odbcExportPending = false;
 }
 
-void printOdbcNotices(bool silent)
+void printOdbcNotices(const std::vector<ODBC_IMPORT>& imports, const std::vector<ODBC_EXPORT>& exports,
+                      bool silent)
 {
-    if (odbcImports.empty() && odbcExports.empty())
+    if (imports.empty() && exports.empty())
         return;
     std::fputs("This build of Ostrel does not support ODBC.\n", stderr);
-    if (!odbcImports.empty())
+    if (!imports.empty())
         std::fputs("Ignoring #import statements.\n", stderr);
-    if (!odbcExports.empty())
+    if (!exports.empty())
         std::fputs("Ignoring #export statements.\n", stderr);
     if (!silent)
         std::fputs("\n", stderr);

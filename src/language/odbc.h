@@ -1,6 +1,7 @@
 // ODBC "#import" and "#export" directives.  This build has no database
-// access: the parser collects the directives here, the driver tells the user
-// once that they are ignored, and the export step does nothing.
+// access: the parser collects the directives in the reading context
+// (language/reading_context.h), the driver tells the user once that they are
+// ignored, and the export step does nothing.
 #pragma once
 
 #include <string>
@@ -22,14 +23,12 @@ struct ODBC_EXPORT {
                       const char* fifth, const char* condition);
 };
 
-extern std::vector<ODBC_EXPORT> odbcExports;
-extern std::vector<ODBC_IMPORT> odbcImports;
 extern bool odbcExportPending; // the export step has not run yet
 
-// Registers an "#import" directive: it goes before the first one over the
-// same data source, else at the end.
-void addODBCImport(const char* source, const char* user, const char* password, const char* select,
-                   const char* predicate, const char* types);
+// Registers an "#import" directive in the list: it goes before the first one
+// over the same data source, else at the end.
+void addODBCImport(std::vector<ODBC_IMPORT>& imports, const char* source, const char* user,
+                   const char* password, const char* select, const char* predicate, const char* types);
 
 // The export step, run once with the first printed answer set: it has
 // nothing to do in this build and only marks itself done.
@@ -37,4 +36,5 @@ void processODBCExports();
 
 // The notices printed after parsing when directives were read; "-silent"
 // leaves out the empty line after them.
-void printOdbcNotices(bool silent);
+void printOdbcNotices(const std::vector<ODBC_IMPORT>& imports, const std::vector<ODBC_EXPORT>& exports,
+                      bool silent);

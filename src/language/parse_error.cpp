@@ -2,21 +2,20 @@
 
 #include <cstdio>
 
-#include "language/parser_state.h"
+#include "language/reading_context.h"
 
-int weightFormat = 0;
-
-void parse_error(const std::string& message)
+void parse_error(const ReadingContext& reading, const std::string& message)
 {
-    if (internalParserInvocation) {
+    if (reading.internalParserInvocation) {
         std::fputs("Internal parser invocation: ", stderr);
     } else {
-        if (readerSettings.verbose)
-            std::fprintf(stderr, "%s (", readerSettings.programPath ? readerSettings.programPath : "");
-        if (inputFileName && *inputFileName)
-            std::fprintf(stderr, "%s: ", inputFileName);
-        std::fprintf(stderr, "line %u", inputLineNumber);
-        if (readerSettings.verbose)
+        const ReaderSettings& settings = reading.settings;
+        if (settings.verbose)
+            std::fprintf(stderr, "%s (", settings.programPath ? settings.programPath : "");
+        if (reading.inputFileName && *reading.inputFileName)
+            std::fprintf(stderr, "%s: ", reading.inputFileName);
+        std::fprintf(stderr, "line %u", reading.inputLineNumber);
+        if (settings.verbose)
             std::fputs(")", stderr);
         std::fputs(": ", stderr);
     }
@@ -30,15 +29,14 @@ std::string readable_character(char c)
     return c == '\0' ? std::string("\\x00") : std::string(1, c);
 }
 
-bool check_weight_format(int format)
+bool check_weight_format(ReadingContext& reading, int format)
 {
-    if (weightFormat == 0) {
-        weightFormat = format;
+    if (reading.weightFormat == 0) {
+        reading.weightFormat = format;
         return true;
     }
-    if (weightFormat == format)
+    if (reading.weightFormat == format)
         return true;
-    parse_error("Weak constraint has different weight-format than others");
-    ++parseErrors;
+    reading.error("Weak constraint has different weight-format than others");
     return false;
 }

@@ -15,19 +15,19 @@
 
 #include <string>
 
-#include "earlier-variant/language_limits.h"
 #include "language/parse_error.h"
-#include "language/parser_state.h"
+#include "language/reading_context.h"
 #include "language/safety.h"
+#include "language/statement_limits.h"
 #include "language/term_actions.h"
 #include "language/term_helpers.h"
 
 namespace {
 
-void endStatementVariables()
+void endStatementVariables(ReadingContext& reading)
 {
-    ruleVariableCount = 0;
-    variableIndexByName.clear();
+    reading.ruleVariableCount = 0;
+    reading.variableIndexByName.clear();
 }
 
 bool atomMentions(const ATOM& atom, TERM variable)
@@ -117,19 +117,20 @@ void replaceInArguments(ATOM& atom, TERM replacement, TERM target)
 }
 
 // The EDB, the rule vector and the parents of the object being read.
-VATOMSET& currentFacts()
+VATOMSET& currentFacts(ReadingContext& reading)
 {
-    return readTarget->factsOf(currentObject);
+    return reading.program.factsOf(reading.currentObject);
 }
 
-RULES& currentRules()
+RULES& currentRules(ReadingContext& reading)
 {
-    return readTarget->rulesOf(currentObject);
+    return reading.program.rulesOf(reading.currentObject);
 }
 
-const std::vector<unsigned>* currentParents()
+const std::vector<unsigned>* currentParents(const ReadingContext& reading)
 {
-    return readTarget->objects.empty() ? nullptr : readTarget->objects[currentObject].parents;
+    const Program& program = reading.program;
+    return program.objects.empty() ? nullptr : program.objects[reading.currentObject].parents;
 }
 
 RULE bodilessRule(const ATOM& atom)
@@ -139,9 +140,9 @@ RULE bodilessRule(const ATOM& atom)
 
 // In an object with parents, an atom contradicts the parents' atoms of the
 // complementary predicate with the same arguments.
-void recordComplementIfOverridden(const ATOM& atom)
+void recordComplementIfOverridden(ReadingContext& reading, const ATOM& atom)
 {
-    const std::vector<unsigned>* parents = currentParents();
+    const std::vector<unsigned>* parents = currentParents(reading);
     if (!parents || !atom.occursComplementary())
         return;
     const char* name = atom.getPredicateName();
@@ -149,71 +150,69 @@ void recordComplementIfOverridden(const ATOM& atom)
     const std::vector<TERM> arguments = atom.getArgumentVector();
     ATOM complement;
     ATOM::getAtomByPredName(complementName, &arguments, complement);
-    record_overridden_atom(complement, parents);
+    record_overridden_atom(reading.program, complement, parents);
 }
 
-void storeFact(const RULE& rule)
+void storeFact(ReadingContext& reading, const RULE& rule)
 {
     const ATOM& atom = rule.getHead()[0];
     const uint32_t predicate = atom.getPredicate();
     const PREDICATE_NAMES::TYPE type = predicateNames.getType(predicate);
     if (type != PREDICATE_NAMES::UNKNOWN && type != PREDICATE_NAMES::EDB) {
         predicateNames.setType(predicate, PREDICATE_NAMES::IDB);
-        readTarget->inputRules.push_back(bodilessRule(atom));
+        reading.program.inputRules.push_back(bodilessRule(atom));
         return;
     }
     if (type == PREDICATE_NAMES::UNKNOWN)
         predicateNames.setType(predicate, PREDICATE_NAMES::EDB);
-    currentFacts().add(atom);
-    recordComplementIfOverridden(atom);
+    currentFacts(reading).add(atom);
+    recordComplementIfOverridden(reading, atom);
 }
 
 // A predicate that gets its first rule becomes IDB; its facts in the
 // program's EDB become bodiless rules, in the EDB's order.
-void makeIdb(uint32_t predicate)
+void makeIdb(Program& program, uint32_t predicate)
 {
     const PREDICATE_NAMES::TYPE type = predicateNames.getType(predicate);
     if (type == PREDICATE_NAMES::IDB)
         return;
     predicateNames.setType(predicate, PREDICATE_NAMES::IDB);
-    if (type == PREDICATE_NAMES::UNKNOWN || predicate >= readTarget->EDB.size())
+    if (type == PREDICATE_NAMES::UNKNOWN || predicate >= program.EDB.size())
         return;
-    ATOMSET& facts = readTarget->EDB.setOf(predicate);
+    ATOMSET& facts = program.EDB.setOf(predicate);
     for (const ATOM& fact : facts)
-        readTarget->inputRules.push_back(bodilessRule(fact));
+        program.inputRules.push_back(bodilessRule(fact));
     facts.clear();
 }
 
-void storeRule(const RULE& rule)
+void storeRule(ReadingContext& reading, const RULE& rule)
 {
     for (const ATOM& atom : rule.getHead())
-        makeIdb(atom.getPredicate());
-    if (ruleVariableCount != 0)
-        readTarget->rulesGround = false;
-    currentRules().push_back(rule);
-    if (currentParents())
+        makeIdb(reading.program, atom.getPredicate());
+    if (reading.ruleVariableCount != 0)
+        reading.program.rulesGround = false;
+    currentRules(reading).push_back(rule);
+    if (currentParents(reading))
         for (const ATOM& atom : rule.getHead())
-            recordComplementIfOverridden(atom);
+            recordComplementIfOverridden(reading, atom);
 }
 
 } // namespace
 
-void add_rule(RULE& rule)
+void add_rule(ReadingContext& reading, RULE& rule)
 {
     if (rule.body)
         preprocess_builtins(rule.head.get(), *rule.body);
     if (!isRuleSafe(rule)) {
-        parse_error("Rule is not safe");
-        ++parseErrors;
-    } else if (exceedsVariableLimit(ruleVariableCount)) {
-        parse_error("Rule contains too many variables");
-        ++parseErrors;
+        reading.error("Rule is not safe");
+    } else if (exceedsVariableLimit(reading, reading.ruleVariableCount)) {
+        reading.error("Rule contains too many variables");
     } else if (!rule.body && rule.head->size() <= 1) {
-        storeFact(rule);
+        storeFact(reading, rule);
     } else {
-        storeRule(rule);
+        storeRule(reading, rule);
     }
-    endStatementVariables();
+    endStatementVariables(reading);
 }
 
 void preprocess_builtins(std::vector<ATOM>* head, CONJUNCTION& body,
@@ -278,19 +277,19 @@ void replace_term_in_conjunction(CONJUNCTION& body, const TERM& replacement, con
     }
 }
 
-std::vector<RULE>* make_integer_range(bool negated, const char* name, const TERM& low, const TERM& high)
+std::vector<RULE>* make_integer_range(ReadingContext& reading, bool negated, const char* name,
+                                      const TERM& low, const TERM& high)
 {
     auto* rules = new std::vector<RULE>;
     if (!low.isInteger() || !high.isInteger()) {
-        parse_error("integer range boundaries must be numeric constants");
-        ++parseErrors;
+        reading.error("integer range boundaries must be numeric constants");
         return rules;
     }
     const int first = low.getInteger();
     const int last = high.getInteger();
     for (long long value = first; value <= last; ++value) {
         std::vector<TERM> arguments{TERM::integer(int(value))};
-        ATOM* atom = negated ? make_negated_atom(name, &arguments)
+        ATOM* atom = negated ? make_negated_atom(reading.program, name, &arguments)
                              : new ATOM(name, &arguments, PREDICATE_NAMES::UNKNOWN);
         rules->push_back(bodilessRule(*atom));
         delete atom;

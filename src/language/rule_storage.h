@@ -5,13 +5,15 @@
 #include <vector>
 
 #include "language/parser_types.h"
+#include "language/reading_context.h"
 
-// Stores a copy of the rule or fact into the object being read (facts of EDB
-// predicates into its EDB, everything else into its rule vector) after the
-// built-in preprocessing and the safety check ("Rule is not safe").  The
-// caller keeps the rule; its head and body may have been changed in place.
-// Always ends the statement's variable numbering.
-void add_rule(RULE& rule);
+// Stores a copy of the rule or fact into the object being read of the
+// reading's program (facts of EDB predicates into its EDB, everything else
+// into its rule vector) after the built-in preprocessing and the safety check
+// ("Rule is not safe", counted in the reading).  The caller keeps the rule;
+// its head and body may have been changed in place.  Always ends the
+// statement's variable numbering.
+void add_rule(ReadingContext& reading, RULE& rule);
 
 // Replaces, in place, every variable that a body equality fixes to a symbolic
 // constant or an integer, wherever the replacement reaches every occurrence
@@ -29,7 +31,8 @@ void replace_term_in_conjunction(CONJUNCTION& body, const TERM& replacement, con
 // The facts NAME(low) ... NAME(high) (strongly negated when NEGATED); reports
 // "integer range boundaries must be numeric constants" when a bound is not
 // an integer.  The caller owns the vector.
-std::vector<RULE>* make_integer_range(bool negated, const char* name, const TERM& low, const TERM& high);
+std::vector<RULE>* make_integer_range(ReadingContext& reading, bool negated, const char* name,
+                                      const TERM& low, const TERM& high);
 
 // Frees a rule list of the parser.
 void freeRuleList(std::vector<RULE>* rules);

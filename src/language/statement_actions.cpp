@@ -8,28 +8,22 @@
 #include <memory>
 #include <string>
 
-#include "earlier-variant/language_limits.h"
 #include "language/actions.h"
 #include "language/aggregate_atoms.h"
 #include "language/odbc.h"
 #include "language/parse_error.h"
-#include "language/parser_state.h"
+#include "language/reading_context.h"
 #include "language/safety.h"
+#include "language/statement_limits.h"
 #include "language/term_helpers.h"
 #include "representation/cost.h"
 
 namespace {
 
-void report(const std::string& message)
+void endStatementVariables(ReadingContext& reading)
 {
-    parse_error(message);
-    ++parseErrors;
-}
-
-void endStatementVariables()
-{
-    ruleVariableCount = 0;
-    variableIndexByName.clear();
+    reading.ruleVariableCount = 0;
+    reading.variableIndexByName.clear();
 }
 
 bool termIsGround(const TERM& term)
@@ -63,43 +57,43 @@ std::vector<RULE>* makeRuleList(std::vector<ATOM>* head, CONJUNCTION* body)
     return rules;
 }
 
-void storeRules(std::vector<RULE>* rules, bool strict)
+void storeRules(ReadingContext& reading, std::vector<RULE>* rules, bool strict)
 {
     for (RULE& rule : *rules) {
         if (strict) {
-            const unsigned object = currentObject;
-            currentObject = 0;
-            add_rule(rule);
-            currentObject = object;
+            const unsigned object = reading.currentObject;
+            reading.currentObject = 0;
+            add_rule(reading, rule);
+            reading.currentObject = object;
         } else {
-            add_rule(rule);
+            add_rule(reading, rule);
         }
     }
     if (strict)
-        readTarget->strictRulesUsed = true;
+        reading.program.strictRulesUsed = true;
     freeRuleList(rules);
 }
 
-void storeConstraint(CONJUNCTION* body)
+void storeConstraint(ReadingContext& reading, CONJUNCTION* body)
 {
-    check_rule_aggregates(*body);
+    check_rule_aggregates(reading, *body);
     preprocess_builtins(nullptr, *body);
     if (!isBodySafe(*body)) {
-        report("Constraint is not safe");
-    } else if (exceedsVariableLimit(ruleVariableCount)) {
-        report("Constraint contains too many variables");
+        reading.error("Constraint is not safe");
+    } else if (exceedsVariableLimit(reading, reading.ruleVariableCount)) {
+        reading.error("Constraint contains too many variables");
     } else {
-        if (ruleVariableCount != 0)
-            readTarget->constraintsGround = false;
-        readTarget->inputConstraints.emplace_back(*body);
+        if (reading.ruleVariableCount != 0)
+            reading.program.constraintsGround = false;
+        reading.program.inputConstraints.emplace_back(*body);
     }
-    endStatementVariables();
+    endStatementVariables(reading);
     delete body;
 }
 
-void storeWeakConstraint(CONJUNCTION* body, WEIGHT_LEVEL* weightAndLevel)
+void storeWeakConstraint(ReadingContext& reading, CONJUNCTION* body, WEIGHT_LEVEL* weightAndLevel)
 {
-    check_rule_aggregates(*body);
+    check_rule_aggregates(reading, *body);
     if (weightAndLevel)
         preprocess_builtins(nullptr, *body, {&weightAndLevel->weight, &weightAndLevel->level});
     else
@@ -108,37 +102,37 @@ void storeWeakConstraint(CONJUNCTION* body, WEIGHT_LEVEL* weightAndLevel)
         const TERM& weight = weightAndLevel->weight;
         const TERM& level = weightAndLevel->level;
         if (!isBodySafe(*body) || !isWeightLevelSafe(weight, level, *body)) {
-            report("Weak constraint is not safe");
-        } else if (exceedsVariableLimit(ruleVariableCount)) {
-            report("Weak constraint contains too many variables");
+            reading.error("Weak constraint is not safe");
+        } else if (exceedsVariableLimit(reading, reading.ruleVariableCount)) {
+            reading.error("Weak constraint contains too many variables");
         } else {
-            if (ruleVariableCount != 0)
-                readTarget->weakConstraintsGround = false;
+            if (reading.ruleVariableCount != 0)
+                reading.program.weakConstraintsGround = false;
             // A null weight stands for a number too large to be scaled.
             if (!weight.isVariable() && !weight.isInteger() && !weight.isNull())
-                report("A weight should be a number or a variable");
+                reading.error("A weight should be a number or a variable");
             else if (!level.isVariable() && !level.isInteger())
-                report("A level should be a number or a variable");
+                reading.error("A level should be a number or a variable");
             else if (weight.isNull())
-                report(weightLimitMessage());
+                reading.error(weightLimitMessage());
             else if (weight.isInteger() && weight.getInteger() < 0)
-                report("Weight must be a non-negative integer.");
+                reading.error("Weight must be a non-negative integer.");
             else if (level.isInteger() && level.getInteger() < 1)
-                report("Level must be a positive integer.");
+                reading.error("Level must be a positive integer.");
             else if (level.isInteger() && level.getInteger() > int(COST_LEVEL_LIMIT))
-                report(levelLimitMessage() + ".");
+                reading.error(levelLimitMessage() + ".");
             else
-                readTarget->inputWeakConstraints.emplace_back(*body, weight, level);
+                reading.program.inputWeakConstraints.emplace_back(*body, weight, level);
         }
     }
-    endStatementVariables();
+    endStatementVariables(reading);
     delete body;
     delete weightAndLevel;
 }
 
-void storeQuery(CONJUNCTION* body)
+void storeQuery(ReadingContext& reading, CONJUNCTION* body)
 {
-    std::unique_ptr<CONJUNCTION>& query = readTarget->query;
+    std::unique_ptr<CONJUNCTION>& query = reading.program.query;
     if (query) {
         std::cout << "Query ";
         printLiterals(std::cout, *body);
@@ -147,22 +141,28 @@ void storeQuery(CONJUNCTION* body)
         std::cout << "." << std::endl;
     }
     if (!isBodySafe(*body))
-        report("Query is not safe");
-    else if (exceedsVariableLimit(ruleVariableCount))
-        report("Query contains too many variables");
+        reading.error("Query is not safe");
+    else if (exceedsVariableLimit(reading, reading.ruleVariableCount))
+        reading.error("Query contains too many variables");
     for (const LITERAL& literal : *body) {
         if (literal.getAtom().isAggregate()) {
-            report("Aggregates are not allowed in queries");
+            reading.error("Aggregates are not allowed in queries");
             break;
         }
     }
     query.reset(body);
-    endStatementVariables();
+    endStatementVariables(reading);
 }
 
-WEIGHT_LEVEL* makeWeightLevel(int format, TERM* weight, TERM* level)
+void checkAggregatesWithFunctionTerms(ReadingContext& reading)
 {
-    if (!check_weight_format(format)) {
+    if (reading.statementHasAggregate && reading.statementHasFunctionTerm)
+        reading.error("Aggregates are not allowed in rules with functional terms");
+}
+
+WEIGHT_LEVEL* makeWeightLevel(ReadingContext& reading, int format, TERM* weight, TERM* level)
+{
+    if (!check_weight_format(reading, format)) {
         delete weight;
         delete level;
         return nullptr;
@@ -191,52 +191,52 @@ TERM* weightTerm(std::int64_t scaledWeight)
     return new TERM(TERM::integer(int(scaledWeight)));
 }
 
-std::int64_t weightFraction(const char* digits)
+std::int64_t weightFraction(ReadingContext& reading, const char* digits)
 {
     std::string thousandths(digits);
     if (thousandths.size() > 3) {
-        parse_error("Number has more precision than supported. Truncated");
+        parse_error(reading, "Number has more precision than supported. Truncated");
         thousandths.resize(3);
     }
     thousandths.resize(3, '0');
     return std::strtoll(thousandths.c_str(), nullptr, 10);
 }
 
-void maxintStatement(const TERM* value)
+void maxintStatement(ReadingContext& reading, const TERM* value)
 {
-    if (readTarget->maxInt != -1) {
-        parse_error("Cannot redefine #maxint. Ignoring this definition");
+    if (reading.program.maxInt != -1) {
+        parse_error(reading, "Cannot redefine #maxint. Ignoring this definition");
         return;
     }
     if (!(*value).isInteger()) {
-        report("syntax error in #maxint statement");
+        reading.error("syntax error in #maxint statement");
         return;
     }
-    readTarget->maxInt = (*value).getInteger();
-    if (readTarget->maxInt < maxIntInInput)
-        report("#maxint must not be less than the maximum integer (" + std::to_string(maxIntInInput) +
-               ") occurring in input");
+    reading.program.maxInt = (*value).getInteger();
+    if (reading.program.maxInt < reading.maxIntInInput)
+        reading.error("#maxint must not be less than the maximum integer (" +
+                      std::to_string(reading.maxIntInInput) + ") occurring in input");
 }
 
-void defineNumericConstant(const char* name, int value)
+void defineNumericConstant(ReadingContext& reading, const char* name, int value)
 {
-    check_constant_name(name);
-    const TERM term = numberTerm(value);
-    if (!namedConstants.try_emplace(name, term).second)
-        report_constant_redefinition(name);
+    check_constant_name(reading, name);
+    const TERM term = numberTerm(reading, value);
+    if (!reading.namedConstants.try_emplace(name, term).second)
+        report_constant_redefinition(reading, name);
 }
 
-void defineSymbolicConstant(const char* name, const char* value)
+void defineSymbolicConstant(ReadingContext& reading, const char* name, const char* value)
 {
-    check_constant_name(name);
+    check_constant_name(reading, name);
     if (value[0] >= 'A' && value[0] <= 'Z')
-        report("a variable cannot be assigned to a named constant");
+        reading.error("a variable cannot be assigned to a named constant");
     const TERM term = TERM::constant(value);
-    if (!namedConstants.try_emplace(name, term).second)
-        report_constant_redefinition(name);
+    if (!reading.namedConstants.try_emplace(name, term).second)
+        report_constant_redefinition(reading, name);
 }
 
-void openObject(const char* name, std::vector<unsigned>* parents)
+void openObject(ReadingContext& reading, const char* name, std::vector<unsigned>* parents)
 {
     OID object;
     object.identifier = TERM::constant(name);
@@ -244,31 +244,31 @@ void openObject(const char* name, std::vector<unsigned>* parents)
     object.facts = new VATOMSET;
     object.rules = new RULES;
     object.overridden = new ATOMSET;
-    readTarget->objects.push_back(object);
-    currentObject = unsigned(readTarget->objects.size() - 1);
+    reading.program.objects.push_back(object);
+    reading.currentObject = unsigned(reading.program.objects.size() - 1);
 }
 
 // ----------------------------------------------------------------------- terms
 
-TERM namedOrIdentifierTerm(const char* text)
+TERM namedOrIdentifierTerm(ReadingContext& reading, const char* text)
 {
-    auto constant = namedConstants.find(text);
-    if (constant != namedConstants.end())
+    auto constant = reading.namedConstants.find(text);
+    if (constant != reading.namedConstants.end())
         return constant->second;
-    return identifier_term(text);
+    return identifier_term(reading, text);
 }
 
-TERM anonymousVariable()
+TERM anonymousVariable(ReadingContext& reading)
 {
-    return TERM::variable(ruleVariableCount++);
+    return TERM::variable(reading.ruleVariableCount++);
 }
 
-TERM numberTerm(int value)
+TERM numberTerm(ReadingContext& reading, int value)
 {
-    if (readTarget->maxInt != -1 && value > readTarget->maxInt)
-        report("number outside of given integer range");
-    if (value > maxIntInInput)
-        maxIntInInput = value;
+    if (reading.program.maxInt != -1 && value > reading.program.maxInt)
+        reading.error("number outside of given integer range");
+    if (value > reading.maxIntInInput)
+        reading.maxIntInInput = value;
     return TERM::integer(value);
 }
 
@@ -277,25 +277,25 @@ TERM integerConstantTerm(int value)
     return TERM::integer(value);
 }
 
-TERM maxintTerm()
+TERM maxintTerm(ReadingContext& reading)
 {
-    if (readTarget->maxInt == -1) {
-        report("#maxint used but no upper integer bound (option -N) given");
-        readTarget->maxInt = 0;
+    if (reading.program.maxInt == -1) {
+        reading.error("#maxint used but no upper integer bound (option -N) given");
+        reading.program.maxInt = 0;
     }
-    return TERM::integer(readTarget->maxInt);
+    return TERM::integer(reading.program.maxInt);
 }
 
-void reportNegatedTerm()
+void reportNegatedTerm(ReadingContext& reading)
 {
-    report("Cannot use true negation for terms");
+    reading.error("Cannot use true negation for terms");
 }
 
-TERM functionTerm(const char* name, const std::vector<TERM>& arguments)
+TERM functionTerm(ReadingContext& reading, const char* name, const std::vector<TERM>& arguments)
 {
-    noteFunctionTerm();
+    noteFunctionTerm(reading);
     if (name[0] >= 'A' && name[0] <= 'Z')
-        report("Functional terms must begin with a lowercase letter");
+        reading.error("Functional terms must begin with a lowercase letter");
     return TERM::function(name, arguments);
 }
 
@@ -313,13 +313,13 @@ TERM listWithTail(const TERM& head, const TERM& tail)
     return make_list_term({head, tail}, termIsGround(head) && termIsGround(tail), true);
 }
 
-TERM listWithVariableTail(const TERM& head, const char* tailName)
+TERM listWithVariableTail(ReadingContext& reading, const TERM& head, const char* tailName)
 {
     if (!(tailName[0] >= 'A' && tailName[0] <= 'Z')) {
-        report("Syntax for Lists require a variable or a list after the vertical bar '|'");
+        reading.error("Syntax for Lists require a variable or a list after the vertical bar '|'");
         return make_list_term({head}, termIsGround(head), false);
     }
-    return make_list_term({head, identifier_term(tailName)}, false, true);
+    return make_list_term({head, identifier_term(reading, tailName)}, false, true);
 }
 
 // ------------------------------------------------------- atoms and literals
@@ -382,14 +382,14 @@ ATOM* make_builtin_atom(BUILTIN_TYPE* builtin, const TERM& first, const TERM& se
     return make_builtin_atom(builtin, &arguments);
 }
 
-ATOM* makeIntAtom(const std::vector<TERM>* argument)
+ATOM* makeIntAtom(ReadingContext& reading, const std::vector<TERM>* argument)
 {
     const TERM& t = (*argument)[0];
     std::vector<TERM> arguments;
     if (t.isVariable()) {
-        if (readTarget->maxInt == -1)
-            report("arithmetics is only supported if #maxint has been set");
-        arguments = {TERM::integer(0), TERM::integer(readTarget->maxInt), t};
+        if (reading.program.maxInt == -1)
+            reading.error("arithmetics is only supported if #maxint has been set");
+        arguments = {TERM::integer(0), TERM::integer(reading.program.maxInt), t};
     } else if (t.isInteger()) {
         arguments = {TERM::integer(0), t, t};
     } else {
@@ -398,29 +398,31 @@ ATOM* makeIntAtom(const std::vector<TERM>* argument)
     return make_builtin_atom(new INT_BUILTIN, &arguments);
 }
 
-ATOM* makeRandAtom(const std::vector<TERM>* argument)
+ATOM* makeRandAtom(ReadingContext& reading, const std::vector<TERM>* argument)
 {
-    std::vector<TERM> arguments{TERM::integer(0),
-                                TERM::integer(readTarget->maxInt == -1 ? INT_MAX : readTarget->maxInt),
-                                (*argument)[0]};
+    std::vector<TERM> arguments{
+        TERM::integer(0), TERM::integer(reading.program.maxInt == -1 ? INT_MAX : reading.program.maxInt),
+        (*argument)[0]};
     return make_builtin_atom(new RAND_BUILTIN, &arguments);
 }
 
-ATOM* makeMaxintArithmeticAtom(BUILTIN_TYPE* builtin, const TERM& first, const TERM& second)
+ATOM* makeMaxintArithmeticAtom(ReadingContext& reading, BUILTIN_TYPE* builtin, const TERM& first,
+                               const TERM& second)
 {
-    if (readTarget->maxInt == -1)
-        report("#maxint used but no upper integer bound (option -N) given");
-    return make_builtin_atom(builtin, first, second, TERM::integer(readTarget->maxInt));
+    if (reading.program.maxInt == -1)
+        reading.error("#maxint used but no upper integer bound (option -N) given");
+    return make_builtin_atom(builtin, first, second, TERM::integer(reading.program.maxInt));
 }
 
-AGGREGATEPRED* makeAggregatePred(unsigned kind, const std::vector<TERM>* terms, const CONJUNCTION* body)
+AGGREGATEPRED* makeAggregatePred(ReadingContext& reading, unsigned kind, const std::vector<TERM>* terms,
+                                 const CONJUNCTION* body)
 {
-    noteAggregateAtom();
+    noteAggregateAtom(reading);
     // The checks and the grounding of aggregates read the arguments of the
     // literals of a condition; an aggregate inside a condition has none.
     for (const LITERAL& literal : *body) {
         if (literal.getAtom().isAggregate()) {
-            report("Aggregate atoms cannot be nested");
+            reading.error("Aggregate atoms cannot be nested");
             break;
         }
     }
@@ -431,25 +433,25 @@ AGGREGATEPRED* makeAggregatePred(unsigned kind, const std::vector<TERM>* terms, 
     return pred;
 }
 
-ATOM* makeAggregateLiteral(TERM* lower, bool lowerInclusive, TERM* upper, bool upperInclusive,
-                           AGGREGATEPRED* pred)
+ATOM* makeAggregateLiteral(ReadingContext& reading, TERM* lower, bool lowerInclusive, TERM* upper,
+                           bool upperInclusive, AGGREGATEPRED* pred)
 {
-    const AGGREGATE_GUARD upperGuard = upper ? check_aggregate_guards(*upper, upperInclusive, false)
+    const AGGREGATE_GUARD upperGuard = upper ? check_aggregate_guards(reading, *upper, upperInclusive, false)
                                              : AGGREGATE_GUARD{TERM::integer(INT_MAX), true};
-    const AGGREGATE_GUARD lowerGuard = lower ? check_aggregate_guards(*lower, lowerInclusive, true)
+    const AGGREGATE_GUARD lowerGuard = lower ? check_aggregate_guards(reading, *lower, lowerInclusive, true)
                                              : AGGREGATE_GUARD{TERM::integer(0), true};
     delete lower;
     delete upper;
-    return make_aggregate_atom(lowerGuard, upperGuard, pred);
+    return make_aggregate_atom(reading, lowerGuard, upperGuard, pred);
 }
 
 // ------------------------------------------------------------------------ ODBC
 
-char* unquoteOdbcText(char* text, const char* message)
+char* unquoteOdbcText(ReadingContext& reading, char* text, const char* message)
 {
     const size_t length = std::strlen(text);
     if (length < 2 || text[0] != '"' || text[length - 1] != '"') {
-        report(message);
+        reading.error(message);
         return text;
     }
     char* inner = strndup(text + 1, length - 2);
@@ -457,10 +459,10 @@ char* unquoteOdbcText(char* text, const char* message)
     return inner;
 }
 
-void checkOdbcTypeKeyword(const char* word)
+void checkOdbcTypeKeyword(ReadingContext& reading, const char* word)
 {
     if (std::strcmp(word, "type") != 0)
-        report("type definition must be start with keyword 'type'");
+        reading.error("type definition must be start with keyword 'type'");
 }
 
 char* joinTypeNames(char* list, char* name)
@@ -471,17 +473,19 @@ char* joinTypeNames(char* list, char* name)
     return strdup(joined.c_str());
 }
 
-void storeOdbcImport(char* source, char* user, char* password, char* select, char* predicate, char* types)
+void storeOdbcImport(ReadingContext& reading, char* source, char* user, char* password, char* select,
+                     char* predicate, char* types)
 {
-    addODBCImport(source, user, password, select, predicate, types);
+    addODBCImport(reading.odbcImports, source, user, password, select, predicate, types);
     for (char* text : {source, user, password, select, predicate, types})
         std::free(text);
 }
 
-void storeOdbcExport(char* source, char* user, char* password, char* fourth, char* fifth, char* condition)
+void storeOdbcExport(ReadingContext& reading, char* source, char* user, char* password, char* fourth,
+                     char* fifth, char* condition)
 {
-    odbcExports.emplace_back();
-    odbcExports.back().setVariables(source, user, password, fourth, fifth, condition);
+    reading.odbcExports.emplace_back();
+    reading.odbcExports.back().setVariables(source, user, password, fourth, fifth, condition);
     for (char* text : {source, user, password, fourth, fifth, condition})
         std::free(text);
 }

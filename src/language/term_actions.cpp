@@ -6,25 +6,15 @@
 #include <vector>
 
 #include "language/parse_error.h"
-#include "language/parser_state.h"
+#include "language/reading_context.h"
 #include "language/term_helpers.h"
 
-namespace {
-
-void report(const std::string& message)
-{
-    parse_error(message);
-    ++parseErrors;
-}
-
-} // namespace
-
-TERM identifier_term(const char* text)
+TERM identifier_term(ReadingContext& reading, const char* text)
 {
     if (text[0] >= 'A' && text[0] <= 'Z') {
-        auto [position, inserted] = variableIndexByName.try_emplace(text, ruleVariableCount);
+        auto [position, inserted] = reading.variableIndexByName.try_emplace(text, reading.ruleVariableCount);
         if (inserted)
-            ++ruleVariableCount;
+            ++reading.ruleVariableCount;
         return TERM::variable(position->second);
     }
     return TERM::constant(text);
@@ -40,11 +30,11 @@ std::vector<TERM>* make_term_list(const TERM* first, const TERM* second, const T
     return list;
 }
 
-ATOM* make_negated_atom(const char* name, const std::vector<TERM>* arguments)
+ATOM* make_negated_atom(Program& program, const char* name, const std::vector<TERM>* arguments)
 {
     std::string negatedName = name[0] == '-' ? std::string(name) : "-" + std::string(name);
     ATOM* atom = new ATOM(negatedName.c_str(), arguments, PREDICATE_NAMES::UNKNOWN);
-    readTarget->stronglyNegatedPredicates.insert(atom->getPredicate());
+    program.stronglyNegatedPredicates.insert(atom->getPredicate());
     return atom;
 }
 
@@ -57,7 +47,7 @@ ATOM* make_builtin_atom(BUILTIN_TYPE* builtin, const std::vector<TERM>* argument
     return atom;
 }
 
-AGGREGATE_GUARD check_aggregate_guards(const TERM& guard, bool inclusive, bool lower)
+AGGREGATE_GUARD check_aggregate_guards(ReadingContext& reading, const TERM& guard, bool inclusive, bool lower)
 {
     const char* failure = nullptr;
     if (!guard.isVariable() && !guard.isInteger()) {
@@ -77,7 +67,7 @@ AGGREGATE_GUARD check_aggregate_guards(const TERM& guard, bool inclusive, bool l
         }
     }
     if (failure) {
-        report(failure);
+        reading.error(failure);
         return {TERM::constant("#invalid_guard#"), true};
     }
     if (guard.isVariable() || inclusive)
@@ -86,40 +76,42 @@ AGGREGATE_GUARD check_aggregate_guards(const TERM& guard, bool inclusive, bool l
     return {TERM::integer(lower ? value + 1 : value - 1), true};
 }
 
-void check_list_builtin_argument(const TERM& last, const char* builtinName)
+void check_list_builtin_argument(ReadingContext& reading, const TERM& last, const char* builtinName)
 {
     if (last.isComplex() && !last.isGround())
-        report(std::string("The last argument of ") + builtinName +
-               " must be either a constant or a variable");
+        reading.error(std::string("The last argument of ") + builtinName +
+                      " must be either a constant or a variable");
 }
 
-void check_constant_name(const char* name)
+void check_constant_name(ReadingContext& reading, const char* name)
 {
     size_t length = std::strlen(name);
     if (name[0] >= 'A' && name[0] <= 'Z')
-        report("a constant name cannot start with a capital letter");
+        reading.error("a constant name cannot start with a capital letter");
     if (length >= 2 && name[0] == '"' && name[length - 1] == '"')
-        report("a constant name cannot be a quoted string");
+        reading.error("a constant name cannot be a quoted string");
     if (constantNames.find(name).second)
-        report(std::string("constant term '") + name + "' already used");
+        reading.error(std::string("constant term '") + name + "' already used");
 }
 
-void report_constant_redefinition(const char* name)
+void report_constant_redefinition(ReadingContext& reading, const char* name)
 {
-    report(std::string("cannot redefine named constant '") + name + "'");
+    reading.error(std::string("cannot redefine named constant '") + name + "'");
 }
 
-std::vector<unsigned>& resolve_object_ids(std::vector<unsigned>& list, const char* name)
+std::vector<unsigned>& resolve_object_ids(ReadingContext& reading, std::vector<unsigned>& list,
+                                          const char* name)
 {
     if (constantNames.find(name).second) {
-        for (size_t i = 0; i < readTarget->objects.size(); ++i) {
-            if (std::strcmp(readTarget->objects[i].identifier.getConstantName(), name) == 0) {
+        const std::vector<OID>& objects = reading.program.objects;
+        for (size_t i = 0; i < objects.size(); ++i) {
+            if (std::strcmp(objects[i].identifier.getConstantName(), name) == 0) {
                 list.push_back(unsigned(i));
                 return list;
             }
         }
     }
-    report("Undefined object identifier");
+    reading.error("Undefined object identifier");
     return list;
 }
 
@@ -129,7 +121,7 @@ std::vector<unsigned>& resolve_object_ids(std::vector<unsigned>& list, const cha
 // first walk left every set it could reach as a second walk would leave it,
 // so only the stop test is repeated.  The walk keeps its own stack, since
 // inheritance may be arbitrarily deep.
-void record_overridden_atom(const ATOM& atom, const std::vector<unsigned>* list)
+void record_overridden_atom(Program& program, const ATOM& atom, const std::vector<unsigned>* list)
 {
     if (!list)
         return;
@@ -146,7 +138,7 @@ void record_overridden_atom(const ATOM& atom, const std::vector<unsigned>* list)
             continue;
         }
         const unsigned index = (*top.list)[top.next++];
-        OID& object = readTarget->objects[index];
+        OID& object = program.objects[index];
         if (!object.overridden) // the default object is no one's parent
             continue;
         if (object.overridden->count(atom)) {

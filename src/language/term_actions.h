@@ -9,19 +9,21 @@
 #include <vector>
 
 #include "language/parser_types.h"
+#include "language/reading_context.h"
 
 // A variable when the text begins with a capital letter A-Z (numbered within
 // the statement being read), else a symbolic constant (quoted strings keep
 // their quotes).  The text is not taken over.
-TERM identifier_term(const char* text);
+TERM identifier_term(ReadingContext& reading, const char* text);
 
 // The given terms, copied, in order (the later ones may be null).
 std::vector<TERM>* make_term_list(const TERM* first, const TERM* second = nullptr,
                                   const TERM* third = nullptr, const TERM* fourth = nullptr);
 
 // An atom of the strongly negated predicate "-NAME" (NAME when it already
-// begins with "-"), type 0; records the predicate as strongly negated.
-ATOM* make_negated_atom(const char* name, const std::vector<TERM>* arguments);
+// begins with "-"), type 0; records the predicate as strongly negated in the
+// program.
+ATOM* make_negated_atom(Program& program, const char* name, const std::vector<TERM>* arguments);
 
 // An atom of the built-in's predicate (type 3) over a copy of the arguments.
 // The object is registered for the predicate when it is the first of its
@@ -35,22 +37,24 @@ struct AGGREGATE_GUARD {
     TERM term;
     bool inclusive;
 };
-AGGREGATE_GUARD check_aggregate_guards(const TERM& guard, bool inclusive, bool lower);
+AGGREGATE_GUARD check_aggregate_guards(ReadingContext& reading, const TERM& guard, bool inclusive,
+                                       bool lower);
 
 // The last argument of a list built-in must be a constant, a variable or a
 // ground term.
-void check_list_builtin_argument(const TERM& last, const char* builtinName);
+void check_list_builtin_argument(ReadingContext& reading, const TERM& last, const char* builtinName);
 
-void check_constant_name(const char* name);
-void report_constant_redefinition(const char* name);
+void check_constant_name(ReadingContext& reading, const char* name);
+void report_constant_redefinition(ReadingContext& reading, const char* name);
 
-// Appends the index of the first object named NAME to the list, or reports
-// "Undefined object identifier".
-std::vector<unsigned>& resolve_object_ids(std::vector<unsigned>& list, const char* name);
+// Appends the index of the first object of the reading's program named NAME
+// to the list, or reports "Undefined object identifier".
+std::vector<unsigned>& resolve_object_ids(ReadingContext& reading, std::vector<unsigned>& list,
+                                          const char* name);
 
 // Puts the atom into the overridden-atom set of every object of the list (and
 // of their ancestors) that has it as a fact or rule head.
-void record_overridden_atom(const ATOM& atom, const std::vector<unsigned>* list);
+void record_overridden_atom(Program& program, const ATOM& atom, const std::vector<unsigned>* list);
 
 // Renumbering of variables within one auxiliary predicate name.
 struct AUX_RENUMBERING {

@@ -158,11 +158,12 @@ void writeRefusal(std::ostream& out, INPUT_RULE const& rule, char const* advice)
 
 char const* const ADVICE_NOFINITECHECK =
     "Use option -nofinitecheck in order to evaluate this program anyway.";
-#if OSTREL_EARLIER_VARIANT
-char const* const ADVICE_MAXINT = "You need to set #maxint in order to evaluate this program.";
-#else
-char const* const ADVICE_MAXINT = "Set #maxint in order to evaluate this program.";
-#endif
+// The earlier dialect words it otherwise.
+char const* adviceOnMaxint(ostrel::Dialect dialect)
+{
+    return dialect == ostrel::Dialect::Earlier ? "You need to set #maxint in order to evaluate this program."
+                                               : "Set #maxint in order to evaluate this program.";
+}
 
 } // namespace
 
@@ -362,7 +363,7 @@ bool finiteDomainCheck(DEPGRAPH<ATOM>& graph, const TermLimits& limits, std::ost
                     }
                 }
                 if (!passed) {
-                    writeRefusal(out, *rule, arithmetic ? ADVICE_MAXINT : ADVICE_NOFINITECHECK);
+                    writeRefusal(out, *rule, arithmetic ? adviceOnMaxint(limits.dialect) : ADVICE_NOFINITECHECK);
                     return false;
                 }
             }

@@ -1,6 +1,7 @@
 // The finite-domain (termination) check run before grounding.
 #pragma once
 
+#include "representation/dialect.h"
 #include "rewriting/dependency_graph.h"
 
 #include <cstdint>
@@ -8,11 +9,13 @@
 
 // The limits on the terms grounding can make: the integer limit ("-N=" or
 // "#maxint", -1 unset), the nesting depth of function terms ("-maxnesting=",
-// 0 none) and the length of lists ("-maxlist=", 0 none).
+// or "-maxfuncnesting=" in the earlier dialect, 0 none) and the length of
+// lists ("-maxlist=", 0 none).
 struct TermLimits {
     int maxInt = -1;
     unsigned maxNesting = 0;
     unsigned maxList = 0;
+    ostrel::Dialect dialect = ostrel::Dialect::Current; // the wording of the advice
 };
 
 // True when grounding the program of the predicate graph is guaranteed to

@@ -13,10 +13,9 @@
 
 #include "rewriting/dependency_graph.h"
 
-char const* magicSetsRefusal(MagicSetsProgramFacts const& facts)
+char const* magicSetsRefusal(MagicSetsProgramFacts const& facts, ostrel::Dialect dialect)
 {
-    // In the order in which they are reported; a build with other limits
-    // adds its reasons here.
+    // In the order in which they are reported.
     if (!facts.queryGiven)
         return "No query supplied.";
     if (facts.ownConstraints)
@@ -27,16 +26,15 @@ char const* magicSetsRefusal(MagicSetsProgramFacts const& facts)
         return "The program contains aggregates.";
     if (!facts.braveOrCautious)
         return "Neither brave nor cautious reasoning was specified.";
-#if OSTREL_EARLIER_VARIANT
-    // The earlier form looks at the query instead of the rules left: with
-    // no query literal of a derived predicate with arguments there is
-    // nothing to pass bindings to.
-    if (facts.queryPropositionalOrEdb)
-        return "The query is propositional or EDB.";
-#else
-    if (facts.rulesEmpty)
+    if (dialect == ostrel::Dialect::Earlier) {
+        // The earlier form looks at the query instead of the rules left:
+        // with no query literal of a derived predicate with arguments there
+        // is nothing to pass bindings to.
+        if (facts.queryPropositionalOrEdb)
+            return "The query is propositional or EDB.";
+    } else if (facts.rulesEmpty) {
         return "IDB is empty or has become empty due to optimizations.";
-#endif
+    }
     if (facts.unstratifiedNegation)
         return "The program contains unstratified negation.";
     return nullptr;

@@ -19,8 +19,9 @@ struct MagicSetsProgramFacts {
 };
 
 // The reason against applying Magic Sets, the first that holds ("No query
-// supplied." ...), or null when they apply.
-char const* magicSetsRefusal(MagicSetsProgramFacts const& facts);
+// supplied." ...), or null when they apply.  The earlier dialect looks at the
+// query where the current one looks at the rules left.
+char const* magicSetsRefusal(MagicSetsProgramFacts const& facts, ostrel::Dialect dialect);
 
 // True when some cycle of the rules' predicate dependencies, counting the
 // atoms of one disjunctive head as mutually dependent, passes through a

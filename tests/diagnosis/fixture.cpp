@@ -4,39 +4,37 @@
 #include <sstream>
 
 #include "language/parser.h"
-#include "language/parser_state.h"
 #include "representation/text.h"
 
 void DiagnosisTest::SetUp()
 {
+    reading.reset();
     parsed = Program();
     input = DiagnosisInput();
-    startReading(parsed, ReaderSettings{});
+    reading = std::make_unique<ReadingContext>(parsed);
 }
 
 void DiagnosisTest::readTheory(const std::string& text)
 {
     FILE* file = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-    internalParserInvocation = false;
-    inputFileName = "t.lp";
-    inputLineNumber = 1;
-    yyin = file;
+    reading->internalParserInvocation = false;
+    reading->inputFileName = "t.lp";
+    reading->inputLineNumber = 1;
     ::testing::internal::CaptureStderr();
-    yyparse();
+    parse_rule_input(*reading, file);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(parseErrors, 0);
+    EXPECT_EQ(reading->parseErrors, 0);
     std::fclose(file);
 }
 
 std::string DiagnosisTest::readDiagnosisFile(const std::string& text, bool observationFile, int kind)
 {
-    internalParserInvocation = false;
-    inputFileName = observationFile ? "t.obs" : "t.hyp";
-    inputLineNumber = 1;
+    reading->internalParserInvocation = false;
+    reading->inputFileName = observationFile ? "t.obs" : "t.hyp";
+    reading->inputLineNumber = 1;
     ::testing::internal::CaptureStderr();
-    lastRead = parseDiagnosisText(
-        text, {observationFile, kind},
-        {input.hypotheses, input.observations, parsed.inputRules, parsed.EDB, maxIntInInput});
+    lastRead = parseDiagnosisText(*reading, text, {observationFile, kind},
+                                  {input.hypotheses, input.observations, parsed.inputRules, parsed.EDB});
     return ::testing::internal::GetCapturedStderr();
 }
 

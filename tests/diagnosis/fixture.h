@@ -7,12 +7,14 @@
 // types: each test uses names of its own.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "frontends/diagnosis/diagnosis_input.h"
 #include "frontends/diagnosis/encodings.h"
+#include "language/reading_context.h"
 #include "representation/program.h"
 
 class DiagnosisTest : public ::testing::Test {
@@ -33,6 +35,7 @@ protected:
     std::string program() const;
 
     Program parsed;
+    std::unique_ptr<ReadingContext> reading; // of `parsed`
     DiagnosisInput input;
     DiagnosisReadOutcome lastRead;
 };

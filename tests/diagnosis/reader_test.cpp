@@ -3,7 +3,6 @@
 #include <sstream>
 
 #include "fixture.h"
-#include "language/parser_state.h"
 #include "representation/text.h"
 
 namespace {
@@ -84,7 +83,7 @@ TEST_F(ReaderTest, StoresStatementsAndReportsErrors)
     };
     for (const ReadCase& c : cases) {
         input = DiagnosisInput();
-        parseErrors = 0;
+        reading->parseErrors = 0;
         const std::string errors = readDiagnosisFile(c.text, c.observationFile, c.kind);
         EXPECT_EQ(stored(), c.stored) << c.text;
         EXPECT_EQ(errors, c.errors) << c.text;
@@ -93,7 +92,7 @@ TEST_F(ReaderTest, StoresStatementsAndReportsErrors)
             EXPECT_EQ(lastRead.exitStatus, 1) << c.text;
         else
             EXPECT_EQ(lastRead.result, c.result) << c.text;
-        EXPECT_EQ(parseErrors, c.parseErrors) << c.text;
+        EXPECT_EQ(reading->parseErrors, c.parseErrors) << c.text;
     }
 }
 
@@ -107,7 +106,7 @@ TEST_F(ReaderTest, ArgumentsAreConstantsAndIntegers)
     EXPECT_TRUE(atom.getArgument(1).isConstant());
     EXPECT_TRUE(atom.getArgument(2).isConstant());
     EXPECT_EQ(atom.getArgument(3), atom.getArgument(0));
-    EXPECT_EQ(maxIntInInput, 7);
+    EXPECT_EQ(reading->maxIntInInput, 7);
 }
 
 // A predicate named in a diagnosis file becomes IDB, in every mode: facts an
@@ -139,12 +138,11 @@ TEST_F(ReaderTest, EachFileStartsAfresh)
     FILE* second = tmpfile();
     std::fputs("ne.\n", second);
     std::rewind(second);
-    const DiagnosisReadTarget target{input.hypotheses, input.observations, parsed.inputRules, parsed.EDB,
-                                     maxIntInInput};
-    inputFileName = "t.hyp";
+    const DiagnosisReadTarget target{input.hypotheses, input.observations, parsed.inputRules, parsed.EDB};
+    reading->inputFileName = "t.hyp";
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(parseDiagnosisFile(first, {false, 0}, target).result, 1);
-    EXPECT_EQ(parseDiagnosisFile(second, {false, 0}, target).result, 0);
+    EXPECT_EQ(parseDiagnosisFile(*reading, first, {false, 0}, target).result, 1);
+    EXPECT_EQ(parseDiagnosisFile(*reading, second, {false, 0}, target).result, 0);
     ::testing::internal::GetCapturedStderr();
     std::fclose(first);
     std::fclose(second);

@@ -15,7 +15,7 @@
 #include "child_run.h"
 #include "frontends/diagnosis/diagnosis_input.h"
 #include "frontends/diagnosis/encodings.h"
-#include "language/parser_state.h"
+#include "language/reading_context.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
@@ -25,16 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
             const bool observations = kind == 0;
             Program program;
             DiagnosisInput diagnosis;
-            int maxIntInInput = 0;
-            startReading(program, ReaderSettings{"ostrel", 0});
-            internalParserInvocation = false;
-            inputFileName = observations ? "fuzz.obs" : "fuzz.hyp";
-            inputLineNumber = 1;
+            ReadingContext reading(program, ReaderSettings{"ostrel", 0});
+            reading.internalParserInvocation = false;
+            reading.inputFileName = observations ? "fuzz.obs" : "fuzz.hyp";
+            reading.inputLineNumber = 1;
             const DiagnosisReadOutcome read = parseDiagnosisText(
-                std::string_view(reinterpret_cast<const char*>(data), size),
+                reading, std::string_view(reinterpret_cast<const char*>(data), size),
                 {observations, observations ? 0 : int(kind)},
-                {diagnosis.hypotheses, diagnosis.observations, program.inputRules, program.EDB, maxIntInInput});
-            stopReading();
+                {diagnosis.hypotheses, diagnosis.observations, program.inputRules, program.EDB});
             if (read.fatal)
                 return read.exitStatus;
             const DiagnosisSettings settings{size % 8 < 4 ? DiagnosisMode::Abductive : DiagnosisMode::Reiter,

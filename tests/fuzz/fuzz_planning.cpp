@@ -13,7 +13,7 @@
 
 #include "child_run.h"
 #include "frontends/planning/planning.h"
-#include "language/parser_state.h"
+#include "language/reading_context.h"
 
 using ostrel::planning::PlanningSession;
 using ostrel::planning::PlanningSettings;
@@ -27,19 +27,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
             std::ostringstream out;
             PlanningSession session(settings, stdin, out);
             Program program;
-            int maxIntInInput = 0;
-            startReading(program, ReaderSettings{"ostrel", 0});
-            internalParserInvocation = false;
-            inputFileName = "fuzz.plan";
-            inputLineNumber = 1;
-            session.readPlanText(std::string_view(reinterpret_cast<const char*>(data), size), program.maxInt,
-                                 maxIntInInput);
-            stopReading();
+            ReadingContext reading(program, ReaderSettings{"ostrel", 0});
+            reading.internalParserInvocation = false;
+            reading.inputFileName = "fuzz.plan";
+            reading.inputLineNumber = 1;
+            session.readPlanText(std::string_view(reinterpret_cast<const char*>(data), size), reading);
             // As in a run: parse errors end it before the translation.
-            if (parseErrors != 0)
+            if (reading.parseErrors != 0)
                 return 0;
-            internalParserInvocation = true;
-            return session.translate(program).status;
+            reading.internalParserInvocation = true;
+            return session.translate(reading).status;
         },
         {0, 1, 2}, ChildLimits{});
     return 0;

@@ -6,21 +6,19 @@
 
 #include "child_run.h"
 #include "frontends/sql/sql_frontend.h"
-#include "language/parser_state.h"
+#include "language/reading_context.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     runInChild(
         [&] {
             Program program;
-            startReading(program, ReaderSettings{"ostrel", 0});
-            internalParserInvocation = false;
-            inputFileName = "fuzz.sql";
-            inputLineNumber = 1;
+            ReadingContext reading(program, ReaderSettings{"ostrel", 0});
+            reading.internalParserInvocation = false;
+            reading.inputFileName = "fuzz.sql";
+            reading.inputLineNumber = 1;
             SqlProgramRecord record;
-            const SqlOutcome outcome = readSqlText(reinterpret_cast<const char*>(data), size, record);
-            stopReading();
-            return outcome.status;
+            return readSqlText(reading, reinterpret_cast<const char*>(data), size, record).status;
         },
         {0, 1, 2, 4, 5, 8, 9}, ChildLimits{});
     return 0;

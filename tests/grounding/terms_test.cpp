@@ -55,3 +55,22 @@ TEST_F(GroundingTest, ListLengthAndNestingLimitsApplyToDerivedAtoms)
     ASSERT_TRUE(ground());
     EXPECT_EQ(trueAtoms(), "p([a,a,a]) p([a,a])"); // complex terms in table order
 }
+
+// The earlier dialect's limit passes over the candidates the joins read
+// (level 2 and deeper with the limit 2), wherever they stand among the facts,
+// and leaves derived heads alone.
+TEST_F(GroundingTest, EarlierNestingLimitAppliesToCandidates)
+{
+    TERM a = c("a");
+    TERM deep = TERM::function("f", {TERM::function("g", {a})});
+    fact(edb("p", {deep}));
+    fact(edb("p", {a}));
+    fact(edb("p", {TERM::function("f", {a})}));
+    rule({idb("q", {v(0)})}, {pos(edb("p", {v(0)}))});
+    rule({idb("r", {})}, {pos(edb("p", {deep}))});
+    rule({idb("s", {TERM::function("h", {TERM::function("h", {v(0)})})})}, {pos(edb("p", {v(0)}))});
+    settings.maxNesting = 2;
+    settings.dialect = ostrel::Dialect::Earlier;
+    ASSERT_TRUE(ground());
+    EXPECT_EQ(trueAtoms(), "q(a) q(f(a)) s(h(h(a))) s(h(h(f(a))))");
+}

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "fixture.h"
-#include "language/parser_state.h"
+#include "language/reading_context.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ TEST_F(LanguageTest, AggregateMessages)
         const std::string errors = parse(std::string(c.statement) + "\n");
         EXPECT_EQ(errors.substr(0, errors.find('\n') + 1), std::string("t.lp: line 1: ") + c.message + ".\n")
             << c.statement;
-        EXPECT_GE(parseErrors, 1) << c.statement;
+        EXPECT_GE(reading->parseErrors, 1) << c.statement;
     }
 }
 

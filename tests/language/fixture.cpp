@@ -3,31 +3,28 @@
 #include <cstdio>
 #include <sstream>
 
-#include "language/odbc.h"
-#include "language/parse_error.h"
 #include "language/parser.h"
-#include "language/parser_state.h"
 #include "representation/text.h"
 
 void LanguageTest::SetUp()
 {
+    reading.reset();
     parsed = Program();
-    startReading(parsed, ReaderSettings{});
+    reading = std::make_unique<ReadingContext>(parsed);
 }
 
 std::string LanguageTest::parse(const std::string& text, const char* file)
 {
     FILE* input = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-    internalParserInvocation = false;
-    inputFileName = file;
-    inputLineNumber = 1;
-    yyin = input;
+    reading->internalParserInvocation = false;
+    reading->inputFileName = file;
+    reading->inputLineNumber = 1;
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
-    yyparse();
+    parse_rule_input(*reading, input);
     std::string errors = ::testing::internal::GetCapturedStderr();
     output = ::testing::internal::GetCapturedStdout();
-    internalParserInvocation = true;
+    reading->internalParserInvocation = true;
     std::fclose(input);
     return errors;
 }
@@ -36,9 +33,9 @@ std::string LanguageTest::parseGenerated(const std::string& text, bool* accepted
 {
     std::stringstream stream;
     stream << text;
-    internalParserInvocation = true;
+    reading->internalParserInvocation = true;
     ::testing::internal::CaptureStderr();
-    const bool result = parse_text(parsed, stream);
+    const bool result = parse_text(*reading, stream);
     std::string errors = ::testing::internal::GetCapturedStderr();
     if (accepted)
         *accepted = result;
@@ -48,19 +45,24 @@ std::string LanguageTest::parseGenerated(const std::string& text, bool* accepted
 
 std::string LanguageTest::program() const
 {
+    return printedProgram(parsed);
+}
+
+std::string printedProgram(const Program& program)
+{
     std::ostringstream out;
     out << "edb:";
-    for (const ATOMSET& facts : parsed.EDB)
+    for (const ATOMSET& facts : program.EDB)
         for (const ATOM& fact : facts)
             out << ' ' << fact << '.';
     out << '\n';
-    for (const RULE& rule : parsed.inputRules)
+    for (const RULE& rule : program.inputRules)
         out << rule << '\n';
-    for (const CONSTRAINT& constraint : parsed.inputConstraints)
+    for (const CONSTRAINT& constraint : program.inputConstraints)
         out << constraint << '\n';
-    for (const WEAKCONSTRAINT& weak : parsed.inputWeakConstraints)
+    for (const WEAKCONSTRAINT& weak : program.inputWeakConstraints)
         out << weak << '\n';
-    if (parsed.query)
-        out << "query: " << *parsed.query << '\n';
+    if (program.query)
+        out << "query: " << *program.query << '\n';
     return out.str();
 }

@@ -1,12 +1,14 @@
 // Shared set-up of the rule-language tests: reading a text as user input or
-// as generated text into a fresh program, the way the driver reads, and a
-// printed form of everything the parser stored.
+// as generated text into a fresh program with a fresh reading context, the
+// way the driver reads, and a printed form of everything the parser stored.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "language/reading_context.h"
 #include "representation/program.h"
 
 class LanguageTest : public ::testing::Test {
@@ -25,9 +27,14 @@ protected:
     // constraint and weak constraint, then the query.
     std::string program() const;
 
-    // The program the parses fill, as the driver's reading makes it.
+    // The program the parses fill, as the driver's reading makes it, and
+    // the reading.
     Program parsed;
+    std::unique_ptr<ReadingContext> reading;
 
     // What the last parse wrote on standard output.
     std::string output;
 };
+
+// The printed form of a program, as LanguageTest::program gives it.
+std::string printedProgram(const Program& program);

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "fixture.h"
-#include "language/parser_state.h"
+#include "language/reading_context.h"
 
 TEST_F(LanguageTest, TermsPrintBackInTheirStoredForm)
 {
@@ -35,13 +35,13 @@ TEST_F(LanguageTest, RecoveryAfterASyntaxErrorKeepsTheOtherStatements)
     EXPECT_EQ(parse("r1(a).\nr2(a &).\nr3(b).\n"),
               "t.lp: line 2: syntax error (&).\nt.lp: line 2: syntax error.\n");
     EXPECT_EQ(program(), "edb: r1(a). r3(b).\n");
-    EXPECT_GE(parseErrors, 2);
+    EXPECT_GE(reading->parseErrors, 2);
 }
 
 TEST_F(LanguageTest, ErrorsOnStandardInputHaveNoFileName)
 {
     EXPECT_EQ(parse("\n\ne1(X).\n", ""), "line 3: Rule is not safe.\n");
-    EXPECT_EQ(parseErrors, 1);
+    EXPECT_EQ(reading->parseErrors, 1);
 }
 
 TEST_F(LanguageTest, NestingBeyondTheParserStackIsACountedError)
@@ -53,14 +53,14 @@ TEST_F(LanguageTest, NestingBeyondTheParserStackIsACountedError)
     deep += std::string(6000, ')');
     deep += ").\n";
     EXPECT_EQ(parse(deep), "t.lp: line 1: memory exhausted.\n");
-    EXPECT_EQ(parseErrors, 1);
+    EXPECT_EQ(reading->parseErrors, 1);
 
     std::string nested = "n2(";
     for (int i = 0; i < 1000; ++i)
         nested += "f(";
     nested += "a" + std::string(1000, ')') + ").\n";
     EXPECT_EQ(parse(nested), "");
-    EXPECT_EQ(parseErrors, 1);
+    EXPECT_EQ(reading->parseErrors, 1);
 }
 
 TEST_F(LanguageTest, GeneratedText)

@@ -4,22 +4,20 @@
 #include <gtest/gtest.h>
 
 #include "language/parse_error.h"
-#include "language/parser_state.h"
+#include "language/reading_context.h"
 
 namespace {
 
 std::string error_line(int verboseFlag, const char* file, bool internal, const char* message)
 {
-    readerSettings = ReaderSettings{"solver", verboseFlag};
-    inputFileName = file;
-    inputLineNumber = 3;
-    internalParserInvocation = internal;
+    Program program;
+    ReadingContext reading(program, ReaderSettings{"solver", verboseFlag});
+    reading.inputFileName = file;
+    reading.inputLineNumber = 3;
+    reading.internalParserInvocation = internal;
     ::testing::internal::CaptureStderr();
-    parse_error(message);
-    std::string line = ::testing::internal::GetCapturedStderr();
-    readerSettings = ReaderSettings{};
-    internalParserInvocation = true;
-    return line;
+    parse_error(reading, message);
+    return ::testing::internal::GetCapturedStderr();
 }
 
 } // namespace
@@ -38,16 +36,19 @@ TEST(ParseError, LineForms)
 
 TEST(ParseError, WeightFormatIsFixedByTheFirstWeakConstraint)
 {
-    weightFormat = 0;
-    parseErrors = 0;
-    internalParserInvocation = true;
+    Program program;
+    ReadingContext reading(program);
     ::testing::internal::CaptureStderr();
-    EXPECT_TRUE(check_weight_format(2));
-    EXPECT_TRUE(check_weight_format(2));
-    EXPECT_FALSE(check_weight_format(3));
+    EXPECT_TRUE(check_weight_format(reading, 2));
+    EXPECT_TRUE(check_weight_format(reading, 2));
+    EXPECT_FALSE(check_weight_format(reading, 3));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "Internal parser invocation: Weak constraint has different weight-format than others.\n");
-    EXPECT_EQ(parseErrors, 1);
-    weightFormat = 0;
-    parseErrors = 0;
+    EXPECT_EQ(reading.parseErrors, 1);
+}
+
+TEST(ParseError, ANulByteIsShownReadably)
+{
+    EXPECT_EQ(readable_character('\0'), "\\x00");
+    EXPECT_EQ(readable_character('%'), "%");
 }

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "fixture.h"
-#include "language/parser_state.h"
 #include "language/query.h"
+#include "language/reading_context.h"
 
 TEST_F(LanguageTest, ALaterQueryReplacesAnEarlierOne)
 {

@@ -4,7 +4,7 @@
 
 #include "fixture.h"
 #include "language/parser.h"
-#include "language/parser_state.h"
+#include "language/reading_context.h"
 
 TEST_F(LanguageTest, FactsMoveOutOfTheEdbWhenTheirPredicateGetsARule)
 {
@@ -52,7 +52,7 @@ TEST_F(LanguageTest, UnsafeRulesAreNotStored)
               "t.lp: line 1: Rule is not safe.\nt.lp: line 2: Rule is not safe.\n"
               "t.lp: line 3: Rule is not safe.\n");
     EXPECT_EQ(program(), "edb: u6(a).\n");
-    EXPECT_EQ(parseErrors, 3);
+    EXPECT_EQ(reading->parseErrors, 3);
 }
 
 TEST_F(LanguageTest, ObjectsKeepTheirOwnFactsAndRules)
@@ -65,7 +65,7 @@ TEST_F(LanguageTest, ObjectsKeepTheirOwnFactsAndRules)
     EXPECT_EQ(*parsed.objects[2].parents, std::vector<unsigned>{1});
     EXPECT_EQ(parsed.objects[1].facts->atomCount(), 1u);
     EXPECT_EQ(parsed.objects[2].rules->size(), 1u);
-    EXPECT_EQ(currentObject, 0u);
+    EXPECT_EQ(reading->currentObject, 0u);
     // The strict fact goes to the default object.
     EXPECT_EQ(program(), "edb: b4.\n");
     EXPECT_TRUE(parsed.strictRulesUsed);
@@ -80,8 +80,7 @@ TEST_F(LanguageTest, APredicateUsedWithTwoAritiesEndsTheRun)
 {
     const std::string text = "a1(a). a1(a, b).\n";
     auto read = [&] {
-        yyin = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-        yyparse();
+        parse_rule_input(*reading, fmemopen(const_cast<char*>(text.data()), text.size(), "r"));
     };
     EXPECT_EXIT(read(), ::testing::ExitedWithCode(1), "a1, first used with arity 1, now seen with arity 2.");
 }

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "fixture.h"
-#include "language/parser_state.h"
+#include "language/reading_context.h"
 #include "language/safety.h"
 
 TEST_F(LanguageTest, WhatBindsAVariable)

@@ -1,17 +1,15 @@
 // The main scanner: tokens, longest match and rule priority, line counting,
 // the directive-line mode and the lexical errors.
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "language/grammar.hpp"
-#include "language/parser_state.h"
-
-int yylex();
-struct yy_buffer_state;
-yy_buffer_state* yy_scan_string(const char* text);
-void yy_delete_buffer(yy_buffer_state* buffer);
+#include "language/reading_context.h"
+#include "language/rule_scanner.h"
 
 namespace {
 
@@ -20,28 +18,33 @@ struct SCANNED {
     std::vector<std::string> texts; // of IDENTIFIER and NUMBER tokens
     std::string errors;
     unsigned lines = 0;
+    int errorCount = 0;
 };
 
-SCANNED scan(const std::string& text, bool internal = false)
+SCANNED scan(const std::string& text, bool internal = false,
+             ostrel::Dialect dialect = ostrel::Dialect::Current)
 {
     SCANNED result;
-    internalParserInvocation = internal;
-    inputFileName = "";
-    inputLineNumber = 1;
-    parseErrors = 0;
-    yy_buffer_state* buffer = yy_scan_string(text.c_str());
+    Program program;
+    ReadingContext reading(program, ReaderSettings{nullptr, 0, dialect});
+    reading.internalParserInvocation = internal;
+    reading.inputFileName = "";
+    reading.inputLineNumber = 1;
+    FILE* input = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+    setRuleInput(reading, input);
     ::testing::internal::CaptureStderr();
-    for (int code = yylex(); code != 0; code = yylex()) {
+    YYSTYPE value;
+    for (int code = nextRuleToken(&value, reading); code != 0; code = nextRuleToken(&value, reading)) {
         result.codes.push_back(code);
         if (code == IDENTIFIER || code == NUMBER) {
-            result.texts.push_back(yylval.text);
-            free(yylval.text);
+            result.texts.push_back(value.text);
+            free(value.text);
         }
     }
     result.errors = ::testing::internal::GetCapturedStderr();
-    yy_delete_buffer(buffer);
-    result.lines = inputLineNumber - 1;
-    internalParserInvocation = true;
+    std::fclose(input);
+    result.lines = reading.inputLineNumber - 1;
+    result.errorCount = reading.parseErrors;
     return result;
 }
 
@@ -102,7 +105,7 @@ TEST(Scanner, TokensAndPriorities)
 TEST(Scanner, LexicalErrorsAreCountedAndReturnedAsErrorTokens)
 {
     const struct {
-        const char* input;
+        std::string input;
         std::vector<int> codes;
         const char* errors;
     } cases[] = {
@@ -112,12 +115,13 @@ TEST(Scanner, LexicalErrorsAreCountedAndReturnedAsErrorTokens)
         {"#foo", {LEXICAL_ERROR, IDENTIFIER}, "line 1: syntax error (#).\n"},
         {"$x", {LEXICAL_ERROR}, "line 1: identifier starts with '$'.\n"},
         {"a\rb", {IDENTIFIER, LEXICAL_ERROR, IDENTIFIER}, "line 1: syntax error (\r).\n"},
+        {std::string("a\0b", 3), {IDENTIFIER, LEXICAL_ERROR, IDENTIFIER}, "line 1: syntax error (\\x00).\n"},
     };
     for (const auto& c : cases) {
         SCANNED scanned = scan(c.input);
         EXPECT_EQ(scanned.codes, c.codes) << c.input;
         EXPECT_EQ(scanned.errors, c.errors) << c.input;
-        EXPECT_EQ(parseErrors, 1) << c.input;
+        EXPECT_EQ(scanned.errorCount, 1) << c.input;
     }
 }
 
@@ -144,4 +148,13 @@ TEST(Scanner, DirectiveKeywordsOnlyAtTheStartOfALine)
                                 LEXICAL_ERROR, IDENTIFIER, KW_EXPORT_QUERY_RESULT, LINE_END}));
     EXPECT_EQ(scanned.errors, "line 2: syntax error (#).\n");
     EXPECT_EQ(scanned.lines, 3u);
+}
+
+TEST(Scanner, TheEarlierDialectKnowsNoListKeywords)
+{
+    SCANNED scanned = scan("#member #rand #count", false, ostrel::Dialect::Earlier);
+    EXPECT_EQ(scanned.codes,
+              (std::vector<int>{LEXICAL_ERROR, IDENTIFIER, LEXICAL_ERROR, IDENTIFIER, KW_COUNT}));
+    EXPECT_EQ(scanned.texts, (std::vector<std::string>{"member", "rand"}));
+    EXPECT_EQ(scanned.errors, "line 1: syntax error (#).\nline 1: syntax error (#).\n");
 }

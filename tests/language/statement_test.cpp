@@ -4,7 +4,7 @@
 
 #include "fixture.h"
 #include "language/odbc.h"
-#include "language/parser_state.h"
+#include "language/reading_context.h"
 
 TEST_F(LanguageTest, UnsafeStatementsAreReportedAndLeftOut)
 {
@@ -48,7 +48,7 @@ TEST_F(LanguageTest, WeightsAndLevels)
     SetUp();
     EXPECT_EQ(parse(":~ w. [1.2345:]\n"),
               "t.lp: line 1: Number has more precision than supported. Truncated.\n");
-    EXPECT_EQ(parseErrors, 0);
+    EXPECT_EQ(reading->parseErrors, 0);
     ASSERT_EQ(parsed.inputWeakConstraints.size(), 1u);
     EXPECT_EQ(parsed.inputWeakConstraints[0].weight.getInteger(), 1234);
     EXPECT_EQ(parsed.inputWeakConstraints[0].level.getInteger(), 1);
@@ -75,7 +75,7 @@ TEST_F(LanguageTest, MaxintStatement)
               "t.lp: line 1: Cannot redefine #maxint. Ignoring this definition.\n"
               "t.lp: line 2: number outside of given integer range.\n");
     EXPECT_EQ(parsed.maxInt, 10);
-    EXPECT_EQ(parseErrors, 1);
+    EXPECT_EQ(reading->parseErrors, 1);
 
     SetUp();
     EXPECT_EQ(parse("#maxint = a.\n"), "t.lp: line 1: syntax error in #maxint statement.\n");
@@ -157,18 +157,18 @@ TEST_F(LanguageTest, OdbcDirectivesAreKeptAndNotExecuted)
                     "#exportQueryResult(db2, \"u\", \"p\", tab2).\n"
                     "od4.\n"),
               "");
-    ASSERT_EQ(odbcImports.size(), 2u);
+    ASSERT_EQ(reading->odbcImports.size(), 2u);
     // A later import over the same data source goes first.
-    EXPECT_EQ(odbcImports[0].texts[3], "select y");
-    EXPECT_EQ(odbcImports[0].texts[5], "T1, T2");
-    EXPECT_EQ(odbcImports[1].texts[1], "u");
-    EXPECT_EQ(odbcImports[1].texts[5], "");
-    ASSERT_EQ(odbcExports.size(), 2u);
-    EXPECT_EQ(odbcExports[0].texts[3], "tab");
-    EXPECT_EQ(odbcExports[0].texts[4], "od3");
-    EXPECT_EQ(odbcExports[0].texts[5], "x > 1");
-    EXPECT_EQ(odbcExports[1].texts[3], "tab2");
-    EXPECT_EQ(odbcExports[1].texts[4], "");
+    EXPECT_EQ(reading->odbcImports[0].texts[3], "select y");
+    EXPECT_EQ(reading->odbcImports[0].texts[5], "T1, T2");
+    EXPECT_EQ(reading->odbcImports[1].texts[1], "u");
+    EXPECT_EQ(reading->odbcImports[1].texts[5], "");
+    ASSERT_EQ(reading->odbcExports.size(), 2u);
+    EXPECT_EQ(reading->odbcExports[0].texts[3], "tab");
+    EXPECT_EQ(reading->odbcExports[0].texts[4], "od3");
+    EXPECT_EQ(reading->odbcExports[0].texts[5], "x > 1");
+    EXPECT_EQ(reading->odbcExports[1].texts[3], "tab2");
+    EXPECT_EQ(reading->odbcExports[1].texts[4], "");
     EXPECT_EQ(program(), "edb: od4.\n");
 
     SetUp();

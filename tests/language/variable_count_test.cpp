@@ -1,6 +1,6 @@
 // The variable count covers every variable number in use.
 #include "fixture.h"
-#include "language/parser_state.h"
+#include "language/reading_context.h"
 #include "language/variable_count.h"
 
 TEST_F(LanguageTest, VariableCount)

@@ -11,7 +11,7 @@
 #include "frontends/planning/ground_split.h"
 #include "frontends/planning/plan_reader.h"
 #include "frontends/planning/secure_check.h"
-#include "language/parser_state.h"
+#include "language/reading_context.h"
 #include "representation/gatom.h"
 #include "representation/text.h"
 
@@ -66,10 +66,10 @@ void internSpecialAtoms()
 void declareFluents(PlanningProblem& problem, const char* names)
 {
     PlanningSettings settings;
-    int largest = -1;
-    internalParserInvocation = false;
-    readPlanText(std::string("fluents: ") + names, {problem, settings, -1, largest});
-    internalParserInvocation = true;
+    Program program;
+    ReadingContext reading(program);
+    reading.internalParserInvocation = false;
+    readPlanText(std::string("fluents: ") + names, {problem, settings, reading});
 }
 
 TEST(GroundSplit, StepRulesAreLinkedWhereTheirBodiesClash)

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "frontends/planning/plan_reader.h"
-#include "language/parser_state.h"
+#include "language/reading_context.h"
 
 using namespace ostrel::planning;
 
@@ -16,18 +16,18 @@ namespace {
 struct Reader {
     PlanningProblem problem;
     PlanningSettings settings;
-    int maxInt = -1;
-    int maxIntInInput = -1;
+    Program program; // holds the integer limit
+    ReadingContext reading{program};
 
     // Reads the text as the file "t.plan"; returns standard error.
     std::string read(const std::string& text)
     {
-        internalParserInvocation = false;
-        inputFileName = "t.plan";
-        inputLineNumber = 1;
+        reading.internalParserInvocation = false;
+        reading.inputFileName = "t.plan";
+        reading.inputLineNumber = 1;
         ::testing::internal::CaptureStderr();
-        readPlanText(text, {problem, settings, maxInt, maxIntInInput});
-        internalParserInvocation = true;
+        readPlanText(text, {problem, settings, reading});
+        reading.internalParserInvocation = true;
         return ::testing::internal::GetCapturedStderr();
     }
 
@@ -113,10 +113,9 @@ TEST(PlanParser, EveryMessageWithItsLine)
     for (const MessageCase& c : messageCases) {
         Reader reader;
         reader.settings.languageC = c.languageC;
-        reader.maxInt = c.maxInt;
-        const int before = parseErrors;
+        reader.program.maxInt = c.maxInt;
         EXPECT_EQ(reader.read(c.text), c.errors) << c.text;
-        EXPECT_EQ(parseErrors != before, c.errors[0] != '\0') << c.text;
+        EXPECT_EQ(reader.reading.parseErrors != 0, c.errors[0] != '\0') << c.text;
     }
 }
 
@@ -248,12 +247,11 @@ TEST(PlanParser, ALaterGoalReplacesTheEarlierOne)
 TEST(PlanParser, ASyntaxErrorSkipsTheRestOfTheInput)
 {
     Reader reader;
-    const int before = parseErrors;
     EXPECT_EQ(reader.read("fluents: f. g.\nalways: caused f.\n& caused g.\ninitially: g.\n"),
               "t.plan: line 3: syntax error (&).\nt.plan: line 3: syntax error.\n");
     // The lexical error, the syntax error, the offending token and the seven
     // tokens after it.
-    EXPECT_EQ(parseErrors - before, 10);
+    EXPECT_EQ(reader.reading.parseErrors, 10);
     EXPECT_EQ(reader.problem.planCausationRules.size(), 1u);
 
     // The next input is read afresh.

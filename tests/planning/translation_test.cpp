@@ -7,7 +7,7 @@
 
 #include "frontends/planning/plan_reader.h"
 #include "frontends/planning/translation.h"
-#include "language/parser_state.h"
+#include "language/reading_context.h"
 
 using namespace ostrel::planning;
 
@@ -20,13 +20,13 @@ std::string ruleTexts(const std::string& plan, bool languageC = false, int planM
     PlanningSettings settings;
     settings.languageC = languageC;
     settings.planMode = planMode;
-    int maxIntInInput = -1;
-    internalParserInvocation = false;
-    inputFileName = "t.plan";
-    inputLineNumber = 1;
+    Program program;
+    ReadingContext reading(program);
+    reading.internalParserInvocation = false;
+    reading.inputFileName = "t.plan";
+    reading.inputLineNumber = 1;
     ::testing::internal::CaptureStderr();
-    readPlanText(plan, {problem, settings, -1, maxIntInInput});
-    internalParserInvocation = true;
+    readPlanText(plan, {problem, settings, reading});
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << plan;
     std::string texts;
     for (KRULE& statement : problem.planCausationRules) {

@@ -13,13 +13,14 @@ struct Verdict {
     std::string text;
 };
 
-Verdict check(char const* program, int maxint = -1, unsigned nesting = 0, unsigned list = 0)
+Verdict check(char const* program, int maxint = -1, unsigned nesting = 0, unsigned list = 0,
+              ostrel::Dialect dialect = ostrel::Dialect::Current)
 {
     auto ruleVector = program_text::rules(program);
     std::vector<TCONSTRAINT<TLITERAL<ATOM>>> none;
     DEPGRAPH<ATOM> graph(ruleVector, none, DG_PREDICATE_LEVEL | DG_SPECIAL_ORDERING);
     std::ostringstream out;
-    return Verdict{finiteDomainCheck(graph, TermLimits{maxint, nesting, list}, out), out.str()};
+    return Verdict{finiteDomainCheck(graph, TermLimits{maxint, nesting, list, dialect}, out), out.str()};
 }
 
 char const* const NOFINITECHECK = "Use option -nofinitecheck in order to evaluate this program anyway.\n";
@@ -51,6 +52,11 @@ TEST(FiniteDomainCheck, GrowingBuiltins)
                                         "f5n(_0) :- f5n(_1), #succ(_1,_0).\n") +
                                 MAXINT);
     EXPECT_TRUE(check(successor, 3).passed);
+    // The earlier dialect gives the same advice in other words.
+    EXPECT_EQ(check(successor, -1, 0, 0, ostrel::Dialect::Earlier).text,
+              std::string("Termination is not guaranteed because of rule:\n"
+                          "f5n(_0) :- f5n(_1), #succ(_1,_0).\n"
+                          "You need to set #maxint in order to evaluate this program.\n"));
 
     // The input bound by a predicate of a lower component.
     EXPECT_TRUE(check("f6q(1).  f6p(0).  f6p(Y) :- f6p(X), f6q(X), #succ(X,Y).").passed);

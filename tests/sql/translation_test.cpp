@@ -6,13 +6,14 @@
 // boss(name); every query whose rule is stored selects two columns (its
 // result predicate is the same in every test); views have names of their own.
 #include <cstdio>
+#include <memory>
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "frontends/sql/sql_frontend.h"
-#include "language/parser_state.h"
+#include "language/reading_context.h"
 #include "representation/text.h"
 
 namespace {
@@ -23,18 +24,19 @@ class SqlReadTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        reading.reset();
         program = Program();
-        startReading(program, ReaderSettings{});
-        internalParserInvocation = false;
-        inputFileName = "t.sql";
+        reading = std::make_unique<ReadingContext>(program);
+        reading->internalParserInvocation = false;
+        reading->inputFileName = "t.sql";
     }
 
     SqlOutcome read(const std::string& text)
     {
-        inputLineNumber = 1;
+        reading->inputLineNumber = 1;
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
-        SqlOutcome outcome = readSqlText(text.data(), text.size(), record);
+        SqlOutcome outcome = readSqlText(*reading, text.data(), text.size(), record);
         errors = ::testing::internal::GetCapturedStderr();
         output = ::testing::internal::GetCapturedStdout();
         return outcome;
@@ -50,6 +52,7 @@ protected:
 
     Program program; // what the reading fills, as the driver's reading makes it
     SqlProgramRecord record;
+    std::unique_ptr<ReadingContext> reading;
     std::string errors;
     std::string output;
 };
@@ -106,7 +109,7 @@ TEST_F(SqlReadTest, SelectsBecomeRules)
         SetUp();
         const SqlOutcome outcome = read(SCHEMA + c.sql);
         EXPECT_EQ(outcome.status, 0) << c.what << "\n" << outcome.message;
-        EXPECT_EQ(parseErrors, 0) << c.what << "\n" << errors;
+        EXPECT_EQ(reading->parseErrors, 0) << c.what << "\n" << errors;
         EXPECT_EQ(rules(), c.rules) << c.what;
         EXPECT_EQ(output, "") << c.what;
     }
@@ -237,7 +240,7 @@ TEST_F(SqlReadTest, RefusalsCarryTheirStatusAndMessage)
         const SqlOutcome outcome = read(SCHEMA + c.sql);
         EXPECT_EQ(outcome.status, c.status) << c.sql;
         EXPECT_EQ(outcome.message, c.message) << c.sql;
-        EXPECT_EQ(parseErrors, 0) << c.sql;
+        EXPECT_EQ(reading->parseErrors, 0) << c.sql;
     }
 }
 
@@ -272,7 +275,7 @@ TEST_F(SqlReadTest, LexicalAndSyntaxErrorsAreCountedAndEndTheFile)
         const SqlOutcome outcome = read(c.text);
         EXPECT_EQ(outcome.status, 0) << c.text.substr(0, 100);
         EXPECT_EQ(errors, c.errors) << c.text.substr(0, 100);
-        EXPECT_EQ(parseErrors, 1) << c.text.substr(0, 100);
+        EXPECT_EQ(reading->parseErrors, 1) << c.text.substr(0, 100);
         EXPECT_EQ(rules(), c.rules) << c.text.substr(0, 100);
         // Nothing of the input reaches standard output.
         EXPECT_EQ(output, "") << c.text.substr(0, 100);

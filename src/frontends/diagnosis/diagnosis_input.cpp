@@ -9,38 +9,22 @@
 
 #include "frontends/diagnosis/hypothesis_reader.h"
 
-DiagnosisReader* activeReader = nullptr;
-
-namespace {
-
-// Runs the parser over the input the scanner has been pointed at.
-DiagnosisReadOutcome runReader(const DiagnosisReadSettings& settings, const DiagnosisReadTarget& target)
+DiagnosisReadOutcome parseDiagnosisFile(ReadingContext& reading, FILE* file,
+                                        const DiagnosisReadSettings& settings,
+                                        const DiagnosisReadTarget& target)
 {
-    DiagnosisReader reader{settings, target, {}};
-    activeReader = &reader;
-    reader.outcome.result = diagyyparse();
-    activeReader = nullptr;
+    DiagnosisReader reader{reading, settings, target, {}};
+    parseDiagnosisInput(reader, file, {});
     return reader.outcome;
 }
 
-} // namespace
-
-DiagnosisReadOutcome parseDiagnosisFile(FILE* file, const DiagnosisReadSettings& settings,
+DiagnosisReadOutcome parseDiagnosisText(ReadingContext& reading, std::string_view text,
+                                        const DiagnosisReadSettings& settings,
                                         const DiagnosisReadTarget& target)
 {
-    // Whatever the scanner holds of an earlier file (the part after a syntax
-    // error) is dropped: the file is read from its beginning.
-    diagyyrestart(file);
-    return runReader(settings, target);
-}
-
-DiagnosisReadOutcome parseDiagnosisText(std::string_view text, const DiagnosisReadSettings& settings,
-                                        const DiagnosisReadTarget& target)
-{
-    yy_buffer_state* buffer = diagyy_scan_bytes(text.data(), int(text.size()));
-    DiagnosisReadOutcome outcome = runReader(settings, target);
-    diagyy_delete_buffer(buffer);
-    return outcome;
+    DiagnosisReader reader{reading, settings, target, {}};
+    parseDiagnosisInput(reader, nullptr, text);
+    return reader.outcome;
 }
 
 void makePredicateIDB(const ATOM& atom, RULES& rules, VATOMSET& edb)

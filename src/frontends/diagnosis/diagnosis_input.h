@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "language/reading_context.h"
 #include "representation/atom.h"
 #include "representation/atomset.h"
 #include "representation/rule.h"
@@ -39,9 +40,8 @@ struct DiagnosisInput {
 struct DiagnosisReadTarget {
     std::vector<WEIGHTEDATOM>& hypotheses;
     std::vector<LITERAL>& observations;
-    RULES& rules;       // receives the facts of predicates that become IDB
-    VATOMSET& edb;      // loses those facts
-    int& maxIntInInput; // raised by larger integer arguments
+    RULES& rules;  // receives the facts of predicates that become IDB
+    VATOMSET& edb; // loses those facts
 };
 
 // How the reader of one file is to read it.
@@ -61,16 +61,19 @@ struct DiagnosisReadOutcome {
     int exitStatus = 0;
 };
 
-// Reads one hypothesis or observation file.  Errors are reported through
-// parse_error with the current inputFileName and inputLineNumber; the lines
-// are counted in inputLineNumber.  Lexical errors that count as parse errors
-// raise parseErrors.  Never ends the process (except for the scanner's own
+// Reads one hypothesis or observation file as an input of the reading.
+// Errors are reported through parse_error with the reading's file name and
+// line; the lines are counted in the reading.  Lexical errors that count as
+// parse errors raise its parseErrors; larger integer arguments raise its
+// maxIntInInput.  Never ends the process (except for the scanner's own
 // resource failures, which end it with status 2).
-DiagnosisReadOutcome parseDiagnosisFile(FILE* file, const DiagnosisReadSettings& settings,
+DiagnosisReadOutcome parseDiagnosisFile(ReadingContext& reading, FILE* file,
+                                        const DiagnosisReadSettings& settings,
                                         const DiagnosisReadTarget& target);
 
 // The same over a text in memory.
-DiagnosisReadOutcome parseDiagnosisText(std::string_view text, const DiagnosisReadSettings& settings,
+DiagnosisReadOutcome parseDiagnosisText(ReadingContext& reading, std::string_view text,
+                                        const DiagnosisReadSettings& settings,
                                         const DiagnosisReadTarget& target);
 
 // Makes the atom's predicate IDB.  A predicate that was neither unknown nor

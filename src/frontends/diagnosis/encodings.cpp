@@ -119,9 +119,9 @@ DiagnosisOutcome checkMinimalAbductiveTheory(const DiagnosisProgram& program, si
 }
 
 // The one place where the subset-minimality test joins the program, for
-// both front-ends.  The earlier variant of the Linux build (compiled with
-// OSTREL_EARLIER_VARIANT) puts its own form of the test here, written in one
-// piece over the operations of minimality_parts.h, appending the same rules.
+// both front-ends and both dialects: every form of the test appends the same
+// rules in the same order (minimality_parts.h), so the earlier dialect builds
+// it with the same steps.
 void appendMinimalityTest(const MinimalityInput& input)
 {
     addMinimalityCheck(input);

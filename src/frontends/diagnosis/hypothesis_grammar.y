@@ -9,18 +9,24 @@
  * one as soon as its "]" has been read.  There is no error recovery: a
  * syntax error ends the file, and what was stored before it stays.
  *
- * The statements go to the active reader's lists: observations in an ".obs"
+ * The parser is pure and its scanner reentrant: both report to the reader
+ * they are given (hypothesis_reader.h).  The statements go to the reader's
+ * lists: observations in an ".obs"
  * file, hypotheses otherwise.  A weight on an observation is reported and
  * the statement dropped; a weight on a hypothesis outside minimum-cost
  * diagnosis, or a missing one inside it, ends the run.
  */
 
 %define api.prefix {diagyy}
+%define api.pure full
+%lex-param {void* scanner}
+%parse-param {void* scanner} {DiagnosisReader& reader}
 
 %code requires {
 #include <vector>
 #include "representation/atom.h"
 #include "representation/rule.h"
+struct DiagnosisReader;
 }
 
 %code {
@@ -30,9 +36,9 @@
 #include <iostream>
 #include <string>
 
-#include "language/parser_state.h"
 #include "frontends/diagnosis/hypothesis_reader.h"
 #include "language/parse_error.h"
+#include "language/reading_context.h"
 
 namespace {
 
@@ -43,17 +49,17 @@ constexpr int MINIMUM_COST_KIND = 3;
 constexpr long LARGEST_WEIGHT = INT_MAX / 1000;
 
 // Reports a statement that ends the run.
-void fatal(const char* message)
+void fatal(DiagnosisReader& reader, const char* message)
 {
-    diagyyerror(message);
-    activeReader->outcome.fatal = true;
-    activeReader->outcome.exitStatus = 1;
+    parse_error(reader.reading, message);
+    reader.outcome.fatal = true;
+    reader.outcome.exitStatus = 1;
 }
 
 // The atom of a predicate name and its arguments (null: none), the
 // predicate made IDB.  A predicate known with another arity is reported as
 // the atom constructor reports it, and false is returned.
-bool make_atom(const char* name, const std::vector<TERM>* arguments, ATOM*& atom)
+bool make_atom(DiagnosisReader& reader, const char* name, const std::vector<TERM>* arguments, ATOM*& atom)
 {
     const uint32_t arity = arguments ? uint32_t(arguments->size()) : 0;
     const auto [predicate, known] = predicateNames.find(name);
@@ -61,61 +67,61 @@ bool make_atom(const char* name, const std::vector<TERM>* arguments, ATOM*& atom
         std::cout.flush();
         std::cerr << name << ", first used with arity " << predicateNames.getArity(predicate)
                   << ", now seen with arity " << arity << "." << std::endl;
-        activeReader->outcome.fatal = true;
-        activeReader->outcome.exitStatus = 1;
+        reader.outcome.fatal = true;
+        reader.outcome.exitStatus = 1;
         return false;
     }
     atom = new ATOM(name, arguments, PREDICATE_NAMES::UNKNOWN);
-    makePredicateIDB(*atom, activeReader->target.rules, activeReader->target.edb);
+    makePredicateIDB(*atom, reader.target.rules, reader.target.edb);
     return true;
 }
 
-TERM* integer_term(const char* digits)
+TERM* integer_term(DiagnosisReader& reader, const char* digits)
 {
     const int value = std::atoi(digits); // at most nine digits
-    int& largest = activeReader->target.maxIntInInput;
+    int& largest = reader.reading.maxIntInInput;
     if (value > largest)
         largest = value;
     return new TERM(TERM::integer(value));
 }
 
 // Rule 2: a statement without weight.
-bool store_unweighted(LITERAL& literal)
+bool store_unweighted(DiagnosisReader& reader, LITERAL& literal)
 {
-    if (activeReader->settings.readingObservations) {
-        activeReader->target.observations.push_back(std::move(literal));
+    if (reader.settings.readingObservations) {
+        reader.target.observations.push_back(std::move(literal));
         return true;
     }
-    if (activeReader->settings.diagnosisKind == MINIMUM_COST_KIND) {
-        fatal("-FDmincost selected but unweighted hypothesis encountered.");
+    if (reader.settings.diagnosisKind == MINIMUM_COST_KIND) {
+        fatal(reader, "-FDmincost selected but unweighted hypothesis encountered.");
         return false;
     }
     // A "not" before a hypothesis is dropped: the hypothesis is the atom.
-    activeReader->target.hypotheses.push_back({std::move(literal.atom), 0});
+    reader.target.hypotheses.push_back({std::move(literal.atom), 0});
     return true;
 }
 
 // Rule 3: a statement with a weight.
-bool store_weighted(LITERAL& literal, const char* weight)
+bool store_weighted(DiagnosisReader& reader, LITERAL& literal, const char* weight)
 {
-    if (activeReader->settings.readingObservations) {
-        diagyyerror("Weights are not allowed in observations");
+    if (reader.settings.readingObservations) {
+        parse_error(reader.reading, "Weights are not allowed in observations");
         return true;
     }
-    if (activeReader->settings.diagnosisKind != MINIMUM_COST_KIND) {
-        fatal("-FD selected but weighted hypothesis encountered. ");
+    if (reader.settings.diagnosisKind != MINIMUM_COST_KIND) {
+        fatal(reader, "-FD selected but weighted hypothesis encountered. ");
         return false;
     }
     const long value = std::atol(weight);
     if (value > LARGEST_WEIGHT) {
         // Scaled by 1000 it would not fit the weight of a weak constraint.
-        diagyyerror(("weight " + std::string(weight) + " is too large (at most " +
+        parse_error(reader.reading, ("weight " + std::string(weight) + " is too large (at most " +
                      std::to_string(LARGEST_WEIGHT) + ")")
                         .c_str());
-        ++parseErrors;
+        ++reader.reading.parseErrors;
         return true;
     }
-    activeReader->target.hypotheses.push_back({std::move(literal.atom), int32_t(value)});
+    reader.target.hypotheses.push_back({std::move(literal.atom), int32_t(value)});
     return true;
 }
 
@@ -148,9 +154,9 @@ bool store_weighted(LITERAL& literal, const char* weight)
 file
     : %empty
     | file literal "."
-        { const bool stored = store_unweighted(*$2); delete $2; if (!stored) YYABORT; }
+        { const bool stored = store_unweighted(reader, *$2); delete $2; if (!stored) YYABORT; }
     | file literal "." "[" NUMBER "]"
-        { const bool stored = store_weighted(*$2, $5); delete $2; std::free($5); if (!stored) YYABORT; }
+        { const bool stored = store_weighted(reader, *$2, $5); delete $2; std::free($5); if (!stored) YYABORT; }
     ;
 
 literal
@@ -160,9 +166,9 @@ literal
 
 atom
     : NAME
-        { const bool made = make_atom($1, nullptr, $$); std::free($1); if (!made) YYABORT; }
+        { const bool made = make_atom(reader, $1, nullptr, $$); std::free($1); if (!made) YYABORT; }
     | NAME "(" terms ")"
-        { const bool made = make_atom($1, $3, $$); std::free($1); delete $3; if (!made) YYABORT; }
+        { const bool made = make_atom(reader, $1, $3, $$); std::free($1); delete $3; if (!made) YYABORT; }
     ;
 
 terms
@@ -172,12 +178,12 @@ terms
 
 term
     : NAME              { $$ = new TERM(TERM::constant($1)); std::free($1); }
-    | NUMBER            { $$ = integer_term($1); std::free($1); }
+    | NUMBER            { $$ = integer_term(reader, $1); std::free($1); }
     ;
 
 %%
 
-void diagyyerror(const char* message)
+void diagyyerror(void* /*scanner*/, DiagnosisReader& reader, const char* message)
 {
-    parse_error(message);
+    parse_error(reader.reading, message);
 }

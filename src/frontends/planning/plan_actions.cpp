@@ -15,7 +15,7 @@
 #include <string>
 
 #include "language/parse_error.h"
-#include "language/parser_state.h"
+#include "language/reading_context.h"
 
 namespace ostrel::planning {
 
@@ -39,29 +39,30 @@ KLITERAL negatedComplement(const KATOM& atom)
 
 void PlanParserActions::error(const std::string& message)
 {
-    parse_error(message);
-    ++parseErrors;
+    ctx.reading.error(message);
 }
 
 int PlanParserActions::numberValue(const char* digits)
 {
     // The scanner passes at most nine digits.
     const int value = std::atoi(digits);
-    if (value > ctx.maxIntInInput)
-        ctx.maxIntInInput = value;
+    if (value > ctx.reading.maxIntInInput)
+        ctx.reading.maxIntInInput = value;
     return value;
 }
 
 int PlanParserActions::maxIntValue()
 {
-    if (ctx.maxInt == -1)
+    const int maxInt = ctx.reading.program.maxInt;
+    if (maxInt == -1)
         error("#maxint used but no upper integer bound (option -N) given");
-    return ctx.maxInt;
+    return maxInt;
 }
 
 std::string PlanParserActions::numberTerm(int value)
 {
-    if (ctx.maxInt != -1 && ctx.maxInt < value)
+    const int maxInt = ctx.reading.program.maxInt;
+    if (maxInt != -1 && maxInt < value)
         error("number outside of given integer range");
     return std::to_string(value);
 }

@@ -2,11 +2,13 @@
 // statements, and what they record in the planning problem.
 //
 // Every message is a parse error: printed through `parse_error` with the
-// current file and line, counted in `parseErrors`, and the statement is
+// reading's file and line, counted in its `parseErrors`, and the statement is
 // recorded all the same (the run stops after reading, before translating).
 #pragma once
 
+#include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "frontends/planning/plan_reader.h"
 
@@ -18,6 +20,7 @@ public:
 
     // A counted parse error.
     void error(const std::string& message);
+    ReadingContext& reading() { return ctx.reading; }
 
     // Section headers.
     void beginDeclarations(int section) { ctx.problem.declarationSection = section; }
@@ -68,5 +71,10 @@ private:
 
     PlanReadContext ctx;
 };
+
+// Parses one input with a scanner of its own, which reports through the
+// actions too: the file, or the text when the file is null.  The scanner's
+// resource failures end the process with status 2.
+void parsePlanInput(PlanParserActions& actions, std::FILE* file, std::string_view text);
 
 } // namespace ostrel::planning

@@ -17,38 +17,32 @@
 #include <string>
 #include <vector>
 #include "frontends/planning/plan_types.h"
+namespace ostrel::planning {
+class PlanParserActions;
+}
 }
 
 %code {
 #include <cstdlib>
 #include <cstring>
-#include "language/parser_state.h"
 #include "frontends/planning/plan_actions.h"
 #include "language/parse_error.h"
 
-int planyylex();
-
-namespace ostrel::planning {
-// The actions of the parse under way (set by the reader).
-extern PlanParserActions* currentPlanActions;
-}
+// The scanner function (plan_scanner.l): the next token of the scanner's
+// input, its value in `value`; 0 at its end.
+int planyylex(PLANYYSTYPE* value, void* scanner);
 
 namespace {
 
 using namespace ostrel::planning;
 
-PlanParserActions& act()
+void planyyerror(void* /*scanner*/, PlanParserActions& actions, const char* message)
 {
-    return *currentPlanActions;
-}
-
-void planyyerror(const char* message)
-{
-    parse_error(message);
+    parse_error(actions.reading(), message);
     // The grammar has no nesting deep enough to fill the stack; should it
     // ever happen, the truncated input must not pass unnoticed.
     if (std::strcmp(message, "memory exhausted") == 0)
-        ++parseErrors;
+        ++actions.reading().parseErrors;
 }
 
 // Takes over a token's text.
@@ -67,12 +61,13 @@ const KLITERALS& orNone(const KLITERALS* literals)
 }
 
 // Every token up to the end of the input is discarded and counted.
-void discardRestOfInput()
+void discardRestOfInput(void* scanner, PlanParserActions& actions)
 {
-    for (int token = planyylex(); token != 0; token = planyylex()) {
-        ++parseErrors;
+    PLANYYSTYPE value;
+    for (int token = planyylex(&value, scanner); token != 0; token = planyylex(&value, scanner)) {
+        ++actions.reading().parseErrors;
         if (token == PLAN_NAME || token == PLAN_NUMBER)
-            std::free(planyylval.text);
+            std::free(value.text);
     }
 }
 
@@ -83,6 +78,9 @@ void discardRestOfInput()
 }
 
 %define api.prefix {planyy}
+%define api.pure full
+%lex-param {void* scanner}
+%parse-param {void* scanner} {ostrel::planning::PlanParserActions& actions}
 %define api.token.prefix {PLAN_}
 
 %union {
@@ -141,14 +139,14 @@ file
         {
             // One for the error, one for each token discarded from the
             // offending one on.
-            ++parseErrors;
+            ++actions.reading().parseErrors;
             if (yychar > 0) {
-                ++parseErrors;
+                ++actions.reading().parseErrors;
                 if (yychar == PLAN_NAME || yychar == PLAN_NUMBER)
-                    std::free(planyylval.text);
+                    std::free(yylval.text);
             }
             yyclearin;
-            discardRestOfInput();
+            discardRestOfInput(scanner, actions);
             YYACCEPT;
         }
     ;
@@ -159,10 +157,10 @@ sections
     ;
 
 section
-    : "actions" { act().beginDeclarations(0); } ":" declaration_list
-    | "fluents" { act().beginDeclarations(1); } ":" declaration_list
-    | "initially" { act().beginStatements(true); } ":" statement_list
-    | "always" { act().beginStatements(false); } ":" statement_list
+    : "actions" { actions.beginDeclarations(0); } ":" declaration_list
+    | "fluents" { actions.beginDeclarations(1); } ":" declaration_list
+    | "initially" { actions.beginStatements(true); } ":" statement_list
+    | "always" { actions.beginStatements(false); } ":" statement_list
     | "goal" ":" goal_query
     ;
 
@@ -173,11 +171,11 @@ declaration_list
 
 declaration
     : atom requires_part "."
-        { act().declaration(*$1, orNone($2), nullptr, noLiterals); delete $1; delete $2; }
-    | atom requires_part "costs" cost { act().allowTimeKeyword(true); } where_part "."
+        { actions.declaration(*$1, orNone($2), nullptr, noLiterals); delete $1; delete $2; }
+    | atom requires_part "costs" cost { actions.allowTimeKeyword(true); } where_part "."
         {
-            act().allowTimeKeyword(false);
-            act().declaration(*$1, orNone($2), $4, orNone($6));
+            actions.allowTimeKeyword(false);
+            actions.declaration(*$1, orNone($2), $4, orNone($6));
             delete $1; delete $2; delete $4; delete $6;
         }
     ;
@@ -193,14 +191,14 @@ where_part
     ;
 
 cost
-    : cost_value                 { $$ = new std::string(act().cost(*$1, nullptr)); delete $1; }
-    | cost_value ":" cost_value  { $$ = new std::string(act().cost(*$1, $3)); delete $1; delete $3; }
+    : cost_value                 { $$ = new std::string(actions.cost(*$1, nullptr)); delete $1; }
+    | cost_value ":" cost_value  { $$ = new std::string(actions.cost(*$1, $3)); delete $1; delete $3; }
     ;
 
 cost_value
     : "time"                     { $$ = new std::string("T$1"); }
-    | number                     { $$ = new std::string(act().numberTerm($1)); }
-    | NAME                       { $$ = new std::string(act().costName($1)); std::free($1); }
+    | number                     { $$ = new std::string(actions.numberTerm($1)); }
+    | NAME                       { $$ = new std::string(actions.costName($1)); std::free($1); }
     ;
 
 statement_list
@@ -210,33 +208,33 @@ statement_list
 
 statement
     : "caused" head if_after
-        { act().caused($2, orNone($3->ifPart), orNone($3->afterPart)); delete $2; delete $3; }
+        { actions.caused($2, orNone($3->ifPart), orNone($3->afterPart)); delete $2; delete $3; }
     | atom
-        { act().fact(*$1); delete $1; }
+        { actions.fact(*$1); delete $1; }
     | "nonexecutable" literal_list if_after
         {
-            act().nonexecutable(orNone($2), orNone($3->ifPart), orNone($3->afterPart));
+            actions.nonexecutable(orNone($2), orNone($3->ifPart), orNone($3->afterPart));
             delete $2; delete $3;
         }
     | "forbidden" literal_list
-        { act().forbidden(orNone($2), noLiterals); delete $2; }
+        { actions.forbidden(orNone($2), noLiterals); delete $2; }
     | "forbidden" literal_list "after" literal_list
-        { act().forbidden(orNone($2), orNone($4)); delete $2; delete $4; }
+        { actions.forbidden(orNone($2), orNone($4)); delete $2; delete $4; }
     | "executable" atom if_after
-        { act().executable(*$2, orNone($3->ifPart), orNone($3->afterPart)); delete $2; delete $3; }
+        { actions.executable(*$2, orNone($3->ifPart), orNone($3->afterPart)); delete $2; delete $3; }
     | "inertial" literal_list if_after
         {
-            act().inertial(orNone($2), orNone($3->ifPart), orNone($3->afterPart));
+            actions.inertial(orNone($2), orNone($3->ifPart), orNone($3->afterPart));
             delete $2; delete $3;
         }
     | "total" atom if_after
-        { act().total(*$2, orNone($3->ifPart), orNone($3->afterPart)); delete $2; delete $3; }
+        { actions.total(*$2, orNone($3->ifPart), orNone($3->afterPart)); delete $2; delete $3; }
     | "default" literal_list
-        { act().defaults(orNone($2)); delete $2; }
+        { actions.defaults(orNone($2)); delete $2; }
     | "noConcurrency"
-        { act().noConcurrency(); }
+        { actions.noConcurrency(); }
     | "securePlan"
-        { act().securePlan(); }
+        { actions.securePlan(); }
     ;
 
 head
@@ -256,11 +254,11 @@ goal_query
         {
             const int length = std::atoi($4);
             std::free($4);
-            act().goal(orNone($1), &length);
+            actions.goal(orNone($1), &length);
             delete $1;
         }
     | literal_list "?"
-        { act().goal(orNone($1), nullptr); delete $1; }
+        { actions.goal(orNone($1), nullptr); delete $1; }
     ;
 
 literal_list
@@ -276,7 +274,7 @@ literal_list
 
 literal
     : atom                       { $$ = new KLITERAL{false, std::move(*$1)}; delete $1; }
-    | "not" atom                 { $$ = new KLITERAL(act().negatedLiteral(std::move(*$2))); delete $2; }
+    | "not" atom                 { $$ = new KLITERAL(actions.negatedLiteral(std::move(*$2))); delete $2; }
     | builtin                    { $$ = $1; }
     ;
 
@@ -298,14 +296,14 @@ term_list
 
 term
     : NAME                       { $$ = new std::string(take($1)); }
-    | number                     { $$ = new std::string(act().numberTerm($1)); }
+    | number                     { $$ = new std::string(actions.numberTerm($1)); }
     | "_"                        { $$ = new std::string("_"); }
-    | "time"                     { $$ = new std::string(act().timeTerm()); }
+    | "time"                     { $$ = new std::string(actions.timeTerm()); }
     ;
 
 number
-    : NUMBER                     { $$ = act().numberValue($1); std::free($1); }
-    | "#maxint"                  { $$ = act().maxIntValue(); }
+    : NUMBER                     { $$ = actions.numberValue($1); std::free($1); }
+    | "#maxint"                  { $$ = actions.maxIntValue(); }
     ;
 
 builtin

@@ -32,10 +32,12 @@ public:
     PlanningSession(PlanningSettings settings, std::FILE* answers, std::ostream& out);
     ~PlanningSession();
 
-    void readPlanFile(std::FILE* input, int maxInt, int& maxIntInInput);
-    void readPlanText(std::string_view text, int maxInt, int& maxIntInInput);
+    // Reads one ".plan" input as an input of the reading.
+    void readPlanFile(std::FILE* input, ReadingContext& reading);
+    void readPlanText(std::string_view text, ReadingContext& reading);
 
-    PlanningOutcome translate(Program& program);
+    // Translates the problem into rules of the reading's program.
+    PlanningOutcome translate(ReadingContext& reading);
 
     // After grounding, with the ground-atom table frozen.  Appends the
     // constraint ":- $abs." to the ground constraints.  Keeps a copy of the

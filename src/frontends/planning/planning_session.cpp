@@ -17,19 +17,19 @@ PlanningSession::PlanningSession(PlanningSettings settings, std::FILE* answers, 
 
 PlanningSession::~PlanningSession() = default;
 
-void PlanningSession::readPlanFile(std::FILE* input, int maxInt, int& maxIntInInput)
+void PlanningSession::readPlanFile(std::FILE* input, ReadingContext& reading)
 {
-    ostrel::planning::readPlanFile(input, {problem, settings, maxInt, maxIntInInput});
+    ostrel::planning::readPlanFile(input, {problem, settings, reading});
 }
 
-void PlanningSession::readPlanText(std::string_view text, int maxInt, int& maxIntInInput)
+void PlanningSession::readPlanText(std::string_view text, ReadingContext& reading)
 {
-    ostrel::planning::readPlanText(text, {problem, settings, maxInt, maxIntInInput});
+    ostrel::planning::readPlanText(text, {problem, settings, reading});
 }
 
-PlanningOutcome PlanningSession::translate(Program& program)
+PlanningOutcome PlanningSession::translate(ReadingContext& reading)
 {
-    return translatePlanningProblem(problem, settings, program);
+    return translatePlanningProblem(problem, settings, reading);
 }
 
 bool PlanningSession::prepareGroundProgram(GroundProgram& groundProgram)

@@ -24,7 +24,6 @@
 
 #include "frontends/planning/translation.h"
 #include "language/parser.h"
-#include "language/parser_state.h"
 #include "language/safety.h"
 #include "representation/errors.h"
 #include "representation/gatom.h"
@@ -131,7 +130,7 @@ std::string joinedParams(const std::vector<std::string>& params, const char* las
 
 // Action costs: the weak constraint over the "$costs_" atom and the rule
 // that derives it from the executed action.
-PlanningOutcome translateCosts(const PlanningProblem& problem, Program& program)
+PlanningOutcome translateCosts(const PlanningProblem& problem, ReadingContext& reading)
 {
     for (const KRULE& declaration : problem.planDeclarations) {
         if (!declaration.cost)
@@ -177,7 +176,7 @@ PlanningOutcome translateCosts(const PlanningProblem& problem, Program& program)
 
         for (const std::string& text : {weak.str(), rule.str()}) {
             std::stringstream stream(text);
-            if (!parse_text(program, stream))
+            if (!parse_text(reading, stream))
                 return PlanningOutcome::userError("Error while translating declaration:\n   " +
                                                   statementText(declaration, problem));
         }
@@ -210,10 +209,10 @@ void rewriteExecutability(PlanningProblem& problem)
         problem.planCausationRules.push_back(std::move(statement));
 }
 
-PlanningOutcome parseLimitText(const std::string& text, const char* tag, Program& program)
+PlanningOutcome parseLimitText(const std::string& text, const char* tag, ReadingContext& reading)
 {
     std::stringstream stream(text);
-    if (!parse_text(program, stream))
+    if (!parse_text(reading, stream))
         internal_error(tag);
     return {};
 }
@@ -225,7 +224,7 @@ std::string atomText(const std::string& name, const std::vector<std::string>& pa
 
 // At least `min` and at most `max` actions per step (0: no bound).
 PlanningOutcome constrainNumberOfActions(const PlanningProblem& problem, unsigned min, unsigned max,
-                                         Program& program)
+                                         ReadingContext& reading)
 {
     std::ostringstream text;
     for (uint32_t a = 0; a < problem.actionNames.size(); ++a) {
@@ -249,12 +248,12 @@ PlanningOutcome constrainNumberOfActions(const PlanningProblem& problem, unsigne
     if (max > 0)
         text << "<= " << max;
     text << ".\n";
-    return parseLimitText(text.str(), "constrainNumberOfActions", program);
+    return parseLimitText(text.str(), "constrainNumberOfActions", reading);
 }
 
 // At most one action instance per step: two instances of one action differ
 // in some parameter, and two different actions never meet.
-PlanningOutcome forbidConcurrency(const PlanningProblem& problem, Program& program)
+PlanningOutcome forbidConcurrency(const PlanningProblem& problem, ReadingContext& reading)
 {
     // X<2p>, X<2p-2>, ..., X<2> for the first instance (odd: the second).
     auto variables = [](uint32_t p, uint32_t odd) {
@@ -280,24 +279,24 @@ PlanningOutcome forbidConcurrency(const PlanningProblem& problem, Program& progr
             text << ":- " << first << ", " << atomText(problem.actionNames.getName(b), params) << ".\n";
         }
     }
-    return parseLimitText(text.str(), "processNoConc", program);
+    return parseLimitText(text.str(), "processNoConc", reading);
 }
 
 PlanningOutcome limitActionsPerStep(const PlanningProblem& problem, const PlanningSettings& settings,
-                                    Program& program)
+                                    ReadingContext& reading)
 {
     const unsigned min = settings.planMinActions, max = settings.planMaxActions;
     if (min > 0 && max > 0 && min > max)
         return PlanningOutcome::userError("-planminactions: Minimum number of actions must be less than or "
                                           "equal to maximum number of actions per time.");
     if (min > 0 || max > 1)
-        return constrainNumberOfActions(problem, min, max, program);
+        return constrainNumberOfActions(problem, min, max, reading);
     if (max == 1 && problem.actionNames.size() > 0)
-        return forbidConcurrency(problem, program);
+        return forbidConcurrency(problem, reading);
     return {};
 }
 
-void decidePlanLength(const PlanningProblem& problem, PlanningSettings& settings, Program& program)
+void decidePlanLength(const PlanningProblem& problem, PlanningSettings& settings, ReadingContext& reading)
 {
     if (problem.goalPlanLength >= 0) {
         settings.planLength = problem.goalPlanLength;
@@ -305,8 +304,9 @@ void decidePlanLength(const PlanningProblem& problem, PlanningSettings& settings
         settings.planLength = 0;
         std::cerr << "Warning: No plan length given. Plan length defaults to zero." << std::endl;
     }
-    maxIntInInput = std::max(maxIntInInput, settings.planLength);
-    if (program.maxInt >= 0 && program.maxInt < settings.planLength)
+    reading.maxIntInInput = std::max(reading.maxIntInInput, settings.planLength);
+    const int maxInt = reading.program.maxInt;
+    if (maxInt >= 0 && maxInt < settings.planLength)
         std::cerr << "Warning: #maxint is smaller than plan length." << std::endl;
 }
 
@@ -379,24 +379,25 @@ PlanningOutcome translateGoal(PlanningProblem& problem, int length, Program& pro
 } // namespace
 
 PlanningOutcome translatePlanningProblem(PlanningProblem& problem, PlanningSettings& settings,
-                                         Program& program)
+                                         ReadingContext& reading)
 {
+    Program& program = reading.program;
     if (PlanningOutcome outcome = checkBackgroundKnowledge(problem, program); !outcome.ok())
         return outcome;
     const bool cyclic = actionDependenciesCyclic(problem);
-    if (PlanningOutcome outcome = translateCosts(problem, program); !outcome.ok())
+    if (PlanningOutcome outcome = translateCosts(problem, reading); !outcome.ok())
         return outcome;
     if (cyclic)
         rewriteExecutability(problem);
     for (KRULE& statement : problem.planCausationRules) {
         addDeclarationGuards(statement, problem, settings);
-        if (PlanningOutcome outcome = translateCausationRule(statement, problem, settings, program);
+        if (PlanningOutcome outcome = translateCausationRule(statement, problem, settings, reading);
             !outcome.ok())
             return outcome;
     }
-    if (PlanningOutcome outcome = limitActionsPerStep(problem, settings, program); !outcome.ok())
+    if (PlanningOutcome outcome = limitActionsPerStep(problem, settings, reading); !outcome.ok())
         return outcome;
-    decidePlanLength(problem, settings, program);
+    decidePlanLength(problem, settings, reading);
     addTimeFacts(settings.planLength, program.EDB);
     if (PlanningOutcome outcome = translateGoal(problem, settings.planLength, program); !outcome.ok())
         return outcome;

@@ -167,7 +167,7 @@ PlanningOutcome causationRuleText(KRULE& statement, const PlanningProblem& probl
 }
 
 PlanningOutcome translateCausationRule(KRULE& statement, const PlanningProblem& problem,
-                                       const PlanningSettings& settings, Program& program)
+                                       const PlanningSettings& settings, ReadingContext& reading)
 {
     const std::string shown = statementText(statement, problem);
     std::string text;
@@ -175,7 +175,7 @@ PlanningOutcome translateCausationRule(KRULE& statement, const PlanningProblem& 
     if (!outcome.ok())
         return outcome;
     std::stringstream stream(text);
-    if (!parse_text(program, stream))
+    if (!parse_text(reading, stream))
         return PlanningOutcome::userError("Error while translating rule:\n   " + shown);
     return {};
 }

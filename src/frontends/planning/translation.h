@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frontends/planning/plan_types.h"
+#include "language/reading_context.h"
 #include "representation/program.h"
 
 namespace ostrel::planning {
@@ -20,23 +21,25 @@ struct PlanningOutcome {
     static PlanningOutcome userError(std::string text) { return {1, std::move(text)}; }
 };
 
-// Checks the background knowledge (the program read so far) and adds the
-// planning rules, the time facts, the goal rule and the goal constraint to
-// it; interns the ground atoms "$abs" and "$goal".  Sets
-// settings.planLength to the length used and raises `maxIntInInput` to it.
-// Parse errors of the generated text are printed as they occur.  A
-// generated text that must always parse and does not is an internal error.
+// Checks the background knowledge (the program of the reading, read so far)
+// and adds the planning rules, the time facts, the goal rule and the goal
+// constraint to it, the rules as generated text through the reading's parser;
+// interns the ground atoms "$abs" and "$goal".  Sets settings.planLength to
+// the length used and raises the reading's `maxIntInInput` to it.  Parse
+// errors of the generated text are printed as they occur.  A generated text
+// that must always parse and does not is an internal error.
 PlanningOutcome translatePlanningProblem(PlanningProblem& problem, PlanningSettings& settings,
-                                         Program& program);
+                                         ReadingContext& reading);
 
 // The "requires" literals of the declarations of the atoms a statement
 // names, added to its if part where its variables need them.
 void addDeclarationGuards(KRULE& statement, const PlanningProblem& problem, const PlanningSettings& settings);
 
 // The time-stamped rule text of one statement (after its guards), run
-// through the main parser into the program.  Changes the statement in place.
+// through the reading's parser into its program.  Changes the statement in
+// place.
 PlanningOutcome translateCausationRule(KRULE& statement, const PlanningProblem& problem,
-                                       const PlanningSettings& settings, Program& program);
+                                       const PlanningSettings& settings, ReadingContext& reading);
 
 // The rule text translateCausationRule would parse (the statement is changed
 // in place as there); the empty text with a failed outcome when an action

@@ -27,19 +27,23 @@
 %define api.token.prefix {SQL_}
 %define lr.default-reduction accepting
 %define parse.lac full
+%define api.pure full
+%lex-param {void* scanner}
+%parse-param {void* scanner} {SqlParse& parse}
 
 %code requires {
 #include <string>
 #include <vector>
 #include "frontends/sql/translation.h"
+struct SqlParse;
 }
 
 %code {
 #include <cstdlib>
 #include <iostream>
-#include "language/parser_state.h"
 #include "frontends/sql/parser_interface.h"
 #include "language/parse_error.h"
+#include "language/reading_context.h"
 
 #define YYINITDEPTH 200
 #define YYMAXDEPTH 10000
@@ -121,7 +125,7 @@ program
 
 statement
     : schema_declaration
-    | query                                 { sqlTranslation->endQueryStatement(); }
+    | query                                 { parse.translation.endQueryStatement(); }
     ;
 
 schema_declaration
@@ -130,7 +134,7 @@ schema_declaration
     ;
 
 relation_schema
-    : IDENTIFIER '(' name_list ')'          { sqlTranslation->declareSchema($1, *$3);
+    : IDENTIFIER '(' name_list ')'          { parse.translation.declareSchema($1, *$3);
                                               std::free($1); delete $3; }
     ;
 
@@ -164,13 +168,13 @@ view_list
     ;
 
 view
-    : IDENTIFIER opt_name_list              { if (!sqlTranslation->beginView($1, $2)) YYABORT; }
-      AS '(' query ')'                      { sqlTranslation->endView(); std::free($1); delete $2; }
+    : IDENTIFIER opt_name_list              { if (!parse.translation.beginView($1, $2)) YYABORT; }
+      AS '(' query ')'                      { parse.translation.endView(); std::free($1); delete $2; }
     ;
 
 unless_part
     : %empty
-    | UNLESS                                { sqlTranslation->refuse("UNLESS"); YYABORT; }
+    | UNLESS                                { parse.translation.refuse("UNLESS"); YYABORT; }
       exists_list such_that
     ;
 
@@ -196,7 +200,7 @@ exists_test
 query_expression
     : term
     | query_expression UNION opt_all term
-    | query_expression EXCEPT               { sqlTranslation->refuse("EXCEPT"); YYABORT; }
+    | query_expression EXCEPT               { parse.translation.refuse("EXCEPT"); YYABORT; }
       opt_all term
     ;
 
@@ -207,15 +211,15 @@ opt_all
 
 term
     : primary
-    | term INTERSECT                        { sqlTranslation->refuse("INTERSECT"); YYABORT; }
+    | term INTERSECT                        { parse.translation.refuse("INTERSECT"); YYABORT; }
       opt_all primary
     ;
 
 primary
     : select
-    | VALUES                                { sqlTranslation->refuse("VALUES"); YYABORT; }
+    | VALUES                                { parse.translation.refuse("VALUES"); YYABORT; }
       scalar_list
-    | TABLE                                 { sqlTranslation->refuse("TABLE"); YYABORT; }
+    | TABLE                                 { parse.translation.refuse("TABLE"); YYABORT; }
       IDENTIFIER                            { std::free($3); }
     | '(' query_expression ')'
     ;
@@ -227,7 +231,7 @@ scalar_list
 
 select
     : SELECT set_quantifier select_list FROM table_reference_list opt_where
-                                            { if (!sqlTranslation->translateSelect()) YYABORT; }
+                                            { if (!parse.translation.translateSelect()) YYABORT; }
     ;
 
 set_quantifier
@@ -240,7 +244,7 @@ set_quantifier
 select_list
     : '*'                                   { SqlOperand star;
                                               star.column.correlation = "*";
-                                              sqlTranslation->addSelectItem(star); }
+                                              parse.translation.addSelectItem(star); }
     | item_list
     ;
 
@@ -250,7 +254,7 @@ item_list
     ;
 
 item
-    : expression opt_alias                  { sqlTranslation->addSelectItem(*$1); delete $1; }
+    : expression opt_alias                  { parse.translation.addSelectItem(*$1); delete $1; }
     ;
 
 opt_alias
@@ -298,13 +302,13 @@ table_reference_list
     ;
 
 table_reference
-    : IDENTIFIER correlation                { if (!sqlTranslation->registerCorrelation($2 ? $2 : $1, $1)) {
+    : IDENTIFIER correlation                { if (!parse.translation.registerCorrelation($2 ? $2 : $1, $1)) {
                                                   std::free($1); std::free($2); YYABORT;
                                               }
                                               std::free($1); std::free($2); }
-    | '('                                   { sqlTranslation->refuse("A subquery in FROM"); YYABORT; }
+    | '('                                   { parse.translation.refuse("A subquery in FROM"); YYABORT; }
       query ')' correlation                 { std::free($5); }
-    | TABLE                                 { sqlTranslation->refuse("A subquery in FROM"); YYABORT; }
+    | TABLE                                 { parse.translation.refuse("A subquery in FROM"); YYABORT; }
       '(' query ')' correlation             { std::free($6); }
     ;
 
@@ -321,7 +325,7 @@ opt_where
 
 condition
     : conjunction
-    | condition OR conjunction              { sqlTranslation->noteDisjunction(); }
+    | condition OR conjunction              { parse.translation.noteDisjunction(); }
     ;
 
 conjunction
@@ -330,7 +334,7 @@ conjunction
     ;
 
 comparison
-    : scalar COMPARISON scalar              { sqlTranslation->addComparison(*$1, $2, *$3);
+    : scalar COMPARISON scalar              { parse.translation.addComparison(*$1, $2, *$3);
                                               delete $1; delete $3; }
     ;
 
@@ -343,22 +347,17 @@ scalar
 
 %%
 
-SqlTranslation* sqlTranslation = nullptr;
-bool sqlLexicalErrorSeen = false;
-
-void sqlLexicalError(const std::string& message)
+void sqlLexicalError(SqlParse& parse, const std::string& message)
 {
-    parse_error(message);
-    ++parseErrors;
-    sqlLexicalErrorSeen = true;
+    parse.translation.reading().error(message);
+    parse.lexicalErrorSeen = true;
 }
 
 // A syntax error (or the parser's stack running out) ends the parse of the
 // file and is counted, so that the run stops after reading its input.
-void sqlyyerror(const char* message)
+void sqlyyerror(void* /*scanner*/, SqlParse& parse, const char* message)
 {
-    if (sqlLexicalErrorSeen)
+    if (parse.lexicalErrorSeen)
         return;
-    parse_error(message);
-    ++parseErrors;
+    parse.translation.reading().error(message);
 }

@@ -12,31 +12,26 @@ namespace {
 
 // Every file starts with empty schemas and the result name counter at 0, so
 // the first query of every file adds its rows to the same printed result.
-SqlOutcome parseCurrentInput(SqlProgramRecord& record)
+SqlOutcome parseInput(ReadingContext& reading, SqlProgramRecord& record, FILE* file, const char* text, int size)
 {
-    SqlTranslation translation(record);
-    sqlTranslation = &translation;
-    sqlLexicalErrorSeen = false;
-    sqlyyparse();
-    sqlTranslation = nullptr;
-    sqlyylex_destroy();
+    SqlTranslation translation(record, reading);
+    SqlParse parse{translation};
+    parseSqlInput(parse, file, text, size);
     return translation.failure();
 }
 
 } // namespace
 
-SqlOutcome readSqlFile(FILE* file, SqlProgramRecord& record)
+SqlOutcome readSqlFile(ReadingContext& reading, FILE* file, SqlProgramRecord& record)
 {
-    sqlyyrestart(file);
-    return parseCurrentInput(record);
+    return parseInput(reading, record, file, nullptr, 0);
 }
 
-SqlOutcome readSqlText(const char* text, std::size_t size, SqlProgramRecord& record)
+SqlOutcome readSqlText(ReadingContext& reading, const char* text, std::size_t size, SqlProgramRecord& record)
 {
     if (size > static_cast<std::size_t>(INT_MAX) - 2)
         return {2, "SQL input too large\n"};
-    sqlyy_scan_bytes(text, static_cast<int>(size));
-    return parseCurrentInput(record);
+    return parseInput(reading, record, nullptr, text, static_cast<int>(size));
 }
 
 SqlOutcome checkSqlViews(const SqlProgramRecord& record, const RULES& rules)

@@ -12,8 +12,8 @@
 //
 // Nothing here ends the process: a refusal comes back as an outcome with the
 // lines to print on standard error and the exit status, for the driver to act
-// on.  Syntax and lexical errors are reported on the spot and counted in
-// `parseErrors`, like those of the rule language.
+// on.  Syntax and lexical errors are reported on the spot and counted in the
+// reading's `parseErrors`, like those of the rule language.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +22,7 @@
 #include <map>
 #include <string>
 
+#include "language/reading_context.h"
 #include "representation/atomset.h"
 #include "representation/rule.h"
 
@@ -44,12 +45,13 @@ struct SqlProgramRecord {
     std::map<std::string, std::size_t> viewRules;
 };
 
-// Reads one ".sql" file from its start to its end (or its first error).
-SqlOutcome readSqlFile(FILE* file, SqlProgramRecord& record);
+// Reads one ".sql" file from its start to its end (or its first error), as
+// an input of the reading: its rules go into the reading's program.
+SqlOutcome readSqlFile(ReadingContext& reading, FILE* file, SqlProgramRecord& record);
 
 // The same over a text in memory, which need not end in a line end or a
 // zero byte (for tests and fuzzing).
-SqlOutcome readSqlText(const char* text, std::size_t size, SqlProgramRecord& record);
+SqlOutcome readSqlText(ReadingContext& reading, const char* text, std::size_t size, SqlProgramRecord& record);
 
 // After all input is read: refuses a view whose predicate got rules or facts
 // from the program as well (from a program file read after the SQL file),

@@ -27,7 +27,6 @@
 
 #include "frontends/sql/numbers.h"
 #include "language/parse_error.h"
-#include "language/parser_state.h"
 #include "language/rule_storage.h"
 #include "language/term_helpers.h"
 #include "representation/atom.h"
@@ -45,7 +44,8 @@ void appendIndented(std::string& out, const std::string& name)
 
 } // namespace
 
-SqlTranslation::SqlTranslation(SqlProgramRecord& record) : record(record)
+SqlTranslation::SqlTranslation(SqlProgramRecord& record, ReadingContext& reading)
+    : record(record), readingContext(reading)
 {
     record.resultPredicate = sqlPredicateNames.get();
     sqlTargetStack.push_back(record.resultPredicate);
@@ -60,7 +60,7 @@ bool SqlTranslation::fail(int status, const std::string& message)
 
 std::string SqlTranslation::lineNote(const char* lead) const
 {
-    return std::string(lead) + std::to_string(inputLineNumber) + ":\n";
+    return std::string(lead) + std::to_string(readingContext.inputLineNumber) + ":\n";
 }
 
 bool SqlTranslation::refuse(const std::string& construct)
@@ -308,8 +308,8 @@ bool SqlTranslation::numberBinding(const std::string& text, Binding& binding)
     if (!value)
         return fail(4, lineNote("In statement ending at line ") + "Error: Only integers from 0 to " +
                            std::to_string(SQL_LARGEST_INTEGER) + " are supported, not " + text + ".\n");
-    if (*value > maxIntInInput)
-        maxIntInInput = *value;
+    if (*value > readingContext.maxIntInInput)
+        readingContext.maxIntInInput = *value;
     binding.isVariable = false;
     binding.constant = TERM::integer(*value);
     return true;
@@ -455,14 +455,14 @@ bool SqlTranslation::emitSqlRule(const std::string& target)
     }
 
     RULE rule = makeRule(head, &body);
-    const int errorsBefore = parseErrors;
+    const int errorsBefore = readingContext.parseErrors;
     // The rule language's storage: the safety check ("Rule is not safe",
     // counted), the EDB/IDB bookkeeping and the rule vector.
-    add_rule(rule);
-    if (parseErrors != errorsBefore)
+    add_rule(readingContext, rule);
+    if (readingContext.parseErrors != errorsBefore)
         return true;
     if (hasVariables)
-        readTarget->rulesGround = false;
+        readingContext.program.rulesGround = false;
     if (view)
         ++record.viewRules[target];
     return true;

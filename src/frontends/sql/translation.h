@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "frontends/sql/sql_frontend.h"
+#include "language/reading_context.h"
 #include "representation/term.h"
 
 // A column reference: correlation (empty when unqualified, "*" for SELECT *)
@@ -63,8 +64,11 @@ struct NameSpace {
 
 class SqlTranslation {
 public:
-    // Draws the first result name, which becomes the printed result.
-    explicit SqlTranslation(SqlProgramRecord& record);
+    // Draws the first result name, which becomes the printed result.  The
+    // rules go into the reading's program, its errors into the reading.
+    SqlTranslation(SqlProgramRecord& record, ReadingContext& reading);
+
+    ReadingContext& reading() { return readingContext; }
 
     // DATALOG SCHEMA r(a, b): the columns of r, replacing an earlier list.
     void declareSchema(const std::string& relation, const std::vector<std::string>& columns);
@@ -119,6 +123,7 @@ private:
     void resetSelect();
 
     SqlProgramRecord& record;
+    ReadingContext& readingContext;
     SqlOutcome outcome;
 
     // For the whole file.
