@@ -16,6 +16,7 @@
 #include "frontends/diagnosis/diagnosis_input.h"
 #include "frontends/diagnosis/encodings.h"
 #include "language/reading_context.h"
+#include "representation/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
