@@ -29,6 +29,14 @@ The README shows two kinds of checked block:
     command before it in the same block, so "echo $?" shows (and checks) an
     exit status.
 
+    Where the guide does not promise an order (answer sets, diagnoses, plans,
+    the rows of a table), the info string says "console unordered": each
+    command's output is then compared as a multiset of records, each record
+    one line, or with "until=TEXT" the lines up to and including one that
+    starts with TEXT (a plan with its states ends at its "PLAN:" line):
+
+        ```console unordered until=PLAN:
+
 Comparison is exact, except for what differs from run to run or from build
 to build: timer values (seconds with six decimals, as "-stats" prints them)
 and the banner line "Ostrel [build ...]" match any value; white space at the
@@ -62,6 +70,11 @@ class Block:
         self.info = info.split()
         self.first = first  # index in the README of the first text line
         self.lines = lines
+        self.unordered = len(self.info) >= 2 and self.info[1] == "unordered"
+        self.until = None  # the start of a record's last line, when records span lines
+        for word in self.info[2:]:
+            if word.startswith("until="):
+                self.until = word[len("until="):]
 
 
 class Command:
@@ -107,6 +120,27 @@ def normalise(lines):
     while out and out[-1] == "":
         out.pop()
     return out
+
+
+def records(lines, until):
+    """The output as a sorted list of records, for an order-free comparison."""
+    if until is None:
+        return sorted(lines)
+    result, current = [], []
+    for line in lines:
+        current.append(line)
+        if line.startswith(until):
+            result.append(tuple(current))
+            current = []
+    if current:
+        result.append(tuple(current))
+    return sorted(result)
+
+
+def agree(actual, expected, block):
+    if block.unordered:
+        return records(actual, block.until) == records(expected, block.until)
+    return actual == expected
 
 
 def run(command, status_before, bindir):
@@ -160,8 +194,7 @@ def main():
                 commands += 1
                 named.update(re.findall(r"examples/[A-Za-z0-9_.-]+", command.text))
                 actual, status = run(command.text, status, bindir)
-                expected = normalise(command.output)
-                if normalise(actual) == expected:
+                if agree(normalise(actual), normalise(command.output), block):
                     continue
                 if args.update:
                     shown = list(actual)
@@ -172,8 +205,12 @@ def main():
                 while actual and actual[-1] == "":
                     actual.pop()
                 diff = difflib.unified_diff(command.output, actual, "README.md", "actual", lineterm="")
-                failures.append("README line %d: $ %s\n%s" % (command.line, command.text, "\n".join(diff)))
+                failures.append("README line %d: $ %s%s\n%s" % (command.line, command.text,
+                                                                 " (compared in any order)" if block.unordered else "",
+                                                                 "\n".join(diff)))
 
+    if commands == 0:
+        failures.append("the README shows no console block")
     for name in sorted(os.listdir(os.path.join(SOURCE, "examples"))):
         if "examples/" + name not in named:
             failures.append("examples/%s is not run by any command of the README" % name)
