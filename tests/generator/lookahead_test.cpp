@@ -22,7 +22,8 @@ FlatProgram program(std::uint32_t atoms)
 
 // The generator's lookahead part and the interpretation at the first search
 // level, brought there the way a run gets there: structures built,
-// deterministic consequences drawn, trail logging on.
+// deterministic consequences drawn, the lookahead's orders set up, trail
+// logging on.
 struct GeneratorTestAccess {
     MODEL_GENERATOR g;
     GINTERPRET I;
@@ -32,6 +33,7 @@ struct GeneratorTestAccess {
     {
         g.core.InitDataStructures(I);
         consistent = g.InitialPropagation(I);
+        g.lookahead.startSearch(I);
         g.level = 1;
         I.logging = true;
     }
