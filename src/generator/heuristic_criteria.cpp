@@ -596,9 +596,9 @@ int GreaterEqualHeuristic::compareKeyed(const CandidateView& x, const CandidateV
     X.counters = xl;
     Y.counters = yl;
     if (x.complement)
-        X.complement = std::make_unique<HeuristicCounters>(*x.complement);
+        X.complement.emplace(*x.complement);
     if (y.complement)
-        Y.complement = std::make_unique<HeuristicCounters>(*y.complement);
+        Y.complement.emplace(*y.complement);
     if (result != compareItems(X, Y)) {
         std::fprintf(stderr, "keyed comparison of candidates %u and %u differs from the full one\n", x.atom,
                      y.atom);
@@ -660,9 +660,9 @@ int GreaterEqualHeuristic::compareMixed(const MixedOrder& order, const Candidate
     X.counters = *x.literal;
     Y.counters = *y.literal;
     if (x.complement)
-        X.complement = std::make_unique<HeuristicCounters>(*x.complement);
+        X.complement.emplace(*x.complement);
     if (y.complement)
-        Y.complement = std::make_unique<HeuristicCounters>(*y.complement);
+        Y.complement.emplace(*y.complement);
     for (const CandidateView* z : {&x, &y}) {
         KeyedOrder::Keys fresh{};
         itemKeys(order.keys, *z->literal, complementOf(*z), fresh);

@@ -84,6 +84,31 @@ private:
     void copyCosts(const HeuristicCounters& o);
 };
 
+// A record held in place, or none: a cache entry keeps its complement's
+// record here, so that filling an entry allocates nothing (a level's cache
+// is filled at every level, and a deep search opens many).
+class HeldRecord {
+public:
+    explicit operator bool() const { return held_; }
+    const HeuristicCounters& operator*() const { return record_; }
+    HeuristicCounters& operator*() { return record_; }
+    const HeuristicCounters* operator->() const { return &record_; }
+    HeuristicCounters* operator->() { return &record_; }
+    const HeuristicCounters* get() const { return held_ ? &record_ : nullptr; }
+    void reset() { held_ = false; }
+    // Holds a copy of `from` (the cost records already held are reused).
+    HeuristicCounters& emplace(const HeuristicCounters& from)
+    {
+        record_ = from;
+        held_ = true;
+        return record_;
+    }
+
+private:
+    HeuristicCounters record_;
+    bool held_ = false;
+};
+
 // A candidate literal: the atom, whether it is the negative literal, the
 // lookahead of the literal itself and (while both sides are looked ahead)
 // that of its complement.
@@ -91,7 +116,7 @@ struct HeuristicItem {
     std::uint32_t atom = 0;
     bool complementFlag = false;
     HeuristicCounters counters;
-    std::unique_ptr<HeuristicCounters> complement;
+    HeldRecord complement;
     // The candidate's values under the criteria of the list that compare
     // two candidates by the difference of such values.  The cache keeps
     // them laid out as its order compares them (KeyedOrder, MixedOrder);

@@ -182,7 +182,10 @@ HeuristicPT::HeuristicPT(LookaheadHeuristic& lookahead, GINTERPRET& interpretati
     // level chooses: like capacity 1, it looks ahead again for every choice.
     : lookahead(lookahead), interpretation(interpretation), capacity(std::max(lookahead.opts.ptCache, 1)),
       level(level)
-{}
+{
+    // The usual small cache is taken at once; a large one grows as filled.
+    cache.reserve(static_cast<std::size_t>(std::min(capacity, 8)));
+}
 
 bool HeuristicPT::createPTs()
 {
@@ -419,10 +422,8 @@ bool HeuristicPT::createPTsInOrder()
         item.complementFlag = e.negative;
         item.counters.reset();
         static_cast<PropagationCounts&>(item.counters) = e.literal;
-        if (!item.complement)
-            item.complement = std::make_unique<HeuristicCounters>();
-        item.complement->reset();
-        static_cast<PropagationCounts&>(*item.complement) = e.complement;
+        // (without cost levels: the kept order runs only without them)
+        static_cast<PropagationCounts&>(item.complement.emplace(HeuristicCounters())) = e.complement;
         item.keys = e.keys;
         item.known = 0;
         ++size;
@@ -727,10 +728,8 @@ void HeuristicPT::insertIntoCache(std::uint32_t atom, bool negative, const Heuri
         to.known = known;
         if (!complementRecord)
             to.complement.reset();
-        else if (to.complement)
-            *to.complement = *complementRecord;
         else
-            to.complement = std::make_unique<HeuristicCounters>(*complementRecord);
+            to.complement.emplace(*complementRecord);
     };
     // The entry the candidate goes before (the first it is not worse than),
     // or none when it is worse than the last: an entry when the cache has
@@ -768,7 +767,7 @@ void HeuristicPT::insertIntoCache(std::uint32_t atom, bool negative, const Heuri
 #ifdef OSTREL_CHECKED
             HeuristicItem x;
             x.counters = *literal;
-            x.complement = std::make_unique<HeuristicCounters>(*complementRecord);
+            x.complement.emplace(*complementRecord);
             if (v != cmp.compareItems(x, y)) {
                 std::fprintf(stderr,
                              "comparison of candidates %u and %u by kept values differs from the full one\n",

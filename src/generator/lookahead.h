@@ -183,6 +183,13 @@ public:
         std::size_t at;
     };
 
+    // Room for n entries, taken at once.
+    void reserve(std::size_t n)
+    {
+        slots.reserve(n);
+        order.reserve(n);
+        free.reserve(n);
+    }
     bool empty() const { return order.empty(); }
     std::size_t size() const { return order.size(); }
     const HeuristicItem& operator[](std::size_t i) const { return slots[order[i]]; }

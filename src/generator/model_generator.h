@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <iosfwd>
 #include <memory>
 #include <tuple>
@@ -237,7 +238,7 @@ private:
     unsigned level = 0;
     // The stack of levels, frames_[k] for level k + 1; frames are reused
     // from level to level within a run.
-    std::vector<std::unique_ptr<SearchFrame>> frames_;
+    std::deque<SearchFrame> frames_;
     // Why the last level or branch failed: the levels it rests on.
     ostrel::generator::LevelSet failure_;
     // Checking a jump (verifyBackjumps): the levels a jump would have

@@ -200,7 +200,7 @@ void MODEL_GENERATOR::Search(GINTERPRET& I)
             // choice was made at level `depth` of the undo stack.
             if (unwinding())
                 return;
-            SearchFrame* f = frames_[depth - 1].get();
+            SearchFrame* f = &frames_[depth - 1];
             CloseBranch(*f, I);
             if (verifying_ && depth == verifyTarget_) {
                 verifying_ = false;
@@ -222,7 +222,7 @@ void MODEL_GENERATOR::Search(GINTERPRET& I)
                     do {
                         if (--depth == 0)
                             return;
-                        f = frames_[depth - 1].get();
+                        f = &frames_[depth - 1];
                         CloseBranch(*f, I);
                     } while (target < depth);
                 }
@@ -231,7 +231,7 @@ void MODEL_GENERATOR::Search(GINTERPRET& I)
         }
         descend = false;
         while (branch) {
-            SearchFrame& f = *frames_[depth - 1];
+            SearchFrame& f = frames_[depth - 1];
             if (StartBranch(f, I)) {
                 descend = true;
                 break;
@@ -260,12 +260,12 @@ std::uint32_t MODEL_GENERATOR::cleanRules(const SearchFrame& f) const
 MODEL_GENERATOR::SearchFrame& MODEL_GENERATOR::OpenFrame(std::size_t depth, GINTERPRET& I)
 {
     if (depth == frames_.size())
-        frames_.push_back(std::make_unique<SearchFrame>(HeuristicPT(lookahead, I, level)));
-    SearchFrame& f = *frames_[depth];
+        frames_.emplace_back(HeuristicPT(lookahead, I, level));
+    SearchFrame& f = frames_[depth];
     f.pt.restart(level);
     // The first scan of the level starts past the rules the level above
     // knows to offer nothing.
-    f.cursor = depth == 0 ? 0 : cleanRules(*frames_[depth - 1]);
+    f.cursor = depth == 0 ? 0 : cleanRules(frames_[depth - 1]);
     f.atom = 0;
     f.complement = false;
     f.literalFirst = true;

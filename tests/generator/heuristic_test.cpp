@@ -44,7 +44,7 @@ HeuristicItem item(const HeuristicCounters& literal, const HeuristicCounters& co
 {
     HeuristicItem x;
     x.counters = literal;
-    x.complement = std::make_unique<HeuristicCounters>(complement);
+    x.complement.emplace(complement);
     return x;
 }
 
