@@ -25,6 +25,27 @@
 // check (the check reads the whole component).  Checked builds recompute
 // every reused record and compare.
 //
+// Memory.  A lookahead that runs along a chain of n steps (a plan: every
+// fluent carries over to the next step) assigns O(n) atoms, and each of
+// them watches its record: the lists of the first level alone would hold
+// O(n^2) entries.  The lists share one pool of small blocks and hold at
+// most watchBudgetFactor entries per atom, rule cell and constraint cell
+// of the ground program; a record whose entries would pass that budget is
+// not kept (its lookahead is performed again when it is asked for, with
+// the same counts).  Entries of records dropped or kept anew stay in their
+// lists until a change around the atom clears its list or the budget is
+// reached; then a compaction keeps only the entries of valid records, when
+// that frees a quarter of the budget, so that each entry is passed over a
+// constant number of times.  On the benchmark families the valid records never
+// needed more than 3 entries per unit of program size (strategic
+// companies: 2.9; graph colouring 2.6, queens 2.2): 4 keeps every record
+// there and leaves room for the stale entries between compactions.  Checked
+// builds count the entries again now and then and compare.
+//
+// With no valid record (a program whose lookaheads all queue the support
+// check, or a search whose choices drop every record) the catch-up with
+// the search's changes reads nothing: the entries left are all stale.
+//
 // The memo pays only where records live long: of the records asked for
 // again, it counts how many were still valid; when fewer than one in four
 // were (checked every so many lookups), the memo stops for the rest of the
@@ -33,6 +54,8 @@
 #include "generator/lookahead_memo.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "generator/propagation.h"
 
@@ -45,16 +68,28 @@ LookaheadMemo::LookaheadMemo(const GroundProgram& program, const OccurrenceLists
 
 void LookaheadMemo::reset(const GINTERPRET& I, bool enabled)
 {
+    release();
     enabled_ = enabled;
-    lookaheadMemo.assign(enabled ? static_cast<std::size_t>(prog.atomCount) * 3 : 0, LookaheadRecord{});
-    memoWatchers.clear();
-    memoWatchers.resize(enabled ? prog.atomCount : 0);
-    memoStamp.assign(enabled ? prog.atomCount : 0, 0);
-    memoWatchLimit.assign(enabled ? prog.atomCount : 0, minWatchLimit);
+    if (!enabled)
+        return;
+    lookaheadMemo.assign(static_cast<std::size_t>(prog.atomCount) * 3, LookaheadRecord{});
+    watchHead.assign(prog.atomCount, noBlock);
+    memoStamp.assign(prog.atomCount, 0);
     memoStampNow = 0;
+    watchEntries = liveWatches = liveRecords = 0;
+    const std::size_t size = static_cast<std::size_t>(prog.atomCount) + prog.rules.lits.size() +
+                             prog.constraints.lits.size();
+    watchBudget = watchBudgetFactor * size;
+    // The most blocks the lists can hold: the full ones, and one partly
+    // filled per atom.  Reserved at once, so that the pool never holds two
+    // copies while it grows (pages not yet used take no memory).
+    watchBlocks.reserve(watchBudget / blockEntries + prog.atomCount);
     memoTrailSeen = I.trail.size();
     memoUndoSeen = core.undo().size();
     askedAgain = askedAgainHits = 0;
+#ifdef OSTREL_CHECKED
+    keptCount = watchVerifyWork = 0;
+#endif
 }
 
 void LookaheadMemo::release()
@@ -62,9 +97,12 @@ void LookaheadMemo::release()
     enabled_ = false;
     dropLog = nullptr;
     std::vector<LookaheadRecord>().swap(lookaheadMemo);
-    std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>>().swap(memoWatchers);
+    std::vector<std::uint32_t>().swap(watchHead);
+    std::vector<WatchBlock>().swap(watchBlocks);
     std::vector<std::uint32_t>().swap(memoStamp);
-    std::vector<std::uint32_t>().swap(memoWatchLimit);
+    std::vector<std::uint32_t>().swap(watchScratch);
+    freeBlock = noBlock;
+    watchEntries = liveWatches = liveRecords = 0;
 }
 
 const PropagationCounts* LookaheadMemo::recorded(std::uint32_t record, const GINTERPRET& I)
@@ -87,33 +125,65 @@ const PropagationCounts* LookaheadMemo::recorded(std::uint32_t record, const GIN
     return valid ? &lookaheadMemo[record].counts : nullptr;
 }
 
-void LookaheadMemo::ForgetLookaheadsAt(std::uint32_t atom)
+void LookaheadMemo::drop(std::uint32_t record)
 {
-    auto& watchers = memoWatchers[atom];
-    if (dropLog) {
-        ForgetAndLog(watchers);
-        return;
-    }
-    for (auto [record, version] : watchers)
-        if (lookaheadMemo[record].version == version)
-            lookaheadMemo[record].valid = false;
-    watchers.clear();
+    LookaheadRecord& m = lookaheadMemo[record];
+    m.valid = false;
+    liveWatches -= m.watches;
+    --liveRecords;
+    if (dropLog)
+        dropLog->push_back(record / 3);
 }
 
-// The same, logging the atom of each record dropped; apart, so that the
-// loop without the log stays a small leaf (it runs for every atom around
-// every change, most with no records).
-[[gnu::noinline]] void
-LookaheadMemo::ForgetAndLog(std::vector<std::pair<std::uint32_t, std::uint32_t>>& watchers)
+void LookaheadMemo::clearWatches(std::uint32_t atom)
 {
-    for (auto [record, version] : watchers) {
-        LookaheadRecord& m = lookaheadMemo[record];
-        if (m.version == version && m.valid) {
-            m.valid = false;
-            dropLog->push_back(record / 3);
+    std::uint32_t b = watchHead[atom];
+    watchHead[atom] = noBlock;
+    while (b != noBlock) {
+        WatchBlock& block = watchBlocks[b];
+        watchEntries -= block.count;
+        const std::uint32_t next = block.next;
+        block.next = freeBlock;
+        freeBlock = b;
+        b = next;
+    }
+}
+
+void LookaheadMemo::watch(std::uint32_t atom, std::uint32_t record, std::uint32_t version)
+{
+    std::uint32_t b = watchHead[atom];
+    if (b == noBlock || watchBlocks[b].count == blockEntries) {
+        std::uint32_t fresh = freeBlock;
+        if (fresh != noBlock) {
+            freeBlock = watchBlocks[fresh].next;
+        } else {
+            fresh = static_cast<std::uint32_t>(watchBlocks.size());
+            watchBlocks.emplace_back();
+        }
+        watchBlocks[fresh].next = b;
+        watchBlocks[fresh].count = 0;
+        watchHead[atom] = b = fresh;
+    }
+    WatchBlock& block = watchBlocks[b];
+    block.entries[block.count++] = Watch{record, version};
+    ++watchEntries;
+}
+
+void LookaheadMemo::ForgetLookaheadsAt(std::uint32_t atom)
+{
+    std::uint32_t b = watchHead[atom];
+    if (b == noBlock)
+        return;
+    for (std::uint32_t at = b; at != noBlock; at = watchBlocks[at].next) {
+        const WatchBlock& block = watchBlocks[at];
+        for (std::uint32_t i = 0; i < block.count; ++i) {
+            const auto [record, version] = block.entries[i];
+            const LookaheadRecord& m = lookaheadMemo[record];
+            if (m.valid && m.version == version)
+                drop(record);
         }
     }
-    watchers.clear();
+    clearWatches(atom);
 }
 
 void LookaheadMemo::ForgetLookaheadsAround(std::uint32_t atom)
@@ -140,10 +210,13 @@ void LookaheadMemo::ForgetLookaheadsAround(std::uint32_t atom)
 
 // Drops the records that the changes logged in the trail entries
 // [trailFrom, trailTo) and the undo-stack entries [undoFrom, undoTo) may
-// have made stale.
+// have made stale.  With no valid record there is nothing to drop: the
+// entries left in the lists are stale, and the next compaction frees them.
 void LookaheadMemo::ForgetChangedLookaheads(const GINTERPRET& I, std::size_t trailFrom, std::size_t trailTo,
                                             std::size_t undoFrom, std::size_t undoTo)
 {
+    if (liveRecords == 0)
+        return;
     for (std::size_t i = trailFrom; i < trailTo; ++i)
         if (I.trail[i].first >= 0)
             ForgetLookaheadsAround(static_cast<std::uint32_t>(I.trail[i].first));
@@ -182,6 +255,8 @@ void LookaheadMemo::SyncLookaheadMemo(const GINTERPRET& I)
 void LookaheadMemo::ForgetUndoneLookaheads(const GINTERPRET& I)
 {
     SyncLookaheadMemo(I);
+    if (liveRecords == 0)
+        return;
     std::size_t trailFrom = I.trail.size();
     while (trailFrom > 0 && I.trail[trailFrom - 1].first >= 0)
         --trailFrom;
@@ -195,47 +270,115 @@ void LookaheadMemo::MemoAfterUndo(const GINTERPRET& I)
     memoUndoSeen = core.undo().size();
 }
 
+// Every list keeps the entries of valid records, in blocks taken anew from
+// the pool.
+void LookaheadMemo::compactWatches()
+{
+    std::vector<Watch> kept;
+    for (std::uint32_t a = 0; a < prog.atomCount; ++a) {
+        if (watchHead[a] == noBlock)
+            continue;
+        kept.clear();
+        for (std::uint32_t b = watchHead[a]; b != noBlock; b = watchBlocks[b].next) {
+            const WatchBlock& block = watchBlocks[b];
+            for (std::uint32_t i = 0; i < block.count; ++i) {
+                const LookaheadRecord& m = lookaheadMemo[block.entries[i].record];
+                if (m.valid && m.version == block.entries[i].version)
+                    kept.push_back(block.entries[i]);
+            }
+        }
+        clearWatches(a);
+        for (const Watch& w : kept)
+            watch(a, w.record, w.version);
+    }
+#ifdef OSTREL_CHECKED
+    verifyWatchCounts();
+#endif
+}
+
 // Keeps `counters` as the record of a consistent lookahead, watched by the
 // atoms it assigned (the trail from trailFrom) and the atoms whose support
 // count it changed (the undo stack from undoFrom).  Called before the
-// lookahead is undone.
+// lookahead is undone.  Where its entries would take the lists past their
+// budget, the record is not kept: the lookahead is performed again when it
+// is asked for.
 void LookaheadMemo::RememberLookahead(std::uint32_t record, const PropagationCounts& counts,
                                       std::size_t trailFrom, std::size_t undoFrom, const GINTERPRET& I)
 {
     LookaheadRecord& m = lookaheadMemo[record];
-    ++m.version;
-    m.valid = true;
-    m.counts = counts;
+    if (m.valid)
+        drop(record);
     if (++memoStampNow == 0) {
         std::fill(memoStamp.begin(), memoStamp.end(), 0);
         memoStampNow = 1;
     }
-    auto watch = [&](std::uint32_t a) {
-        if (memoStamp[a] == memoStampNow)
-            return;
-        memoStamp[a] = memoStampNow;
-        auto& watchers = memoWatchers[a];
-        // Entries of records recomputed since are dropped now and then, so
-        // that a list stays proportional to the records it really serves.
-        // The next pass waits until the list has doubled from what the last
-        // one kept: a list of records that stay valid is not passed over
-        // again at every few entries.
-        if (watchers.size() >= memoWatchLimit[a]) {
-            std::erase_if(watchers, [&](const std::pair<std::uint32_t, std::uint32_t>& w) {
-                return !lookaheadMemo[w.first].valid || lookaheadMemo[w.first].version != w.second;
-            });
-            memoWatchLimit[a] =
-                std::max<std::uint32_t>(minWatchLimit, 2 * static_cast<std::uint32_t>(watchers.size()));
+    // The atoms that watch the record, as long as they fit in the budget:
+    // the room left, or what a compaction would leave.
+    const std::size_t stale = watchEntries - liveWatches;
+    const std::size_t room = watchBudget - (stale >= watchBudget / 4 ? liveWatches : watchEntries);
+    watchScratch.clear();
+    auto read = [&](std::uint32_t a) {
+        if (memoStamp[a] != memoStampNow) {
+            memoStamp[a] = memoStampNow;
+            watchScratch.push_back(a);
         }
-        watchers.emplace_back(record, m.version);
     };
-    for (std::size_t i = trailFrom; i < I.trail.size(); ++i)
-        watch(static_cast<std::uint32_t>(I.trail[i].first));
-    for (std::size_t i = undoFrom; i < core.undo().size(); ++i) {
+    for (std::size_t i = trailFrom; i < I.trail.size() && watchScratch.size() <= room; ++i)
+        read(static_cast<std::uint32_t>(I.trail[i].first));
+    for (std::size_t i = undoFrom; i < core.undo().size() && watchScratch.size() <= room; ++i) {
         const auto [kind, index] = core.cellOwner(core.undo().addressAt(i));
         if (kind == PropagationCore::CellKind::Support)
-            watch(index);
+            read(index);
+    }
+    const std::size_t k = watchScratch.size();
+    if (k > room) {
+        return;
+    }
+    // Compacting pays when it frees a quarter of the budget: each entry is
+    // freed once, so the passes cost a constant per entry kept.
+    if (watchEntries + k > watchBudget)
+        compactWatches();
+    ++m.version;
+    m.valid = true;
+    m.counts = counts;
+    m.watches = static_cast<std::uint32_t>(k);
+    liveWatches += k;
+    ++liveRecords;
+    for (const std::uint32_t a : watchScratch)
+        watch(a, record, m.version);
+#ifdef OSTREL_CHECKED
+    // Now and then, while the counts stay cheap to check.
+    if ((++keptCount & 255) == 0 && watchVerifyWork < 200'000'000) {
+        watchVerifyWork += watchEntries + lookaheadMemo.size() + prog.atomCount;
+        verifyWatchCounts();
+    }
+#endif
+}
+
+#ifdef OSTREL_CHECKED
+void LookaheadMemo::verifyWatchCounts() const
+{
+    std::size_t entries = 0, live = 0, records = 0, recorded = 0;
+    for (std::uint32_t a = 0; a < prog.atomCount; ++a)
+        for (std::uint32_t b = watchHead[a]; b != noBlock; b = watchBlocks[b].next) {
+            const WatchBlock& block = watchBlocks[b];
+            entries += block.count;
+            for (std::uint32_t i = 0; i < block.count; ++i) {
+                const LookaheadRecord& m = lookaheadMemo[block.entries[i].record];
+                live += m.valid && m.version == block.entries[i].version;
+            }
+        }
+    for (const LookaheadRecord& m : lookaheadMemo)
+        if (m.valid) {
+            ++records;
+            recorded += m.watches;
+        }
+    if (entries != watchEntries || live != liveWatches || recorded != liveWatches || records != liveRecords ||
+        watchEntries > watchBudget) {
+        std::fprintf(stderr, "kept watch counts of the lookahead memo differ from a count\n");
+        std::abort();
     }
 }
+#endif
 
 } // namespace ostrel::generator

@@ -1,7 +1,8 @@
 // Reuse of lookahead results from one search level to the next: the counts
 // of a lookahead are kept, watched by the atoms whose neighbourhood its
 // propagation read, and dropped as soon as the search changes any of that
-// neighbourhood.
+// neighbourhood.  The watch lists hold at most a fixed multiple of the
+// ground program's size.
 #pragma once
 
 #include <cstddef>
@@ -68,13 +69,38 @@ private:
     void ForgetChangedLookaheads(const GINTERPRET& I, std::size_t trailFrom, std::size_t trailTo,
                                  std::size_t undoFrom, std::size_t undoTo);
     void ForgetLookaheadsAt(std::uint32_t atom);
-    void ForgetAndLog(std::vector<std::pair<std::uint32_t, std::uint32_t>>& watchers);
     void ForgetLookaheadsAround(std::uint32_t atom);
+    // The record stops being valid: its watch entries become stale.
+    void drop(std::uint32_t record);
+    void watch(std::uint32_t atom, std::uint32_t record, std::uint32_t version);
+    // Frees the blocks of the atom's watch list.
+    void clearWatches(std::uint32_t atom);
+    // Every watch list keeps only the entries of valid records.
+    void compactWatches();
+#ifdef OSTREL_CHECKED
+    // Compares the kept entry counts with a count over the lists and the
+    // records.
+    void verifyWatchCounts() const;
+#endif
 
     struct LookaheadRecord {
         std::uint32_t version = 0;
+        // The entries it added to the watch lists.
+        std::uint32_t watches = 0;
         bool valid = false;
         PropagationCounts counts;
+    };
+    // One watch entry: a record and the version it watches.
+    struct Watch {
+        std::uint32_t record, version;
+    };
+    // The watch lists are chains of blocks in one pool, the newest block of
+    // an atom first; half a cache line each (most lists are short).
+    static constexpr std::uint32_t noBlock = UINT32_MAX;
+    static constexpr std::uint32_t blockEntries = 3;
+    struct WatchBlock {
+        std::uint32_t next = noBlock, count = 0;
+        Watch entries[blockEntries];
     };
 
     const GroundProgram& prog;
@@ -83,19 +109,27 @@ private:
     bool enabled_ = false;
     std::vector<std::uint32_t>* dropLog = nullptr;
     std::vector<LookaheadRecord> lookaheadMemo;
-    // Per atom: the records (index, version) whose lookahead read its
-    // neighbourhood.
-    std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> memoWatchers;
+    // Per atom: the first block of the entries (record, version) whose
+    // lookahead read its neighbourhood.
+    std::vector<std::uint32_t> watchHead;
+    std::vector<WatchBlock> watchBlocks;
+    std::uint32_t freeBlock = noBlock;
     std::vector<std::uint32_t> memoStamp;
-    // Per atom: the length at which its list of records is next cleared of
-    // records dropped or kept anew.
-    static constexpr std::uint32_t minWatchLimit = 32;
-    std::vector<std::uint32_t> memoWatchLimit;
     std::uint32_t memoStampNow = 0;
+    std::vector<std::uint32_t> watchScratch;
+    // The watch entries the lists may hold, per atom, rule cell and
+    // constraint cell of the ground program.
+    static constexpr std::size_t watchBudgetFactor = 4;
+    // Entries in the lists, those of valid records, the bound on the first
+    // and the number of valid records.
+    std::size_t watchEntries = 0, liveWatches = 0, watchBudget = 0, liveRecords = 0;
     std::size_t memoTrailSeen = 0, memoUndoSeen = 0;
     // Lookups of records kept before in this run, and how many were valid.
     static constexpr std::uint64_t hitRateWindow = 16384;
     std::uint64_t askedAgain = 0, askedAgainHits = 0;
+#ifdef OSTREL_CHECKED
+    std::uint64_t keptCount = 0, watchVerifyWork = 0;
+#endif
 };
 
 } // namespace ostrel::generator

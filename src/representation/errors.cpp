@@ -12,11 +12,11 @@ namespace {
 
 char* outOfMemoryReserve = nullptr;
 
-void outOfMemory()
+void failedNew()
 {
     delete[] outOfMemoryReserve;
     outOfMemoryReserve = nullptr;
-    internal_error("out of memory");
+    outOfMemory();
 }
 
 } // namespace
@@ -54,9 +54,16 @@ void internal_error(const char* tag)
     exitImmediately(99);
 }
 
+void outOfMemory()
+{
+    std::cout.flush();
+    std::cerr << "\nOut of memory: the input asks for more than this machine can hold.\n";
+    exitImmediately(99);
+}
+
 void installOutOfMemoryHandler()
 {
     if (outOfMemoryReserve == nullptr)
         outOfMemoryReserve = new char[64 * 1024];
-    std::set_new_handler(outOfMemory);
+    std::set_new_handler(failedNew);
 }

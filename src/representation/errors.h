@@ -21,10 +21,16 @@
 
 [[noreturn]] void internal_error(const char* tag);
 
-// Makes every failed allocation through `new` end the run with the internal
-// error "out of memory" (status 99) instead of an uncaught exception and an
-// abort; the C-allocator paths report the same error themselves.  A small
-// reserve, freed when memory runs out, leaves room to write the message.
+// Running out of memory is no fault of the program but the size of what the
+// input asks for (a program, a grounding, a plan length): it ends the run
+// with status 99 and says so, without the internal error's request to
+// report a problem.
+[[noreturn]] void outOfMemory();
+
+// Makes every failed allocation through `new` end the run through
+// `outOfMemory` instead of an uncaught exception and an abort; the
+// C-allocator paths call it themselves.  A small reserve, freed when memory
+// runs out, leaves room to write the message.
 void installOutOfMemoryHandler();
 
 [[noreturn]] void exitImmediately(int status);
