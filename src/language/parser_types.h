@@ -21,22 +21,36 @@ struct WEIGHT_LEVEL {
 };
 
 // The literals of a body as they are read, each once: a literal equal to an
-// earlier one of the same sign is left out.  The set finds an earlier equal
-// literal without a scan of the body, so reading a body takes time in
-// proportion to its length.
+// earlier one of the same sign is left out.  The positive literals go into
+// the body at once; the negative ones wait beside it and follow them when
+// the body is complete, so that no positive literal is inserted in front of
+// them.  A short body is scanned for an equal literal; from SCANNED_LENGTH
+// literals on, the set finds it without a scan, so reading a body takes
+// time in proportion to its length.
 struct BODY_LITERALS {
+    // An entry of the set: 2k for the k-th positive literal, 2k+1 for the
+    // k-th negative one.
     struct Hash {
-        const std::vector<LITERAL>* literals;
-        std::size_t operator()(std::size_t i) const;
+        const BODY_LITERALS* literals;
+        std::size_t operator()(std::size_t entry) const;
     };
     struct Equal {
-        const std::vector<LITERAL>* literals;
+        const BODY_LITERALS* literals;
         bool operator()(std::size_t a, std::size_t b) const;
     };
-    std::vector<LITERAL> literals; // in reading order
-    std::unordered_set<std::size_t, Hash, Equal> present{16, Hash{&literals}, Equal{&literals}};
+    static constexpr std::size_t SCANNED_LENGTH = 16;
+
+    CONJUNCTION* body = new CONJUNCTION; // the positive literals
+    std::vector<LITERAL> negatives;
+    std::unordered_set<std::size_t, Hash, Equal> present{0, Hash{this}, Equal{this}};
+
+    const LITERAL& at(std::size_t entry) const
+    {
+        return entry % 2 == 0 ? (*body)[entry / 2] : negatives[entry / 2];
+    }
 
     BODY_LITERALS() = default;
     BODY_LITERALS(const BODY_LITERALS&) = delete;
     BODY_LITERALS& operator=(const BODY_LITERALS&) = delete;
+    ~BODY_LITERALS() { delete body; }
 };

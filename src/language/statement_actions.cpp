@@ -1,6 +1,7 @@
 // Statement actions of the parser: constraints, weak constraints and their
 // weights, queries, "#maxint", named constants, terms, the argument forms of
 // built-in atoms, aggregate literals, objects and ODBC directives.
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -333,39 +334,59 @@ LITERAL* makeLiteral(ATOM* atom, bool negated)
 
 // Aggregate atoms share one hash per predicate: only the comparison decides
 // which of them are equal.
-std::size_t BODY_LITERALS::Hash::operator()(std::size_t i) const
+std::size_t BODY_LITERALS::Hash::operator()(std::size_t entry) const
 {
-    const LITERAL& literal = (*literals)[i];
-    const ATOM& atom = literal.getAtom();
+    const ATOM& atom = literals->at(entry).getAtom();
     const uint64_t h = atom.isAggregate() ? atom.getPredicate() : ATOM_hasher()(atom);
-    return std::size_t(h * 2 + (literal.isNegative() ? 1 : 0));
+    return std::size_t(h * 2 + entry % 2);
 }
 
 bool BODY_LITERALS::Equal::operator()(std::size_t a, std::size_t b) const
 {
-    const LITERAL& x = (*literals)[a];
-    const LITERAL& y = (*literals)[b];
-    return x.isNegative() == y.isNegative() && compare(x.getAtom(), y.getAtom()) == 0;
+    return a % 2 == b % 2 && compare(literals->at(a).getAtom(), literals->at(b).getAtom()) == 0;
 }
 
 void addLiteralOnce(BODY_LITERALS& body, LITERAL&& literal)
 {
-    body.literals.push_back(std::move(literal));
-    if (!body.present.insert(body.literals.size() - 1).second)
-        body.literals.pop_back();
+    const bool negative = literal.isNegative();
+    const std::size_t count = body.body->size() + body.negatives.size();
+    if (count < BODY_LITERALS::SCANNED_LENGTH) {
+        auto equal = [&](const LITERAL& present) { return compare(present.getAtom(), literal.getAtom()) == 0; };
+        if (negative ? std::any_of(body.negatives.begin(), body.negatives.end(), equal)
+                     : std::any_of(body.body->begin(), body.body->end(), equal))
+            return;
+    }
+    std::size_t entry = 0;
+    if (negative) {
+        entry = 2 * body.negatives.size() + 1;
+        body.negatives.push_back(std::move(literal));
+    } else {
+        entry = 2 * body.body->size();
+        body.body->add(std::move(literal));
+    }
+    if (count + 1 < BODY_LITERALS::SCANNED_LENGTH)
+        return;
+    if (count + 1 == BODY_LITERALS::SCANNED_LENGTH) {
+        for (std::size_t k = 0; k < body.body->size(); ++k)
+            body.present.insert(2 * k);
+        for (std::size_t k = 0; k < body.negatives.size(); ++k)
+            body.present.insert(2 * k + 1);
+        return;
+    }
+    if (!body.present.insert(entry).second) {
+        if (negative)
+            body.negatives.pop_back();
+        else
+            body.body->erase(body.body->size() - 1);
+    }
 }
 
 CONJUNCTION* finishBody(BODY_LITERALS* literals)
 {
-    // Positive literals first, each part in reading order; adding the
-    // positive ones before any negative one appends every literal.
-    auto* body = new CONJUNCTION;
-    for (LITERAL& literal : literals->literals)
-        if (!literal.isNegative())
-            body->add(std::move(literal));
-    for (LITERAL& literal : literals->literals)
-        if (literal.isNegative())
-            body->add(std::move(literal));
+    CONJUNCTION* body = literals->body;
+    literals->body = nullptr;
+    for (LITERAL& literal : literals->negatives)
+        body->add(std::move(literal));
     delete literals;
     return body;
 }
