@@ -33,14 +33,18 @@ function(ostrel_library NAME)
   endif()
 endfunction()
 
-# Links the executables `ostrel` and `ostrel-static` with every subsystem
-# library, highest subsystem first, so that the linker sees each library
-# before the ones it needs.  Called once all subsystems are known.
+# Links the executables `ostrel`, `ostrel-static` and the tests'
+# ostrel-search-test with every subsystem library, highest subsystem first,
+# so that the linker sees each library before the ones it needs.  Called once
+# all subsystems are known.
 function(ostrel_link_executables)
   get_property(names GLOBAL PROPERTY OSTREL_LIBRARIES)
   list(REVERSE names)
   foreach(name IN LISTS names)
     target_link_libraries(ostrel PRIVATE ostrel_${name})
+    if(TARGET ostrel-search-test)
+      target_link_libraries(ostrel-search-test PRIVATE ostrel_${name})
+    endif()
     if(TARGET ostrel-static)
       target_link_libraries(ostrel-static PRIVATE ostrel_${name}_earlier)
     endif()

@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${OSTREL_FUZZ_RUNS:-600}
 seed=${OSTREL_FUZZ_SEED:-1}
-targets=(fuzz_rule_language fuzz_sql fuzz_whole_run)
+targets=(fuzz_rule_language fuzz_sql fuzz_planning fuzz_diagnosis fuzz_whole_run)
 
 generator=()
 command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)

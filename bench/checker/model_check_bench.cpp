@@ -75,7 +75,7 @@ int main(int argc, char** argv)
             body.push_back(strat[o].getIndex());
         rules.add(head, body, {}, true);
     }
-    freezeGroundAtoms();
+    const uint32_t groundAtomCount = ground.groundAtomCount = freezeGroundAtoms();
     ModelChecker checker;
     if (argc > 4) {
         GINTERPRET I(groundAtomCount, TV_TRUE);

@@ -53,13 +53,14 @@ double timeSolve(int atoms, const Clauses& clauses, bool& satisfiable)
 {
     std::vector<unsigned char> checkSet(atoms, 1), output(atoms);
     auto start = std::chrono::steady_clock::now();
-    satBeginClauses(checkSet.data(), atoms);
+    static SatEngine engine; // one for every check, as in a run
+    engine.beginClauses(checkSet.data(), atoms);
     for (const auto& clause : clauses) {
         for (int literal : clause)
-            satAddLiteral(std::abs(literal) - 1, literal > 0);
-        satEndClause();
+            engine.addLiteral(std::abs(literal) - 1, literal > 0);
+        engine.endClause();
     }
-    satisfiable = satSolve(output.data());
+    satisfiable = engine.solve(output.data());
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 

@@ -7,7 +7,9 @@ folder above this checkout) and solved for its first answer set with
 "-stats"; the table gives the processor time and the choice points, and,
 with --compare-chronological, the choice points of the search that goes back
 one level at a time (OSTREL_CHRONOLOGICAL_SEARCH), which shows what the jumps
-back over levels saved.
+back over levels saved; that switch is read only by the tests' executable
+ostrel-search-test (build/tests/ostrel-search-test), so give that one as
+BINARY for the comparison.
 
   search_growth.py BINARY [--families queens:16,20,24 strat:1000,10000] [--timeout S]
 """

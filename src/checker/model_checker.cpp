@@ -68,6 +68,7 @@ struct ModelChecker::State {
 
     Statistics statistics;
     ReductionScratch reduction;
+    SatEngine sat; // solves the check programs
     // The clauses of the check program being passed on, and 0, 1, 2, ...
     std::vector<uint32_t> ruleHead, ruleBody, constraintAtoms, constraintEnds, atomNumbers;
     unsigned char* unfoundedAtomsOut = nullptr;
@@ -302,10 +303,10 @@ uint32_t passCheckProgram(State& s, const RuleList& rules, const Candidate& c, c
     &constraintEnds = s.constraintEnds;
     constraintAtoms.clear();
     constraintEnds.clear();
-    satBeginClauses(X.member.data(), c.atomCount);
+    s.sat.beginClauses(X.member.data(), c.atomCount);
     for (uint32_t a : first)
-        satAddLiteral(a, true);
-    satEndClause();
+        s.sat.addLiteral(a, true);
+    s.sat.endClause();
     uint32_t contributed = 0;
     for (std::size_t k = 0; k < rules.size(); ++k) {
         if (!transformRuleForCheck(rules[k], c, X.member.data(), H, B))
@@ -317,16 +318,16 @@ uint32_t passCheckProgram(State& s, const RuleList& rules, const Candidate& c, c
             continue;
         }
         for (uint32_t b : B)
-            satAddLiteral(b, true);
+            s.sat.addLiteral(b, true);
         for (uint32_t h : H)
-            satAddLiteral(h, false);
-        satEndClause();
+            s.sat.addLiteral(h, false);
+        s.sat.endClause();
     }
     uint32_t from = 0;
     for (uint32_t end : constraintEnds) {
         for (; from < end; ++from)
-            satAddLiteral(constraintAtoms[from], false);
-        satEndClause();
+            s.sat.addLiteral(constraintAtoms[from], false);
+        s.sat.endClause();
     }
     return contributed;
 }
@@ -368,7 +369,7 @@ bool solveForUnfoundedSet(State& s, const RuleList& rules, const Candidate& c, c
         reportUnfoundedSet(s);
         return false;
     }
-    if (satSolve(s.unfoundedAtomsOut)) {
+    if (s.sat.solve(s.unfoundedAtomsOut)) {
         reportUnfoundedSet(s);
         return false;
     }

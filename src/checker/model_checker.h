@@ -10,11 +10,10 @@
 // failure rests on.
 //
 // A ModelChecker holds what its checks share: the worst cases over them
-// (printed with the statistics) and scratch reused from check to check.
-// One check runs at a time (the satisfiability engine underneath keeps
-// per-process tables and is not re-entrant).  The method is the one of the
-// option "-OMm=" (OMm); a method other than 0, 1, 5 and 9 is the internal
-// error "model check".
+// (printed with the statistics), the satisfiability engine and scratch
+// reused from check to check.  One check runs at a time.  The method is the
+// one of the option "-OMm=" (OMm); a method other than 0, 1, 5 and 9 is the
+// internal error "model check".
 #ifndef OSTREL_CHECKER_MODEL_CHECKER_H
 #define OSTREL_CHECKER_MODEL_CHECKER_H
 

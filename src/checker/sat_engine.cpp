@@ -91,54 +91,12 @@ inline uint32_t literalFor(uint32_t variable, bool value)
 enum class TryOutcome { kept, fixed };
 enum class BranchOutcome { branched, conflict, nothing };
 
-// The engine's tables below are per process on purpose, not part of a
-// model checker's state: allocated at the first check of the process and
-// reused by every later check, whichever checker (or nested search) asks, so
-// checks of similar size allocate nothing.  One check runs at a time.
-bool tablesAllocated = false;
-
-// ---- The clause set of the current check ----------------------------------
-
-const unsigned char* checkSetBytes = nullptr;
-uint32_t atomCount = 0;
-std::vector<uint32_t> atomVariable; // per atom: variable + 1, 0 for none
-std::vector<uint32_t> variableAtom; // per variable: its atom
-uint32_t memberCount = 0;           // variables of check-set members
-uint32_t variableCount = 0;         // n: members plus atoms met outside the set
-
-std::vector<uint32_t> literalPool;     // the literals of all clauses, clause after clause
-std::vector<uint32_t> clauseStart;     // clause c's literals: [clauseStart[c], clauseStart[c + 1])
-std::vector<uint8_t> clauseActive;     // 1 active, 0 satisfied
-std::vector<uint8_t> clauseAlwaysTrue; // holds an atom with both signs
-std::vector<int32_t> clauseLength;     // literals not yet made false
-uint32_t clauseCount = 0;
-uint32_t tautologyCount = 0; // clauses satisfied from the start
-bool emptyClauseSeen = false;
-bool clauseIsTautology = false;             // of the clause being built
-std::vector<uint32_t> lastClauseOfVariable; // dedupe: clause number + 1 of the last literal
-std::vector<uint8_t> lastSignOfVariable;    // bit 1: positive seen, bit 2: negative seen
-
-std::vector<uint32_t> occurrenceStart; // literal l's clauses: [occurrenceStart[l], occurrenceStart[l + 1])
-std::vector<uint32_t> occurrencePool;
-
-// ---- Per variable ---------------------------------------------------------
-
-std::vector<uint8_t> value;         // 1 true, 0 false
-std::vector<int8_t> remainingValue; // value still to try on backtracking, -1 none
-std::vector<uint8_t> isFree;
-std::vector<uint32_t> branchClauseHeight;
-std::vector<uint32_t> branchShorteningHeight;
-std::vector<int32_t> negativeBinary, negativeOther, positiveBinary, positiveOther;
-std::vector<int64_t> weightTrue, weightFalse;
-std::vector<int64_t> testStamp;
-
-// ---- Stacks and scalars ---------------------------------------------------
-
-Stack variableStack, clauseStack, shorteningStack, unitStack, candidates;
-uint32_t activeClauseCount = 0; // m after the root propagation
-int64_t growthThreshold = 0;    // T = n / 6
-int64_t largestGrowth = -1;     // MAX of the current branching step
-int64_t currentStamp = 0;
+// Where a try started, to undo it.
+struct TryMark {
+    uint32_t variableHeight;
+    uint32_t shorteningHeight;
+    uint32_t unitHeight;
+};
 
 template <typename T>
 void ensureSize(std::vector<T>& table, size_t size)
@@ -147,7 +105,106 @@ void ensureSize(std::vector<T>& table, size_t size)
         table.resize(std::max(size, table.size() * 2));
 }
 
-void ensureVariableTables(size_t count)
+uint64_t branchingWeight(int64_t t, int64_t f)
+{
+    // Clamped so that the product cannot overflow; the tries of one step never
+    // come near the clamp on any clause set that fits in memory.
+    uint64_t ut = static_cast<uint64_t>(std::clamp<int64_t>(t, 0, int64_t{1} << 26));
+    uint64_t uf = static_cast<uint64_t>(std::clamp<int64_t>(f, 0, int64_t{1} << 26));
+    return ut + uf + ut * uf * 1024 + 1;
+}
+
+// The engine proper: the tables of one clause set and its search.  Every
+// table is allocated at the engine's first check, sized for it (at least the
+// initial capacities), and reused by every later check of the same engine,
+// growing when a check needs more room, so checks of similar size allocate
+// nothing.  One check runs at a time.
+class Engine {
+public:
+    inline void beginClauses(const unsigned char* checkSet, uint32_t atoms);
+    inline void addLiteral(uint32_t atom, bool positive);
+    inline void endClause();
+    inline bool solve(unsigned char* output);
+
+private:
+    void ensureVariableTables(size_t count);
+    void ensureClauseTables(size_t count);
+    void allocateTables();
+    inline const uint32_t* clauseBegin(uint32_t clause);
+    inline const uint32_t* clauseEnd(uint32_t clause);
+    inline const uint32_t* occurrencesBegin(uint32_t literal);
+    inline const uint32_t* occurrencesEnd(uint32_t literal);
+    inline int64_t firstFreeLiteral(uint32_t clause);
+    void satisfyClausesWith(uint32_t literal);
+    void shortenClausesWith(uint32_t literal);
+    void fixValue(uint32_t variable, bool newValue);
+    bool propagateUnits();
+    bool lookaheadPropagate(uint32_t unitFrom);
+    bool assumeValue(uint32_t variable, bool assumed);
+    bool tryValue(uint32_t variable, bool assumed, TryMark& mark);
+    void undoTry(const TryMark& mark);
+    bool testLiteral(uint32_t literal);
+    bool secondLevel(uint32_t from);
+    TryOutcome examineThreshold(uint32_t variable);
+    int64_t tryWeight(uint32_t shorteningFrom, bool weighted);
+    TryOutcome examineWeighing(uint32_t variable, bool weighted);
+    TryOutcome examineBinary(uint32_t variable);
+    TryOutcome examineWeighted(uint32_t variable);
+    void assignPure(uint32_t variable, bool newValue);
+    inline void countOccurrences(uint32_t literal, int32_t& binary, int32_t& other);
+    BranchOutcome branch();
+    bool backtrack();
+    bool anyFreeVariable();
+    void search();
+    bool buildClauses();
+
+    bool tablesAllocated = false;
+
+    // ---- The clause set of the current check -------------------------------
+
+    uint32_t atomCount = 0;
+    std::vector<uint32_t> atomVariable; // per atom: variable + 1, 0 for none
+    std::vector<uint32_t> variableAtom; // per variable: its atom
+    uint32_t memberCount = 0;           // variables of check-set members
+    uint32_t variableCount = 0;         // n: members plus atoms met outside the set
+
+    std::vector<uint32_t> literalPool;     // the literals of all clauses, clause after clause
+    std::vector<uint32_t> clauseStart;     // clause c's literals: [clauseStart[c], clauseStart[c + 1])
+    std::vector<uint8_t> clauseActive;     // 1 active, 0 satisfied
+    std::vector<uint8_t> clauseAlwaysTrue; // holds an atom with both signs
+    std::vector<int32_t> clauseLength;     // literals not yet made false
+    uint32_t clauseCount = 0;
+    uint32_t tautologyCount = 0; // clauses satisfied from the start
+    bool emptyClauseSeen = false;
+    bool clauseIsTautology = false;             // of the clause being built
+    std::vector<uint32_t> lastClauseOfVariable; // dedupe: clause number + 1 of the last literal
+    std::vector<uint8_t> lastSignOfVariable;    // bit 1: positive seen, bit 2: negative seen
+
+    // literal l's clauses: [occurrenceStart[l], occurrenceStart[l + 1])
+    std::vector<uint32_t> occurrenceStart;
+    std::vector<uint32_t> occurrencePool;
+
+    // ---- Per variable ------------------------------------------------------
+
+    std::vector<uint8_t> value;         // 1 true, 0 false
+    std::vector<int8_t> remainingValue; // value still to try on backtracking, -1 none
+    std::vector<uint8_t> isFree;
+    std::vector<uint32_t> branchClauseHeight;
+    std::vector<uint32_t> branchShorteningHeight;
+    std::vector<int32_t> negativeBinary, negativeOther, positiveBinary, positiveOther;
+    std::vector<int64_t> weightTrue, weightFalse;
+    std::vector<int64_t> testStamp;
+
+    // ---- Stacks and scalars ------------------------------------------------
+
+    Stack variableStack, clauseStack, shorteningStack, unitStack, candidates;
+    uint32_t activeClauseCount = 0; // m after the root propagation
+    int64_t growthThreshold = 0;    // T = n / 6
+    int64_t largestGrowth = -1;     // MAX of the current branching step
+    int64_t currentStamp = 0;
+};
+
+void Engine::ensureVariableTables(size_t count)
 {
     ensureSize(variableAtom, count);
     ensureSize(lastClauseOfVariable, count);
@@ -166,7 +223,7 @@ void ensureVariableTables(size_t count)
     ensureSize(testStamp, count);
 }
 
-void ensureClauseTables(size_t count)
+void Engine::ensureClauseTables(size_t count)
 {
     ensureSize(clauseStart, count + 1);
     ensureSize(clauseActive, count);
@@ -174,7 +231,7 @@ void ensureClauseTables(size_t count)
     ensureSize(clauseLength, count);
 }
 
-void allocateTables()
+void Engine::allocateTables()
 {
     ensureVariableTables(initialVariableCapacity);
     ensureClauseTables(initialClauseCapacity);
@@ -187,25 +244,25 @@ void allocateTables()
     tablesAllocated = true;
 }
 
-inline const uint32_t* clauseBegin(uint32_t clause)
+inline const uint32_t* Engine::clauseBegin(uint32_t clause)
 {
     return literalPool.data() + clauseStart[clause];
 }
-inline const uint32_t* clauseEnd(uint32_t clause)
+inline const uint32_t* Engine::clauseEnd(uint32_t clause)
 {
     return literalPool.data() + clauseStart[clause + 1];
 }
-inline const uint32_t* occurrencesBegin(uint32_t literal)
+inline const uint32_t* Engine::occurrencesBegin(uint32_t literal)
 {
     return occurrencePool.data() + occurrenceStart[literal];
 }
-inline const uint32_t* occurrencesEnd(uint32_t literal)
+inline const uint32_t* Engine::occurrencesEnd(uint32_t literal)
 {
     return occurrencePool.data() + occurrenceStart[literal + 1];
 }
 
 // The first literal of the clause whose variable is free, or -1.
-inline int64_t firstFreeLiteral(uint32_t clause)
+inline int64_t Engine::firstFreeLiteral(uint32_t clause)
 {
     for (const uint32_t *p = clauseBegin(clause), *end = clauseEnd(clause); p != end; ++p)
         if (isFree[variableOf(*p)])
@@ -216,7 +273,7 @@ inline int64_t firstFreeLiteral(uint32_t clause)
 // ---- Steps of the search that satisfy or shorten clauses -------------------
 
 // Marks every active clause containing `literal` satisfied.
-void satisfyClausesWith(uint32_t literal)
+void Engine::satisfyClausesWith(uint32_t literal)
 {
     for (const uint32_t *p = occurrencesBegin(literal), *end = occurrencesEnd(literal); p != end; ++p) {
         if (clauseActive[*p]) {
@@ -231,7 +288,7 @@ void satisfyClausesWith(uint32_t literal)
 // stack.  Outside a conflict no active clause has a single literal left
 // here, because every unit clause has been propagated before the search
 // assigns anything else.
-void shortenClausesWith(uint32_t literal)
+void Engine::shortenClausesWith(uint32_t literal)
 {
     for (const uint32_t *p = occurrencesBegin(literal), *end = occurrencesEnd(literal); p != end; ++p) {
         uint32_t clause = *p;
@@ -249,7 +306,7 @@ void shortenClausesWith(uint32_t literal)
 }
 
 // Assigns a value for good within the current branch (no second value).
-void fixValue(uint32_t variable, bool newValue)
+void Engine::fixValue(uint32_t variable, bool newValue)
 {
     value[variable] = newValue;
     remainingValue[variable] = -1;
@@ -262,7 +319,7 @@ void fixValue(uint32_t variable, bool newValue)
 // Unit propagation of the search, over the whole unit stack (which grows
 // while it is processed).  Returns true on a conflict, leaving the unit
 // stack as it is for the backtracking to clear.
-bool satPropagateUnits()
+bool Engine::propagateUnits()
 {
     for (uint32_t position = 0; position < unitStack.height; ++position) {
         uint32_t clause = unitStack[position];
@@ -299,17 +356,10 @@ bool satPropagateUnits()
 
 // ---- Look-ahead -----------------------------------------------------------
 
-// Where a try started, to undo it.
-struct TryMark {
-    uint32_t variableHeight;
-    uint32_t shorteningHeight;
-    uint32_t unitHeight;
-};
-
 // Unit propagation inside a look-ahead, over the units queued since
 // `unitFrom`: clauses are shortened, never satisfied.  Returns true on a
 // conflict.
-bool satLookaheadPropagate(uint32_t unitFrom)
+bool Engine::lookaheadPropagate(uint32_t unitFrom)
 {
     ++currentStamp;
     for (uint32_t position = unitFrom; position < unitStack.height; ++position) {
@@ -346,7 +396,7 @@ bool satLookaheadPropagate(uint32_t unitFrom)
 // Assigns `variable` for a look-ahead and shortens the clauses of the literal
 // made false: those falling to one literal go on the unit stack only, the
 // others on the shortening stack.  Returns true on a conflict.
-bool assumeValue(uint32_t variable, bool assumed)
+bool Engine::assumeValue(uint32_t variable, bool assumed)
 {
     value[variable] = assumed;
     isFree[variable] = 0;
@@ -370,15 +420,15 @@ bool assumeValue(uint32_t variable, bool assumed)
 
 // A look-ahead try: assume the value and propagate.  Returns true on a
 // conflict; `mark` receives what undoing needs.
-bool tryValue(uint32_t variable, bool assumed, TryMark& mark)
+bool Engine::tryValue(uint32_t variable, bool assumed, TryMark& mark)
 {
     mark = {variableStack.height, shorteningStack.height, unitStack.height};
     if (assumeValue(variable, assumed))
         return true;
-    return satLookaheadPropagate(mark.unitHeight);
+    return lookaheadPropagate(mark.unitHeight);
 }
 
-void undoTry(const TryMark& mark)
+void Engine::undoTry(const TryMark& mark)
 {
     for (uint32_t position = mark.unitHeight; position < unitStack.height; ++position)
         ++clauseLength[unitStack[position]];
@@ -394,7 +444,7 @@ void undoTry(const TryMark& mark)
 // Tests, inside a first-level try, whether `literal` can be true; when it
 // cannot, it is kept false for the rest of that try.  Returns true when
 // keeping it false leads to a conflict too.
-bool satTestLiteral(uint32_t literal)
+bool Engine::testLiteral(uint32_t literal)
 {
     uint32_t variable = variableOf(literal);
     int64_t stampBefore = currentStamp;
@@ -408,13 +458,13 @@ bool satTestLiteral(uint32_t literal)
     uint32_t unitFrom = unitStack.height;
     if (assumeValue(variable, !isPositive(literal)))
         return true;
-    return satLookaheadPropagate(unitFrom);
+    return lookaheadPropagate(unitFrom);
 }
 
 // Second-level look-ahead over the clauses that the current first-level try
 // shortened (shortening stack from `from`) and that now have two literals.
 // Returns true when the try turns out to fail.
-bool satSecondLevel(uint32_t from)
+bool Engine::secondLevel(uint32_t from)
 {
     for (uint32_t position = from; position < shorteningStack.height; ++position) {
         uint32_t clause = shorteningStack[position];
@@ -428,7 +478,7 @@ bool satSecondLevel(uint32_t from)
             testStamp[variable] = currentStamp;
             bool promising =
                 isPositive(literal) ? negativeBinary[variable] > 0 : positiveBinary[variable] > 0;
-            if (promising && satTestLiteral(literal)) {
+            if (promising && testLiteral(literal)) {
                 largestGrowth = -1;
                 return true;
             }
@@ -439,14 +489,14 @@ bool satSecondLevel(uint32_t from)
 
 // First phase: both tries of `variable`, with the second level for tries
 // that shorten many clauses.
-TryOutcome satExamineThreshold(uint32_t variable)
+TryOutcome Engine::examineThreshold(uint32_t variable)
 {
     TryMark mark;
     bool conflict = tryValue(variable, true, mark);
     weightTrue[variable] = shorteningStack.height - mark.shorteningHeight;
     if (!conflict && weightTrue[variable] > growthThreshold && weightTrue[variable] > largestGrowth) {
         largestGrowth = weightTrue[variable];
-        conflict = satSecondLevel(mark.shorteningHeight);
+        conflict = secondLevel(mark.shorteningHeight);
     }
     undoTry(mark);
     if (conflict) {
@@ -457,7 +507,7 @@ TryOutcome satExamineThreshold(uint32_t variable)
     weightFalse[variable] = shorteningStack.height - mark.shorteningHeight;
     if (!conflict && weightFalse[variable] > growthThreshold && weightFalse[variable] > largestGrowth) {
         largestGrowth = weightFalse[variable];
-        conflict = satSecondLevel(mark.shorteningHeight);
+        conflict = secondLevel(mark.shorteningHeight);
     }
     undoTry(mark);
     if (conflict) {
@@ -471,7 +521,7 @@ TryOutcome satExamineThreshold(uint32_t variable)
 // Weight of a try of the second (weighted = false) or third phase: the new
 // two-literal clauses it made, each free literal counted by how many
 // clauses of the opposite literal it could shorten.
-int64_t tryWeight(uint32_t shorteningFrom, bool weighted)
+int64_t Engine::tryWeight(uint32_t shorteningFrom, bool weighted)
 {
     int64_t weight = 0;
     for (uint32_t position = shorteningFrom; position < shorteningStack.height; ++position) {
@@ -494,7 +544,7 @@ int64_t tryWeight(uint32_t shorteningFrom, bool weighted)
 }
 
 // Second and third phase: both tries of `variable`, weighed by tryWeight.
-TryOutcome examineWeighing(uint32_t variable, bool weighted)
+TryOutcome Engine::examineWeighing(uint32_t variable, bool weighted)
 {
     TryMark mark;
     if (tryValue(variable, true, mark)) {
@@ -515,11 +565,11 @@ TryOutcome examineWeighing(uint32_t variable, bool weighted)
     return TryOutcome::kept;
 }
 
-TryOutcome satExamineBinary(uint32_t variable)
+TryOutcome Engine::examineBinary(uint32_t variable)
 {
     return examineWeighing(variable, false);
 }
-TryOutcome satExamineWeighted(uint32_t variable)
+TryOutcome Engine::examineWeighted(uint32_t variable)
 {
     return examineWeighing(variable, true);
 }
@@ -527,7 +577,7 @@ TryOutcome satExamineWeighted(uint32_t variable)
 // ---- Branching and backtracking ---------------------------------------------
 
 // Assigns a variable that occurs with one sign only in the active clauses.
-void assignPure(uint32_t variable, bool newValue)
+void Engine::assignPure(uint32_t variable, bool newValue)
 {
     value[variable] = newValue;
     remainingValue[variable] = -1;
@@ -537,7 +587,7 @@ void assignPure(uint32_t variable, bool newValue)
 }
 
 // Counts the active clauses of `literal` with two literals and with more.
-inline void countOccurrences(uint32_t literal, int32_t& binary, int32_t& other)
+inline void Engine::countOccurrences(uint32_t literal, int32_t& binary, int32_t& other)
 {
     int32_t twos = 0, rest = 0;
     for (const uint32_t *p = occurrencesBegin(literal), *end = occurrencesEnd(literal); p != end; ++p) {
@@ -552,16 +602,7 @@ inline void countOccurrences(uint32_t literal, int32_t& binary, int32_t& other)
     other = rest;
 }
 
-uint64_t branchingWeight(int64_t t, int64_t f)
-{
-    // Clamped so that the product cannot overflow; the tries of one step never
-    // come near the clamp on any clause set that fits in memory.
-    uint64_t ut = static_cast<uint64_t>(std::clamp<int64_t>(t, 0, int64_t{1} << 26));
-    uint64_t uf = static_cast<uint64_t>(std::clamp<int64_t>(f, 0, int64_t{1} << 26));
-    return ut + uf + ut * uf * 1024 + 1;
-}
-
-BranchOutcome satBranch()
+BranchOutcome Engine::branch()
 {
     candidates.height = 0;
     largestGrowth = -1;
@@ -583,7 +624,7 @@ BranchOutcome satBranch()
         }
         if (negativeBinary[variable] > 0 && positiveBinary[variable] > 0 &&
             negativeBinary[variable] + positiveBinary[variable] > 3) {
-            if (satExamineThreshold(variable) == TryOutcome::fixed && satPropagateUnits())
+            if (examineThreshold(variable) == TryOutcome::fixed && propagateUnits())
                 return BranchOutcome::conflict;
         }
     }
@@ -594,7 +635,7 @@ BranchOutcome satBranch()
             if (!isFree[variable] || negativeBinary[variable] == 0 || positiveBinary[variable] == 0 ||
                 (negativeBinary[variable] <= 1 && positiveBinary[variable] <= 1))
                 continue;
-            if (satExamineBinary(variable) == TryOutcome::fixed && satPropagateUnits())
+            if (examineBinary(variable) == TryOutcome::fixed && propagateUnits())
                 return BranchOutcome::conflict;
         }
         if (candidates.height <= 9) {
@@ -602,7 +643,7 @@ BranchOutcome satBranch()
             for (uint32_t variable = 0; variable < variableCount; ++variable) {
                 if (!isFree[variable])
                     continue;
-                if (satExamineWeighted(variable) == TryOutcome::fixed && satPropagateUnits())
+                if (examineWeighted(variable) == TryOutcome::fixed && propagateUnits())
                     return BranchOutcome::conflict;
             }
         }
@@ -637,7 +678,7 @@ BranchOutcome satBranch()
 
 // Returns to the latest branching variable that still has a value to try and
 // gives it that value; false when the search space is exhausted.
-bool satBacktrack()
+bool Engine::backtrack()
 {
     unitStack.height = 0;
     while (variableStack.height > 0) {
@@ -664,7 +705,7 @@ bool satBacktrack()
     return false;
 }
 
-bool anyFreeVariable()
+bool Engine::anyFreeVariable()
 {
     for (uint32_t variable = 0; variable < variableCount; ++variable)
         if (isFree[variable])
@@ -672,21 +713,21 @@ bool anyFreeVariable()
     return false;
 }
 
-void satSearch()
+void Engine::search()
 {
     std::fill(testStamp.begin(), testStamp.begin() + variableCount, 0);
     currentStamp = 0;
     for (;;) {
         if (unitStack.height == 0) {
-            BranchOutcome outcome = satBranch();
+            BranchOutcome outcome = branch();
             if (outcome == BranchOutcome::nothing && clauseStack.height != activeClauseCount &&
                 !anyFreeVariable())
                 outcome = BranchOutcome::conflict; // a full assignment that leaves a clause unsatisfied
             if (outcome == BranchOutcome::conflict)
-                satBacktrack();
+                backtrack();
         }
-        if (satPropagateUnits()) {
-            satBacktrack();
+        if (propagateUnits()) {
+            backtrack();
             if (variableStack.height == 0 || clauseStack.height == activeClauseCount)
                 return;
             continue;
@@ -699,11 +740,14 @@ void satSearch()
 // Occurrence lists over the clauses that are not satisfied from the start,
 // clause numbers ascending, then the propagation of the unit clauses.
 // Returns false when the clauses are unsatisfiable without a search.
-bool satBuildClauses()
+bool Engine::buildClauses()
 {
-    uint32_t literalCount = 2 * variableCount;
+    // Copies of the counts: the stores of the loops below could otherwise
+    // change them as far as the compiler knows.
+    const uint32_t literalCount = 2 * variableCount;
+    const uint32_t clauses = clauseCount;
     occurrenceStart.assign(literalCount + 1, 0);
-    for (uint32_t clause = 0; clause < clauseCount; ++clause) {
+    for (uint32_t clause = 0; clause < clauses; ++clause) {
         if (!clauseActive[clause])
             continue;
         for (const uint32_t *p = clauseBegin(clause), *end = clauseEnd(clause); p != end; ++p)
@@ -715,7 +759,7 @@ bool satBuildClauses()
     {
         // Fill using the starts as cursors, then shift them back.
         std::vector<uint32_t>& cursor = occurrenceStart;
-        for (uint32_t clause = 0; clause < clauseCount; ++clause) {
+        for (uint32_t clause = 0; clause < clauses; ++clause) {
             if (!clauseActive[clause])
                 continue;
             for (const uint32_t *p = clauseBegin(clause), *end = clauseEnd(clause); p != end; ++p)
@@ -739,22 +783,19 @@ bool satBuildClauses()
 
     if (emptyClauseSeen)
         return false;
-    for (uint32_t clause = 0; clause < clauseCount; ++clause)
+    for (uint32_t clause = 0; clause < clauses; ++clause)
         if (clauseActive[clause] && clauseLength[clause] == 1)
             unitStack.push(clause);
-    if (satPropagateUnits())
+    if (propagateUnits())
         return false;
     activeClauseCount = clauseCount - tautologyCount - clauseStack.height;
     return true;
 }
 
-} // namespace
-
-void satBeginClauses(const unsigned char* checkSet, uint32_t atoms)
+inline void Engine::beginClauses(const unsigned char* checkSet, uint32_t atoms)
 {
     if (!tablesAllocated)
         allocateTables();
-    checkSetBytes = checkSet;
     atomCount = atoms;
     ensureSize(atomVariable, atoms);
     uint32_t members = 0;
@@ -785,7 +826,7 @@ void satBeginClauses(const unsigned char* checkSet, uint32_t atoms)
     unitStack.height = candidates.height = 0;
 }
 
-void satAddLiteral(uint32_t atom, bool positive)
+inline void Engine::addLiteral(uint32_t atom, bool positive)
 {
     if (atom >= atomVariable.size())
         ensureSize(atomVariable, size_t{atom} + 1);
@@ -812,52 +853,32 @@ void satAddLiteral(uint32_t atom, bool positive)
     literalPool.push_back(literalFor(variable, positive));
 }
 
-void satEndClause()
+inline void Engine::endClause()
 {
-    ensureClauseTables(size_t{clauseCount} + 1);
+    // Read once: the stores below are of bytes, which may alias any member.
+    const bool tautology = clauseIsTautology;
+    if (clauseStart.size() < size_t{clauseCount} + 2 || clauseLength.size() < size_t{clauseCount} + 1)
+        ensureClauseTables(size_t{clauseCount} + 1);
     uint32_t clause = clauseCount++;
     clauseStart[clause + 1] = static_cast<uint32_t>(literalPool.size());
     uint32_t length = clauseStart[clause + 1] - clauseStart[clause];
     clauseLength[clause] = static_cast<int32_t>(length);
-    clauseActive[clause] = clauseIsTautology ? 0 : 1;
-    clauseAlwaysTrue[clause] = clauseIsTautology;
-    if (clauseIsTautology)
+    clauseActive[clause] = tautology ? 0 : 1;
+    clauseAlwaysTrue[clause] = tautology;
+    if (tautology)
         ++tautologyCount;
-    if (length == 0 && !clauseIsTautology)
+    if (length == 0 && !tautology)
         emptyClauseSeen = true;
     clauseIsTautology = false;
 }
 
-bool satCheck(const GroundRuleList& rules, const GroundClauseList& constraints, const unsigned char* checkSet,
-              unsigned char* output)
-{
-    satBeginClauses(checkSet, groundAtomCount);
-    for (uint32_t r = 0; r < rules.size(); ++r) {
-        for (uint32_t atom : rules.head(r))
-            satAddLiteral(atom, true);
-        for (uint32_t atom : rules.positive(r))
-            satAddLiteral(atom, false);
-        for (uint32_t atom : rules.negative(r))
-            satAddLiteral(atom, false);
-        satEndClause();
-    }
-    for (uint32_t c = 0; c < constraints.size(); ++c) {
-        for (uint32_t atom : constraints.positive(c))
-            satAddLiteral(atom, false);
-        for (uint32_t atom : constraints.negative(c))
-            satAddLiteral(atom, false);
-        satEndClause();
-    }
-    return satSolve(output);
-}
-
-bool satSolve(unsigned char* output)
+inline bool Engine::solve(unsigned char* output)
 {
     bool satisfiable = false;
-    if (satBuildClauses()) {
+    if (buildClauses()) {
         variableStack.height = clauseStack.height = shorteningStack.height = 0;
         growthThreshold = variableCount / 6;
-        satSearch();
+        search();
         satisfiable = clauseStack.height == activeClauseCount;
     }
 #ifdef OSTREL_CHECKED
@@ -878,4 +899,57 @@ bool satSolve(unsigned char* output)
                 output[variableAtom[variable]] = 1;
     }
     return satisfiable;
+}
+
+} // namespace
+
+// The tables the header keeps opaque are the engine above, whose functions
+// stay local to this file.
+struct SatEngine::Tables : Engine {};
+
+SatEngine::SatEngine() : tables_(std::make_unique<Tables>()) {}
+
+SatEngine::~SatEngine() = default;
+
+void SatEngine::beginClauses(const unsigned char* checkSet, uint32_t atomCount)
+{
+    tables_->beginClauses(checkSet, atomCount);
+}
+
+void SatEngine::addLiteral(uint32_t atom, bool positive)
+{
+    tables_->addLiteral(atom, positive);
+}
+
+void SatEngine::endClause()
+{
+    tables_->endClause();
+}
+
+bool SatEngine::solve(unsigned char* output)
+{
+    return tables_->solve(output);
+}
+
+bool SatEngine::check(const GroundRuleList& rules, const GroundClauseList& constraints,
+                      const unsigned char* checkSet, uint32_t atomCount, unsigned char* output)
+{
+    beginClauses(checkSet, atomCount);
+    for (uint32_t r = 0; r < rules.size(); ++r) {
+        for (uint32_t atom : rules.head(r))
+            addLiteral(atom, true);
+        for (uint32_t atom : rules.positive(r))
+            addLiteral(atom, false);
+        for (uint32_t atom : rules.negative(r))
+            addLiteral(atom, false);
+        endClause();
+    }
+    for (uint32_t c = 0; c < constraints.size(); ++c) {
+        for (uint32_t atom : constraints.positive(c))
+            addLiteral(atom, false);
+        for (uint32_t atom : constraints.negative(c))
+            addLiteral(atom, false);
+        endClause();
+    }
+    return solve(output);
 }

@@ -6,53 +6,68 @@
 // Every rule is one clause (its head atoms positive, then its body atoms
 // negative), every constraint one clause of negative literals.
 //
-// satCheck takes the check program as the checker builds it.  Underneath,
-// clauses can also be passed in one literal at a time (satBeginClauses,
-// satAddLiteral, satEndClause, satSolve), which is what satCheck does.
+// check takes the check program as the checker builds it.  Underneath,
+// clauses can also be passed in one literal at a time (beginClauses,
+// addLiteral, endClause, solve), which is what check does.
 //
-// The engine keeps all of its state in file-level tables that are allocated
-// at the first check of the process and reused by every later one (they grow
-// when a check needs more room), so it runs one check at a time and is not
-// re-entrant.
+// A SatEngine keeps its tables from check to check: they are allocated at
+// its first check and grow when a later one needs more room, so checks of
+// similar size allocate nothing.  It runs one check at a time; the model
+// checker owns one, which the nested searches of a run share.
 #ifndef OSTREL_CHECKER_SAT_ENGINE_H
 #define OSTREL_CHECKER_SAT_ENGINE_H
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "representation/ground_clauses.h"
 
-// Decides whether the check program (its rules, then its constraints) can
-// be satisfied.  checkSet holds one byte per ground atom (groundAtomCount
-// bytes, 1 = member).  When the answer is true and `output` is not null,
-// output[a] is set, for every ground atom a, to 1 when a is a member of the
-// check set whose variable is true in the satisfying assignment found, and to
-// 0 otherwise; nothing is written when the answer is false.  The atoms of
-// body literals count as negated whatever the literal's own sign (the check
-// program has positive bodies only).
-bool satCheck(const GroundRuleList& rules, const GroundClauseList& constraints, const unsigned char* checkSet,
-              unsigned char* output);
+class SatEngine {
+public:
+    SatEngine();
+    ~SatEngine();
+    SatEngine(const SatEngine&) = delete;
+    SatEngine& operator=(const SatEngine&) = delete;
 
-// Starts a new clause set.  checkSet holds one byte per ground atom
-// (atomCount bytes, 1 = member); the members, in ascending atom order, are
-// the variables.  The bytes are read here only.
-void satBeginClauses(const unsigned char* checkSet, uint32_t atomCount);
+    // Decides whether the check program (its rules, then its constraints)
+    // can be satisfied.  checkSet holds one byte per ground atom (atomCount
+    // bytes, 1 = member).  When the answer is true and `output` is not null,
+    // output[a] is set, for every ground atom a, to 1 when a is a member of
+    // the check set whose variable is true in the satisfying assignment
+    // found, and to 0 otherwise; nothing is written when the answer is false.
+    // The atoms of body literals count as negated whatever the literal's own
+    // sign (the check program has positive bodies only).
+    bool check(const GroundRuleList& rules, const GroundClauseList& constraints,
+               const unsigned char* checkSet, uint32_t atomCount, unsigned char* output);
 
-// Appends a literal over ground atom `atom` to the clause being built: the
-// atom itself when `positive`, its negation otherwise.  The order of the
-// literals is kept.  A repeated literal is kept once; a clause holding an atom
-// with both signs is always satisfied.  An atom outside the check set still
-// gets a variable of its own, but is never reported in the output.
-void satAddLiteral(uint32_t atom, bool positive);
+    // Starts a new clause set.  checkSet holds one byte per ground atom
+    // (atomCount bytes, 1 = member); the members, in ascending atom order,
+    // are the variables.  The bytes are read here only.
+    void beginClauses(const unsigned char* checkSet, uint32_t atomCount);
 
-// Closes the clause being built; a clause without literals is unsatisfiable.
-void satEndClause();
+    // Appends a literal over ground atom `atom` to the clause being built:
+    // the atom itself when `positive`, its negation otherwise.  The order of
+    // the literals is kept.  A repeated literal is kept once; a clause
+    // holding an atom with both signs is always satisfied.  An atom outside
+    // the check set still gets a variable of its own, but is never reported
+    // in the output.
+    void addLiteral(uint32_t atom, bool positive);
 
-// Decides whether the clauses given since satBeginClauses can all be
-// satisfied.  When they can and `output` is not null, output[a] is set, for
-// every ground atom a < atomCount, to 1 when a is a member of the check set
-// whose variable is true in the satisfying assignment found, and to 0
-// otherwise.  Nothing is written when the answer is false.
-bool satSolve(unsigned char* output);
+    // Closes the clause being built; a clause without literals is
+    // unsatisfiable.
+    void endClause();
+
+    // Decides whether the clauses given since beginClauses can all be
+    // satisfied.  When they can and `output` is not null, output[a] is set,
+    // for every ground atom a < atomCount, to 1 when a is a member of the
+    // check set whose variable is true in the satisfying assignment found,
+    // and to 0 otherwise.  Nothing is written when the answer is false.
+    bool solve(unsigned char* output);
+
+private:
+    struct Tables; // the clause set and the search state, sat_engine.cpp
+    std::unique_ptr<Tables> tables_;
+};
 
 #endif

@@ -20,27 +20,28 @@
 #include <string_view>
 
 #include "language/odbc.h"
+#include "representation/errors.h"
 #include "representation/text.h"
 
 namespace {
 
 // Internal predicates never show; with "-filter=" or "-pfilter=" only the
 // named predicates do (-filter= with p shows p and -p, -pfilter= only p).
-bool shown(uint32_t predicate)
+bool shown(uint32_t predicate, const OutputSettings& settings)
 {
     if (predicateNames.isInternal(predicate))
         return false;
-    if (filterPredicates.empty() && pfilterPredicates.empty())
+    if (settings.filterPredicates.empty() && settings.pfilterPredicates.empty())
         return true;
     std::string_view name = predicateNames.getNameView(predicate);
     const bool negated = name.starts_with('-');
-    return filterPredicates.count(negated ? name.substr(1) : name) != 0 ||
-           (!negated && pfilterPredicates.count(name) != 0);
+    return settings.filterPredicates.count(negated ? name.substr(1) : name) != 0 ||
+           (!negated && settings.pfilterPredicates.count(name) != 0);
 }
 
-void printAtom(std::ostream& out, const ATOM& atom)
+void printAtom(std::ostream& out, const ATOM& atom, const OutputSettings& settings)
 {
-    if (objectsUsed)
+    if (settings.objectsUsed)
         atom.printWithoutObjectID(out);
     else
         out << atom;
@@ -121,19 +122,19 @@ void AnswerOutput::printModel(std::ostream& out, const AtomsByPredicate* facts,
     out << '{';
     bool printedBefore = false;
     if (options.printFacts)
-        printedBefore = program.EDB.printCensored(out, printedBefore);
+        printedBefore = program.EDB.printCensored(out, printedBefore, output);
     if (facts != nullptr)
-        printedBefore = facts->printCensored(out, printedBefore);
+        printedBefore = facts->printCensored(out, printedBefore, output);
     if (search != nullptr) {
         for (uint32_t atom = 0; atom < search->truth.size(); ++atom) {
             if (search->truth[atom] <= 3)
                 continue;
             const ATOM& text = groundAtomByIndex[atom];
-            if (!shown(text.getPredicate()))
+            if (!shown(text.getPredicate(), output))
                 continue;
             if (printedBefore)
                 out << ", ";
-            printAtom(out, text);
+            printAtom(out, text, output);
             printedBefore = true;
         }
     }
@@ -245,6 +246,16 @@ AnswerSetReply AnswerOutput::cautious(MODEL_GENERATOR* generator, const AtomsByP
     }
     // With no answer left the query has none: the search may stop.
     return someAnswerLeft ? AnswerSetReply::Continue : AnswerSetReply::Stop;
+}
+
+AnswerSetCallback stoppingWhenOutputLost(AnswerSetCallback callback)
+{
+    return [callback = std::move(callback)](MODEL_GENERATOR* generator, const AtomsByPredicate* facts,
+                                            GINTERPRET* search) {
+        const AnswerSetReply reply = callback(generator, facts, search);
+        endIfOutputLost();
+        return reply;
+    };
 }
 
 void AnswerOutput::printPendingVerdict(std::ostream& out) const

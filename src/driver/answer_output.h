@@ -8,6 +8,7 @@
 
 #include "driver/options.h"
 #include "generator/model_generator.h"
+#include "representation/output_settings.h"
 #include "representation/program.h"
 
 // "<[2:1],[1.050:2]>" for the sums 2000 and 1050 at levels 1 and 2; "<0>"
@@ -18,7 +19,9 @@ void printCost(std::ostream& out, const COST& cost);
 // cautious query that the end of the run still owes.
 class AnswerOutput {
 public:
-    AnswerOutput(const Options& options, const Program& program) : options(options), program(program) {}
+    AnswerOutput(const Options& options, const Program& program, const OutputSettings& output)
+        : options(options), program(program), output(output)
+    {}
 
     // The true atoms of the grounder's interpretation, once grounding ran:
     // the answers of a non-ground query among them are printed at the end.
@@ -47,6 +50,7 @@ private:
 
     const Options& options;
     const Program& program;
+    const OutputSettings& output;
     const AtomsByPredicate* groundFacts = nullptr;
     bool answerPrinted = false; // a brave or cautious verdict has been printed
     // The answers of a non-ground query: one mark per ground atom (1
@@ -54,6 +58,11 @@ private:
     std::vector<unsigned char> queryTupleStore;
     bool queryTuplesCollected = false;
 };
+
+// The callback of any reasoning mode or front-end, followed by a look at
+// standard output: when it could not be written the run ends there (status
+// 2) rather than searching on into a lost stream.
+AnswerSetCallback stoppingWhenOutputLost(AnswerSetCallback callback);
 
 // The answers of a non-ground query, one line each (the arguments of a
 // "#query" atom joined by ", "): first those among the facts, then the

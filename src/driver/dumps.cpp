@@ -11,9 +11,9 @@
 namespace {
 
 template <class Clauses>
-void printClauseList(std::ostream& out, const Clauses& clauses)
+void printClauseList(std::ostream& out, const Clauses& clauses, const OutputSettings& settings)
 {
-    print_list(out, clauses, "\n");
+    print_list(out, clauses, "\n", settings);
     out << '\n';
 }
 
@@ -37,7 +37,8 @@ void printAtomsAsFacts(std::ostream& out, const PerPredicate& atoms)
 
 } // namespace
 
-void printProgramDumps(std::ostream& out, const Program& program, unsigned dumpOptions)
+void printProgramDumps(std::ostream& out, const Program& program, unsigned dumpOptions,
+                       const OutputSettings& settings)
 {
     if (dumpOptions & DUMP_EDB) {
         out << '{';
@@ -45,21 +46,22 @@ void printProgramDumps(std::ostream& out, const Program& program, unsigned dumpO
         out << "}\n";
     }
     if (dumpOptions & DUMP_IDB)
-        printClauseList(out, program.inputRules);
+        printClauseList(out, program.inputRules, settings);
     if (dumpOptions & DUMP_CONSTRAINTS)
-        printClauseList(out, program.inputConstraints);
+        printClauseList(out, program.inputConstraints, settings);
     if (dumpOptions & DUMP_WEAK_CONSTRAINTS)
-        printClauseList(out, program.inputWeakConstraints);
+        printClauseList(out, program.inputWeakConstraints, settings);
 }
 
-void printGroundDumps(std::ostream& out, const GroundProgram& ground, unsigned dumpOptions)
+void printGroundDumps(std::ostream& out, const GroundProgram& ground, unsigned dumpOptions,
+                      const OutputSettings& settings)
 {
     if (dumpOptions & DUMP_GROUND_IDB)
-        printClauseList(out, ground.groundRules);
+        printClauseList(out, ground.groundRules, settings);
     if (dumpOptions & DUMP_GROUND_CONSTRAINTS)
-        printClauseList(out, ground.groundConstraints);
+        printClauseList(out, ground.groundConstraints, settings);
     if (dumpOptions & DUMP_GROUND_WEAK_CONSTRAINTS)
-        printClauseList(out, ground.groundWeakConstraints);
+        printClauseList(out, ground.groundWeakConstraints, settings);
     if (dumpOptions & DUMP_INTERPRETATION) {
         out << "< {";
         printAtomsBlankSeparated(out, ground.interpretation.trueAtoms);
@@ -71,18 +73,17 @@ void printGroundDumps(std::ostream& out, const GroundProgram& ground, unsigned d
 
 void printMagicProgram(std::ostream& out, const Program& program)
 {
-    const char savedPrefix = variablePrefix;
-    variablePrefix = 'X';
-    printClauseList(out, program.inputRules);
+    OutputSettings settings;
+    settings.variablePrefix = 'X';
+    printClauseList(out, program.inputRules, settings);
     if (!program.inputConstraints.empty())
-        printClauseList(out, program.inputConstraints);
+        printClauseList(out, program.inputConstraints, settings);
     if (!program.inputWeakConstraints.empty())
-        printClauseList(out, program.inputWeakConstraints);
-    variablePrefix = savedPrefix;
+        printClauseList(out, program.inputWeakConstraints, settings);
 }
 
 void printInstantiation(std::ostream& out, const Program& program, const GroundProgram& ground,
-                        bool printFacts, unsigned groundAtomTotal)
+                        bool printFacts, const OutputSettings& settings)
 {
     if (printFacts) {
         out << "% EDB facts:\n";
@@ -95,10 +96,10 @@ void printInstantiation(std::ostream& out, const Program& program, const GroundP
     if (!ground.groundRules.empty() || !ground.groundConstraints.empty() ||
         !ground.groundWeakConstraints.empty())
         out << "% Residual ground instantiation of the program:\n";
-    printClauseList(out, ground.groundRules);
-    printClauseList(out, ground.groundConstraints);
-    printClauseList(out, ground.groundWeakConstraints);
-    if (satlike)
-        for (uint32_t i = 0; i < groundAtomTotal; ++i)
+    printClauseList(out, ground.groundRules, settings);
+    printClauseList(out, ground.groundConstraints, settings);
+    printClauseList(out, ground.groundWeakConstraints, settings);
+    if (settings.satlike)
+        for (uint32_t i = 0; i < ground.groundAtomCount; ++i)
             out << i << '\t' << groundAtomByIndex[i] << '\n';
 }

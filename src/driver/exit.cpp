@@ -2,10 +2,10 @@
 #include "driver/exit.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <iostream>
 
 #include "driver/answer_output.h"
+#include "representation/errors.h"
 
 void finish_and_exit(int status, bool waitForReturn, const AnswerOutput* answers)
 {
@@ -14,10 +14,12 @@ void finish_and_exit(int status, bool waitForReturn, const AnswerOutput* answers
     if (waitForReturn) {
         std::cout << '\n';
         std::cout.flush();
+        // Nobody waits for a run whose output is lost.
         char line[1024];
-        if (std::fgets(line, sizeof line, stdin) == nullptr)
+        if (std::cout && std::fgets(line, sizeof line, stdin) == nullptr)
             line[0] = '\0';
     }
-    std::cout.flush();
-    std::exit(status);
+    // Flushes standard output and ends with status 2 when it could not be
+    // written.
+    exitImmediately(status);
 }

@@ -10,7 +10,8 @@
 // phases here print what is due and call the exit routine.  All output goes
 // through std::cout and std::cerr.  Standard output is fully buffered (it is
 // not synchronised with C stdio) and flushed at the end of the process and
-// before standard input is read.
+// before standard input is read; a write that failed ends the run with
+// status 2, at the latest after the answer set that met it.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include "checker/model_checker.h"
 #include "driver/answer_output.h"
 #include "driver/dumps.h"
+#include "driver/executable.h"
 #include "driver/exit.h"
 #include "driver/options.h"
 #include "driver/planning_frontend.h"
@@ -69,12 +71,16 @@ bool endsWith(const char* name, const char* suffix)
     return n >= s && std::strcmp(name + n - s, suffix) == 0;
 }
 
-// The printers read their settings from the representation's text module.
-void setOutputSettings(const Options& options)
+// How the answers and listings are printed: the options' "-satlike" and
+// filters, and whether the program uses objects.
+OutputSettings outputSettings(const Options& options, const Program& program)
 {
-    satlike = options.satlike;
-    filterPredicates = options.filterPredicates;
-    pfilterPredicates = options.pfilterPredicates;
+    OutputSettings output;
+    output.satlike = options.satlike;
+    output.filterPredicates = options.filterPredicates;
+    output.pfilterPredicates = options.pfilterPredicates;
+    output.objectsUsed = program.objectsUsed;
+    return output;
 }
 
 void printStartBanner(const Options& options)
@@ -112,8 +118,8 @@ void endOnSqlRefusal(const SqlOutcome& outcome)
 }
 
 // Reads one input file with the reader its name asks for.
-void readInputFile(const Options& options, Program& program, DiagnosisInput& diagnosis, const char* name,
-                   FILE* file, PlanningFrontEnd& planning)
+void readInputFile(const Options& options, Program& program, DiagnosisInput& diagnosis, SqlProgramRecord& sql,
+                   const char* name, FILE* file, PlanningFrontEnd& planning)
 {
     if (endsWith(name, ".hyp") || endsWith(name, ".obs")) {
         // Diagnosis files are read whatever the front-end.
@@ -127,7 +133,7 @@ void readInputFile(const Options& options, Program& program, DiagnosisInput& dia
             std::cerr << "SQL frontend not selected." << std::endl;
             exitImmediately(1);
         }
-        endOnSqlRefusal(readSqlFile(file));
+        endOnSqlRefusal(readSqlFile(file, sql));
     } else if (endsWith(name, ".plan")) {
         if (options.frontend != FRONTEND_PLANNING_C && options.frontend != FRONTEND_PLANNING_K) {
             std::cerr << "No planning frontend selected." << std::endl;
@@ -165,7 +171,7 @@ FILE* openInput(const char* name)
 // error, so the run stops after all inputs have been read.  Hypothesis and
 // observation files go to `diagnosis`.
 Program readProgram(int argc, char** argv, const Options& options, DiagnosisInput& diagnosis,
-                    PlanningFrontEnd& planning)
+                    SqlProgramRecord& sql, PlanningFrontEnd& planning)
 {
     Program program;
     program.maxInt = options.maxInt;
@@ -188,7 +194,7 @@ Program readProgram(int argc, char** argv, const Options& options, DiagnosisInpu
         if (options.verbose)
             std::cout << "Reading \"" << name << "\"\n";
         inputLineNumber = 1;
-        readInputFile(options, program, diagnosis, name, file, planning);
+        readInputFile(options, program, diagnosis, sql, name, file, planning);
         std::fclose(file);
         if (options.verbose)
             std::cout << '\n';
@@ -211,7 +217,7 @@ Program readProgram(int argc, char** argv, const Options& options, DiagnosisInpu
         std::cerr << "Aborting due to parser errors." << std::endl;
         finish_and_exit(1, options.waitForReturn);
     }
-    program.objectsUsed = objectsUsed = program.objects.size() > 1;
+    program.objectsUsed = program.objects.size() > 1;
     if (program.strictRulesUsed && !program.objectsUsed) {
         std::cerr << "Error: Strict rules used without objects." << std::endl;
         finish_and_exit(1, options.waitForReturn);
@@ -242,7 +248,8 @@ void encodeDiagnosisProblem(Program& program, const Options& options, const Diag
 // The callbacks of the reasoning mode; the front-ends also rewrite the
 // program or translate their problem here.
 FrontEnd hookUpFrontEnd(Program& program, const Options& options, AnswerOutput& answers,
-                        const DiagnosisInput& diagnosis, PlanningFrontEnd& planning)
+                        const DiagnosisInput& diagnosis, const SqlProgramRecord& sql,
+                        PlanningFrontEnd& planning)
 {
     FrontEnd frontEnd;
     switch (options.frontend) {
@@ -271,13 +278,15 @@ FrontEnd hookUpFrontEnd(Program& program, const Options& options, AnswerOutput& 
         break;
     case FRONTEND_SQL:
         // The result table is printed without a callback.
-        endOnSqlRefusal(checkSqlViews(program.inputRules));
+        endOnSqlRefusal(checkSqlViews(sql, program.inputRules));
         break;
     case FRONTEND_PLANNING_C:
     case FRONTEND_PLANNING_K:
         planning.hookUp(frontEnd);
         break;
     }
+    if (frontEnd.answerSetCallback)
+        frontEnd.answerSetCallback = stoppingWhenOutputLost(std::move(frontEnd.answerSetCallback));
     if (frontEnd.preGroundingHook)
         frontEnd.preGroundingHook(program);
     return frontEnd;
@@ -363,7 +372,9 @@ std::unique_ptr<RULES> applyMagicSetsStep(Program& program, const Options& optio
                           << "Warning: Magic Sets not applied." << std::endl;
         } else {
             auto before = std::make_unique<RULES>(program.inputRules);
-            const MagicSetsSettings settings{options.OODMS, options.ODMSplus, options.magicSetsRequested};
+            const MagicSetsSettings settings{options.OODMS, options.ODMSplus, options.magicSetsRequested,
+                                             OSTREL_EARLIER_VARIANT ? ostrel::Dialect::Earlier
+                                                                    : ostrel::Dialect::Current};
             if (applyMagicSets(program.inputRules, program.query.get(), program.queryGround, settings,
                                options.printMagic))
                 rulesBefore = std::move(before);
@@ -498,14 +509,18 @@ GroundingOutcome groundProgram(Program& program, const Options& options, const P
 
 // The bounds of "-costbound=" scaled by 1000, one per weak-constraint level,
 // and the cost of the weak constraints the facts already violate.  A run
-// whose facts exceed the bound has no answer set.
+// whose facts exceed the bound has no answer set.  Every bound stays a bound:
+// one too large to scale is above any sum of weights (each below 2^31, fewer
+// than 2^32 of them) and keeps the largest value.
 Costs setUpCosts(const GroundProgram& ground, const Options& options)
 {
     const unsigned maxLevel = ground.maxLevel;
     Costs costs{COST(maxLevel, COST_NO_BOUND), COST(maxLevel, 0)};
-    for (std::size_t i = 0; i < options.costboundList.size() && i < maxLevel; ++i)
-        if (options.costboundList[i] != NO_COST_BOUND)
-            costs.costBound[i] = uint64_t(options.costboundList[i]) * 1000;
+    for (std::size_t i = 0; i < options.costboundList.size() && i < maxLevel; ++i) {
+        const uint64_t bound = options.costboundList[i];
+        if (bound != NO_COST_BOUND && bound <= COST_NO_BOUND / 1000)
+            costs.costBound[i] = bound * 1000;
+    }
     const GroundWeakConstraintList& violated = ground.violatedWeakConstraints;
     for (uint32_t w = 0; w < violated.size(); ++w) {
         const uint32_t level = static_cast<uint32_t>(violated.level[w].getInteger());
@@ -535,15 +550,16 @@ bool pretestHeadCycleFreeness(const Program& program, const GroundProgram& groun
 // candidate: it is an answer set unless a residual constraint without
 // positive literals is violated by it.
 [[noreturn]] void answerWithoutGenerator(const Program& program, const GroundProgram& ground,
-                                         const Options& options, const Costs& costs, PhaseTimers& timers,
-                                         const RunTimes& times, FrontEnd& frontEnd, AnswerOutput& answers)
+                                         const SqlProgramRecord& sql, const Options& options,
+                                         const Costs& costs, PhaseTimers& timers, const RunTimes& times,
+                                         FrontEnd& frontEnd, AnswerOutput& answers)
 {
     for (uint32_t c = 0; c < ground.groundConstraints.size(); ++c)
         if (ground.groundConstraints.positive(c).empty())
             finish_and_exit(0, options.waitForReturn, &answers);
     timers[Phase::BeforeGeneration].stop();
     if (options.frontend == FRONTEND_SQL)
-        printSqlResult(ground.interpretation.trueAtoms, std::cout);
+        printSqlResult(sql, ground.interpretation.trueAtoms, std::cout);
     else if (options.frontend != FRONTEND_PLAIN && frontEnd.answerSetCallback)
         frontEnd.answerSetCallback(nullptr, &ground.interpretation.trueAtoms, nullptr);
     if (options.frontend == FRONTEND_PLAIN) {
@@ -568,11 +584,12 @@ bool pretestHeadCycleFreeness(const Program& program, const GroundProgram& groun
 
 // The generator's options: the criteria of its heuristic (the defaults when
 // none were given, and one combination per criterion), the costs, the
-// callbacks, and the model checker's functions with the checker they run on.
+// callbacks, the model checker's functions with the checker they run on, and
+// the test executable's switches of the search.
 GeneratorOptions makeGeneratorOptions(const Options& options, const GroundProgram& ground,
                                       const Program& program, const ProgramTraits& traits, const Costs& costs,
                                       const FrontEnd& frontEnd, bool headCycleFree,
-                                      ModelChecker& modelChecker)
+                                      ModelChecker& modelChecker, const ExecutableSetup& setup)
 {
     GeneratorOptions o;
     o.criteria = options.heuristicList;
@@ -610,10 +627,8 @@ GeneratorOptions makeGeneratorOptions(const Options& options, const GroundProgra
     o.modelCheckMethod = options.OMm;
     o.modelChecker = {
         {&modelChecker, ModelCheck}, checkUnfoundedSet, recheckUnfoundedSet, unfoundedSetBlockers};
-    // Switches for tests, not options of the command line: backtracking one
-    // level at a time, and the check of every jump back over levels.
-    o.backjumping = std::getenv("OSTREL_CHRONOLOGICAL_SEARCH") == nullptr;
-    o.verifyBackjumps = std::getenv("OSTREL_VERIFY_BACKJUMPS") != nullptr;
+    o.backjumping = !setup.chronologicalSearch;
+    o.verifyBackjumps = setup.verifyBackjumps;
     return o;
 }
 
@@ -621,8 +636,9 @@ GeneratorOptions makeGeneratorOptions(const Options& options, const GroundProgra
 // then either the best model kept is printed ("-n=1") or a second run
 // enumerates the answer sets of optimal cost.
 [[noreturn]] void generateAnswerSets(const Program& program, GroundProgram& ground, const Options& options,
-                                     GeneratorOptions generatorOptions, const Costs& costs,
-                                     PhaseTimers& timers, const RunTimes& times, const AnswerOutput& answers)
+                                     const OutputSettings& output, GeneratorOptions generatorOptions,
+                                     const Costs& costs, PhaseTimers& timers, const RunTimes& times,
+                                     const AnswerOutput& answers)
 {
     timers[Phase::BeforeGeneration].stop();
     ostrel::generator::GroundProgram flat;
@@ -639,7 +655,7 @@ GeneratorOptions makeGeneratorOptions(const Options& options, const GroundProgra
             finish_and_exit(1, options.waitForReturn, &answers);
     };
     if (options.deterministic || options.wellFounded) {
-        generator.PrintWellFounded(options.wellFounded);
+        generator.PrintWellFounded(options.wellFounded, output);
     } else {
         generator.Run();
         endIfInvalidCriterion();
@@ -661,23 +677,23 @@ int main(int argc, char** argv)
 {
     std::ios::sync_with_stdio(false);
     installOutOfMemoryHandler();
+    const ExecutableSetup setup = executableSetup();
 
     Options options;
     switch (parseCommandLine(argc, argv, options)) {
     case OptionPassResult::Continue:
         break;
     case OptionPassResult::EndSuccess:
-        return 0;
+        exitImmediately(0);
     case OptionPassResult::EndBadOption:
-        return -1;
+        exitImmediately(-1);
     }
-    setOutputSettings(options);
     printStartBanner(options);
     if (options.inputCount == 0 && !options.readStdin) {
         if (options.verbose)
-            return 0;
+            exitImmediately(0);
         print_usage(std::cerr, false, argv[0]);
-        return -1;
+        exitImmediately(-1);
     }
     refuseIncompatibleOptions(options);
 
@@ -687,9 +703,11 @@ int main(int argc, char** argv)
     timers[Phase::Parsing].start();
     PlanningFrontEnd planning(options);
     DiagnosisInput diagnosis;
-    Program program = readProgram(argc, argv, options, diagnosis, planning);
-    AnswerOutput answers(options, program);
-    FrontEnd frontEnd = hookUpFrontEnd(program, options, answers, diagnosis, planning);
+    SqlProgramRecord sql;
+    Program program = readProgram(argc, argv, options, diagnosis, sql, planning);
+    const OutputSettings output = outputSettings(options, program);
+    AnswerOutput answers(options, program, output);
+    FrontEnd frontEnd = hookUpFrontEnd(program, options, answers, diagnosis, sql, planning);
     addConsistencyConstraints(program, options);
     prepareTheQuery(program, options);
     if (program.objectsUsed)
@@ -700,7 +718,7 @@ int main(int argc, char** argv)
     // The rewritten program.
     const ProgramTraits traits = rewriteProgram(program, options, timers, answers);
     std::unique_ptr<RULES> rulesBeforeMagicSets = applyMagicSetsStep(program, options, traits);
-    printProgramDumps(std::cout, program, options.dumpOptions);
+    printProgramDumps(std::cout, program, options.dumpOptions, output);
 
     // The ground program.
     GroundProgram ground;
@@ -713,22 +731,21 @@ int main(int argc, char** argv)
         exitImmediately(1);
     timers[Phase::Instantiation].stop();
     answers.setGroundFacts(&ground.interpretation.trueAtoms);
-    printGroundDumps(std::cout, ground, options.dumpOptions);
+    printGroundDumps(std::cout, ground, options.dumpOptions, output);
     const Costs costs = setUpCosts(ground, options);
-    freezeGroundAtoms();
+    ground.groundAtomCount = freezeGroundAtoms();
     if (options.statsLevel != 0)
-        print_size_statistics(options, program, ground, groundAtomCount);
+        print_size_statistics(options, program, ground);
 
     // The runs that end with the ground program.
     if (options.depgraph) {
         testDEPGRAPH(program.inputRules, program.inputConstraints, ground.groundRules,
-                     ground.groundConstraints);
-        std::cout.flush();
-        std::exit(0);
+                     ground.groundConstraints, output);
+        exitImmediately(0);
     }
     const int groundingStatus = grounding == GroundingOutcome::Error ? 1 : 0;
     if (options.instantiate) {
-        printInstantiation(std::cout, program, ground, options.printFacts, groundAtomCount);
+        printInstantiation(std::cout, program, ground, options.printFacts, output);
         timers[Phase::BeforeGeneration].stop();
         if (options.statsLevel != 0)
             print_statistics(options, times, nullptr);
@@ -750,9 +767,10 @@ int main(int argc, char** argv)
     }
     const bool headCycleFree = pretestHeadCycleFreeness(program, ground);
     if (ground.groundRules.empty() && !options.wellFounded)
-        answerWithoutGenerator(program, ground, options, costs, timers, times, frontEnd, answers);
+        answerWithoutGenerator(program, ground, sql, options, costs, timers, times, frontEnd, answers);
     ModelChecker modelChecker;
     GeneratorOptions generatorOptions =
-        makeGeneratorOptions(options, ground, program, traits, costs, frontEnd, headCycleFree, modelChecker);
-    generateAnswerSets(program, ground, options, std::move(generatorOptions), costs, timers, times, answers);
+        makeGeneratorOptions(options, ground, program, traits, costs, frontEnd, headCycleFree, modelChecker, setup);
+    generateAnswerSets(program, ground, options, output, std::move(generatorOptions), costs, timers, times,
+                       answers);
 }

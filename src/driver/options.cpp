@@ -139,11 +139,8 @@ bool parse_heuristic_list(const char* text, std::size_t prefixLength, std::vecto
     return good;
 }
 
-void parseCostboundList(const char* text, std::vector<unsigned>& list)
+void parseCostboundList(const char* text, std::vector<uint64_t>& list)
 {
-    // Bounds are later scaled by 1000 in 32-bit arithmetic; a bound too large
-    // to scale could never be exceeded by a cost sum, so it means no bound.
-    constexpr unsigned long largestScalable = NO_COST_BOUND / 1000;
     const char* p = text;
     while (*p != '\0') {
         if (*p == '_') {
@@ -155,7 +152,7 @@ void parseCostboundList(const char* text, std::vector<unsigned>& list)
                 std::cerr << "Warning: costbound specification is bad: '" << p << "'" << std::endl;
                 break;
             }
-            list.push_back(number > largestScalable ? NO_COST_BOUND : static_cast<unsigned>(number));
+            list.push_back(number);
         }
         if (*p == ',') {
             ++p;

@@ -26,8 +26,10 @@ enum FRONTEND {
 // The sets of predicate names of "-filter=" and "-pfilter=", byte-ordered.
 using NameSet = std::set<std::string, std::less<>>;
 
-// The value of a "-costbound=" entry "_": no bound at that level.
-constexpr unsigned NO_COST_BOUND = 4294967295u;
+// The value of a "-costbound=" entry "_": no bound at that level.  A bound is
+// kept as written, in 64 bits; a number too large to be read saturates to
+// this value, which no cost sum reaches either.
+constexpr uint64_t NO_COST_BOUND = UINT64_MAX;
 
 // Dump options, bits of RunSwitches::dumpOptions.
 enum DumpOption : unsigned {
@@ -101,7 +103,7 @@ struct Options {
     // The switches of one run.
     int modelLimit = 0;                  // "-n=", 0 = all answer sets
     bool readStdin = false;              // "--"
-    std::vector<unsigned> costboundList; // level 1 first; NO_COST_BOUND for "_"
+    std::vector<uint64_t> costboundList; // level 1 first; NO_COST_BOUND for "_"
     unsigned dumpOptions = 0;            // DumpOption bits
     bool deterministic = false;          // "-det"
     bool wellFounded = false;            // "-wf", "--well-founded"
@@ -138,4 +140,4 @@ bool parse_heuristic_list(const char* text, std::size_t prefixLength, std::vecto
 
 // Appends the comma-separated bounds of `text` ("_" = no bound) to `list`,
 // warning on standard error about a malformed list.
-void parseCostboundList(const char* text, std::vector<unsigned>& list);
+void parseCostboundList(const char* text, std::vector<uint64_t>& list);

@@ -118,8 +118,7 @@ uint32_t structuralSize(const GroundRuleList& rules, const GroundClauseList& con
     return size;
 }
 
-void print_size_statistics(const Options& options, const Program& program, const GroundProgram& ground,
-                           unsigned groundAtomTotal)
+void print_size_statistics(const Options& options, const Program& program, const GroundProgram& ground)
 {
     const Options& o = options;
     std::ostream& out = std::cerr;
@@ -139,7 +138,7 @@ void print_size_statistics(const Options& options, const Program& program, const
             << "|Herbrand Base|           : "
             << herbrandBaseSize(PREDICATE_NAMES::EDB, U) + herbrandBaseSize(PREDICATE_NAMES::IDB, U) << '\n'
             << "|Residual Herbrand Univ.| : " << U << '\n'
-            << "|Residual Herbrand Base|  : " << groundAtomTotal << '\n'
+            << "|Residual Herbrand Base|  : " << ground.groundAtomCount << '\n'
             << "Facts (EDB)               : " << program.EDB.atomCount() << '\n'
             << "Rules (IDB)               : " << program.inputRules.size() << '\n'
             << " are ground?              : " << yesNo(program.rulesGround) << '\n'

@@ -14,8 +14,7 @@
 class MODEL_GENERATOR;
 
 // The options, the size of the rewritten and of the ground program.
-void print_size_statistics(const Options& options, const Program& program, const GroundProgram& ground,
-                           unsigned groundAtomTotal);
+void print_size_statistics(const Options& options, const Program& program, const GroundProgram& ground);
 
 // What the timing report reads of the run.
 struct RunTimes {

@@ -29,6 +29,15 @@ void ReasonTrail::clear()
     std::fill(newestEntry.begin(), newestEntry.end(), none);
 }
 
+void ReasonTrail::padTo(std::size_t at)
+{
+#ifdef OSTREL_CHECKED
+    if (entries.size() > at)
+        undoMissed();
+#endif
+    entries.padTo(at, Entry{none, 0, none, Reason::unknown()});
+}
+
 Reason ReasonTrail::levelsReason(const LevelSet& set)
 {
     const auto offset = static_cast<std::uint32_t>(pool.size());

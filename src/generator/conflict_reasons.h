@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "generator/flat_stack.h"
 #include "generator/ground_program.h"
 #include "generator/occurrence_lists.h"
 
@@ -88,12 +89,10 @@ public:
     // (level marks) count as no change.
     void record(std::size_t at, std::uint32_t atom, std::uint32_t level, Reason why)
     {
-#ifdef OSTREL_CHECKED
-        if (entries.size() > at)
-            undoMissed();
-#endif
-        if (entries.size() < at)
-            entries.resize(at, Entry{none, 0, none, Reason::unknown()});
+        // Usually the entry goes right after the last one; after a level
+        // mark the positions between are filled out of line.
+        if (entries.size() != at) [[unlikely]]
+            padTo(at);
         entries.push_back(Entry{atom, level, newestEntry[atom], why});
         newestEntry[atom] = static_cast<std::uint32_t>(at);
     }
@@ -161,6 +160,8 @@ private:
         std::uint32_t prior; // the atom's previous entry, or none
         Reason why;
     };
+    // Fills the positions before `at` not recorded with no change.
+    void padTo(std::size_t at);
     // The newest entry of `atom` before position `before`, or none.
     std::uint32_t entryBefore(std::uint32_t atom, std::size_t before) const;
     void addLevel(std::uint32_t level, LevelSet& out);
@@ -171,7 +172,7 @@ private:
 
     const GroundProgram& prog;
     const OccurrenceLists& lists;
-    std::vector<Entry> entries;
+    FlatStack<Entry> entries;
     std::vector<std::uint32_t> newestEntry; // per atom, or none
     // Sets of levels: prefix, count, then the levels.
     std::vector<std::uint32_t> pool;

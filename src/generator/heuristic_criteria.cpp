@@ -155,6 +155,11 @@ const HeuristicCounters& complementOf(const HeuristicItem& x)
     return x.complement ? *x.complement : zeroRecord();
 }
 
+const HeuristicCounters& complementOf(const CandidateView& x)
+{
+    return x.complement ? *x.complement : zeroRecord();
+}
+
 // Applies f to each counter and each cost level of a and b, giving a new
 // record; cost records exist when the first record has them.
 template <class IntF, class CostF>
@@ -179,7 +184,7 @@ HeuristicCounters fieldwise(const HeuristicCounters& a, const HeuristicCounters&
 }
 
 // One counter of the record combinations 0 to 4 (which join field by field).
-int combineField(unsigned c, int a, int b)
+inline int combineField(unsigned c, int a, int b)
 {
     switch (c) {
     case 0:
@@ -305,8 +310,12 @@ int GreaterEqualHeuristic::CombineHeuristics(unsigned c, int p, int q) const
 
 HeuristicCounters GreaterEqualHeuristic::CombineHeuristics(unsigned c, const HeuristicItem& x) const
 {
-    const HeuristicCounters& L = x.counters;
-    const HeuristicCounters& C = complementOf(x);
+    return combine(c, x.counters, complementOf(x));
+}
+
+HeuristicCounters GreaterEqualHeuristic::combine(unsigned c, const HeuristicCounters& L,
+                                                 const HeuristicCounters& C) const
+{
     switch (c) {
     case 0:
     case 1:
@@ -345,25 +354,34 @@ bool GreaterEqualHeuristic::exactlyOneHCHasNoMBTEliminated(unsigned c, const Heu
 int GreaterEqualHeuristic::compareByIndex(unsigned i, unsigned c, const HeuristicItem& x,
                                           const HeuristicItem& y) const
 {
+    return compareSides(i, c, x.counters, complementOf(x), y.counters, complementOf(y));
+}
+
+int GreaterEqualHeuristic::compareSides(unsigned i, unsigned c, const HeuristicCounters& xl,
+                                        const HeuristicCounters& xc, const HeuristicCounters& yl,
+                                        const HeuristicCounters& yc) const
+{
     if (i >= 1000)
-        return negatedPerThousand(i, compareByIndex(i % 1000, c, x, y));
-    const HeuristicCounters& xc = complementOf(x);
-    const HeuristicCounters& yc = complementOf(y);
+        return negatedPerThousand(i, compareSides(i % 1000, c, xl, xc, yl, yc));
     // One value per candidate: the difference of the two values.
-    if (keyed(i, c))
-        return sub(itemKey(i, c, x.counters, xc), itemKey(i, c, y.counters, yc));
+    if (i != 7 && i != 8 && keyed(i, c))
+        return sub(itemKey(i, c, xl, xc), itemKey(i, c, yl, yc));
     switch (i) {
     case 1:
     case 3:
-    case 5:
-        return exactlyOneHCHasNoMBTEliminated(c, x, y) ? 0 : compareByIndex(i - 1, c, x, y);
+    case 5: {
+        const HeuristicCounters X = combine(c, xl, xc), Y = combine(c, yl, yc);
+        return (X.mustBeTrueMadeTrue != 0) != (Y.mustBeTrueMadeTrue != 0)
+                   ? 0
+                   : compareSides(i - 1, c, xl, xc, yl, yc);
+    }
     case 6:
     case 9:
     case 10:
     case 11:
     case 15:
     case 21:
-        return compareByIndex(i, CombineHeuristics(c, x), CombineHeuristics(c, y));
+        return compareByIndex(i, combine(c, xl, xc), combine(c, yl, yc));
     case 7:
     case 8:
         if (c <= 4) {
@@ -372,24 +390,24 @@ int GreaterEqualHeuristic::compareByIndex(unsigned i, unsigned c, const Heuristi
             auto pick = [i](const HeuristicCounters& r) -> const COST* {
                 return (i == 7 ? r.lookaheadCost : r.satisfiedWeight).get();
             };
-            const COST *xl = pick(x.counters), *xr = pick(xc), *yl = pick(y.counters), *yr = pick(yc);
-            if (!xl || !yl || xl->empty() || yl->empty())
+            const COST *xL = pick(xl), *xR = pick(xc), *yL = pick(yl), *yR = pick(yc);
+            if (!xL || !yL || xL->empty() || yL->empty())
                 return 0;
-            const std::size_t n = std::min(xl->weights.size(), yl->weights.size());
+            const std::size_t n = std::min(xL->weights.size(), yL->weights.size());
             for (std::size_t l = n; l-- > 0;) {
-                const U a = U(combineField(c, int(xl->weights[l]),
-                                           int(xr && l < xr->weights.size() ? xr->weights[l] : 0)));
-                const U b = U(combineField(c, int(yl->weights[l]),
-                                           int(yr && l < yr->weights.size() ? yr->weights[l] : 0)));
+                const U a = U(combineField(c, int(xL->weights[l]),
+                                           int(xR && l < xR->weights.size() ? xR->weights[l] : 0)));
+                const U b = U(combineField(c, int(yL->weights[l]),
+                                           int(yR && l < yR->weights.size() ? yR->weights[l] : 0)));
                 if (a != b)
                     return (i == 7) == (a < b) ? 1 : -1;
             }
             return 0;
         }
-        return compareByIndex(i, CombineHeuristics(c, x), CombineHeuristics(c, y));
+        return compareByIndex(i, combine(c, xl, xc), combine(c, yl, yc));
     case 12:
     case 13:
-        return compareByIndex(i, CombineHeuristics(c, x), CombineHeuristics(c, y));
+        return compareByIndex(i, combine(c, xl, xc), combine(c, yl, yc));
     default:
         return invalidCriterion(i);
     }
@@ -444,25 +462,28 @@ int GreaterEqualHeuristic::itemKey(unsigned i, unsigned c, const HeuristicItem& 
     return itemKey(i, c, x.counters, complementOf(x));
 }
 
-int GreaterEqualHeuristic::itemKey(unsigned i, unsigned c, const HeuristicCounters& L,
-                                   const HeuristicCounters& C) const
+namespace {
+// The value of keyed criterion i under combination c of a candidate with
+// records L and C (inlined into the loops that compute many).
+inline __attribute__((always_inline)) int keyedValue(unsigned i, unsigned c, const HeuristicCounters& L,
+                                                     const HeuristicCounters& C)
 {
     const unsigned b = i % 1000;
-    auto joined = [&](int (*value)(const HeuristicCounters&)) { return combineSides(c, value(L), value(C)); };
     auto weighedJoined = [&](int w0, int w1, int w2) {
-        return weighted(w0, joined(D0), w1, joined(D1), w2, joined(D2));
+        return weighted(w0, combineSides(c, D0(L), D0(C)), w1, combineSides(c, D1(L), D1(C)), w2,
+                        combineSides(c, D2(L), D2(C)));
     };
     switch (b) {
     case 0:
-        return joined(D0);
+        return combineSides(c, D0(L), D0(C));
     case 2:
-        return joined(D1);
+        return combineSides(c, D1(L), D1(C));
     case 4:
-        return joined(D2);
+        return combineSides(c, D2(L), D2(C));
     case 16:
-        return joined(D7);
+        return combineSides(c, D7(L), D7(C));
     case 37:
-        return joined(R);
+        return combineSides(c, R(L), R(C));
     case 14:
         return weighedJoined(1, 2, 1);
     case 29:
@@ -486,6 +507,13 @@ int GreaterEqualHeuristic::itemKey(unsigned i, unsigned c, const HeuristicCounte
         return combineField(c, L.*field, C.*field);
     }
     }
+}
+} // namespace
+
+int GreaterEqualHeuristic::itemKey(unsigned i, unsigned c, const HeuristicCounters& L,
+                                   const HeuristicCounters& C) const
+{
+    return keyedValue(i, c, L, C);
 }
 
 std::uint32_t GreaterEqualHeuristic::keyedCriteria() const
@@ -524,37 +552,39 @@ void GreaterEqualHeuristic::itemKeys(const KeyedOrder& order, const HeuristicCou
 {
     for (unsigned k = 0; k < order.count; ++k) {
         const unsigned j = order.position[k];
-        const int v = itemKey(criteria[j], j < combinations.size() ? combinations[j] : 0, L, C);
+        const int v = keyedValue(criteria[j], j < combinations.size() ? combinations[j] : 0, L, C);
         out[k] = order.reversed[k] ? neg(v) : v;
     }
 }
 
-int GreaterEqualHeuristic::compareKeyedItems(const HeuristicItem& x, const HeuristicItem& y,
-                                             std::uint32_t keyedMask) const
+int GreaterEqualHeuristic::compareKeyed(const CandidateView& x, const CandidateView& y,
+                                        std::uint32_t keyedMask) const
 {
-    auto key = [&](const HeuristicItem& z, std::size_t j, unsigned c) {
-        if (((z.known >> j) & 1) == 0) {
-            z.keys[j] = itemKey(criteria[j], c, z);
-            z.known |= std::uint32_t{1} << j;
+    const HeuristicCounters &xl = *x.literal, &xc = complementOf(x);
+    const HeuristicCounters &yl = *y.literal, &yc = complementOf(y);
+    auto key = [&](const CandidateView& z, const HeuristicCounters& zl, const HeuristicCounters& zc,
+                   std::size_t j, unsigned c) {
+        if (((*z.known >> j) & 1) == 0) {
+            (*z.keys)[j] = itemKey(criteria[j], c, zl, zc);
+            *z.known |= std::uint32_t{1} << j;
         }
-        return z.keys[j];
+        return (*z.keys)[j];
     };
     int result = 0;
     for (std::size_t j = 0; j < criteria.size(); ++j) {
         const unsigned c = j < combinations.size() ? combinations[j] : 0;
         int v;
         if (j < HeuristicItem::maxKeys && ((keyedMask >> j) & 1) != 0) {
-            v = sub(key(x, j, c), key(y, j, c));
+            v = sub(key(x, xl, xc, j, c), key(y, yl, yc, j, c));
             if (criteria[j] >= 1000)
                 v = negatedPerThousand(criteria[j], v);
         } else if (const unsigned b = criteria[j] % 1000;
                    (b == 7 || b == 8) && c <= 4 &&
-                   !(b == 7 ? x.counters.lookaheadCost && y.counters.lookaheadCost
-                            : x.counters.satisfiedWeight && y.counters.satisfiedWeight)) {
+                   !(b == 7 ? xl.lookaheadCost && yl.lookaheadCost : xl.satisfiedWeight && yl.satisfiedWeight)) {
             // The cost criteria compare nothing without cost records.
             v = 0;
         } else {
-            v = compareByIndex(criteria[j], c, x, y);
+            v = compareSides(criteria[j], c, xl, xc, yl, yc);
         }
         if (v != 0) {
             result = v;
@@ -562,9 +592,89 @@ int GreaterEqualHeuristic::compareKeyedItems(const HeuristicItem& x, const Heuri
         }
     }
 #ifdef OSTREL_CHECKED
-    if (result != compareItems(x, y)) {
+    HeuristicItem X, Y;
+    X.counters = xl;
+    Y.counters = yl;
+    if (x.complement)
+        X.complement = std::make_unique<HeuristicCounters>(*x.complement);
+    if (y.complement)
+        Y.complement = std::make_unique<HeuristicCounters>(*y.complement);
+    if (result != compareItems(X, Y)) {
         std::fprintf(stderr, "keyed comparison of candidates %u and %u differs from the full one\n", x.atom,
                      y.atom);
+        std::abort();
+    }
+#endif
+    return result;
+}
+
+MixedOrder GreaterEqualHeuristic::mixedOrder() const
+{
+    MixedOrder order;
+    for (std::size_t j = 0; j < criteria.size(); ++j) {
+        const unsigned c = j < combinations.size() ? combinations[j] : 0;
+        if (j < HeuristicItem::maxKeys && keyed(criteria[j], c)) {
+            KeyedOrder& k = order.keys;
+            k.position[k.count] = static_cast<std::uint8_t>(j);
+            k.reversed[k.count] = (criteria[j] / 1000) % 2 == 1;
+            ++k.count;
+            if (order.runs.empty() || order.runs.back().keyed == 0)
+                order.runs.emplace_back();
+            ++order.runs.back().keyed;
+        } else {
+            MixedOrder::Run run;
+            run.criterion = criteria[j];
+            run.combination = c;
+            order.runs.push_back(run);
+        }
+    }
+    return order;
+}
+
+int GreaterEqualHeuristic::compareMixed(const MixedOrder& order, const CandidateView& x,
+                                        const CandidateView& y) const
+{
+    int result = 0;
+    const int* xk = x.keys->data();
+    const int* yk = y.keys->data();
+    for (const MixedOrder::Run& run : order.runs) {
+        if (run.keyed != 0) {
+            result = KeyedOrder::compare(*reinterpret_cast<const KeyedOrder::Keys*>(xk),
+                                         *reinterpret_cast<const KeyedOrder::Keys*>(yk), run.keyed);
+            xk += run.keyed;
+            yk += run.keyed;
+        } else {
+            const HeuristicCounters &xl = *x.literal, &yl = *y.literal;
+            const unsigned b = run.criterion % 1000;
+            if ((b == 7 || b == 8) && run.combination <= 4 &&
+                !(b == 7 ? xl.lookaheadCost && yl.lookaheadCost : xl.satisfiedWeight && yl.satisfiedWeight))
+                result = 0; // the cost criteria compare nothing without cost records
+            else
+                result = compareSides(run.criterion, run.combination, xl, complementOf(x), yl, complementOf(y));
+        }
+        if (result != 0)
+            break;
+    }
+#ifdef OSTREL_CHECKED
+    HeuristicItem X, Y;
+    X.counters = *x.literal;
+    Y.counters = *y.literal;
+    if (x.complement)
+        X.complement = std::make_unique<HeuristicCounters>(*x.complement);
+    if (y.complement)
+        Y.complement = std::make_unique<HeuristicCounters>(*y.complement);
+    for (const CandidateView* z : {&x, &y}) {
+        KeyedOrder::Keys fresh{};
+        itemKeys(order.keys, *z->literal, complementOf(*z), fresh);
+        for (unsigned k = 0; k < order.keys.count; ++k)
+            if (fresh[k] != (*z->keys)[k]) {
+                std::fprintf(stderr, "kept values of candidate %u differ from its records\n", z->atom);
+                std::abort();
+            }
+    }
+    if (result != compareItems(X, Y)) {
+        std::fprintf(stderr, "comparison of candidates %u and %u by kept values differs from the full one\n",
+                     x.atom, y.atom);
         std::abort();
     }
 #endif

@@ -93,13 +93,35 @@ struct HeuristicItem {
     HeuristicCounters counters;
     std::unique_ptr<HeuristicCounters> complement;
     // The candidate's values under the criteria of the list that compare
-    // two candidates by the difference of such values, computed when a
-    // comparison first needs them (bit j of `known` for criterion j); clear
-    // `known` when the records change.
+    // two candidates by the difference of such values.  The cache keeps
+    // them laid out as its order compares them (KeyedOrder, MixedOrder);
+    // compareKeyedItems computes them when a comparison first needs them
+    // (bit j of `known` for criterion j; clear `known` when the records
+    // change).
     static constexpr std::size_t maxKeys = 16;
-    mutable std::array<int, maxKeys> keys{};
+    using Keys = std::array<int, maxKeys>;
+    mutable Keys keys{};
     mutable std::uint32_t known = 0;
 };
+
+// A candidate as the comparisons read it: its two records (the complement's
+// null while only the literal was looked ahead on) and its kept values
+// under the keyed criteria (bit j of `known` for criterion j).  A cache
+// entry gives one (HeuristicItem::view); a candidate that is not in the
+// cache yet is compared through one over the records the lookahead left,
+// so that its records are copied only into the entry it takes.
+struct CandidateView {
+    std::uint32_t atom = 0;
+    const HeuristicCounters* literal = nullptr;
+    const HeuristicCounters* complement = nullptr;
+    std::array<int, HeuristicItem::maxKeys>* keys = nullptr;
+    std::uint32_t* known = nullptr;
+};
+
+inline CandidateView view(const HeuristicItem& x)
+{
+    return {x.atom, &x.counters, x.complement.get(), &x.keys, &x.known};
+}
 
 // The comparison of two candidates by their kept values alone, for a list
 // whose every criterion is keyed or compares nothing (the cost criteria on
@@ -124,6 +146,20 @@ struct KeyedOrder {
         return 0;
     }
     int compare(const Keys& a, const Keys& b) const { return compare(a, b, count); }
+};
+
+// The comparison of two candidates whose keyed values are all kept (laid
+// out as a KeyedOrder over every keyed criterion), for a list where some
+// criteria need the records: the list as runs of keyed criteria, each
+// compared by the kept values, and single criteria compared from the
+// records.
+struct MixedOrder {
+    KeyedOrder keys; // every keyed criterion, `complete` not used
+    struct Run {
+        unsigned keyed = 0;                   // keyed criteria in the run, or 0:
+        unsigned criterion = 0, combination = 0; // one criterion from the records
+    };
+    std::vector<Run> runs;
 };
 
 // Set when a comparison met a criterion number that names no criterion; the
@@ -172,7 +208,17 @@ public:
     // compareItems with the keyed criteria (`keyedMask`, from
     // keyedCriteria) compared by the values kept in the candidates: the
     // same result.
-    int compareKeyedItems(const HeuristicItem& x, const HeuristicItem& y, std::uint32_t keyedMask) const;
+    int compareKeyedItems(const HeuristicItem& x, const HeuristicItem& y, std::uint32_t keyedMask) const
+    {
+        return compareKeyed(view(x), view(y), keyedMask);
+    }
+    int compareKeyed(const CandidateView& x, const CandidateView& y, std::uint32_t keyedMask) const;
+    // The list as a mixed order.
+    MixedOrder mixedOrder() const;
+    // compareItems on two candidates whose keyed values are kept as the
+    // mixed order lays them out (itemKeys with order.keys): the same
+    // result.
+    int compareMixed(const MixedOrder& order, const CandidateView& x, const CandidateView& y) const;
     // The order by kept values alone; `complete` is false where some
     // criterion needs the records (or the records hold costs, when
     // `costRecords`).
@@ -184,6 +230,10 @@ public:
 
 private:
     int invalidCriterion(unsigned i) const;
+    // The item comparisons on the records of two candidates.
+    int compareSides(unsigned i, unsigned c, const HeuristicCounters& xl, const HeuristicCounters& xc,
+                     const HeuristicCounters& yl, const HeuristicCounters& yc) const;
+    HeuristicCounters combine(unsigned c, const HeuristicCounters& L, const HeuristicCounters& C) const;
 
     const std::vector<unsigned>& criteria;
     const std::vector<unsigned>& combinations;

@@ -46,6 +46,7 @@ void LookaheadHeuristic::startSearch(const GINTERPRET& I)
                       prog.weakConstraints.start.size() <= 1 && prog.aggregateOf.empty());
     candidates.reset(I, opts.OH && opts.keepCandidates);
     keyedCriteria = comparator().keyedCriteria();
+    mixedOrder = comparator().mixedOrder();
     keyedOrder = comparator().keyedOrder(opts.costLevels != 0);
     keptKeys.clear();
     keptKeyValues.clear();
@@ -791,26 +792,20 @@ void HeuristicPT::insertIntoCache(std::uint32_t atom, bool negative, const Heuri
         return;
     }
 
-    HeuristicItem& x = scratch;
-    x.atom = atom;
-    x.complementFlag = negative;
-    x.counters = *literal;
-    if (complementRecord) {
-        if (!x.complement)
-            x.complement = std::make_unique<HeuristicCounters>(*complementRecord);
-        else
-            *x.complement = *complementRecord;
-    } else {
-        x.complement.reset();
-    }
-    // Each entry keeps its values under the criteria, so that a comparison
-    // reads them instead of joining the records of both sides again.
-    x.known = 0;
+    // The candidate is compared through its records where the lookahead
+    // left them, with its keyed values computed once; the entry it takes
+    // keeps them, so that later comparisons read them instead of joining
+    // the records of both sides again.
+    KeyedOrder::Keys keys;
+    if (complementRecord)
+        cmp.itemKeys(g.mixedOrder.keys, *literal, *complementRecord, keys);
+    std::uint32_t known = 0;
+    const CandidateView x{atom, literal, complementRecord, &keys, &known};
     auto compare = [&](const HeuristicItem& y) {
-        return complementRecord ? cmp.compareKeyedItems(x, y, g.keyedCriteria)
-                                : cmp.compareRecords(x.counters, y.counters);
+        return complementRecord ? cmp.compareMixed(g.mixedOrder, x, view(y))
+                                : cmp.compareRecords(*literal, y.counters);
     };
-    place(compare, x.keys, x.known);
+    place(compare, keys, known);
 }
 
 bool HeuristicPT::stillCandidate(const HeuristicItem& item) const

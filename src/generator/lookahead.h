@@ -123,6 +123,9 @@ private:
     InvalidCriterion invalidCriterion;
     // The criteria of the list that the cache compares by kept values.
     std::uint32_t keyedCriteria = 0;
+    // How the cache compares candidates where some criterion needs the
+    // records.
+    MixedOrder mixedOrder;
     // Whether (and how) the cache compares by kept values alone.
     KeyedOrder keyedOrder;
     // The versions of the memo records the last lookahead (0: none) and
@@ -275,7 +278,6 @@ private:
 #endif
     bool stillCandidate(const HeuristicItem& item) const;
     unsigned level;
-    HeuristicItem scratch;
 };
 
 } // namespace ostrel::generator

@@ -39,6 +39,7 @@
 #include "generator/propagation.h"
 #include "generator/support_check.h"
 #include "generator/weak_constraints.h"
+#include "representation/output_settings.h"
 #include "representation/program.h"
 
 class MODEL_GENERATOR {
@@ -70,8 +71,9 @@ public:
     // alone (wf) or all deterministic ones; leaves the result in *result.
     bool ComputeWellFounded(bool wf, GINTERPRET& result);
     // -wf (true) and -det (false): prints the well-founded model or the
-    // deterministic consequences on standard output.
-    void PrintWellFounded(bool wf);
+    // deterministic consequences on standard output, with the output's
+    // filters and satlike.
+    void PrintWellFounded(bool wf, const OutputSettings& output);
     // The -stats report of the search and its timings.
     void PrintStatistics(std::ostream& out) const;
     void PrintTimings(std::ostream& out) const;

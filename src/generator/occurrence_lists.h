@@ -37,6 +37,35 @@ struct AtomOccurrences {
     bool empty(std::uint32_t a) const { return size(a) == 0; }
 };
 
+// The kinds of list, in the order they lie side by side in the store.
+enum OccurrenceKind : std::uint32_t {
+    HeadList,
+    PositiveBodyList,
+    NegativeBodyList,
+    PositiveConstraintList,
+    NegativeConstraintList,
+    PositiveWeakList,
+    NegativeWeakList,
+    AggregateElementList,
+};
+
+// Every list of one atom, through local pointers to its offsets and to the
+// store: a handler that walks several lists of the atom reads the two
+// pointers once (an undo cell may alias any word, so pointers read from the
+// lists' members would be read again after every counter write).
+struct AtomListBounds {
+    struct Range {
+        const std::uint32_t *first, *last;
+        const std::uint32_t* begin() const { return first; }
+        const std::uint32_t* end() const { return last; }
+        bool empty() const { return first == last; }
+    };
+    const std::uint32_t* base;
+    const std::uint32_t* offsets;
+    Range operator[](OccurrenceKind k) const { return {base + offsets[k], base + offsets[k + 1]}; }
+    bool empty(OccurrenceKind k) const { return offsets[k] == offsets[k + 1]; }
+};
+
 class OccurrenceLists {
 public:
     explicit OccurrenceLists(const GroundProgram& program);
@@ -57,6 +86,11 @@ public:
     // Per atom: it occurs in a body, a constraint, a weak constraint or an
     // aggregate set.
     std::vector<unsigned char> inSomeBody;
+
+    AtomListBounds of(std::uint32_t atom) const
+    {
+        return {items_.data(), offsets_.data() + std::size_t(atom) * AtomOccurrences::KINDS};
+    }
 
     // Reorders the list of each atom: the rules r with front(r, atom) first,
     // most recent first (as if each were inserted at the front), the others

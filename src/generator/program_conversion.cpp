@@ -158,7 +158,7 @@ void markAggregatesHoldingWhenEmpty(FlatProgram& p)
 bool convertGroundProgram(const ::GroundProgram& ground, FlatProgram& p)
 {
     p = FlatProgram();
-    p.atomCount = groundAtomCount;
+    p.atomCount = ground.groundAtomCount;
     Converter c(p);
     const GroundRuleList& rules = ground.groundRules;
     for (std::uint32_t r = 0; r < rules.size(); ++r) {

@@ -565,14 +565,38 @@ bool PropagationCore::Propagate_OnePotentiallySupportingRule(std::uint32_t a, GI
 
 // --- steps on constraints ---------------------------------------------------------
 
-// A literal of constraint c became false.
-void PropagationCore::SatisfyConstraint(std::uint32_t c)
+// A literal of each constraint of `list` became false: the constraints not
+// yet satisfied are now, and counted.
+inline __attribute__((always_inline)) void PropagationCore::SatisfyConstraints(AtomListBounds::Range list)
 {
-    if (constraintState_[c].satisfied != 0)
-        return;
-    undo_.write(constraintState_[c].satisfied, 1);
-    ++counters_.clausesSatisfied;
-    ++counters_.satisfiedWithSideDecided;
+    ClauseState* const constraints = constraintState_.data();
+    int newlySatisfied = 0;
+    for (const std::uint32_t c : list) {
+        ClauseState& s = constraints[c];
+        if (s.satisfied != 0)
+            continue;
+        undo_.write(s.satisfied, 1);
+        ++newlySatisfied;
+    }
+    counters_.clausesSatisfied += newlySatisfied;
+    counters_.satisfiedWithSideDecided += newlySatisfied;
+}
+
+// A positive literal of each constraint of `list` became true or
+// must-be-true.
+inline __attribute__((always_inline)) bool
+PropagationCore::PositiveLiteralInConstraints(AtomListBounds::Range list, GINTERPRET& I)
+{
+    ClauseState* const constraints = constraintState_.data();
+    for (const std::uint32_t c : list) {
+        ClauseState& s = constraints[c];
+        if (s.satisfied != 0)
+            continue;
+        undo_.write(s.undefinedPositive, s.undefinedPositive - 1);
+        if (!ConstraintUnitStep(c, I))
+            return false;
+    }
+    return true;
 }
 
 bool PropagationCore::ConstraintUnitStep(std::uint32_t c, GINTERPRET& I)
@@ -614,31 +638,28 @@ bool PropagationCore::Propagate_DeriveFromConstraint(std::uint32_t c, GINTERPRET
 
 // --- the four handlers ---------------------------------------------------------------
 
+// Each handler reads the bounds of the atom's lists once (AtomListBounds)
+// and the state arrays through local pointers: the counter writes between
+// its steps go through the undo stack, whose cells may alias any word, and
+// would otherwise make every loop read its bounds again.
+
 bool PropagationCore::PropagateFalse(std::uint32_t a, GINTERPRET& I)
 {
+    const AtomListBounds L = lists.of(a);
     if (prog.isAggregate(a))
         aggregates->PropagateFalseAggregate(a, I);
-    else if (!lists.aggregateOccurrences.empty(a) && !aggregates->PropagateInAggregate(a, I, false))
+    else if (!L.empty(AggregateElementList) && !aggregates->PropagateInAggregate(a, I, false))
         return false; // the aggregate recorded the conflict
 
-    for (const std::uint32_t *it = lists.positiveBodyOccurrences.begin(a),
-                             *itEnd = lists.positiveBodyOccurrences.end(a);
-         it != itEnd; ++it)
-        if (!Propagate_RuleBecomesSatisfiedByBody(*it, I))
+    for (const std::uint32_t r : L[PositiveBodyList])
+        if (!Propagate_RuleBecomesSatisfiedByBody(r, I))
             return false;
-    for (const std::uint32_t *it = lists.positiveConstraintOccurrences.begin(a),
-                             *itEnd = lists.positiveConstraintOccurrences.end(a);
-         it != itEnd; ++it)
-        SatisfyConstraint(*it);
-    for (const std::uint32_t *it = lists.positiveWeakOccurrences.begin(a),
-                             *itEnd = lists.positiveWeakOccurrences.end(a);
-         it != itEnd; ++it)
-        weak->WeakConstraintSatisfied(*it);
-    for (const std::uint32_t *it = lists.negativeBodyOccurrences.begin(a),
-                             *itEnd = lists.negativeBodyOccurrences.end(a);
-         it != itEnd; ++it) {
-        std::uint32_t r = *it;
-        RuleState& s = ruleState_[r];
+    SatisfyConstraints(L[PositiveConstraintList]);
+    for (const std::uint32_t w : L[PositiveWeakList])
+        weak->WeakConstraintSatisfied(w);
+    RuleState* const rules = ruleState_.data();
+    for (const std::uint32_t r : L[NegativeBodyList]) {
+        RuleState& s = rules[r];
         if (s.satisfied != 0 && s.satisfied != 2)
             continue;
         undo_.write(s.undefinedNegative, s.undefinedNegative - 1);
@@ -652,112 +673,88 @@ bool PropagationCore::PropagateFalse(std::uint32_t a, GINTERPRET& I)
         if (s.undefinedPositive + s.undefinedNegative == s.mustBeTruePositive)
             ++counters_.unsatisfiedWithSideDecided;
     }
-    for (const std::uint32_t *it = lists.headOccurrences.begin(a), *itEnd = lists.headOccurrences.end(a);
-         it != itEnd; ++it) {
-        RuleState& s = ruleState_[*it];
+    for (const std::uint32_t r : L[HeadList]) {
+        RuleState& s = rules[r];
         if (s.satisfied != 0)
             continue;
         undo_.write(s.undefinedHead, s.undefinedHead - 1);
-        if (!RuleUnitOrPromote(*it, I, false))
+        if (!RuleUnitOrPromote(r, I, false))
             return false;
         if (s.undefinedHead == 0)
             ++counters_.unsatisfiedWithSideDecided;
     }
-    for (const std::uint32_t *it = lists.negativeConstraintOccurrences.begin(a),
-                             *itEnd = lists.negativeConstraintOccurrences.end(a);
-         it != itEnd; ++it) {
-        ClauseState& s = constraintState_[*it];
+    ClauseState* const constraints = constraintState_.data();
+    for (const std::uint32_t c : L[NegativeConstraintList]) {
+        ClauseState& s = constraints[c];
         if (s.satisfied != 0)
             continue;
         undo_.write(s.undefinedNegative, s.undefinedNegative - 1);
-        if (!ConstraintUnitStep(*it, I))
+        if (!ConstraintUnitStep(c, I))
             return false;
     }
-    for (const std::uint32_t *it = lists.negativeWeakOccurrences.begin(a),
-                             *itEnd = lists.negativeWeakOccurrences.end(a);
-         it != itEnd; ++it)
-        if (!weak->LiteralBecameTrue(*it, false, I))
+    for (const std::uint32_t w : L[NegativeWeakList])
+        if (!weak->LiteralBecameTrue(w, false, I))
             return false; // the bound recorded the conflict
     return true;
 }
 
 bool PropagationCore::PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I)
 {
+    const AtomListBounds L = lists.of(a);
     if (prog.isAggregate(a))
         aggregates->PropagateMustBeTrueAggregate(a, I);
-    else if (!lists.aggregateOccurrences.empty(a) && !aggregates->PropagateInAggregate(a, I, true))
+    else if (!L.empty(AggregateElementList) && !aggregates->PropagateInAggregate(a, I, true))
         return false; // the aggregate recorded the conflict
 
-    for (const std::uint32_t *it = lists.negativeBodyOccurrences.begin(a),
-                             *itEnd = lists.negativeBodyOccurrences.end(a);
-         it != itEnd; ++it)
-        if (!Propagate_RuleBecomesSatisfiedByBody(*it, I))
+    for (const std::uint32_t r : L[NegativeBodyList])
+        if (!Propagate_RuleBecomesSatisfiedByBody(r, I))
             return false;
-    for (const std::uint32_t *it = lists.negativeConstraintOccurrences.begin(a),
-                             *itEnd = lists.negativeConstraintOccurrences.end(a);
-         it != itEnd; ++it)
-        SatisfyConstraint(*it);
-    for (const std::uint32_t *it = lists.negativeWeakOccurrences.begin(a),
-                             *itEnd = lists.negativeWeakOccurrences.end(a);
-         it != itEnd; ++it)
-        weak->WeakConstraintSatisfied(*it);
+    SatisfyConstraints(L[NegativeConstraintList]);
+    for (const std::uint32_t w : L[NegativeWeakList])
+        weak->WeakConstraintSatisfied(w);
     if (potentialSupport_[a] == 1 && !Propagate_OnePotentiallySupportingRule(a, I))
         return false;
-    for (const std::uint32_t *it = lists.headOccurrences.begin(a), *itEnd = lists.headOccurrences.end(a);
-         it != itEnd; ++it) {
-        if (supportCheckActive && support->ruleHasCheckedHead(*it))
-            support->SupportLost(*it, a); // the rule is used by a now
-        RuleState& s = ruleState_[*it];
+    RuleState* const rules = ruleState_.data();
+    for (const std::uint32_t r : L[HeadList]) {
+        if (supportCheckActive && support->ruleHasCheckedHead(r))
+            support->SupportLost(r, a); // the rule is used by a now
+        RuleState& s = rules[r];
         if (s.satisfied != 0)
             continue;
         undo_.write(s.mustBeTrueHead, s.mustBeTrueHead + 1);
-        if (!MustBeTruePromotion(*it, I))
+        if (!MustBeTruePromotion(r, I))
             return false;
     }
-    for (const std::uint32_t *it = lists.positiveBodyOccurrences.begin(a),
-                             *itEnd = lists.positiveBodyOccurrences.end(a);
-         it != itEnd; ++it) {
-        RuleState& s = ruleState_[*it];
+    for (const std::uint32_t r : L[PositiveBodyList]) {
+        RuleState& s = rules[r];
         if (s.satisfied != 0)
             continue;
         undo_.write(s.mustBeTruePositive, s.mustBeTruePositive + 1);
-        noteBodyProgress(*it, s);
-        if (!RuleUnitOrPromote(*it, I, false))
+        noteBodyProgress(r, s);
+        if (!RuleUnitOrPromote(r, I, false))
             return false;
         if (s.undefinedPositive + s.undefinedNegative == s.mustBeTruePositive)
             ++counters_.unsatisfiedWithSideDecided;
     }
-    for (const std::uint32_t *it = lists.positiveConstraintOccurrences.begin(a),
-                             *itEnd = lists.positiveConstraintOccurrences.end(a);
-         it != itEnd; ++it) {
-        ClauseState& s = constraintState_[*it];
-        if (s.satisfied != 0)
-            continue;
-        undo_.write(s.undefinedPositive, s.undefinedPositive - 1);
-        if (!ConstraintUnitStep(*it, I))
-            return false;
-    }
-    for (const std::uint32_t *it = lists.positiveWeakOccurrences.begin(a),
-                             *itEnd = lists.positiveWeakOccurrences.end(a);
-         it != itEnd; ++it)
-        if (!weak->LiteralBecameTrue(*it, true, I))
+    if (!PositiveLiteralInConstraints(L[PositiveConstraintList], I))
+        return false;
+    for (const std::uint32_t w : L[PositiveWeakList])
+        if (!weak->LiteralBecameTrue(w, true, I))
             return false; // the bound recorded the conflict
     return true;
 }
 
 bool PropagationCore::PropagateTrueFromMustBeTrue(std::uint32_t a, GINTERPRET& I)
 {
-    for (const std::uint32_t *it = lists.headOccurrences.begin(a), *itEnd = lists.headOccurrences.end(a);
-         it != itEnd; ++it)
-        if (!HeadAtomBecameTrue(*it, a, I))
+    const AtomListBounds L = lists.of(a);
+    for (const std::uint32_t r : L[HeadList])
+        if (!HeadAtomBecameTrue(r, a, I))
             return false;
     if (potentialSupport_[a] == 1 && !Propagate_OnePotentiallySupportingRule(a, I))
         return false;
-    for (const std::uint32_t *it = lists.positiveBodyOccurrences.begin(a),
-                             *itEnd = lists.positiveBodyOccurrences.end(a);
-         it != itEnd; ++it) {
-        std::uint32_t r = *it;
-        RuleState& s = ruleState_[r];
+    RuleState* const rules = ruleState_.data();
+    for (const std::uint32_t r : L[PositiveBodyList]) {
+        RuleState& s = rules[r];
         if (s.satisfied != 0 && s.satisfied != 2)
             continue;
         undo_.write(s.undefinedPositive, s.undefinedPositive - 1);
@@ -776,32 +773,23 @@ bool PropagationCore::PropagateTrueFromMustBeTrue(std::uint32_t a, GINTERPRET& I
 
 bool PropagationCore::PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I)
 {
-    if (!lists.aggregateOccurrences.empty(a) && !aggregates->PropagateInAggregate(a, I, true))
+    const AtomListBounds L = lists.of(a);
+    if (!L.empty(AggregateElementList) && !aggregates->PropagateInAggregate(a, I, true))
         return false; // the aggregate recorded the conflict
-    for (const std::uint32_t *it = lists.negativeBodyOccurrences.begin(a),
-                             *itEnd = lists.negativeBodyOccurrences.end(a);
-         it != itEnd; ++it)
-        if (!Propagate_RuleBecomesSatisfiedByBody(*it, I))
+    for (const std::uint32_t r : L[NegativeBodyList])
+        if (!Propagate_RuleBecomesSatisfiedByBody(r, I))
             return false;
-    for (const std::uint32_t *it = lists.headOccurrences.begin(a), *itEnd = lists.headOccurrences.end(a);
-         it != itEnd; ++it)
-        if (!HeadAtomBecameTrue(*it, a, I))
+    for (const std::uint32_t r : L[HeadList])
+        if (!HeadAtomBecameTrue(r, a, I))
             return false;
-    for (const std::uint32_t *it = lists.negativeConstraintOccurrences.begin(a),
-                             *itEnd = lists.negativeConstraintOccurrences.end(a);
-         it != itEnd; ++it)
-        SatisfyConstraint(*it);
-    for (const std::uint32_t *it = lists.negativeWeakOccurrences.begin(a),
-                             *itEnd = lists.negativeWeakOccurrences.end(a);
-         it != itEnd; ++it)
-        weak->WeakConstraintSatisfied(*it);
+    SatisfyConstraints(L[NegativeConstraintList]);
+    for (const std::uint32_t w : L[NegativeWeakList])
+        weak->WeakConstraintSatisfied(w);
     if (potentialSupport_[a] == 1 && !Propagate_OnePotentiallySupportingRule(a, I))
         return false;
-    for (const std::uint32_t *it = lists.positiveBodyOccurrences.begin(a),
-                             *itEnd = lists.positiveBodyOccurrences.end(a);
-         it != itEnd; ++it) {
-        std::uint32_t r = *it;
-        RuleState& s = ruleState_[r];
+    RuleState* const rules = ruleState_.data();
+    for (const std::uint32_t r : L[PositiveBodyList]) {
+        RuleState& s = rules[r];
         if (s.satisfied != 0 && s.satisfied != 2)
             continue;
         undo_.write(s.undefinedPositive, s.undefinedPositive - 1);
@@ -816,20 +804,10 @@ bool PropagationCore::PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET
         if (s.undefinedPositive + s.undefinedNegative == s.mustBeTruePositive)
             ++counters_.unsatisfiedWithSideDecided;
     }
-    for (const std::uint32_t *it = lists.positiveConstraintOccurrences.begin(a),
-                             *itEnd = lists.positiveConstraintOccurrences.end(a);
-         it != itEnd; ++it) {
-        ClauseState& s = constraintState_[*it];
-        if (s.satisfied != 0)
-            continue;
-        undo_.write(s.undefinedPositive, s.undefinedPositive - 1);
-        if (!ConstraintUnitStep(*it, I))
-            return false;
-    }
-    for (const std::uint32_t *it = lists.positiveWeakOccurrences.begin(a),
-                             *itEnd = lists.positiveWeakOccurrences.end(a);
-         it != itEnd; ++it)
-        if (!weak->LiteralBecameTrue(*it, true, I))
+    if (!PositiveLiteralInConstraints(L[PositiveConstraintList], I))
+        return false;
+    for (const std::uint32_t w : L[PositiveWeakList])
+        if (!weak->LiteralBecameTrue(w, true, I))
             return false; // the bound recorded the conflict
     return true;
 }

@@ -21,6 +21,7 @@
 
 #include "generator/components.h"
 #include "generator/conflict_reasons.h"
+#include "generator/flat_stack.h"
 #include "generator/ground_program.h"
 #include "generator/heuristic_criteria.h"
 #include "generator/occurrence_lists.h"
@@ -255,7 +256,8 @@ private:
     bool RuleUnitOrPromote(std::uint32_t r, GINTERPRET& I, bool promoteOtherwise);
     bool MustBeTruePromotion(std::uint32_t r, GINTERPRET& I);
     bool ConstraintUnitStep(std::uint32_t c, GINTERPRET& I);
-    void SatisfyConstraint(std::uint32_t c);
+    void SatisfyConstraints(AtomListBounds::Range list);
+    bool PositiveLiteralInConstraints(AtomListBounds::Range list, GINTERPRET& I);
     // Rule r, unsatisfied, had a positive body atom become true or
     // must-be-true.
     void noteBodyProgress(std::uint32_t r, const RuleState& s)
@@ -278,7 +280,7 @@ private:
         I.setTruthValue(a, code);
         if (I.logging && keepReasons_)
             reasons_.record(I.trail.size() - 1, a, undo_.depth(), why);
-        propagationQueue.emplace_back(code, a);
+        propagationQueue.push_back({code, a});
     }
 
     const GroundProgram& prog;
@@ -295,7 +297,12 @@ private:
     std::vector<std::int32_t> potentialSupport_;
     HeuristicCounters counters_;
     UndoStack undo_;
-    std::vector<std::pair<int, std::uint32_t>> propagationQueue;
+    // The queue of assignments to propagate: (new code, atom).
+    struct Queued {
+        int code;
+        std::uint32_t atom;
+    };
+    FlatStack<Queued> propagationQueue;
     std::size_t queueHead = 0;
     std::vector<std::pair<int, std::uint32_t>> forcedQueue;
     std::vector<LevelSet> forcedReasons; // beside forcedQueue

@@ -17,8 +17,12 @@ namespace ostrel::generator {
 
 class UndoStack {
 public:
-    void save(std::uint32_t* cell) { cells_.push_back({cell, *cell}); }
-    void enterLevel() { marks_.push_back(cells_.size()); }
+    UndoStack() { reserve(initialCells); }
+    UndoStack(const UndoStack&) = delete;
+    UndoStack& operator=(const UndoStack&) = delete;
+
+    void save(std::uint32_t* cell) { push(cell, *cell); }
+    void enterLevel() { marks_.push_back(size()); }
     // Writes back every cell saved since the matching enterLevel.
     void leaveLevel()
     {
@@ -32,7 +36,7 @@ public:
         restoreTo(0);
         marks_.clear();
     }
-    std::size_t size() const { return cells_.size(); }
+    std::size_t size() const { return static_cast<std::size_t>(top_ - cells_.data()); }
     const std::uint32_t* addressAt(std::size_t i) const
     {
         return const_cast<const std::uint32_t*>(cells_[i].address);
@@ -44,12 +48,12 @@ public:
     // Saves the cell, then writes the new value.
     void write(std::uint32_t& cell, std::uint32_t value)
     {
-        save(&cell);
+        push(&cell, cell);
         cell = value;
     }
     void write(std::int32_t& cell, std::int32_t value)
     {
-        save(reinterpret_cast<std::uint32_t*>(&cell));
+        push(reinterpret_cast<std::uint32_t*>(&cell), static_cast<std::uint32_t>(cell));
         cell = value;
     }
     // A 64-bit cell (the bounds of an aggregate function) is saved as its
@@ -57,8 +61,8 @@ public:
     void write(std::int64_t& cell, std::int64_t value)
     {
         auto* halves = reinterpret_cast<AliasingWord*>(&cell);
-        cells_.push_back({halves, halves[0]});
-        cells_.push_back({halves + 1, halves[1]});
+        push(halves, halves[0]);
+        push(halves + 1, halves[1]);
         cell = value;
     }
 
@@ -68,15 +72,41 @@ private:
         AliasingWord* address;
         std::uint32_t old;
     };
+    static constexpr std::size_t initialCells = 1024;
+
+    // The cells live in cells_, in use up to top_; limit_ is its end.  A
+    // write compares and stores through these two pointers alone, and the
+    // store grows (rarely) out of line.
+    void push(AliasingWord* address, std::uint32_t old)
+    {
+        if (top_ == limit_) [[unlikely]]
+            reserve(2 * cells_.size());
+        top_->address = address;
+        top_->old = old;
+        ++top_;
+    }
+    __attribute__((noinline)) void reserve(std::size_t cells)
+    {
+        const std::size_t used = size();
+        cells_.resize(cells);
+        top_ = cells_.data() + used;
+        limit_ = cells_.data() + cells_.size();
+    }
+    // Newest first, through a local pointer: the write-back of a cell,
+    // which may alias any word, does not make the loop read its bounds
+    // again.
     void restoreTo(std::size_t to)
     {
-        while (cells_.size() > to) {
-            Cell c = cells_.back();
-            cells_.pop_back();
-            *c.address = c.old;
+        Cell* const stop = cells_.data() + to;
+        for (Cell* c = top_; c != stop;) {
+            --c;
+            *c->address = c->old;
         }
+        top_ = stop;
     }
     std::vector<Cell> cells_;
+    Cell* top_ = nullptr;
+    Cell* limit_ = nullptr;
     std::vector<std::size_t> marks_;
 };
 

@@ -12,29 +12,22 @@
 #include "representation/text.h"
 
 namespace {
-bool passesFilter(std::uint32_t a)
+bool passesFilter(std::uint32_t a, const OutputSettings& output)
 {
     const ATOM& atom = groundAtomByIndex[a];
     if (atom.isInternal())
         return false;
-    if (filterPredicates.empty() && pfilterPredicates.empty())
+    if (output.filterPredicates.empty() && output.pfilterPredicates.empty())
         return true;
     std::string_view name = atom.getPredicateName();
     bool negated = !name.empty() && name[0] == '-';
     std::string_view positive = negated ? name.substr(1) : name;
-    return filterPredicates.count(positive) != 0 || (!negated && pfilterPredicates.count(name) != 0);
-}
-
-void printAtom(std::ostream& out, std::uint32_t a)
-{
-    if (satlike && !groundAtomByIndex[a].isAggregate())
-        out << a;
-    else
-        out << groundAtomByIndex[a];
+    return output.filterPredicates.count(positive) != 0 ||
+           (!negated && output.pfilterPredicates.count(name) != 0);
 }
 } // namespace
 
-void MODEL_GENERATOR::PrintWellFounded(bool wf)
+void MODEL_GENERATOR::PrintWellFounded(bool wf, const OutputSettings& output)
 {
     timers_[GeneratorTimer::Total].start();
     timers_[GeneratorTimer::FirstAnswerSet].start();
@@ -45,15 +38,15 @@ void MODEL_GENERATOR::PrintWellFounded(bool wf)
         out << (wf ? "True: {" : "{");
         bool printed = false;
         if (opts.printFacts && edbFacts)
-            printed = edbFacts->printCensored(out, printed);
+            printed = edbFacts->printCensored(out, printed, output);
         if (groundInterpretation)
-            printed = groundInterpretation->trueAtoms.printCensored(out, printed);
+            printed = groundInterpretation->trueAtoms.printCensored(out, printed, output);
         for (std::uint32_t a = 0; a < prog.atomCount; ++a) {
-            if (I.truth[a] <= 3 || !passesFilter(a))
+            if (I.truth[a] <= 3 || !passesFilter(a, output))
                 continue;
             if (printed)
                 out << ", ";
-            printAtom(out, a);
+            printGroundAtom(out, GATOM(a), output);
             printed = true;
         }
         out << "}\n";
@@ -61,11 +54,11 @@ void MODEL_GENERATOR::PrintWellFounded(bool wf)
             out << "Undefined: {";
             printed = false;
             for (std::uint32_t a = 0; a < prog.atomCount; ++a) {
-                if (I.truth[a] != TV_UNDEFINED || lists.headOccurrences.empty(a) || !passesFilter(a))
+                if (I.truth[a] != TV_UNDEFINED || lists.headOccurrences.empty(a) || !passesFilter(a, output))
                     continue;
                 if (printed)
                     out << ", ";
-                printAtom(out, a);
+                printGroundAtom(out, GATOM(a), output);
                 printed = true;
             }
             out << "}\n";

@@ -34,7 +34,6 @@ GROUNDING::~GROUNDING() = default;
 
 void GROUNDING::Init()
 {
-    builtinIntegerLimit = settings.maxInt;
     predicates = predicateCount();
     std::vector<uint32_t> arities(predicates);
     for (uint32_t p = 0; p < predicates; ++p)

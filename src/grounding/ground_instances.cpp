@@ -226,8 +226,14 @@ void GROUNDING::AddGroundWeakConstraint(Clause& clause)
     if (termKind(weight) == 0) {
         const TERM& v = substitution[termPayload(weight)];
         int64_t scaled = termKind(v) == 2 ? int64_t(integerValue(v)) * 1000 : -1;
-        // A weight whose scaled value does not fit is refused like a negative one.
-        if (termKind(v) != 2 || integerValue(v) < 0 || scaled > 2147483647) {
+        if (scaled > WEIGHT_LIMIT_SCALED) {
+            std::cerr << weightLimitMessage() << " in ";
+            printWeakConstraintText(std::cerr, source);
+            std::cerr << std::endl;
+            status = GroundingStatus::InvalidWeight;
+            return;
+        }
+        if (termKind(v) != 2 || integerValue(v) < 0) {
             std::cerr << "Weight must be a non-negative integer in ";
             printWeakConstraintText(std::cerr, source);
             std::cerr << std::endl;

@@ -256,7 +256,7 @@ bool GROUNDING::EvaluateBuiltin(const Clause& clause, const Literal& l, Cell* ce
             more.push_back(vars[k]);
     }
     int32_t* state = (!l.functional && cell) ? &cell->enumerationState : nullptr;
-    bool result = builtinEvaluate(l.builtin, *l.atom, substitution.data(), state);
+    bool result = builtinEvaluate(l.builtin, *l.atom, substitution.data(), settings.maxInt, state);
     for (uint32_t k = 0; k < unboundCount; ++k)
         if (!isNull(substitution[unbound[k]]))
             trail.push_back(unbound[k]);

@@ -22,6 +22,9 @@
 #include <algorithm>
 #include <iostream>
 #include <limits>
+#include <set>
+
+#include "representation/errors.h"
 
 namespace grounding {
 
@@ -381,21 +384,110 @@ bool OrderedBody::Compare(uint32_t a, uint32_t b, int classA, int classB, const 
     return false;
 }
 
+// The classes of the literals not placed yet, for long bodies.  A literal's
+// class depends only on which of its variables are bound (an aggregate: the
+// variables it shares with the clause), so it is kept and recomputed only
+// when one of them becomes bound; every class has the positions of its
+// literals in order.  The preferred literal is then the first of the lowest
+// class, except for class 3, whose literals are compared by cost in position
+// order as the full scan compares them: the same choice as classifying every
+// literal at every step, without its square of the body's length.
+struct OrderedBody::ClassIndex {
+    std::vector<int> classOf;                         // per textual index; -1 once placed
+    std::vector<std::set<uint32_t>> positionsByClass; // positions of the literals of each class
+    std::vector<std::vector<uint32_t>> dependents;    // per variable: the literals whose class reads it
+
+    void move(uint32_t textual, uint32_t from, uint32_t to)
+    {
+        std::set<uint32_t>& positions = positionsByClass[classOf[textual]];
+        positions.erase(from);
+        positions.insert(to);
+    }
+};
+
+namespace {
+// Shorter bodies are scanned whole at every step, which costs less than
+// keeping the classes.
+constexpr uint32_t CLASS_INDEX_MINIMUM = 32;
+constexpr int CLASS_COUNT = 11;
+constexpr int BINDING_CLASS = 3;
+} // namespace
+
+uint32_t OrderedBody::preferredByScan(uint32_t a, const std::vector<uint8_t>& bound, int& bestClass)
+{
+    uint32_t best = a;
+    bestClass = ClassifyLiteral(at(a), bound);
+    for (uint32_t i = a + 1; i < literalCount; ++i) {
+        int ci = ClassifyLiteral(at(i), bound);
+        if (!Compare(order[best], order[i], bestClass, ci, bound)) {
+            best = i;
+            bestClass = ci;
+        }
+    }
+    return best;
+}
+
+void OrderedBody::buildClassIndex(ClassIndex& index, const std::vector<uint8_t>& bound)
+{
+    index.classOf.assign(literalCount, -1);
+    index.positionsByClass.assign(CLASS_COUNT, {});
+    index.dependents.assign(clause.variableLimit, {});
+    for (uint32_t p = 0; p < literalCount; ++p) {
+        const uint32_t t = order[p];
+        const Literal& l = clause.body[t];
+        const int c = ClassifyLiteral(l, bound);
+        index.classOf[t] = c;
+        index.positionsByClass[c].insert(p);
+        if (l.kind == LIT_AGGREGATE) {
+            for (uint32_t v : sharedVariables[t])
+                index.dependents[v].push_back(t);
+        } else {
+            const uint32_t* v = clause.vars(l);
+            for (uint32_t k = 0; k < l.varCount; ++k)
+                index.dependents[v[k]].push_back(t);
+        }
+    }
+}
+
+uint32_t OrderedBody::preferredByIndex(ClassIndex& index, const std::vector<uint8_t>& bound, int& bestClass)
+{
+    int c = 0;
+    while (index.positionsByClass[c].empty())
+        ++c;
+    bestClass = c;
+    const std::set<uint32_t>& candidates = index.positionsByClass[c];
+    auto it = candidates.begin();
+    uint32_t best = *it;
+    if (c == BINDING_CLASS)
+        for (++it; it != candidates.end(); ++it)
+            if (!Compare(order[best], order[*it], c, c, bound))
+                best = *it;
+    return best;
+}
+
 void OrderedBody::Reorder()
 {
     if (builtinError == 0 && aggregateError == 0 && literalCount - atBack <= 1)
         return;
     std::vector<uint8_t> bound(clause.variableLimit, 0);
     InitDomains();
+    const bool indexed = literalCount >= CLASS_INDEX_MINIMUM;
+    ClassIndex index;
+    if (indexed)
+        buildClassIndex(index, bound);
+    std::vector<uint32_t> newlyBound;
     for (uint32_t a = 0; a < literalCount; ++a) {
-        uint32_t best = a;
-        int bestClass = ClassifyLiteral(at(a), bound);
-        for (uint32_t i = a + 1; i < literalCount; ++i) {
-            int ci = ClassifyLiteral(at(i), bound);
-            if (!Compare(order[best], order[i], bestClass, ci, bound)) {
-                best = i;
-                bestClass = ci;
-            }
+        int bestClass = 0;
+        uint32_t best = 0;
+        if (indexed) {
+            best = preferredByIndex(index, bound, bestClass);
+#ifdef OSTREL_CHECKED
+            int scannedClass = 0;
+            if (preferredByScan(a, bound, scannedClass) != best || scannedClass != bestClass)
+                internal_error("body order index");
+#endif
+        } else {
+            best = preferredByScan(a, bound, bestClass);
         }
         const Literal& l = at(best);
         if (bestClass == PENDING_AGGREGATE_CLASS) {
@@ -414,20 +506,43 @@ void OrderedBody::Reorder()
             builtinError = 2;
             return;
         }
+        if (indexed) {
+            index.positionsByClass[bestClass].erase(best);
+            index.classOf[order[best]] = -1;
+            if (best != a)
+                index.move(order[a], a, best);
+        }
         std::swap(order[a], order[best]);
         positions[order[a]] = a;
         positions[order[best]] = best;
+        newlyBound.clear();
+        auto bind = [&](uint32_t v) {
+            if (indexed && !bound[v])
+                newlyBound.push_back(v);
+            bound[v] = 1;
+        };
         if (l.kind == LIT_AGGREGATE) {
             const Aggregate& g = clause.aggregates[l.aggregate];
             ensureStatistics(clause, g.inner, *ctx.statistics, *ctx.store);
             if (!l.negated && g.assignment && g.lowerIsVariable)
-                bound[g.lowerVariable] = 1;
+                bind(g.lowerVariable);
         } else if (!l.negated && l.arity > 0) {
             UpdateDomains(l);
             const uint32_t* v = clause.vars(l);
             for (uint32_t k = 0; k < l.varCount; ++k)
-                bound[v[k]] = 1;
+                bind(v[k]);
         }
+        for (uint32_t v : newlyBound)
+            for (uint32_t t : index.dependents[v]) {
+                if (index.classOf[t] < 0)
+                    continue;
+                const int c = ClassifyLiteral(clause.body[t], bound);
+                if (c == index.classOf[t])
+                    continue;
+                index.positionsByClass[index.classOf[t]].erase(positions[t]);
+                index.classOf[t] = c;
+                index.positionsByClass[c].insert(positions[t]);
+            }
     }
     if (!empty && ctx.statsGrounding)
         Print(std::cerr);

@@ -85,6 +85,10 @@ private:
     void UpdateDomains(const Literal& l);
     double distinct(const Literal& l, uint32_t i);
     void Reorder();
+    struct ClassIndex;
+    uint32_t preferredByScan(uint32_t a, const std::vector<uint8_t>& bound, int& bestClass);
+    void buildClassIndex(ClassIndex& index, const std::vector<uint8_t>& bound);
+    uint32_t preferredByIndex(ClassIndex& index, const std::vector<uint8_t>& bound, int& bestClass);
     void computeSharedVariables();
     void computeFirstOccurrence();
     void moveTo(uint32_t from, uint32_t to);

@@ -76,7 +76,7 @@ public:
             return;
         data_ = static_cast<T*>(std::calloc(n, sizeof(T)));
         if (!data_)
-            internal_error("out of memory");
+            outOfMemory();
         size_ = capacity_ = n;
     }
     void clear() { size_ = 0; }
@@ -98,7 +98,7 @@ private:
     {
         void* p = std::realloc(data_, n * sizeof(T));
         if (!p)
-            internal_error("out of memory");
+            outOfMemory();
         data_ = static_cast<T*>(p);
         capacity_ = n;
     }

@@ -5,18 +5,27 @@
 namespace grounding {
 
 namespace {
-// The atoms of a ground body split by sign, each part in body order.
-struct SplitBody {
-    std::vector<uint32_t> positive, negative;
-    void fill(const GroundLiteral* body, size_t count)
-    {
-        positive.clear();
-        negative.clear();
-        for (size_t i = 0; i < count; ++i)
-            (body[i].negated ? negative : positive).push_back(body[i].atom);
-    }
-};
-SplitBody splitBody;
+// Appends the atoms of a ground body to a clause list's literals, the
+// positive ones first, then the negative ones, each part in body order, and
+// returns where the negative ones start.
+uint32_t appendSplitBody(std::vector<uint32_t>& lits, const GroundLiteral* body, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (!body[i].negated)
+            lits.push_back(body[i].atom);
+    const uint32_t negativeStart = uint32_t(lits.size());
+    for (size_t i = 0; i < count; ++i)
+        if (body[i].negated)
+            lits.push_back(body[i].atom);
+    return negativeStart;
+}
+
+// A clause of a constraint list with the body's atoms.
+void appendClause(GroundClauseList& list, const GroundLiteral* body, size_t count)
+{
+    list.neg.push_back(appendSplitBody(list.lits, body, count));
+    list.start.push_back(uint32_t(list.lits.size()));
+}
 
 // Interns the set and the function of a ground aggregate atom under
 // construction, so that it refers to both by index, then the atom itself.
@@ -51,8 +60,12 @@ uint32_t internAggregateAsIs(const ATOM& atom)
 void appendGroundRule(GroundProgram& out, const uint32_t* head, size_t headCount, const GroundLiteral* body,
                       size_t bodyCount, bool hasBody)
 {
-    splitBody.fill(body, bodyCount);
-    out.groundRules.add({head, headCount}, splitBody.positive, splitBody.negative, hasBody);
+    GroundRuleList& rules = out.groundRules;
+    rules.lits.insert(rules.lits.end(), head, head + headCount);
+    rules.pos.push_back(uint32_t(rules.lits.size()));
+    rules.neg.push_back(appendSplitBody(rules.lits, body, bodyCount));
+    rules.start.push_back(uint32_t(rules.lits.size()));
+    rules.withBody.push_back(hasBody ? 1 : 0);
 }
 
 void appendGroundRule(GroundProgram& out, std::span<const uint32_t> head, std::span<const uint32_t> positive,
@@ -63,16 +76,16 @@ void appendGroundRule(GroundProgram& out, std::span<const uint32_t> head, std::s
 
 void appendGroundConstraint(GroundProgram& out, const GroundLiteral* body, size_t count)
 {
-    splitBody.fill(body, count);
-    out.groundConstraints.add(splitBody.positive, splitBody.negative);
+    appendClause(out.groundConstraints, body, count);
 }
 
 void appendGroundWeakConstraint(GroundProgram& out, bool violated, const GroundLiteral* body, size_t count,
                                 TERM weight, TERM level)
 {
-    splitBody.fill(body, count);
-    (violated ? out.violatedWeakConstraints : out.groundWeakConstraints)
-        .add(splitBody.positive, splitBody.negative, weight, level);
+    GroundWeakConstraintList& list = violated ? out.violatedWeakConstraints : out.groundWeakConstraints;
+    appendClause(list, body, count);
+    list.weight.push_back(weight);
+    list.level.push_back(level);
 }
 
 } // namespace grounding

@@ -297,9 +297,10 @@ inline int builtinNeedToBeBound(const BUILTIN_TYPE* b)
 {
     return b ? b->getNeedToBeBound() : 0;
 }
-inline bool builtinEvaluate(const BUILTIN_TYPE* b, const ATOM& atom, TERM* substitution, int32_t* state)
+inline bool builtinEvaluate(const BUILTIN_TYPE* b, const ATOM& atom, TERM* substitution, int integerLimit,
+                            int32_t* state)
 {
-    return b && b->evaluate(atom, substitution, state);
+    return b && b->evaluate(atom, substitution, integerLimit, state);
 }
 inline void deleteAllBuiltins()
 {

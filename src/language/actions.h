@@ -65,7 +65,10 @@ TERM listWithVariableTail(const TERM& head, const char* tailName);
 
 // -------------------------------------------------------- atoms and literals
 LITERAL* makeLiteral(ATOM* atom, bool negated);
-void addLiteralOnce(CONJUNCTION& body, const LITERAL& literal);
+void addLiteralOnce(BODY_LITERALS& body, LITERAL&& literal);
+// The body of the literals read, positive literals first; takes over and
+// frees them.
+CONJUNCTION* finishBody(BODY_LITERALS* literals);
 
 // Built-in atoms from infix forms: op(a, b) and op(a, b, c).
 ATOM* make_builtin_atom(BUILTIN_TYPE* builtin, const TERM& first, const TERM& second);

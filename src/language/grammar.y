@@ -57,6 +57,7 @@ void yyerror(const char* message)
     ATOM* atom;
     LITERAL* literal;
     CONJUNCTION* body;
+    BODY_LITERALS* bodyLiterals;
     std::vector<ATOM>* head;
     std::vector<RULE>* rules;
     WEIGHT_LEVEL* weightLevel;
@@ -98,6 +99,7 @@ void yyerror(const char* message)
 %type <atom> atom propositional_atom builtin_atom list_builtin_atom aggregate_literal
 %type <literal> literal
 %type <body> body
+%type <bodyLiterals> body_literals
 %type <head> head
 %type <rules> head_and_body rule_statement strict_rule_statement
 %type <weightLevel> weight_and_level
@@ -108,7 +110,7 @@ void yyerror(const char* message)
 %type <objectList> parent_part parent_list
 
 %destructor { std::free($$); } <text>
-%destructor { delete $$; } <term> <terms> <atom> <literal> <body> <head> <builtin> <aggregate> <objectList>
+%destructor { delete $$; } <term> <terms> <atom> <literal> <body> <bodyLiterals> <head> <builtin> <aggregate> <objectList>
 %destructor { freeRuleList($$); } <rules>
 %destructor { freeWeightLevel($$); } <weightLevel>
 
@@ -306,8 +308,12 @@ head
     ;
 
 body
-    : literal                              { $$ = new CONJUNCTION; $$->add(*$1); delete $1; }
-    | body body_comma literal              { $$ = $1; addLiteralOnce(*$$, *$3); delete $3; }
+    : body_literals                        { $$ = finishBody($1); }
+    ;
+
+body_literals
+    : literal                              { $$ = new BODY_LITERALS; addLiteralOnce(*$$, std::move(*$1)); delete $1; }
+    | body_literals body_comma literal     { $$ = $1; addLiteralOnce(*$$, std::move(*$3)); delete $3; }
     ;
 
 literal

@@ -25,6 +25,11 @@ void parse_error(const std::string& message)
     std::fflush(stderr);
 }
 
+std::string readable_character(char c)
+{
+    return c == '\0' ? std::string("\\x00") : std::string(1, c);
+}
+
 bool check_weight_format(int format)
 {
     if (weightFormat == 0) {

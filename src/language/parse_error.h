@@ -12,6 +12,10 @@
 // It does not count the error: callers raise parseErrors themselves.
 void parse_error(const std::string& message);
 
+// A character of the input as an error message quotes it: the character
+// itself, but a NUL byte, which would end the message, as "\x00".
+std::string readable_character(char c);
+
 // The weight format of weak constraints is program-wide: 0 until the first
 // weak constraint, then 1 (no brackets), 2 ([:level]), 3 ([weight:]) or
 // 4 ([weight:level]).

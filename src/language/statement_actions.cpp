@@ -119,7 +119,9 @@ void storeWeakConstraint(CONJUNCTION* body, WEIGHT_LEVEL* weightAndLevel)
                 report("A weight should be a number or a variable");
             else if (!level.isVariable() && !level.isInteger())
                 report("A level should be a number or a variable");
-            else if (weight.isNull() || (weight.isInteger() && weight.getInteger() < 0))
+            else if (weight.isNull())
+                report(weightLimitMessage());
+            else if (weight.isInteger() && weight.getInteger() < 0)
                 report("Weight must be a non-negative integer.");
             else if (level.isInteger() && level.getInteger() < 1)
                 report("Level must be a positive integer.");
@@ -329,13 +331,43 @@ LITERAL* makeLiteral(ATOM* atom, bool negated)
     return literal;
 }
 
-void addLiteralOnce(CONJUNCTION& body, const LITERAL& literal)
+// Aggregate atoms share one hash per predicate: only the comparison decides
+// which of them are equal.
+std::size_t BODY_LITERALS::Hash::operator()(std::size_t i) const
 {
-    for (const LITERAL& present : body)
-        if (present.isNegative() == literal.isNegative() &&
-            compare(present.getAtom(), literal.getAtom()) == 0)
-            return;
-    body.add(literal);
+    const LITERAL& literal = (*literals)[i];
+    const ATOM& atom = literal.getAtom();
+    const uint64_t h = atom.isAggregate() ? atom.getPredicate() : ATOM_hasher()(atom);
+    return std::size_t(h * 2 + (literal.isNegative() ? 1 : 0));
+}
+
+bool BODY_LITERALS::Equal::operator()(std::size_t a, std::size_t b) const
+{
+    const LITERAL& x = (*literals)[a];
+    const LITERAL& y = (*literals)[b];
+    return x.isNegative() == y.isNegative() && compare(x.getAtom(), y.getAtom()) == 0;
+}
+
+void addLiteralOnce(BODY_LITERALS& body, LITERAL&& literal)
+{
+    body.literals.push_back(std::move(literal));
+    if (!body.present.insert(body.literals.size() - 1).second)
+        body.literals.pop_back();
+}
+
+CONJUNCTION* finishBody(BODY_LITERALS* literals)
+{
+    // Positive literals first, each part in reading order; adding the
+    // positive ones before any negative one appends every literal.
+    auto* body = new CONJUNCTION;
+    for (LITERAL& literal : literals->literals)
+        if (!literal.isNegative())
+            body->add(std::move(literal));
+    for (LITERAL& literal : literals->literals)
+        if (literal.isNegative())
+            body->add(std::move(literal));
+    delete literals;
+    return body;
 }
 
 ATOM* make_builtin_atom(BUILTIN_TYPE* builtin, const TERM& first, const TERM& second)

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "language/parse_error.h"
 #include "language/parser_state.h"
@@ -121,16 +123,38 @@ std::vector<unsigned>& resolve_object_ids(std::vector<unsigned>& list, const cha
     return list;
 }
 
+// The walk goes down each parent list in order and stops that list at the
+// first object whose set already holds the atom.  An ancestor met a second
+// time (a diamond: o : a, b with a : c and b : c) is not walked again: its
+// first walk left every set it could reach as a second walk would leave it,
+// so only the stop test is repeated.  The walk keeps its own stack, since
+// inheritance may be arbitrarily deep.
 void record_overridden_atom(const ATOM& atom, const std::vector<unsigned>* list)
 {
     if (!list)
         return;
-    for (unsigned index : *list) {
+    struct Position {
+        const std::vector<unsigned>* list;
+        std::size_t next;
+    };
+    std::vector<Position> stack{{list, 0}};
+    std::unordered_set<unsigned> entered;
+    while (!stack.empty()) {
+        Position& top = stack.back();
+        if (top.next == top.list->size()) {
+            stack.pop_back();
+            continue;
+        }
+        const unsigned index = (*top.list)[top.next++];
         OID& object = readTarget->objects[index];
         if (!object.overridden) // the default object is no one's parent
             continue;
-        if (object.overridden->count(atom))
-            return;
+        if (object.overridden->count(atom)) {
+            stack.pop_back();
+            continue;
+        }
+        if (!entered.insert(index).second)
+            continue;
         bool found = false;
         if (object.facts && object.facts->contains(atom))
             found = true;
@@ -146,7 +170,8 @@ void record_overridden_atom(const ATOM& atom, const std::vector<unsigned>* list)
         }
         if (found)
             object.overridden->insert(atom);
-        record_overridden_atom(atom, object.parents);
+        if (object.parents)
+            stack.push_back({object.parents, 0});
     }
 }
 

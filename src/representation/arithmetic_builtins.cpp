@@ -15,8 +15,6 @@
 
 #include "representation/builtin.h"
 
-int builtinIntegerLimit = -1;
-
 namespace {
 
 // The order of the comparisons: by kind, then variables by number, constants
@@ -84,44 +82,44 @@ bool giveResult(const ATOM& atom, TERM* substitution, const Operands& op, int64_
     return true;
 }
 
-bool beyondLimit(int64_t value)
+bool beyondLimit(int64_t value, int integerLimit)
 {
-    return builtinIntegerLimit >= 0 && value > builtinIntegerLimit;
+    return integerLimit >= 0 && value > integerLimit;
 }
 
 } // namespace
 
-bool EQUALITY_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
+bool EQUALITY_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int, int*) const
 {
     return compareArguments(atom, substitution) == 0;
 }
 
-bool INEQUALITY_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
+bool INEQUALITY_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int, int*) const
 {
     return compareArguments(atom, substitution) != 0;
 }
 
-bool LESS_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
+bool LESS_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int, int*) const
 {
     return compareArguments(atom, substitution) < 0;
 }
 
-bool GREATER_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
+bool GREATER_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int, int*) const
 {
     return compareArguments(atom, substitution) > 0;
 }
 
-bool LESS_OR_EQ_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
+bool LESS_OR_EQ_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int, int*) const
 {
     return compareArguments(atom, substitution) <= 0;
 }
 
-bool GREATER_OR_EQ_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
+bool GREATER_OR_EQ_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int, int*) const
 {
     return compareArguments(atom, substitution) >= 0;
 }
 
-bool INT_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int* counter) const
+bool INT_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int, int* counter) const
 {
     Operands op;
     if (!readOperands(atom, substitution, op) || op.value[0] > op.value[1])
@@ -145,7 +143,7 @@ bool INT_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int* counter) c
     return true;
 }
 
-bool RAND_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
+bool RAND_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int, int*) const
 {
     Operands op;
     if (!readOperands(atom, substitution, op) || op.value[1] < op.value[0])
@@ -158,7 +156,7 @@ bool RAND_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
     return true;
 }
 
-bool PREC_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
+bool PREC_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int, int*) const
 {
     Operands op;
     if (!readOperands(atom, substitution, op))
@@ -168,28 +166,28 @@ bool PREC_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
     return giveResult(atom, substitution, op, op.value[0] - 1);
 }
 
-bool SUCC_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
+bool SUCC_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int integerLimit, int*) const
 {
     Operands op;
     if (!readOperands(atom, substitution, op))
         return false;
-    if (op.outputMode && builtinIntegerLimit >= 0 && op.value[0] >= builtinIntegerLimit)
+    if (op.outputMode && integerLimit >= 0 && op.value[0] >= integerLimit)
         return false;
     return giveResult(atom, substitution, op, op.value[0] + 1);
 }
 
-bool ADD_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
+bool ADD_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int integerLimit, int*) const
 {
     Operands op;
     if (!readOperands(atom, substitution, op))
         return false;
     const int64_t sum = op.value[0] + op.value[1];
-    if (op.outputMode && beyondLimit(sum))
+    if (op.outputMode && beyondLimit(sum, integerLimit))
         return false;
     return giveResult(atom, substitution, op, sum);
 }
 
-bool SUBT_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
+bool SUBT_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int, int*) const
 {
     Operands op;
     if (!readOperands(atom, substitution, op))
@@ -200,18 +198,18 @@ bool SUBT_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
     return giveResult(atom, substitution, op, difference);
 }
 
-bool MULT_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
+bool MULT_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int integerLimit, int*) const
 {
     Operands op;
     if (!readOperands(atom, substitution, op))
         return false;
     const int64_t product = op.value[0] * op.value[1];
-    if (op.outputMode && (beyondLimit(product) || product > 999999999))
+    if (op.outputMode && (beyondLimit(product, integerLimit) || product > 999999999))
         return false;
     return giveResult(atom, substitution, op, product);
 }
 
-bool DIV_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
+bool DIV_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int, int*) const
 {
     Operands op;
     if (!readOperands(atom, substitution, op) || op.value[1] == 0)
@@ -219,7 +217,7 @@ bool DIV_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
     return giveResult(atom, substitution, op, op.value[0] / op.value[1]);
 }
 
-bool MOD_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
+bool MOD_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int, int*) const
 {
     Operands op;
     if (!readOperands(atom, substitution, op) || op.value[1] == 0)
@@ -227,7 +225,7 @@ bool MOD_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
     return giveResult(atom, substitution, op, op.value[0] % op.value[1]);
 }
 
-bool ABSDIFF_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
+bool ABSDIFF_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int, int*) const
 {
     Operands op;
     if (!readOperands(atom, substitution, op))

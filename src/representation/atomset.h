@@ -78,9 +78,11 @@ public:
 
     // Writes the atoms fit for output (text.cpp), predicate by predicate
     // and in set order, each preceded by ", " when something was written
-    // before on the line; skips internal predicates and applies the -filter=
-    // and -pfilter= sets; returns whether something is written on the line.
-    bool printCensored(std::ostream& out, bool printedBefore) const;
+    // before on the line; skips internal predicates and applies the
+    // settings' -filter= and -pfilter= sets (and prints atoms without their
+    // object under objectsUsed); returns whether something is written on
+    // the line.
+    bool printCensored(std::ostream& out, bool printedBefore, const OutputSettings& settings) const;
 
     std::vector<ATOMSET>::const_iterator begin() const { return sets.begin(); }
     std::vector<ATOMSET>::const_iterator end() const { return sets.end(); }

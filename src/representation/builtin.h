@@ -16,11 +16,13 @@
 //                               #tail #flatten
 //     NON_FUNCTIONAL_BUILTIN    several answers: #int (id 6), #rand (id 11)
 //
-// evaluate(atom, substitution, counter): the first getNeedToBeBound()
-// arguments are bound under the substitution; an unbound output variable
-// receives the computed value (integers interned in integerTable, lists in
-// complexTermTable), a bound output is compared with it; the result is true
-// when the atom holds, and the substitution is written only then.  The
+// evaluate(atom, substitution, integerLimit, counter): the first
+// getNeedToBeBound() arguments are bound under the substitution; an unbound
+// output variable receives the computed value (integers interned in
+// integerTable, lists in complexTermTable), a bound output is compared with
+// it; the result is true when the atom holds, and the substitution is
+// written only then.  Computed values respect the integer limit ("#maxint"
+// or "-N=", -1 none) that the grounder passes from its settings.  The
 // non-functional built-ins take the caller's enumeration counter (0 in a
 // fresh cell, kept by the caller between calls for one binding of the
 // inputs); the functional ones ignore it (pass null).
@@ -48,7 +50,8 @@ public:
     virtual bool couldGrowUnlimited() const { return false; }
     virtual bool isFunctional() const = 0;
     virtual ~BUILTIN_TYPE() = default;
-    virtual bool evaluate(const ATOM& atom, TERM* substitution, int* enumerationCounter = nullptr) const = 0;
+    virtual bool evaluate(const ATOM& atom, TERM* substitution, int integerLimit,
+                          int* enumerationCounter = nullptr) const = 0;
 };
 
 class FUNCTIONAL_BUILTIN : public BUILTIN_TYPE {
@@ -81,7 +84,7 @@ public:
         const char* getName() const override { return NAME; }                                                \
         int getNeedToBeBound() const override { return BOUND; }                                              \
         EXTRA                                                                                                \
-        bool evaluate(const ATOM& atom, TERM* substitution,                                                  \
+        bool evaluate(const ATOM& atom, TERM* substitution, int integerLimit,                                \
                       int* enumerationCounter = nullptr) const override;                                     \
     };
 
@@ -137,11 +140,6 @@ OSTREL_BUILTIN_CLASS(FLATTEN_BUILTIN, LIST_TERM_BUILTIN, 28, "#flatten", 1, )
 #undef OSTREL_GROWS
 
 constexpr int builtinCount = 29;
-
-// The integer limit that the arithmetic built-ins respect ("#maxint" or
-// "-N="), -1 when none is set.  The grounder sets it before it evaluates
-// built-ins.
-extern int builtinIntegerLimit;
 
 // A new object of the class with this id (0 to 28), or null.
 BUILTIN_TYPE* newBuiltin(int id);

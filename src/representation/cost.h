@@ -27,6 +27,16 @@ inline std::string levelLimitMessage()
     return "Level must be a positive integer not greater than " + std::to_string(COST_LEVEL_LIMIT);
 }
 
+// The largest weight of a weak constraint, times 1000: its scaled value
+// fits a signed 32-bit integer (2147483.647 as written).
+constexpr int64_t WEIGHT_LIMIT_SCALED = 2147483647;
+
+// The refusal of a weight above the limit.
+inline std::string weightLimitMessage()
+{
+    return "Weight is too large (at most 2147483.647)";
+}
+
 class COST {
 public:
     COST() = default;

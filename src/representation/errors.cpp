@@ -1,8 +1,10 @@
 // Process-ending error paths; see errors.h.
 #include "representation/errors.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <new>
 
@@ -10,11 +12,11 @@ namespace {
 
 char* outOfMemoryReserve = nullptr;
 
-void outOfMemory()
+void failedNew()
 {
     delete[] outOfMemoryReserve;
     outOfMemoryReserve = nullptr;
-    internal_error("out of memory");
+    outOfMemory();
 }
 
 } // namespace
@@ -22,9 +24,26 @@ void outOfMemory()
 void exitImmediately(int status)
 {
     std::cout.flush();
+    if (!std::cout) {
+        // The failed write is the last call that set errno, unless the
+        // failure happened earlier and something else failed since.
+        const int reason = errno;
+        std::cerr << "Error: could not write to standard output";
+        if (reason != 0)
+            std::cerr << " (" << std::strerror(reason) << ")";
+        std::cerr << ".\n";
+        if (status == 0)
+            status = OUTPUT_FAILURE_STATUS;
+    }
     std::cerr.flush();
     std::fflush(nullptr);
     std::exit(status);
+}
+
+void endIfOutputLost()
+{
+    if (!std::cout)
+        exitImmediately(OUTPUT_FAILURE_STATUS);
 }
 
 void internal_error(const char* tag)
@@ -35,9 +54,16 @@ void internal_error(const char* tag)
     exitImmediately(99);
 }
 
+void outOfMemory()
+{
+    std::cout.flush();
+    std::cerr << "\nOut of memory: the input asks for more than this machine can hold.\n";
+    exitImmediately(99);
+}
+
 void installOutOfMemoryHandler()
 {
     if (outOfMemoryReserve == nullptr)
         outOfMemoryReserve = new char[64 * 1024];
-    std::set_new_handler(outOfMemory);
+    std::set_new_handler(failedNew);
 }

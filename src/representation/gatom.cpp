@@ -15,7 +15,6 @@
 GROUND_ATOM_TABLE groundAtomTable;
 const GROUND_ATOMS_BY_INDEX groundAtomByIndex{};
 bool groundAtomsFrozen = false;
-uint32_t groundAtomCount = 0;
 
 namespace {
 constexpr size_t arenaChunkTerms = size_t(1) << 16;
@@ -91,8 +90,8 @@ size_t GROUND_ATOM_TABLE::memoryUsage() const
     return atoms.memoryUsage() + index.memoryUsage() + arenaBytes + arenaChunks.capacity() * sizeof(TERM*);
 }
 
-void freezeGroundAtoms()
+uint32_t freezeGroundAtoms()
 {
     groundAtomsFrozen = true;
-    groundAtomCount = groundAtomTable.size();
+    return groundAtomTable.size();
 }

@@ -4,9 +4,9 @@
 // program-wide ground-atom table.  `GATOM(atom)` interns: an atom seen before
 // gets its old index, a new one the next index (the table's size).  The
 // driver freezes the table after grounding (`freezeGroundAtoms`), so that the
-// number of ground atoms (`groundAtomCount`) can size every per-atom array of
-// the model generator; interning a *new* atom after the freeze is the
-// internal error "freeze violation" (status 99).  Interning an atom that is
+// number of ground atoms, which the ground program carries from then on, can
+// size every per-atom array of the model generator; interning a *new* atom
+// after the freeze is the internal error "freeze violation" (status 99).  Interning an atom that is
 // already present stays allowed.
 //
 // `groundAtomByIndex[i]` is the ATOM of ground atom i; the reference stays
@@ -97,11 +97,10 @@ struct GROUND_ATOMS_BY_INDEX {
 
 extern GROUND_ATOM_TABLE groundAtomTable;
 extern const GROUND_ATOMS_BY_INDEX groundAtomByIndex;
-extern bool groundAtomsFrozen;   // set once, by freezeGroundAtoms
-extern uint32_t groundAtomCount; // the table's size at the freeze
+extern bool groundAtomsFrozen; // set once, by freezeGroundAtoms
 
-// Sets groundAtomsFrozen and copies the table's size into groundAtomCount.
-void freezeGroundAtoms();
+// Sets groundAtomsFrozen and returns the table's size.
+uint32_t freezeGroundAtoms();
 
 inline const ATOM& GROUND_ATOMS_BY_INDEX::operator[](uint32_t i) const
 {

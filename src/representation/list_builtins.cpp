@@ -69,19 +69,19 @@ void flattenInto(const std::vector<TERM>& elements, std::vector<TERM>& out)
 
 } // namespace
 
-bool HEAD_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
+bool HEAD_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int, int*) const
 {
     const std::vector<TERM>* l = listArgument(atom, 0, substitution);
     return l && !l->empty() && giveOutput(atom, substitution, l->front());
 }
 
-bool LAST_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
+bool LAST_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int, int*) const
 {
     const std::vector<TERM>* l = listArgument(atom, 0, substitution);
     return l && !l->empty() && giveOutput(atom, substitution, l->back());
 }
 
-bool TAIL_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
+bool TAIL_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int, int*) const
 {
     const std::vector<TERM>* l = listArgument(atom, 0, substitution);
     if (!l || l->empty())
@@ -89,13 +89,13 @@ bool TAIL_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
     return giveOutput(atom, substitution, TERM::list(std::vector<TERM>(l->begin() + 1, l->end())));
 }
 
-bool LENGTH_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
+bool LENGTH_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int, int*) const
 {
     const std::vector<TERM>* l = listArgument(atom, 0, substitution);
     return l && giveOutput(atom, substitution, TERM::integer(int(l->size())));
 }
 
-bool REVERSE_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
+bool REVERSE_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int, int*) const
 {
     const std::vector<TERM>* l = listArgument(atom, 0, substitution);
     if (!l)
@@ -103,7 +103,7 @@ bool REVERSE_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
     return giveOutput(atom, substitution, TERM::list(std::vector<TERM>(l->rbegin(), l->rend())));
 }
 
-bool FLATTEN_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
+bool FLATTEN_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int, int*) const
 {
     const std::vector<TERM>* l = listArgument(atom, 0, substitution);
     if (!l)
@@ -113,7 +113,7 @@ bool FLATTEN_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
     return giveOutput(atom, substitution, TERM::list(flat));
 }
 
-bool APPEND_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
+bool APPEND_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int, int*) const
 {
     const std::vector<TERM>* a = listArgument(atom, 0, substitution);
     const std::vector<TERM>* b = listArgument(atom, 1, substitution);
@@ -124,7 +124,7 @@ bool APPEND_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
     return giveOutput(atom, substitution, TERM::list(joined));
 }
 
-bool INSLAST_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
+bool INSLAST_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int, int*) const
 {
     const std::vector<TERM>* l = listArgument(atom, 0, substitution);
     if (!l)
@@ -134,7 +134,7 @@ bool INSLAST_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
     return giveOutput(atom, substitution, TERM::list(longer));
 }
 
-bool INSNTH_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
+bool INSNTH_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int, int*) const
 {
     const std::vector<TERM>* l = listArgument(atom, 0, substitution);
     int64_t n = 0;
@@ -145,7 +145,7 @@ bool INSNTH_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
     return giveOutput(atom, substitution, TERM::list(longer));
 }
 
-bool GETNTH_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
+bool GETNTH_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int, int*) const
 {
     const std::vector<TERM>* l = listArgument(atom, 0, substitution);
     int64_t n = 0;
@@ -154,7 +154,7 @@ bool GETNTH_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
     return giveOutput(atom, substitution, (*l)[n - 1]);
 }
 
-bool DELNTH_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
+bool DELNTH_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int, int*) const
 {
     const std::vector<TERM>* l = listArgument(atom, 0, substitution);
     int64_t n = 0;
@@ -165,7 +165,7 @@ bool DELNTH_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
     return giveOutput(atom, substitution, TERM::list(shorter));
 }
 
-bool MEMBER_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
+bool MEMBER_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int, int*) const
 {
     const std::vector<TERM>* l = listArgument(atom, 1, substitution);
     if (!l)
@@ -177,7 +177,7 @@ bool MEMBER_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
     return false;
 }
 
-bool SUBLIST_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int*) const
+bool SUBLIST_BUILTIN::evaluate(const ATOM& atom, TERM* substitution, int, int*) const
 {
     const std::vector<TERM>* s = listArgument(atom, 0, substitution);
     const std::vector<TERM>* l = listArgument(atom, 1, substitution);

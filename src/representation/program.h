@@ -6,10 +6,17 @@
 //   GroundProgram  what the grounder makes of it: the ground rules,
 //                  constraints and weak constraints in flat arrays of atom
 //                  indices (ground_clauses.h), the weak constraints the
-//                  facts already violate, the highest cost level, and the
-//                  grounder's interpretation (true and undefined atoms)
-// The driver owns one of each and hands them from phase to phase; only the
-// interning tables of names, terms and ground atoms are program-wide.
+//                  facts already violate, the highest cost level, the
+//                  grounder's interpretation (true and undefined atoms), and
+//                  the number of ground atoms once the table is frozen
+// The driver owns one of each and hands them from phase to phase.
+//
+// Program-wide, by design, are only the interning tables, which every phase
+// reads and which live as long as the process: the names and terms
+// (term.h), the predicate table (atom.h), the ground atoms and their freeze
+// (gatom.h), the ground aggregate sets and functions (aggregate.h) and the
+// registry of built-ins (builtin.h).  Everything else a phase makes or reads
+// passes through calls.
 #ifndef OSTREL_REPRESENTATION_PROGRAM_H
 #define OSTREL_REPRESENTATION_PROGRAM_H
 
@@ -65,6 +72,9 @@ struct GroundProgram {
     GroundWeakConstraintList violatedWeakConstraints; // weak constraints violated by the facts (no literals)
     unsigned maxLevel = 0;                            // highest weak-constraint level
     INTERPRET interpretation;                         // the grounder's true and undefined atoms
+    // The size of the ground-atom table at its freeze (freezeGroundAtoms),
+    // which sizes every per-atom array of the search; 0 before.
+    uint32_t groundAtomCount = 0;
 };
 
 #endif

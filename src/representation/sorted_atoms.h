@@ -24,6 +24,8 @@
 
 #include "representation/atom.h"
 
+struct OutputSettings;
+
 class SortedAtoms {
 public:
     using const_iterator = std::vector<ATOM>::const_iterator;
@@ -70,7 +72,7 @@ public:
     void clear(); // empties every predicate's list, keeping the vector
 
     // Writes the atoms fit for output like VATOMSET::printCensored.
-    bool printCensored(std::ostream& out, bool printedBefore) const;
+    bool printCensored(std::ostream& out, bool printedBefore, const OutputSettings& settings) const;
 
     std::vector<SortedAtoms>::const_iterator begin() const { return lists.begin(); }
     std::vector<SortedAtoms>::const_iterator end() const { return lists.end(); }

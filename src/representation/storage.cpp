@@ -25,7 +25,7 @@ uint64_t* HASH_INDEX::allocateSlots(size_t n)
         p = std::malloc(bytes);
     }
     if (p == nullptr)
-        internal_error("out of memory");
+        outOfMemory();
     std::memset(p, 0, bytes);
     return static_cast<uint64_t*>(p);
 }

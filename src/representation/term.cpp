@@ -8,7 +8,6 @@ NAMESTABLE<NAMES_ITEM> constantNames;
 NAMESTABLE<int> integerTable;
 NAMESTABLE<COMPLEX_TERM> complexTermTable;
 NAMESTABLE<NAMES_ITEM> functionNames;
-char variablePrefix = '_';
 
 namespace {
 
@@ -98,7 +97,7 @@ int compare(TERM a, TERM b)
 namespace {
 
 // A term that is not complex.
-void printSimple(std::ostream& out, TERM t)
+void printSimple(std::ostream& out, TERM t, char variablePrefix)
 {
     switch (t.kind) {
     case TERM::VARIABLE:
@@ -129,7 +128,7 @@ void printOpening(std::ostream& out, const COMPLEX_TERM& term)
 // f(a,g(b),[c|_1]): each complex term on the stack remembers the argument
 // to write next; the separator is "|" between head and tail of a list with a
 // bar that is still open (non-ground), else ",".
-void printComplex(std::ostream& out, const COMPLEX_TERM& outermost)
+void printComplex(std::ostream& out, const COMPLEX_TERM& outermost, char variablePrefix)
 {
     struct Open {
         const COMPLEX_TERM* term;
@@ -153,19 +152,19 @@ void printComplex(std::ostream& out, const COMPLEX_TERM& outermost)
             printOpening(out, argument.getComplex());
             stack.push_back({&argument.getComplex(), 0}); // `top` is not used after this
         } else {
-            printSimple(out, argument);
+            printSimple(out, argument, variablePrefix);
         }
     }
 }
 
 } // namespace
 
-std::ostream& TERM::printTo(std::ostream& out) const
+std::ostream& TERM::printTo(std::ostream& out, char variablePrefix) const
 {
     if (kind == COMPLEX)
-        printComplex(out, getComplex());
+        printComplex(out, getComplex(), variablePrefix);
     else
-        printSimple(out, *this);
+        printSimple(out, *this, variablePrefix);
     return out;
 }
 
@@ -316,8 +315,8 @@ TERM COMPLEX_TERM::bindVars(const TERM* substitution) const
     return TERM::complex(COMPLEX_TERM(kind, functorOrBar, std::move(bound), isGround));
 }
 
-std::ostream& COMPLEX_TERM::printTo(std::ostream& out) const
+std::ostream& COMPLEX_TERM::printTo(std::ostream& out, char variablePrefix) const
 {
-    printComplex(out, *this);
+    printComplex(out, *this, variablePrefix);
     return out;
 }

@@ -69,12 +69,12 @@ struct TERM {
     // True when no variable occurs in the term at any depth.
     bool isGround() const;
 
-    // Writes the text form: _3 for variable 3 (prefix `variablePrefix`),
+    // Writes the text form: _3 for variable 3 (X3 with the prefix 'X'),
     // a constant's name as stored, an integer in decimal, NullConst,
     // f(a,[1,2]) for complex terms (no spaces), [H|T] for a list with a bar.
     // Complex terms are written with a stack of their own, so that a term
     // nested a million deep costs heap, not the call stack.
-    std::ostream& printTo(std::ostream& out) const;
+    std::ostream& printTo(std::ostream& out, char variablePrefix = '_') const;
 
     // Raises max to the largest variable number in the term; true when the
     // term contains a variable.
@@ -172,7 +172,7 @@ public:
     // the bound tail's elements, interned; kind 4.
     TERM bindVars(const TERM* substitution) const;
 
-    std::ostream& printTo(std::ostream& out) const;
+    std::ostream& printTo(std::ostream& out, char variablePrefix = '_') const;
 };
 
 template <>
@@ -201,10 +201,6 @@ extern NAMESTABLE<NAMES_ITEM> constantNames;
 extern NAMESTABLE<int> integerTable;
 extern NAMESTABLE<COMPLEX_TERM> complexTermTable;
 extern NAMESTABLE<NAMES_ITEM> functionNames;
-
-// Printed before a variable's number; '_' at start (the driver sets 'X'
-// while it prints rewritten programs).
-extern char variablePrefix;
 
 inline int TERM::getInteger() const
 {

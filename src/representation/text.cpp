@@ -1,35 +1,35 @@
 // Printers; see text.h.
 #include "representation/text.h"
 
-bool satlike = false;
-bool objectsUsed = false;
-std::set<std::string, std::less<>> filterPredicates;
-std::set<std::string, std::less<>> pfilterPredicates;
-
 namespace {
 
-void printArguments(std::ostream& out, std::span<const TERM> arguments)
+// The printers below take the prefix of variables, '_' for the plain
+// operator<< forms.
+
+void printArguments(std::ostream& out, std::span<const TERM> arguments, char prefix)
 {
     out << '(';
     for (size_t i = 0; i < arguments.size(); ++i) {
         if (i > 0)
             out << ',';
-        arguments[i].printTo(out);
+        arguments[i].printTo(out, prefix);
     }
     out << ')';
 }
 
 // A guard prints only as a variable or an integer.
-void printGuard(std::ostream& out, TERM guard)
+void printGuard(std::ostream& out, TERM guard, char prefix)
 {
     if (guard.isVariable() || guard.isInteger())
-        guard.printTo(out);
+        guard.printTo(out, prefix);
 }
 
-void printAggregate(std::ostream& out, const AGGREGATEATOM& aggregate)
+void printAtom(std::ostream& out, const ATOM& atom, char prefix);
+
+void printAggregate(std::ostream& out, const AGGREGATEATOM& aggregate, char prefix)
 {
     const AGGREGATEFUNCTION* function = aggregate.getFunction();
-    printGuard(out, aggregate.lowerGuard);
+    printGuard(out, aggregate.lowerGuard, prefix);
     out << (aggregate.lowerInclusive ? " <= " : " < ");
     if (function) {
         out << function->getKeyword();
@@ -42,53 +42,81 @@ void printAggregate(std::ostream& out, const AGGREGATEATOM& aggregate)
                     out << ',';
                 first = false;
                 out << '<';
-                term.printTo(out);
-                out << ':' << atom.getAtom() << '>';
+                term.printTo(out, prefix);
+                out << ':';
+                printAtom(out, atom.getAtom(), prefix);
+                out << '>';
             }
         } else {
             for (size_t i = 0; i < function->variables.size(); ++i) {
                 if (i > 0)
                     out << ',';
-                function->variables[i].printTo(out);
+                function->variables[i].printTo(out, prefix);
             }
             out << " : ";
             if (!function->conjunction.empty())
-                out << function->conjunction[0].getAtom();
+                printAtom(out, function->conjunction[0].getAtom(), prefix);
         }
         out << '}';
     }
     out << (aggregate.upperInclusive ? " <= " : " < ");
-    printGuard(out, aggregate.upperGuard);
+    printGuard(out, aggregate.upperGuard, prefix);
+}
+
+void printAtom(std::ostream& out, const ATOM& atom, char prefix)
+{
+    if (atom.isAggregate()) {
+        if (const AGGREGATEATOM* aggregate = atom.getAggregate())
+            printAggregate(out, *aggregate, prefix);
+        return;
+    }
+    out << atom.getPredicateName();
+    if (atom.hasArguments())
+        printArguments(out, atom.getArguments(), prefix);
+}
+
+void printLiteral(std::ostream& out, const TLITERAL<ATOM>& literal, char prefix)
+{
+    if (literal.isNegative())
+        out << "not ";
+    printAtom(out, literal.getAtom(), prefix);
+}
+
+void printLiteral(std::ostream& out, const TLITERAL<GATOM>& literal, char)
+{
+    if (literal.isNegative())
+        out << "not ";
+    out << literal.getAtom();
 }
 
 // Weight and level of a weak constraint: a variable as such, an integer
 // weight as its whole part (stored value / 1000), an integer level as itself.
-void printWeightAndLevel(std::ostream& out, TERM weight, TERM level)
+void printWeightAndLevel(std::ostream& out, TERM weight, TERM level, char prefix)
 {
     out << '[';
     if (weight.isInteger())
         out << uint32_t(weight.getInteger()) / 1000;
     else
-        weight.printTo(out);
+        weight.printTo(out, prefix);
     out << ':';
-    level.printTo(out);
+    level.printTo(out, prefix);
     out << ']';
 }
 
 template <class L>
-void printBody(std::ostream& out, const TCONJUNCTION<L>& body)
+void printBody(std::ostream& out, const TCONJUNCTION<L>& body, char prefix)
 {
     bool first = true;
     for (const L& literal : body) {
         if (!first)
             out << ", ";
         first = false;
-        out << literal;
+        printLiteral(out, literal, prefix);
     }
 }
 
 template <class A, class L>
-void printRule(std::ostream& out, const TRULE<A, L>& rule)
+void printRule(std::ostream& out, const TRULE<A, L>& rule, char prefix)
 {
     if (rule.head) {
         bool first = true;
@@ -97,34 +125,42 @@ void printRule(std::ostream& out, const TRULE<A, L>& rule)
                 out << " v ";
             first = false;
             if constexpr (std::is_same_v<A, GATOM>)
-                printGroundAtom(out, atom);
-            else
                 out << atom;
+            else
+                printAtom(out, atom, prefix);
         }
     }
     if (rule.body) {
         out << " :- ";
-        printBody(out, *rule.body);
+        printBody(out, *rule.body, prefix);
     }
     out << '.';
 }
 
 template <class L>
-void printWeakConstraint(std::ostream& out, const TWEAKCONSTRAINT<L>& constraint)
+void printConstraint(std::ostream& out, const TCONSTRAINT<L>& constraint, char prefix)
 {
-    out << ":~ ";
-    printBody(out, constraint.getBody());
-    out << ". ";
-    printWeightAndLevel(out, constraint.weight, constraint.level);
+    out << ":- ";
+    printBody(out, constraint.getBody(), prefix);
+    out << '.';
 }
 
-template <class W>
-void printWeakList(std::ostream& out, const std::vector<W>& list, const char* separator)
+template <class L>
+void printWeakConstraint(std::ostream& out, const TWEAKCONSTRAINT<L>& constraint, char prefix)
+{
+    out << ":~ ";
+    printBody(out, constraint.getBody(), prefix);
+    out << ". ";
+    printWeightAndLevel(out, constraint.weight, constraint.level, prefix);
+}
+
+template <class T, class Print>
+void printSeparated(std::ostream& out, const std::vector<T>& list, const char* separator, Print print)
 {
     for (size_t i = 0; i < list.size(); ++i) {
         if (i > 0)
             out << separator;
-        printWeakConstraint(out, list[i]);
+        print(list[i]);
     }
 }
 
@@ -132,14 +168,7 @@ void printWeakList(std::ostream& out, const std::vector<W>& list, const char* se
 
 std::ostream& operator<<(std::ostream& out, const ATOM& atom)
 {
-    if (atom.isAggregate()) {
-        if (const AGGREGATEATOM* aggregate = atom.getAggregate())
-            printAggregate(out, *aggregate);
-        return out;
-    }
-    out << atom.getPredicateName();
-    if (atom.hasArguments())
-        printArguments(out, atom.getArguments());
+    printAtom(out, atom, '_');
     return out;
 }
 
@@ -151,9 +180,9 @@ std::ostream& ATOM::printWithoutObjectID(std::ostream& out) const
     std::span<const TERM> arguments = getArguments();
     if (occursComplementary()) {
         if (arguments.size() > 1)
-            printArguments(out, arguments.subspan(1));
+            printArguments(out, arguments.subspan(1), '_');
     } else {
-        printArguments(out, arguments);
+        printArguments(out, arguments, '_');
     }
     return out;
 }
@@ -163,87 +192,102 @@ std::ostream& operator<<(std::ostream& out, GATOM atom)
     return out << atom.getAtom();
 }
 
-std::ostream& printGroundAtom(std::ostream& out, GATOM atom)
+std::ostream& printGroundAtom(std::ostream& out, GATOM atom, const OutputSettings& settings)
 {
-    if (satlike && !atom.isAggregate())
+    if (settings.satlike && !atom.isAggregate())
         return out << atom.getIndex();
     return out << atom.getAtom();
 }
 
 std::ostream& operator<<(std::ostream& out, const TLITERAL<ATOM>& literal)
 {
-    if (literal.isNegative())
-        out << "not ";
-    return out << literal.getAtom();
+    printLiteral(out, literal, '_');
+    return out;
 }
 
 std::ostream& operator<<(std::ostream& out, const TLITERAL<GATOM>& literal)
 {
-    if (literal.isNegative())
-        out << "not ";
-    return printGroundAtom(out, literal.getAtom());
+    printLiteral(out, literal, '_');
+    return out;
 }
 
 std::ostream& operator<<(std::ostream& out, const TCONJUNCTION<TLITERAL<ATOM>>& body)
 {
-    printBody(out, body);
+    printBody(out, body, '_');
     return out;
 }
 
 std::ostream& operator<<(std::ostream& out, const TCONJUNCTION<TLITERAL<GATOM>>& body)
 {
-    printBody(out, body);
+    printBody(out, body, '_');
     return out;
 }
 
 std::ostream& operator<<(std::ostream& out, const TRULE<ATOM, TLITERAL<ATOM>>& rule)
 {
-    printRule(out, rule);
+    printRule(out, rule, '_');
     return out;
 }
 
 std::ostream& operator<<(std::ostream& out, const TRULE<GATOM, TLITERAL<GATOM>>& rule)
 {
-    printRule(out, rule);
+    printRule(out, rule, '_');
     return out;
 }
 
 std::ostream& operator<<(std::ostream& out, const TCONSTRAINT<TLITERAL<ATOM>>& constraint)
 {
-    out << ":- ";
-    printBody(out, constraint.getBody());
-    return out << '.';
+    printConstraint(out, constraint, '_');
+    return out;
 }
 
 std::ostream& operator<<(std::ostream& out, const TCONSTRAINT<TLITERAL<GATOM>>& constraint)
 {
-    out << ":- ";
-    printBody(out, constraint.getBody());
-    return out << '.';
+    printConstraint(out, constraint, '_');
+    return out;
 }
 
 std::ostream& operator<<(std::ostream& out, const TWEAKCONSTRAINT<TLITERAL<ATOM>>& constraint)
 {
-    printWeakConstraint(out, constraint);
+    printWeakConstraint(out, constraint, '_');
     return out;
 }
 
 std::ostream& operator<<(std::ostream& out, const TWEAKCONSTRAINT<TLITERAL<GATOM>>& constraint)
 {
-    printWeakConstraint(out, constraint);
+    printWeakConstraint(out, constraint, '_');
     return out;
 }
 
 void print_list(std::ostream& out, const std::vector<TWEAKCONSTRAINT<TLITERAL<ATOM>>>& list,
                 const char* separator)
 {
-    printWeakList(out, list, separator);
+    printSeparated(out, list, separator, [&](const WEAKCONSTRAINT& w) { printWeakConstraint(out, w, '_'); });
 }
 
 void print_list(std::ostream& out, const std::vector<TWEAKCONSTRAINT<TLITERAL<GATOM>>>& list,
                 const char* separator)
 {
-    printWeakList(out, list, separator);
+    printSeparated(out, list, separator, [&](const GWEAKCONSTRAINT& w) { printWeakConstraint(out, w, '_'); });
+}
+
+void print_list(std::ostream& out, const RULES& rules, const char* separator, const OutputSettings& settings)
+{
+    printSeparated(out, rules, separator, [&](const RULE& r) { printRule(out, r, settings.variablePrefix); });
+}
+
+void print_list(std::ostream& out, const CONSTRAINTS& constraints, const char* separator,
+                const OutputSettings& settings)
+{
+    printSeparated(out, constraints, separator,
+                   [&](const CONSTRAINT& c) { printConstraint(out, c, settings.variablePrefix); });
+}
+
+void print_list(std::ostream& out, const WEAKCONSTRAINTS& weakConstraints, const char* separator,
+                const OutputSettings& settings)
+{
+    printSeparated(out, weakConstraints, separator,
+                   [&](const WEAKCONSTRAINT& w) { printWeakConstraint(out, w, settings.variablePrefix); });
 }
 
 void print_list(std::ostream& out, const TLITERAL<GATOM>* first, const TLITERAL<GATOM>* last,
@@ -258,26 +302,28 @@ void print_list(std::ostream& out, const TLITERAL<GATOM>* first, const TLITERAL<
 
 namespace {
 // The literals of a flat ground body, joined by ", ".
-void printFlatBody(std::ostream& out, std::span<const uint32_t> positive, std::span<const uint32_t> negative)
+void printFlatBody(std::ostream& out, std::span<const uint32_t> positive, std::span<const uint32_t> negative,
+                   const OutputSettings& settings)
 {
     bool first = true;
     for (uint32_t a : positive) {
         if (!first)
             out << ", ";
         first = false;
-        printGroundAtom(out, GATOM(a));
+        printGroundAtom(out, GATOM(a), settings);
     }
     for (uint32_t a : negative) {
         if (!first)
             out << ", ";
         first = false;
         out << "not ";
-        printGroundAtom(out, GATOM(a));
+        printGroundAtom(out, GATOM(a), settings);
     }
 }
 } // namespace
 
-void print_list(std::ostream& out, const GroundRuleList& rules, const char* separator)
+void print_list(std::ostream& out, const GroundRuleList& rules, const char* separator,
+                const OutputSettings& settings)
 {
     for (uint32_t r = 0; r < rules.size(); ++r) {
         if (r > 0)
@@ -287,36 +333,38 @@ void print_list(std::ostream& out, const GroundRuleList& rules, const char* sepa
             if (!first)
                 out << " v ";
             first = false;
-            printGroundAtom(out, GATOM(a));
+            printGroundAtom(out, GATOM(a), settings);
         }
         if (rules.withBody[r]) {
             out << " :- ";
-            printFlatBody(out, rules.positive(r), rules.negative(r));
+            printFlatBody(out, rules.positive(r), rules.negative(r), settings);
         }
         out << '.';
     }
 }
 
-void print_list(std::ostream& out, const GroundClauseList& constraints, const char* separator)
+void print_list(std::ostream& out, const GroundClauseList& constraints, const char* separator,
+                const OutputSettings& settings)
 {
     for (uint32_t c = 0; c < constraints.size(); ++c) {
         if (c > 0)
             out << separator;
         out << ":- ";
-        printFlatBody(out, constraints.positive(c), constraints.negative(c));
+        printFlatBody(out, constraints.positive(c), constraints.negative(c), settings);
         out << '.';
     }
 }
 
-void print_list(std::ostream& out, const GroundWeakConstraintList& weakConstraints, const char* separator)
+void print_list(std::ostream& out, const GroundWeakConstraintList& weakConstraints, const char* separator,
+                const OutputSettings& settings)
 {
     for (uint32_t w = 0; w < weakConstraints.size(); ++w) {
         if (w > 0)
             out << separator;
         out << ":~ ";
-        printFlatBody(out, weakConstraints.positive(w), weakConstraints.negative(w));
+        printFlatBody(out, weakConstraints.positive(w), weakConstraints.negative(w), settings);
         out << ". ";
-        printWeightAndLevel(out, weakConstraints.weight[w], weakConstraints.level[w]);
+        printWeightAndLevel(out, weakConstraints.weight[w], weakConstraints.level[w], '_');
     }
 }
 
@@ -324,8 +372,11 @@ namespace {
 // Writes the atoms of a per-predicate split (VATOMSET or AtomsByPredicate)
 // fit for output; see VATOMSET::printCensored.
 template <class PerPredicate>
-bool printAtomsCensored(std::ostream& out, const PerPredicate& sets, bool printedBefore)
+bool printAtomsCensored(std::ostream& out, const PerPredicate& sets, bool printedBefore,
+                        const OutputSettings& settings)
 {
+    const auto& filterPredicates = settings.filterPredicates;
+    const auto& pfilterPredicates = settings.pfilterPredicates;
     const bool filtering = !filterPredicates.empty() || !pfilterPredicates.empty();
     uint32_t predicate = 0;
     for (auto set = sets.begin(); set != sets.end(); ++set, ++predicate) {
@@ -343,7 +394,7 @@ bool printAtomsCensored(std::ostream& out, const PerPredicate& sets, bool printe
         for (const ATOM& atom : *set) {
             if (printedBefore)
                 out << ", ";
-            if (objectsUsed)
+            if (settings.objectsUsed)
                 atom.printWithoutObjectID(out);
             else
                 out << atom;
@@ -354,12 +405,13 @@ bool printAtomsCensored(std::ostream& out, const PerPredicate& sets, bool printe
 }
 } // namespace
 
-bool VATOMSET::printCensored(std::ostream& out, bool printedBefore) const
+bool VATOMSET::printCensored(std::ostream& out, bool printedBefore, const OutputSettings& settings) const
 {
-    return printAtomsCensored(out, *this, printedBefore);
+    return printAtomsCensored(out, *this, printedBefore, settings);
 }
 
-bool AtomsByPredicate::printCensored(std::ostream& out, bool printedBefore) const
+bool AtomsByPredicate::printCensored(std::ostream& out, bool printedBefore,
+                                     const OutputSettings& settings) const
 {
-    return printAtomsCensored(out, *this, printedBefore);
+    return printAtomsCensored(out, *this, printedBefore, settings);
 }

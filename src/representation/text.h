@@ -9,11 +9,13 @@
 //   constraint         :- p, not q.
 //   weak constraint    :~ b. [1:2]            (weight stored times 1000)
 // Lists of rules and constraints put the separator between items, none
-// after the last.  Under `satlike` ground atoms in ground rules, constraints,
-// weak constraints and literal lists print as their index (aggregate atoms
-// in full).  Nothing here writes a line end unless it is the separator.
+// after the last.  Nothing here writes a line end unless it is the
+// separator.
 //
-// The settings the printers read are set by the driver's option handling.
+// The operator<< forms print with the default output settings; the
+// printers that take an OutputSettings follow it: under `satlike` the
+// atoms of the flat ground clauses print as their index (aggregate atoms in
+// full), and the listings of a non-ground program use its variable prefix.
 #ifndef OSTREL_REPRESENTATION_TEXT_H
 #define OSTREL_REPRESENTATION_TEXT_H
 
@@ -28,13 +30,8 @@
 #include "representation/atomset.h"
 #include "representation/gatom.h"
 #include "representation/ground_clauses.h"
+#include "representation/output_settings.h"
 #include "representation/rule.h"
-
-extern bool satlike;     // -satlike: ground atoms print as their index
-extern bool objectsUsed; // objects other than "#defaultobject" exist
-// The names given to -filter= and -pfilter= (byte-ordered).
-extern std::set<std::string, std::less<>> filterPredicates;
-extern std::set<std::string, std::less<>> pfilterPredicates;
 
 // operator<< for ATOM is declared in atom.h and GATOM in gatom.h.
 
@@ -50,9 +47,9 @@ std::ostream& operator<<(std::ostream& out, const TCONSTRAINT<TLITERAL<GATOM>>& 
 std::ostream& operator<<(std::ostream& out, const TWEAKCONSTRAINT<TLITERAL<ATOM>>& constraint);
 std::ostream& operator<<(std::ostream& out, const TWEAKCONSTRAINT<TLITERAL<GATOM>>& constraint);
 
-// A ground atom in a ground clause or literal list: its index under
-// satlike (unless it is an aggregate atom), else its atom.
-std::ostream& printGroundAtom(std::ostream& out, GATOM atom);
+// A ground atom in a ground clause or graph: its index under satlike
+// (unless it is an aggregate atom), else its atom.
+std::ostream& printGroundAtom(std::ostream& out, GATOM atom, const OutputSettings& settings);
 
 // Items with the separator between consecutive ones (none after the last).
 void print_list(std::ostream& out, const std::vector<TWEAKCONSTRAINT<TLITERAL<ATOM>>>& list,
@@ -61,10 +58,21 @@ void print_list(std::ostream& out, const std::vector<TWEAKCONSTRAINT<TLITERAL<GA
                 const char* separator);
 void print_list(std::ostream& out, const TLITERAL<GATOM>* first, const TLITERAL<GATOM>* last,
                 const char* separator);
-// The flat ground clauses, in the same text as their object form.
-void print_list(std::ostream& out, const GroundRuleList& rules, const char* separator);
-void print_list(std::ostream& out, const GroundClauseList& constraints, const char* separator);
-void print_list(std::ostream& out, const GroundWeakConstraintList& weakConstraints, const char* separator);
+// The rules, constraints and weak constraints of a program with the
+// settings' variable prefix.
+void print_list(std::ostream& out, const RULES& rules, const char* separator, const OutputSettings& settings);
+void print_list(std::ostream& out, const CONSTRAINTS& constraints, const char* separator,
+                const OutputSettings& settings);
+void print_list(std::ostream& out, const WEAKCONSTRAINTS& weakConstraints, const char* separator,
+                const OutputSettings& settings);
+// The flat ground clauses, in the same text as their object form, under
+// the settings' satlike.
+void print_list(std::ostream& out, const GroundRuleList& rules, const char* separator,
+                const OutputSettings& settings);
+void print_list(std::ostream& out, const GroundClauseList& constraints, const char* separator,
+                const OutputSettings& settings);
+void print_list(std::ostream& out, const GroundWeakConstraintList& weakConstraints, const char* separator,
+                const OutputSettings& settings);
 
 template <class Iterator>
 void print_list(std::ostream& out, Iterator first, Iterator last, const char* separator)

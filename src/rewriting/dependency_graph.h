@@ -16,6 +16,7 @@
 #pragma once
 
 #include "representation/ground_clauses.h"
+#include "representation/output_settings.h"
 #include "representation/rule.h"
 #include "rewriting/component_search.h"
 
@@ -223,7 +224,9 @@ private:
 extern template class DEPGRAPH<ATOM>;
 
 // "--depgraph": builds the two predicate graphs and the two ground graphs of
-// the program and writes their dumps on standard output.
+// the program and writes their dumps on standard output (ground atoms under
+// the output's satlike).
 void testDEPGRAPH(std::vector<TRULE<ATOM, TLITERAL<ATOM>>> const& rules,
                   std::vector<TCONSTRAINT<TLITERAL<ATOM>>> const& constraints,
-                  GroundRuleList const& groundRules, GroundClauseList const& groundConstraints);
+                  GroundRuleList const& groundRules, GroundClauseList const& groundConstraints,
+                  OutputSettings const& output);

@@ -137,7 +137,7 @@ namespace {
 // predicate graph's.  A constraint is listed with the latest component of
 // its atoms that are nodes, unless a positive literal's atom is no node.
 void dumpGroundGraph(std::ostream& out, GroundRuleList const& rules, GroundClauseList const& constraints,
-                     bool negationAndDisjunction)
+                     bool negationAndDisjunction, OutputSettings const& output)
 {
     GroundGraph const graph(rules, {.negationAndDisjunction = negationAndDisjunction, .keepLinks = true});
     std::size_t const slots = graph.componentOf.size();
@@ -165,7 +165,7 @@ void dumpGroundGraph(std::ostream& out, GroundRuleList const& rules, GroundClaus
 
     for (uint32_t x = 0; x < slots; ++x)
         if (isNode(x)) {
-            printGroundAtom(out, GATOM(x));
+            printGroundAtom(out, GATOM(x), output);
             out << " ";
         }
     out << "\n";
@@ -196,12 +196,12 @@ void dumpGroundGraph(std::ostream& out, GroundRuleList const& rules, GroundClaus
         char const* separator = "";
         for (uint32_t atom : positive) {
             out << separator;
-            printGroundAtom(out, GATOM(atom));
+            printGroundAtom(out, GATOM(atom), output);
             separator = ", ";
         }
         for (uint32_t atom : negative) {
             out << separator << "not ";
-            printGroundAtom(out, GATOM(atom));
+            printGroundAtom(out, GATOM(atom), output);
             separator = ", ";
         }
     };
@@ -223,7 +223,7 @@ void dumpGroundGraph(std::ostream& out, GroundRuleList const& rules, GroundClaus
         char const* separator = "";
         for (uint32_t member : graph.components[c]) {
             out << separator;
-            printGroundAtom(out, GATOM(member));
+            printGroundAtom(out, GATOM(member), output);
             separator = " , ";
         }
         out << " }\n";
@@ -233,7 +233,7 @@ void dumpGroundGraph(std::ostream& out, GroundRuleList const& rules, GroundClaus
             char const* or_ = "";
             for (uint32_t atom : rules.head(r)) {
                 out << or_;
-                printGroundAtom(out, GATOM(atom));
+                printGroundAtom(out, GATOM(atom), output);
                 or_ = " v ";
             }
             if (rules.withBody[r]) {
@@ -254,7 +254,8 @@ void dumpGroundGraph(std::ostream& out, GroundRuleList const& rules, GroundClaus
 
 void testDEPGRAPH(std::vector<TRULE<ATOM, TLITERAL<ATOM>>> const& rules,
                   std::vector<TCONSTRAINT<TLITERAL<ATOM>>> const& constraints,
-                  GroundRuleList const& groundRules, GroundClauseList const& groundConstraints)
+                  GroundRuleList const& groundRules, GroundClauseList const& groundConstraints,
+                  OutputSettings const& output)
 {
     std::ostream& out = std::cout;
     {
@@ -269,10 +270,10 @@ void testDEPGRAPH(std::vector<TRULE<ATOM, TLITERAL<ATOM>>> const& rules,
         g2.debug(out);
         out << "\n\n";
         out << "GDG with negations and disjunctions:\n\n";
-        dumpGroundGraph(out, groundRules, groundConstraints, true);
+        dumpGroundGraph(out, groundRules, groundConstraints, true, output);
         out << "\n\n";
         out << "GDG without negations and disjunctions:\n\n";
-        dumpGroundGraph(out, groundRules, groundConstraints, false);
+        dumpGroundGraph(out, groundRules, groundConstraints, false, output);
         out << "\n\n";
     }
     out.flush();

@@ -49,9 +49,10 @@ GroundGraph::GroundGraph(const GroundRuleList& rules, GroundGraphShape shape)
     build(rules, TableAggregates{}, shape);
 }
 
-GroundGraph::GroundGraph(const GroundRuleList& rules, const AggregateElementLists& aggregates)
+GroundGraph::GroundGraph(const GroundRuleList& rules, const AggregateElementLists& aggregates,
+                         GroundGraphShape shape)
 {
-    build(rules, ListedAggregates{aggregates}, GroundGraphShape{});
+    build(rules, ListedAggregates{aggregates}, shape);
 }
 
 template <class Aggregates>

@@ -48,7 +48,8 @@ public:
     // Aggregate atoms and their elements are read from the ground-atom table.
     explicit GroundGraph(const GroundRuleList& rules, GroundGraphShape shape = {});
     // Aggregate atoms and their elements are read from the lists.
-    GroundGraph(const GroundRuleList& rules, const AggregateElementLists& aggregates);
+    GroundGraph(const GroundRuleList& rules, const AggregateElementLists& aggregates,
+                GroundGraphShape shape = {});
 
     // Per component, in evaluation order: its atoms in increasing order.
     FLAT_LISTS components;

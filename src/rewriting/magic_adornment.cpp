@@ -15,6 +15,20 @@
 // literals, and among IDB literals the one with more bound arguments; a
 // negative literal or a comparison waits until all its variables are bound,
 // and the other built-ins come last, in their order.
+//
+// The earlier dialect also passes bindings through the built-ins "=", "+" and
+// "*": in
+//     p(X) :- e(X), +(X,1,Y), s(Y).
+// adorned for p#b, +(X,1,Y) follows e(X) and binds Y, so s is adorned s#b and
+// only s(X+1) is asked for.  Such a built-in takes its place once what the
+// grounder reads of it is bound: both sides of an equality (the grounder
+// compares, it never assigns, so an equality binds nothing new), the two
+// operands of "+" and "*" (the grounder computes the last argument from
+// them).  Counting it as binding as soon as any of its terms is bound would
+// put into a magic rule a built-in the grounder cannot evaluate: +(Y,1,X)
+// with X bound does not give Y, and *(Y,2,X) may have no solution (X odd) or
+// many (*(Y,0,0)); the magic predicate would then miss the bindings it is
+// meant to carry, and the query's answer would be wrong.
 #include "rewriting/magic_sets.h"
 
 #include "representation/builtin.h"
@@ -80,8 +94,26 @@ int builtinId(ATOM const& atom)
     return builtin ? builtin->getId() : -1;
 }
 
+// The built-ins that pass bindings in the earlier dialect.
+constexpr int EQUALITY_ID = 0;
+constexpr int ADDITION_ID = 12;
+constexpr int MULTIPLICATION_ID = 13;
+
+// Whether the operands of "+" or "*", the arguments before the computed one,
+// are bound.
+bool operandsBound(ATOM const& atom, BoundSet const& bound)
+{
+    BUILTIN_TYPE const* builtin = findBuiltin(atom.getPredicate());
+    auto const arguments = atom.getArguments();
+    std::size_t const operands = std::size_t(builtin->getNeedToBeBound());
+    std::set<uint32_t> variables;
+    for (std::size_t i = 0; i < operands && i < arguments.size(); ++i)
+        addVariables(arguments[i], variables);
+    return allIn(variables, bound);
+}
+
 // Whether a literal may take the next place of the body.
-bool isEligible(TLITERAL<ATOM> const& literal, BoundSet const& bound)
+bool isEligible(TLITERAL<ATOM> const& literal, BoundSet const& bound, ostrel::Dialect dialect)
 {
     ATOM const& atom = literal.getAtom();
     if (isPropositional(atom))
@@ -91,7 +123,13 @@ bool isEligible(TLITERAL<ATOM> const& literal, BoundSet const& bound)
     if (!atom.isBuiltin())
         return true;
     int const id = builtinId(atom);
-    return id >= 1 && id <= 5 && allIn(variablesOf(atom), bound); // the comparisons other than "=="
+    if (id >= 1 && id <= 5) // the comparisons other than "=="
+        return allIn(variablesOf(atom), bound);
+    if (dialect != ostrel::Dialect::Earlier)
+        return false;
+    if (id == EQUALITY_ID)
+        return allIn(variablesOf(atom), bound);
+    return (id == ADDITION_ID || id == MULTIPLICATION_ID) && operandsBound(atom, bound);
 }
 
 bool isPropositionalOfType(ATOM const& atom, PREDICATE_NAMES::TYPE type)
@@ -306,7 +344,7 @@ MagicSets::ADORNED_RULE MagicSets::adornRule(RULE_T const& rule, std::string con
     while (!remaining.empty()) {
         std::size_t best = remaining.size();
         for (std::size_t i = 0; i < remaining.size(); ++i) {
-            if (!isEligible(remaining[i], bound))
+            if (!isEligible(remaining[i], bound, settings.dialect))
                 continue;
             if (best == remaining.size() ||
                 replacesBest(remaining[best].getAtom(), remaining[i].getAtom(), bound))

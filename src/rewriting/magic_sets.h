@@ -8,6 +8,7 @@
 // the final program).  magic_sets_step.h decides whether it applies at all.
 #pragma once
 
+#include "representation/dialect.h"
 #include "representation/rule.h"
 
 #include <cstddef>
@@ -29,6 +30,9 @@ struct MagicSetsSettings {
     // Any Magic Sets option given explicitly: a non-ground query is rewritten
     // even when no literal of it passes a binding.
     bool requested = false;
+    // The earlier dialect also passes bindings through an equality, an
+    // addition or a multiplication (magic_adornment.cpp).
+    ostrel::Dialect dialect = ostrel::Dialect::Current;
 };
 
 class MagicSets {

@@ -107,7 +107,7 @@ public:
     {
         for (unsigned o = 0; o < objects_.size(); ++o) {
             OID const& object = objects_[o];
-            addPrecedenceFacts(object.identifier, object.parents);
+            addPrecedenceFacts(o, object.identifier, object.parents);
             addOverrideRules(object);
             rewriteObjectFactsAndRules(object, program_.factsOf(o), program_.rulesOf(o));
         }
@@ -116,14 +116,35 @@ public:
     }
 
 private:
-    // "__prec"(o, a) for every ancestor a reached through the parents.
-    void addPrecedenceFacts(TERM object, std::vector<unsigned> const* parents)
+    // "__prec"(o, a) for every ancestor a reached through the parents, in
+    // the order of a depth-first walk of the parent lists.  Each ancestor is
+    // entered once: in a diamond (o : a, b and a : c, b : c) the walk meets c
+    // again under b, but all of c's ancestors already have their fact, so the
+    // facts come in the order of a walk along every path, without the 2^depth
+    // paths of a tower of diamonds.  The walk keeps its own stack, since
+    // inheritance may be arbitrarily deep.
+    void addPrecedenceFacts(unsigned objectIndex, TERM object, std::vector<unsigned> const* parents)
     {
         if (parents == nullptr)
             return;
-        for (unsigned parent : *parents) {
+        struct Position {
+            std::vector<unsigned> const* parents;
+            std::size_t next;
+        };
+        std::vector<Position> stack{{parents, 0}};
+        while (!stack.empty()) {
+            Position& top = stack.back();
+            if (top.next == top.parents->size()) {
+                stack.pop_back();
+                continue;
+            }
+            unsigned const parent = (*top.parents)[top.next++];
             edb_.add(makeAtom("__prec", {object, objects_[parent].identifier}, PREDICATE_NAMES::EDB));
-            addPrecedenceFacts(object, objects_[parent].parents);
+            if (enteredFor_[parent] == objectIndex + 1)
+                continue;
+            enteredFor_[parent] = objectIndex + 1;
+            if (objects_[parent].parents != nullptr)
+                stack.push_back({objects_[parent].parents, 0});
         }
     }
 
@@ -282,6 +303,9 @@ private:
 
     Program& program_;
     std::vector<OID>& objects_;
+    // Per object, 1 + the index of the last object whose ancestors entered
+    // it (0: none yet).
+    std::vector<unsigned> enteredFor_ = std::vector<unsigned>(objects_.size(), 0);
     RULES& rules_;
     CONSTRAINTS& constraints_;
     VATOMSET& edb_;

@@ -17,8 +17,10 @@
 
 #include "rewriting/clause_access.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -28,12 +30,38 @@ using BODY_T = TCONJUNCTION<TLITERAL<ATOM>>;
 
 constexpr uint32_t NEEDED = 2; // need count of a variable used outside one positive literal
 
-// The bookkeeping of one positive or built-in literal: per variable the
-// 1-based position of its last occurrence among the literal's arguments.
+// The bookkeeping of one positive or built-in literal: for each of its
+// variables the 1-based position of its last occurrence among the literal's
+// arguments, as (variable, position) pairs ordered by variable.  A row is as
+// long as its literal, so a rule's rows together are as large as the rule.
 struct LiteralRow {
     std::size_t bodyPosition = 0;
-    std::vector<uint32_t> lastPosition;
+    std::vector<std::pair<uint32_t, uint32_t>> lastPositions;
     bool done = false;
+
+    // The last position of v among the arguments, 0 when v does not occur.
+    uint32_t lastPosition(uint32_t v) const
+    {
+        auto const at = std::lower_bound(lastPositions.begin(), lastPositions.end(),
+                                         std::pair<uint32_t, uint32_t>(v, 0));
+        return at != lastPositions.end() && at->first == v ? at->second : 0;
+    }
+
+    // Orders the pairs appended in argument order; the last occurrence of a
+    // variable wins.
+    void seal()
+    {
+        std::stable_sort(lastPositions.begin(), lastPositions.end(),
+                         [](auto const& a, auto const& b) { return a.first < b.first; });
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < lastPositions.size(); ++i) {
+            if (kept != 0 && lastPositions[kept - 1].first == lastPositions[i].first)
+                lastPositions[kept - 1] = lastPositions[i];
+            else
+                lastPositions[kept++] = lastPositions[i];
+        }
+        lastPositions.resize(kept);
+    }
 };
 
 void appendConstantKey(std::string& key, uint32_t position, TERM constant)
@@ -144,10 +172,10 @@ bool Projector::collect()
         bool const builtin = atom.isBuiltin();
         LiteralRow* row = nullptr;
         if (builtin) {
-            builtins_.push_back({i, std::vector<uint32_t>(variables_, 0), false});
+            builtins_.push_back({i, {}, false});
             row = &builtins_.back();
         } else if (literal.isPositive()) {
-            positive_.push_back({i, std::vector<uint32_t>(variables_, 0), false});
+            positive_.push_back({i, {}, false});
             row = &positive_.back();
         }
 
@@ -176,19 +204,21 @@ bool Projector::collect()
                 continue;
             uint32_t const v = t.getVariable();
             if (builtin) {
-                row->lastPosition[v] = uint32_t(p + 1);
+                row->lastPositions.emplace_back(v, uint32_t(p + 1));
                 need_[v] = NEEDED;
                 lastOwner_[v] = builtinOwner;
             } else if (literal.isNegative()) {
                 need_[v] = NEEDED;
             } else {
-                row->lastPosition[v] = uint32_t(p + 1);
+                row->lastPositions.emplace_back(v, uint32_t(p + 1));
                 if (lastOwner_[v] != number) {
                     ++need_[v];
                     lastOwner_[v] = number;
                 }
             }
         }
+        if (row != nullptr)
+            row->seal();
     }
     return true;
 }
@@ -224,7 +254,7 @@ void Projector::appendArgumentPattern(std::string& key, ATOM const& atom)
 bool Projector::builtinQualifies(LiteralRow const& builtin, LiteralRow const& literal) const
 {
     for (TERM const t : body()[builtin.bodyPosition].getAtom().getArguments())
-        if (t.isVariable() && literal.lastPosition[t.getVariable()] == 0)
+        if (t.isVariable() && literal.lastPosition(t.getVariable()) == 0)
             return false;
     return true;
 }
@@ -240,7 +270,7 @@ void Projector::appendBuiltinKey(std::string& key, LiteralRow const& builtin, Li
         TERM const t = arguments[p];
         if (t.isVariable()) {
             key += ",";
-            key += std::to_string(literal.lastPosition[t.getVariable()]);
+            key += std::to_string(literal.lastPosition(t.getVariable()));
         } else {
             key += ",[";
             appendConstantKey(key, uint32_t(p + 1), t);

@@ -4,7 +4,6 @@
 
 #include "checker/sat_engine.h"
 
-#include "representation/gatom.h"
 #include "representation/rule.h"
 
 #include <gtest/gtest.h>
@@ -26,17 +25,31 @@ struct Answer {
     std::vector<unsigned char> output; // filled with 7 before the call
 };
 
-Answer solve(uint32_t atoms, const Clauses& clauses, const std::vector<unsigned char>& checkSet)
+Answer solve(SatEngine& engine, uint32_t atoms, const Clauses& clauses,
+             const std::vector<unsigned char>& checkSet)
 {
-    satBeginClauses(checkSet.data(), atoms);
+    engine.beginClauses(checkSet.data(), atoms);
     for (const Clause& clause : clauses) {
         for (int literal : clause)
-            satAddLiteral(static_cast<uint32_t>(std::abs(literal) - 1), literal > 0);
-        satEndClause();
+            engine.addLiteral(static_cast<uint32_t>(std::abs(literal) - 1), literal > 0);
+        engine.endClause();
     }
     Answer answer{false, std::vector<unsigned char>(atoms, 7)};
-    answer.satisfiable = satSolve(answer.output.data());
+    answer.satisfiable = engine.solve(answer.output.data());
     return answer;
+}
+
+// One engine for the checks of every test, as the checks of a run share
+// one: each check must start clean, whatever the checks before it left.
+SatEngine& sharedEngine()
+{
+    static SatEngine engine;
+    return engine;
+}
+
+Answer solve(uint32_t atoms, const Clauses& clauses, const std::vector<unsigned char>& checkSet)
+{
+    return solve(sharedEngine(), atoms, clauses, checkSet);
 }
 
 // Every atom a member of the check set.
@@ -265,10 +278,11 @@ TEST(SatEngine, OutputCoversOnlyCheckSetMembers)
     EXPECT_EQ(answer.output[2], 1);
 
     // A satisfiable answer without an output address writes nothing.
-    satBeginClauses(checkSet.data(), 5);
-    satAddLiteral(0, true);
-    satEndClause();
-    EXPECT_TRUE(satSolve(nullptr));
+    SatEngine& engine = sharedEngine();
+    engine.beginClauses(checkSet.data(), 5);
+    engine.addLiteral(0, true);
+    engine.endClause();
+    EXPECT_TRUE(engine.solve(nullptr));
 }
 
 TEST(SatEngine, AtomsOutsideTheCheckSetStillConstrain)
@@ -286,8 +300,6 @@ TEST(SatEngine, AtomsOutsideTheCheckSetStillConstrain)
 // positive and its body atoms negative, a constraint its body atoms negative.
 TEST(SatEngine, CheckProgramOfRulesAndConstraints)
 {
-    const uint32_t savedCount = groundAtomCount;
-    groundAtomCount = 4;
     // Atoms 1 and 2 are the members; atom 3 is outside the check set.
     std::vector<unsigned char> checkSet = {0, 1, 1, 0};
     GroundRuleList rules;
@@ -295,20 +307,19 @@ TEST(SatEngine, CheckProgramOfRulesAndConstraints)
     rules.add(std::vector<uint32_t>{1}, std::vector<uint32_t>{2}, {}, true); // 1 :- 2.
     rules.add(std::vector<uint32_t>{2}, std::vector<uint32_t>{1}, {}, true); // 2 :- 1.
     std::vector<unsigned char> output(4, 7);
-    EXPECT_TRUE(satCheck(rules, {}, checkSet.data(), output.data()));
+    EXPECT_TRUE(sharedEngine().check(rules, {}, checkSet.data(), 4, output.data()));
     EXPECT_EQ(output, (std::vector<unsigned char>{0, 1, 1, 0}));
 
     GroundClauseList constraints;
     constraints.add(std::vector<uint32_t>{1, 2}, {}); // :- 1, 2.
     output.assign(4, 7);
-    EXPECT_FALSE(satCheck(rules, constraints, checkSet.data(), output.data()));
+    EXPECT_FALSE(sharedEngine().check(rules, constraints, checkSet.data(), 4, output.data()));
     EXPECT_EQ(output, std::vector<unsigned char>(4, 7));
 
     // A rule with an empty head and no body is a clause without literals.
     GroundRuleList empty;
     empty.add({}, {}, {}, false);
-    EXPECT_FALSE(satCheck(empty, {}, checkSet.data(), nullptr));
-    groundAtomCount = savedCount;
+    EXPECT_FALSE(sharedEngine().check(empty, {}, checkSet.data(), 4, nullptr));
 }
 
 TEST(SatEngine, Pigeonhole)

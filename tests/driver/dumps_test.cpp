@@ -34,14 +34,16 @@ TEST(Dumps, EmptyProgramKeepsTheShapeOfEveryListing)
     const Program program;
     const GroundProgram ground;
     std::ostringstream out;
-    printProgramDumps(out, program, DUMP_EDB | DUMP_IDB | DUMP_CONSTRAINTS | DUMP_WEAK_CONSTRAINTS);
+    const OutputSettings settings;
+    printProgramDumps(out, program, DUMP_EDB | DUMP_IDB | DUMP_CONSTRAINTS | DUMP_WEAK_CONSTRAINTS, settings);
     printGroundDumps(out, ground,
                      DUMP_GROUND_IDB | DUMP_GROUND_CONSTRAINTS | DUMP_GROUND_WEAK_CONSTRAINTS |
-                         DUMP_INTERPRETATION);
+                         DUMP_INTERPRETATION,
+                     settings);
     EXPECT_EQ(out.str(), "{}\n\n\n\n\n\n\n< {} , {} >\n");
 
     std::ostringstream instantiation;
-    printInstantiation(instantiation, program, ground, true, 0);
+    printInstantiation(instantiation, program, ground, true, settings);
     EXPECT_EQ(instantiation.str(), "% EDB facts:\n\n\n\n");
 }
 
@@ -57,27 +59,27 @@ TEST(Dumps, FactsRulesAndGroundProgram)
     GATOM p = ground("p"), q = ground("q"), r = ground("r");
     groundProgram.groundRules.add(indices({p, q}), {}, indices({r}), true);
     groundProgram.groundConstraints.add(indices({p}), indices({q}));
-    const unsigned groundAtomTotal = groundAtomTable.size();
+    groundProgram.groundAtomCount = groundAtomTable.size();
 
+    OutputSettings settings;
     std::ostringstream edb;
-    printProgramDumps(edb, program, DUMP_EDB);
+    printProgramDumps(edb, program, DUMP_EDB, settings);
     EXPECT_EQ(edb.str(), "{a b(1) }\n");
 
     std::ostringstream listing;
-    printInstantiation(listing, program, groundProgram, true, groundAtomTotal);
+    printInstantiation(listing, program, groundProgram, true, settings);
     EXPECT_EQ(listing.str(), "% EDB facts:\na.\nb(1).\n"
                              "% Facts derived to be true in every answer set:\nc.\n"
                              "% Residual ground instantiation of the program:\n"
                              "p v q :- not r.\n:- p, not q.\n\n");
 
-    satlike = true;
+    settings.satlike = true;
     std::ostringstream numbered;
-    printInstantiation(numbered, program, groundProgram, false, groundAtomTotal);
+    printInstantiation(numbered, program, groundProgram, false, settings);
     EXPECT_EQ(numbered.str(), "% Facts derived to be true in every answer set:\nc.\n"
                               "% Residual ground instantiation of the program:\n"
                               "0 v 1 :- not 2.\n:- 0, not 1.\n\n"
                               "0\tp\n1\tq\n2\tr\n");
-    satlike = false;
 }
 
 // The flat ground clauses print as the rule, constraint and weak-constraint
@@ -97,20 +99,31 @@ TEST(Dumps, FlatClausesPrintAsTheirObjects)
     weak.add(indices({a}), indices({c}), TERM::integer(2500), TERM::integer(3));
     weak.add({}, {}, TERM::integer(1000), TERM::integer(1));
 
-    auto text = [](const auto& list) {
+    OutputSettings settings;
+    auto text = [&](const auto& list) {
+        std::ostringstream out;
+        print_list(out, list, "\n", settings);
+        return out.str();
+    };
+    auto objectText = [](const auto& list) {
         std::ostringstream out;
         print_list(out, list, "\n");
         return out.str();
     };
     EXPECT_EQ(text(rules), "fa.\nfa v fb(2) :- .\nfc :- fa, fa, not fb(2).");
-    EXPECT_EQ(text(rules), text(ruleObjects(rules)));
-    EXPECT_EQ(text(constraints), text(constraintObjects(constraints)));
+    EXPECT_EQ(text(rules), objectText(ruleObjects(rules)));
+    EXPECT_EQ(text(constraints), objectText(constraintObjects(constraints)));
     EXPECT_EQ(text(weak), ":~ fa, not fc. [2:3]\n:~ . [1:1]");
-    EXPECT_EQ(text(weak), text(weakConstraintObjects(weak)));
-    satlike = true;
-    EXPECT_EQ(text(rules), text(ruleObjects(rules)));
-    EXPECT_EQ(text(constraints), text(constraintObjects(constraints)));
-    satlike = false;
+    EXPECT_EQ(text(weak), objectText(weakConstraintObjects(weak)));
+
+    // Under -satlike the atoms print as their numbers.
+    settings.satlike = true;
+    const std::string na = std::to_string(a.getIndex()), nb = std::to_string(b.getIndex()),
+                      nc = std::to_string(c.getIndex());
+    EXPECT_EQ(text(rules),
+              na + ".\n" + na + " v " + nb + " :- .\n" + nc + " :- " + na + ", " + na + ", not " + nb + ".");
+    EXPECT_EQ(text(constraints), ":- not " + na + ".\n:- " + nb + ", " + nc + ".");
+    EXPECT_EQ(text(weak), ":~ " + na + ", not " + nc + ". [2:3]\n:~ . [1:1]");
 }
 
 TEST(Dumps, MagicListingPrintsVariablesWithX)
@@ -128,7 +141,10 @@ TEST(Dumps, MagicListingPrintsVariablesWithX)
     std::ostringstream out;
     printMagicProgram(out, program);
     EXPECT_EQ(out.str(), "p(X0) :- q(X0).\n:- not q(X1).\n");
-    EXPECT_EQ(variablePrefix, '_');
+    // The plain form keeps its prefix.
+    std::ostringstream plain;
+    plain << program.inputRules[0];
+    EXPECT_EQ(plain.str(), "p(_0) :- q(_0).");
 }
 
 TEST(QueryAnswers, FactsFirstThenMarkedGroundAtoms)

@@ -69,16 +69,19 @@ TEST(OptionValues, NameLists)
 
 TEST(OptionValues, CostboundLists)
 {
-    const unsigned none = NO_COST_BOUND;
+    const uint64_t none = NO_COST_BOUND;
     struct {
         const char* text;
-        std::vector<unsigned> expected;
+        std::vector<uint64_t> expected;
     } cases[] = {
-        {"1,_,3", {1, none, 3}}, {"1,", {1}},         {"", {}}, {"2;3", {2}}, {"_,x", {none}},
-        {"4294967", {4294967}},  {"4294968", {none}}, // too large to scale by 1000: no bound
+        {"1,_,3", {1, none, 3}}, {"1,", {1}}, {"", {}}, {"2;3", {2}}, {"_,x", {none}},
+        // Values beyond 32 bits stay bounds; one too large to read saturates
+        // above every cost sum.
+        {"4294967", {4294967}}, {"4294968", {4294968}}, {"5000000,18446744073709551", {5000000, 18446744073709551}},
+        {"99999999999999999999999", {none}},
     };
     for (const auto& c : cases) {
-        std::vector<unsigned> list;
+        std::vector<uint64_t> list;
         testing::internal::CaptureStderr();
         parseCostboundList(c.text, list);
         testing::internal::GetCapturedStderr();
@@ -136,7 +139,7 @@ TEST(OptionPass, RunSwitchesAndInputs)
     EXPECT_EQ(run.modelLimit, 3); // a non-number is refused
     EXPECT_TRUE(run.readStdin && run.deterministic && run.wellFounded && run.noModelCheck);
     EXPECT_EQ(run.dumpOptions, unsigned(DUMP_IDB | DUMP_GROUND_IDB));
-    EXPECT_EQ(run.costboundList, (std::vector<unsigned>{2, NO_COST_BOUND, 5}));
+    EXPECT_EQ(run.costboundList, (std::vector<uint64_t>{2, NO_COST_BOUND, 5}));
     EXPECT_TRUE(run.costboundGiven);
 
     Options second;

@@ -119,7 +119,8 @@ std::string childErrorText()
 
 bool runsOutOfMemory(const std::string& errorText)
 {
-    return errorText.find("An internal error occurred (out of memory).") != std::string::npos ||
+    return errorText.find("Out of memory: the input asks for more than this machine can hold.") !=
+               std::string::npos ||
            errorText.find("allocator is out of memory") != std::string::npos ||
            errorText.find("out of memory: allocator") != std::string::npos;
 }

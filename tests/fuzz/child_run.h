@@ -11,8 +11,8 @@
 // A child ends well when it returns or exits with one of the statuses the
 // caller allows, within its time cap (or, where the caller allows it, by
 // being stopped at the cap: a whole run may legitimately take long).  Status
-// 99 is allowed only for the internal error "out of memory", which the child
-// meets at its memory cap.  Anything else (a signal, a sanitizer report, an
+// 99 is allowed only for running out of memory, which the child meets at its
+// memory cap.  Anything else (a signal, a sanitizer report, an
 // internal error, an unexpected status) prints the child's standard error
 // and aborts the parent, so libFuzzer keeps the input as a finding.
 #pragma once

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
             yy_delete_buffer(buffer);
             stopReading();
             std::ostringstream out;
-            printProgramDumps(out, program, ~0u);
+            printProgramDumps(out, program, ~0u, OutputSettings());
             return 0;
         },
         {0, 1, 2}, ChildLimits{});

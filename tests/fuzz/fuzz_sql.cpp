@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
             internalParserInvocation = false;
             inputFileName = "fuzz.sql";
             inputLineNumber = 1;
-            const SqlOutcome outcome = readSqlText(reinterpret_cast<const char*>(data), size);
+            SqlProgramRecord record;
+            const SqlOutcome outcome = readSqlText(reinterpret_cast<const char*>(data), size, record);
             stopReading();
             return outcome.status;
         },

@@ -42,7 +42,7 @@ std::string capture(MODEL_GENERATOR& g, bool wf)
 {
     std::ostringstream out;
     std::streambuf* old = std::cout.rdbuf(out.rdbuf());
-    g.PrintWellFounded(wf);
+    g.PrintWellFounded(wf, OutputSettings());
     std::cout.rdbuf(old);
     return out.str();
 }
@@ -57,7 +57,7 @@ TEST(Conversion, RulesAndWeakConstraintsReachTheFlatForm)
     addRule(ground.groundRules, {b}, {}, {a});
     const std::uint32_t positive[] = {a.getIndex()};
     ground.groundWeakConstraints.add(positive, {}, TERM::integer(1500), TERM::integer(2));
-    groundAtomCount = groundAtomTable.size();
+    ground.groundAtomCount = groundAtomTable.size();
 
     ostrel::generator::GroundProgram p;
     ASSERT_TRUE(convertGroundProgram(ground, p));
@@ -82,7 +82,7 @@ TEST(Conversion, WellFoundedAndDeterministicOutput)
     addRule(ground.groundRules, {e}, {f}, {});
     VATOMSET edb;
     INTERPRET& grounder = ground.interpretation;
-    groundAtomCount = groundAtomTable.size();
+    ground.groundAtomCount = groundAtomTable.size();
     bool printFacts = true;
     auto build = [&] {
         GeneratorOptions o;
@@ -129,7 +129,7 @@ TEST(Conversion, PositiveLoopsOverTheGroundGraph)
     addRule(ground.groundRules, {s, t}, {}, {});
     addRule(ground.groundRules, {p}, {s}, {r});
     VATOMSET edb;
-    groundAtomCount = groundAtomTable.size();
+    ground.groundAtomCount = groundAtomTable.size();
     GeneratorOptions options;
     options.answerSetCallback = collectModel;
     auto generator = generatorOver(ground, edb, options);

@@ -132,7 +132,7 @@ TEST_F(GroundingTest, InvalidWeightsAndLevelsAbortGrounding)
     } cases[] = {
         // A negative integer cannot be written in a program, but a fact can hold one.
         {"wn", i(-1), i(0), false, "Weight must be a non-negative integer in :~ wn(_0,_1). [_0:1]\n"},
-        {"wl", i(3000000), i(1), true, "Weight must be a non-negative integer in :~ wl(_0,_1). [_0:_1]\n"},
+        {"wl", i(3000000), i(1), true, "Weight is too large (at most 2147483.647) in :~ wl(_0,_1). [_0:_1]\n"},
         {"wp", i(1), i(0), true, "Level must be a positive integer in :~ wp(_0,_1). [_0:_1]\n"},
     };
     for (const auto& c : cases) {

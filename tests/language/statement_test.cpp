@@ -33,8 +33,9 @@ TEST_F(LanguageTest, WeightsAndLevels)
         {":~ wv(X). [1:a]", "", "A level should be a number or a variable"},
         {":~ w. [1:0]", "", "Level must be a positive integer."},
         // 2147484 × 1000 does not fit the weight; it is refused, not wrapped.
-        {":~ w. [2147484:1]", "", "Weight must be a non-negative integer."},
-        {":~ w. [4294968:1]", "", "Weight must be a non-negative integer."},
+        {":~ w. [2147484:1]", "", "Weight is too large (at most 2147483.647)"},
+        {":~ w. [4294968:1]", "", "Weight is too large (at most 2147483.647)"},
+        {":~ w. [2147483.648:1]", "", "Weight is too large (at most 2147483.647)"},
         {":~ w. [2147483.647:1]", ":~ w. [2147483:1]", ""},
     };
     for (const auto& c : cases) {

@@ -2,8 +2,11 @@
 // mux-stratification test, the check program of a plan, and the plan cache.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "frontends/planning/ground_split.h"
 #include "frontends/planning/plan_reader.h"
@@ -81,13 +84,13 @@ TEST(GroundSplit, StepRulesAreLinkedWhereTheirBodiesClash)
                  // time 0: in no step
                  rule(atom("p", 0), {negative(atom("q", 0))})};
     internSpecialAtoms();
-    groundAtomCount = groundAtomTable.size();
     PlanningSettings settings;
     settings.planLength = 1;
     settings.planMode = PLAN_SECURE;
     GCONSTRAINTS constraints;
     ::testing::internal::CaptureStderr();
-    GroundPlanning ground = planPostGroundingHook(problem, settings, rules, constraints);
+    GroundPlanning ground =
+        planPostGroundingHook(problem, settings, groundAtomTable.size(), rules, constraints);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 
     EXPECT_TRUE(ground.fluentAtoms[atom("-f", 0).getIndex()]);
@@ -109,14 +112,14 @@ TEST(GroundSplit, ACycleThroughNegationAmongCompatibleRulesIsWarnedAbout)
     declareFluents(problem, "p. q.");
     GRULES rules{rule(atom("p", 1), {negative(atom("q", 1))}), rule(atom("q", 1), {negative(atom("p", 1))})};
     internSpecialAtoms();
-    groundAtomCount = groundAtomTable.size();
     PlanningSettings settings;
     settings.planLength = 1;
     GCONSTRAINTS constraints;
     for (int mode : {int(PLAN_SECURE), int(PLAN_INTERACTIVE), 0, int(PLAN_OPTIMISTIC)}) {
         settings.planMode = mode;
         ::testing::internal::CaptureStderr();
-        GroundPlanning ground = planPostGroundingHook(problem, settings, rules, constraints);
+        GroundPlanning ground =
+            planPostGroundingHook(problem, settings, groundAtomTable.size(), rules, constraints);
         const bool tested = mode == PLAN_SECURE || mode == PLAN_INTERACTIVE;
         EXPECT_EQ(::testing::internal::GetCapturedStderr(),
                   tested ? "Warning: The domain is probably not mux-stratified, secure check might not work "
@@ -135,12 +138,171 @@ TEST(GroundSplit, AStratifiedProgramHasNoStepLists)
     declareFluents(problem, "p. q.");
     GRULES rules{rule(atom("p", 1), {negative(atom("q", 1))})};
     internSpecialAtoms();
-    groundAtomCount = groundAtomTable.size();
     PlanningSettings settings;
     settings.planLength = 1;
     settings.planMode = PLAN_SECURE;
     GCONSTRAINTS constraints;
-    EXPECT_TRUE(planPostGroundingHook(problem, settings, rules, constraints).secureRulesByStep.empty());
+    EXPECT_TRUE(planPostGroundingHook(problem, settings, groundAtomTable.size(), rules, constraints)
+                    .secureRulesByStep.empty());
+}
+
+// The mux-stratification test by its definition, independent of the code
+// under test: rules clash where a literal on a fluent of time 0 in one body
+// meets the opposite literal, or the strongly negated twin, in the other;
+// a set of rules is stratified when no rule has a "not" literal whose atom
+// and a head atom of the rule reach each other (body atoms of either sign
+// lead to the head atoms, head atoms of one rule to each other); and the
+// step passes when every set of pairwise non-clashing rules is stratified.
+struct BruteForceMux {
+    struct Literal {
+        int atom;
+        bool negative;
+    };
+    struct Rule {
+        std::vector<int> head;
+        std::vector<Literal> body;
+    };
+    // Atoms 0 .. 2 * objects - 1 are the fluents of time 0, f(o, 0) and
+    // -f(o, 0) at 2o and 2o + 1; the others are fluents of time 1.
+    int objects = 0, atoms = 0;
+    std::vector<Rule> rules;
+
+    bool clash(const Rule& a, const Rule& b) const
+    {
+        for (const Literal& l : a.body)
+            for (const Literal& m : b.body) {
+                if (l.atom >= 2 * objects || m.atom >= 2 * objects)
+                    continue;
+                if (l.atom == m.atom && l.negative != m.negative)
+                    return true;
+                if (!l.negative && !m.negative && l.atom / 2 == m.atom / 2 && l.atom != m.atom)
+                    return true;
+            }
+        return false;
+    }
+
+    bool stratified(const std::vector<int>& chosen) const
+    {
+        std::vector<std::vector<char>> reach(atoms, std::vector<char>(atoms, 0));
+        for (int r : chosen) {
+            for (int h : rules[r].head) {
+                for (const Literal& l : rules[r].body)
+                    reach[l.atom][h] = 1;
+                for (int g : rules[r].head)
+                    if (g != h)
+                        reach[g][h] = 1;
+            }
+        }
+        for (int k = 0; k < atoms; ++k)
+            for (int i = 0; i < atoms; ++i)
+                for (int j = 0; j < atoms; ++j)
+                    if (reach[i][k] && reach[k][j])
+                        reach[i][j] = 1;
+        for (int r : chosen)
+            for (const Literal& l : rules[r].body)
+                for (int h : rules[r].head)
+                    if (l.negative && (l.atom == h || (reach[l.atom][h] && reach[h][l.atom])))
+                        return false;
+        return true;
+    }
+
+    bool passes() const
+    {
+        const int n = static_cast<int>(rules.size());
+        for (uint32_t mask = 0; mask < (1u << n); ++mask) {
+            std::vector<int> chosen;
+            bool compatible = true;
+            for (int i = 0; i < n && compatible; ++i) {
+                if (!(mask >> i & 1))
+                    continue;
+                for (int j : chosen)
+                    compatible = compatible && !clash(rules[i], rules[j]);
+                chosen.push_back(i);
+            }
+            if (compatible && !stratified(chosen))
+                return false;
+        }
+        return true;
+    }
+};
+
+// Random steps of up to nine rules over the fluents on of time 0 and 1 and
+// lit of time 1, through the post-grounding hook (links and test) in secure
+// mode: the warning is printed exactly when the definition says the step
+// fails.  The links alone are also given to the search directly.
+TEST(GroundSplit, TheMuxStratificationTestAgreesWithItsDefinition)
+{
+    PlanningProblem problem;
+    declareFluents(problem, "on(X). lit(X).");
+    internSpecialAtoms();
+    constexpr int objects = 2;
+    std::vector<GATOM> atomOf;
+    for (int o = 0; o < objects; ++o)
+        for (const char* name : {"on", "-on"})
+            atomOf.push_back(GATOM(ATOM(name, {TERM::integer(o), TERM::integer(0)}, PREDICATE_NAMES::IDB)));
+    for (int o = 0; o < objects; ++o)
+        for (const char* name : {"on", "-on", "lit"})
+            atomOf.push_back(GATOM(ATOM(name, {TERM::integer(o), TERM::integer(1)}, PREDICATE_NAMES::IDB)));
+    groundAtomCount = groundAtomTable.size();
+    const int atomCount = static_cast<int>(atomOf.size());
+
+    std::mt19937 random(2024);
+    auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    int passed = 0, failed = 0;
+    for (int round = 0; round < 400; ++round) {
+        BruteForceMux model;
+        model.objects = objects;
+        model.atoms = atomCount;
+        GRULES rules;
+        const int n = 2 + below(8);
+        for (int r = 0; r < n; ++r) {
+            BruteForceMux::Rule rule;
+            rule.head.push_back(2 * objects + below(atomCount - 2 * objects));
+            if (below(6) == 0)
+                rule.head.push_back(2 * objects + below(atomCount - 2 * objects));
+            if (rule.head.size() == 2 && rule.head[0] == rule.head[1])
+                rule.head.pop_back();
+            const int length = 1 + below(3);
+            for (int k = 0; k < length; ++k)
+                rule.body.push_back({below(atomCount), below(2) == 0});
+            // Positive literals first, as in a ground body; no literal twice.
+            std::stable_partition(rule.body.begin(), rule.body.end(),
+                                  [](const BruteForceMux::Literal& l) { return !l.negative; });
+            std::vector<BruteForceMux::Literal> unique;
+            for (const auto& l : rule.body)
+                if (std::none_of(unique.begin(), unique.end(), [&](const auto& u) {
+                        return u.atom == l.atom && u.negative == l.negative;
+                    }))
+                    unique.push_back(l);
+            rule.body = unique;
+            GDISJUNCTION head;
+            for (int h : rule.head)
+                head.push_back(atomOf[h]);
+            GCONJUNCTION body;
+            for (const auto& l : rule.body)
+                body.add(GLITERAL(atomOf[l.atom], l.negative));
+            rules.push_back(GRULE(&head, &body));
+            model.rules.push_back(rule);
+        }
+        const bool expected = model.passes();
+        (expected ? passed : failed) += 1;
+
+        PlanningSettings settings;
+        settings.planLength = 1;
+        settings.planMode = PLAN_SECURE;
+        GCONSTRAINTS constraints;
+        ::testing::internal::CaptureStderr();
+        GroundPlanning ground = planPostGroundingHook(problem, settings, rules, constraints);
+        const std::string warning = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(warning.empty(), expected) << "round " << round;
+        if (!ground.secureRulesByStep.empty()) {
+            ASSERT_EQ(ground.secureRulesByStep[0].size(), rules.size()) << "round " << round;
+            EXPECT_EQ(muxStratificationSearch(rules, ground.secureLinksByStep[0]), expected) << "round " << round;
+        }
+    }
+    // Both verdicts are well represented.
+    EXPECT_GT(passed, 50);
+    EXPECT_GT(failed, 50);
 }
 
 // A small ground program with the planned action a(0), the unplanned b(0),
@@ -153,15 +315,15 @@ struct CheckFixture : ::testing::Test {
 
     void SetUp() override
     {
-        groundAtomCount = groundAtomTable.size();
-        ground.fluentAtoms.assign(groundAtomCount, 0);
-        ground.actionAtoms.assign(groundAtomCount, 0);
-        ground.costAtoms.assign(groundAtomCount, 0);
+        ground.groundAtomCount = groundAtomTable.size();
+        ground.fluentAtoms.assign(ground.groundAtomCount, 0);
+        ground.actionAtoms.assign(ground.groundAtomCount, 0);
+        ground.costAtoms.assign(ground.groundAtomCount, 0);
         ground.fluentAtoms[f0.getIndex()] = ground.fluentAtoms[f1.getIndex()] = 1;
         ground.actionAtoms[a.getIndex()] = ground.actionAtoms[b.getIndex()] = 1;
         ground.absAtom = abs.getIndex();
         ground.goalAtom = goal.getIndex();
-        interpretation = GINTERPRET(groundAtomCount, TV_FALSE);
+        interpretation = GINTERPRET(ground.groundAtomCount, TV_FALSE);
         interpretation.truth[a.getIndex()] = TV_TRUE;
     }
 
@@ -217,7 +379,6 @@ TEST_F(CheckFixture, VerdictsAreCachedPerPlanOldestFirstOut)
     // Eleven plans over the four actions; with room for ten, the eleventh
     // evicts the two oldest (10 / 10 + 1).
     const GATOM actions[] = {a, b, atom("c", 0), atom("d", 0)};
-    groundAtomCount = groundAtomTable.size();
     SetUp();
     for (GATOM action : actions)
         ground.actionAtoms[action.getIndex()] = 1;
@@ -226,7 +387,7 @@ TEST_F(CheckFixture, VerdictsAreCachedPerPlanOldestFirstOut)
     SecureCheck check(ground, settings);
     const GeneratorOptions search; // the default heuristic, no model checker
     auto planOf = [&](unsigned subset) {
-        GINTERPRET I(groundAtomCount, TV_FALSE);
+        GINTERPRET I(ground.groundAtomCount, TV_FALSE);
         for (unsigned i = 0; i < 4; ++i)
             if (subset & (1u << i))
                 I.truth[actions[i].getIndex()] = TV_TRUE;

@@ -58,8 +58,6 @@ const MessageCase messageCases[] = {
     {false, -1, "actions: move(b,X).",
      "t.plan: line 1: Only variables allowed in action/fluent declaration.\n"},
     {false, -1, "fluents: f.\nactions: f.", "t.plan: line 2: Action/Fluent name already in use.\n"},
-    {false, -1, "fluents: F.",
-     "t.plan: line 1: Action/Fluent names must not begin with an upper-case letter.\n"},
     {false, -1, "fluents: f.\nalways:\n caused false.", "t.plan: line 3: Empty rules not allowed.\n"},
     {false, -1, "fluents: f.\nactions: a.\ninitially: caused f after a.",
      "t.plan: line 3: No dynamic rules allowed in initial section.\n"},
@@ -119,6 +117,28 @@ TEST(PlanParser, EveryMessageWithItsLine)
         const int before = parseErrors;
         EXPECT_EQ(reader.read(c.text), c.errors) << c.text;
         EXPECT_EQ(parseErrors != before, c.errors[0] != '\0') << c.text;
+    }
+}
+
+// Fluent and action names become predicate names, which may begin with an
+// upper-case letter; only the limits of -planminactions= above 0 and
+// -planmaxactions= above 1 also write action names as constants.
+TEST(PlanParser, UpperCaseNamesAreRefusedOnlyWhereAnActionNameBecomesAConstant)
+{
+    const std::string refused = "t.plan: line 2: Action names must not begin with an upper-case letter when "
+                                "-planminactions= is above 0 or -planmaxactions= above 1.\n";
+    const struct {
+        unsigned minActions, maxActions;
+        std::string errors;
+    } cases[] = {{0, 0, ""}, {0, 1, ""}, {1, 0, refused}, {0, 2, refused}, {2, 3, refused}};
+    for (const auto& c : cases) {
+        Reader reader;
+        reader.settings.planMinActions = c.minActions;
+        reader.settings.planMaxActions = c.maxActions;
+        EXPECT_EQ(reader.read("fluents: Lit. FALSE. Door(D).\nactions: Open(D). wait.\n"), c.errors)
+            << c.minActions << " " << c.maxActions;
+        EXPECT_TRUE(reader.problem.isFluent("FALSE"));
+        EXPECT_TRUE(reader.problem.isAction("Open"));
     }
 }
 

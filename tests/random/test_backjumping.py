@@ -23,7 +23,10 @@ difftest.py.  The test also checks that jumps did happen: on some program
 "-stats" counts fewer choice points, and on some program with head cycles
 fewer re-checks of a rejected candidate's unfounded set on the way back.
 
-  test_backjumping.py --binary PATH [--seeds A:B]
+The two switches are read only by the tests' executable ostrel-search-test
+(`ostrel` with them); the shipped programs read no environment variable.
+
+  test_backjumping.py --binary PATH-TO-ostrel-search-test [--seeds A:B]
 """
 import argparse
 import concurrent.futures

@@ -13,8 +13,9 @@ check refuses the program but passes the rewritten one, the answers must be
 those of the program grounded without the check (when that ends within a few
 seconds).  "--print-magic" is run for every fourth program: it must end as
 a printed program does (status 1), or as a run decided before the rewriting
-(status 0).  The default seed range is sized for the checked build; a wider
-one (--seeds 0:2000) is the thorough run.
+(status 0); the earlier variant, which has no "--print-magic", skips this.
+The default seed range is sized for the checked build; a wider one
+(--seeds 0:2000) is the thorough run.
 
   test_magic_sets.py --binary PATH [--seeds A:B] [--verbose]
 """
@@ -77,10 +78,19 @@ def make_rule(rng, negation, disjunction, builtins, functions):
         extra = []
         if builtins and len(bound_list) >= 1 and rng.random() < 0.35:
             x = rng.choice(bound_list)
-            kind = rng.choice(['<', '!=', 'succ', 'plus'])
-            if kind in ('<', '!='):
+            kind = rng.choice(['<', '!=', 'succ', 'plus', '=', 'sum', 'product'])
+            if kind in ('<', '!=', '='):
                 other = rng.choice(bound_list + CONSTANTS)
                 extra.append('%s %s %s' % (x, kind, other))
+            elif kind in ('sum', 'product'):
+                # "+" or "*" over variables the atoms bind, or computing a new
+                # one: which of its terms a body order binds first varies.
+                operator = '+' if kind == 'sum' else '*'
+                terms = [rng.choice(bound_list + CONSTANTS[:2]) for _ in range(2)]
+                result = 'W' if rng.random() < 0.5 else rng.choice(bound_list)
+                extra.append('%s = %s %s %s' % (result, terms[0], operator, terms[1]))
+                if result == 'W':
+                    bound_list = bound_list + ['W']
             else:
                 # An arithmetic output variable; heads may use it.
                 out = 'W'
@@ -140,6 +150,9 @@ def main():
     args = ap.parse_args()
     lo, hi = map(int, args.seeds.split(':'))
     applied = 0
+    # The earlier variant has no "--print-magic".
+    usage = subprocess.run([args.binary, '-help'], capture_output=True, text=True).stdout
+    print_magic = '--print-magic' in usage
     with tempfile.TemporaryDirectory() as tmp:
         path = os.path.join(tmp, 'prog.dl')
         for seed in range(lo, hi):
@@ -168,7 +181,7 @@ def main():
                         print('seed %d %s %s disagrees\n%s\nwithout: %s\nwith (status %d): %s\n%s' % (
                             seed, mode, ' '.join(options), text, answers, got_status, got, stderr))
                         return 1
-                if mode != '-brave' or seed % 4 != 0:
+                if mode != '-brave' or seed % 4 != 0 or not print_magic:
                     continue
                 printed = subprocess.run([args.binary, '-silent', mode, '-OMS', '--print-magic', path],
                                          capture_output=True, text=True, timeout=60)
@@ -181,7 +194,10 @@ def main():
                     applied += 1
                 if args.verbose:
                     print(seed, mode, printed.stdout)
-    print('%d programs passed (the rewriting applied to %d of them), 0 failed' % (hi - lo, applied))
+    if print_magic:
+        print('%d programs passed (the rewriting applied to %d of them), 0 failed' % (hi - lo, applied))
+    else:
+        print('%d programs passed, 0 failed' % (hi - lo))
     return 0
 
 

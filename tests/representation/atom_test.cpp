@@ -203,8 +203,7 @@ TEST(GroundAtomsDeathTest, NewAtomAfterTheFreezeIsAnInternalError)
     GATOM known(ATOM("fz_p", {c("a")}, PREDICATE_NAMES::IDB));
     EXPECT_EXIT(
         {
-            freezeGroundAtoms();
-            if (groundAtomCount != groundAtomTable.size())
+            if (freezeGroundAtoms() != groundAtomTable.size())
                 std::exit(3);
             // Known atoms may still be interned.
             if (GATOM(ATOM("fz_p", {c("a")}, PREDICATE_NAMES::IDB)) != known)

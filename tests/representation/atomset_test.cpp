@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "representation/atomset.h"
+#include "representation/output_settings.h"
 
 namespace {
 
@@ -107,7 +108,9 @@ TEST(SortedAtoms, MatchesAnOrderedSetOnRandomAtoms)
             EXPECT_EQ(flat.contains(probe), oracle.contains(probe));
         }
         std::ostringstream flatText, oracleText;
-        EXPECT_EQ(flat.printCensored(flatText, false), oracle.printCensored(oracleText, false));
+        const OutputSettings settings;
+        EXPECT_EQ(flat.printCensored(flatText, false, settings),
+                  oracle.printCensored(oracleText, false, settings));
         EXPECT_EQ(flatText.str(), oracleText.str());
 
         // Appending the atoms in order builds the same lists.

@@ -33,12 +33,13 @@ TERM list(std::vector<TERM> elements)
 struct Call {
     std::vector<TERM> s = std::vector<TERM>(4);
     int counter = 0;
+    int integerLimit = -1;
     bool operator()(const char* name, std::vector<TERM> args)
     {
         std::unique_ptr<BUILTIN_TYPE> b(newBuiltin(name));
         ATOM atom(std::string("evaluated ") + name + "/" + std::to_string(args.size()), &args,
                   PREDICATE_NAMES::BUILTIN);
-        return b->evaluate(atom, s.data(), b->isFunctional() ? nullptr : &counter);
+        return b->evaluate(atom, s.data(), integerLimit, b->isFunctional() ? nullptr : &counter);
     }
 };
 
@@ -106,8 +107,8 @@ TEST(BuiltinEvaluation, Arithmetic)
         {"+", {c("a"), n(2), var(0)}, -1, false, 0},
     };
     for (const ArithmeticCase& k : cases) {
-        builtinIntegerLimit = k.limit;
         Call call;
+        call.integerLimit = k.limit;
         EXPECT_EQ(call(k.name, k.args), k.holds)
             << k.name << " " << text(k.args[0]) << " " << text(k.args[1]);
         if (k.holds && k.args.back().isVariable())
@@ -115,7 +116,6 @@ TEST(BuiltinEvaluation, Arithmetic)
         if (!k.holds)
             EXPECT_TRUE(call.s[0].isNull()) << k.name;
     }
-    builtinIntegerLimit = -1;
 }
 
 TEST(BuiltinEvaluation, IntEnumeratesItsRangeOncePerCounter)

@@ -88,9 +88,9 @@ TEST(Term, TextForms)
     EXPECT_EQ(text(TERM::function("f", {a, TERM::list({TERM::integer(1), TERM::integer(2)})})), "f(a,[1,2])");
     TERM bar = TERM::listWithBar(var(0), var(1));
     EXPECT_EQ(text(bar), "[_0|_1]");
-    variablePrefix = 'X';
-    EXPECT_EQ(text(bar), "[X0|X1]");
-    variablePrefix = '_';
+    std::ostringstream withX;
+    bar.printTo(withX, 'X');
+    EXPECT_EQ(withX.str(), "[X0|X1]");
     EXPECT_EQ(text(TERM::function("g", {TERM::function("h", {var(2)})})), "g(h(_2))");
 }
 

@@ -123,16 +123,18 @@ TEST(Text, GroundClausesAndSatlike)
     print_list(weakText, weak, "\n");
     EXPECT_EQ(weakText.str(), ":~ tg_b, not tg_d. [2:3]");
 
-    satlike = true;
-    EXPECT_EQ(text(rule), std::to_string(a.getIndex()) + " :- " + std::to_string(b.getIndex()) + ", not " +
+    // Under -satlike the atoms of the flat ground clauses print as their
+    // numbers; the objects print their atoms whatever the settings.
+    OutputSettings numbered;
+    numbered.satlike = true;
+    std::ostringstream flat;
+    print_list(flat, flatRules(GRULES{rule}), "\n", numbered);
+    EXPECT_EQ(flat.str(), std::to_string(a.getIndex()) + " :- " + std::to_string(b.getIndex()) + ", not " +
                               std::to_string(d.getIndex()) + ".");
-    std::ostringstream literals;
-    print_list(literals, &*body.begin(), &*body.begin() + body.size(), " ");
-    EXPECT_EQ(literals.str(), std::to_string(b.getIndex()) + " not " + std::to_string(d.getIndex()));
-    GCONSTRAINT constraint(body);
-    EXPECT_EQ(text(constraint),
-              ":- " + std::to_string(b.getIndex()) + ", not " + std::to_string(d.getIndex()) + ".");
-    satlike = false;
+    std::ostringstream atomText;
+    printGroundAtom(atomText, b, numbered);
+    printGroundAtom(atomText << ' ', b, OutputSettings());
+    EXPECT_EQ(atomText.str(), std::to_string(b.getIndex()) + " tg_b");
 }
 
 TEST(Text, CensoredSetsHideInternalsAndApplyFilters)
@@ -145,27 +147,27 @@ TEST(Text, CensoredSetsHideInternalsAndApplyFilters)
     for (const ATOM& atom : {pa, npa, qa, aux})
         set.add(atom);
 
+    OutputSettings settings;
     auto censored = [&](bool before) {
         std::ostringstream out;
-        bool result = set.printCensored(out, before);
+        bool result = set.printCensored(out, before, settings);
         return out.str() + (result ? "|true" : "|false");
     };
     EXPECT_EQ(censored(false), "cs_p(a), -cs_p(a), cs_q(a)|true");
     EXPECT_EQ(censored(true), ", cs_p(a), -cs_p(a), cs_q(a)|true");
 
-    filterPredicates = {"cs_p", "aux#cs1"};
+    settings.filterPredicates = {"cs_p", "aux#cs1"};
     EXPECT_EQ(censored(false), "cs_p(a), -cs_p(a)|true");
-    filterPredicates.clear();
-    pfilterPredicates = {"cs_p"};
+    settings.filterPredicates.clear();
+    settings.pfilterPredicates = {"cs_p"};
     EXPECT_EQ(censored(false), "cs_p(a)|true");
-    pfilterPredicates = {"cs_none"};
+    settings.pfilterPredicates = {"cs_none"};
     EXPECT_EQ(censored(true), "|true");
     EXPECT_EQ(censored(false), "|false");
-    pfilterPredicates.clear();
 
     VATOMSET empty;
     std::ostringstream out;
-    EXPECT_TRUE(empty.printCensored(out, true));
+    EXPECT_TRUE(empty.printCensored(out, true, OutputSettings()));
     EXPECT_EQ(out.str(), "");
 }
 
@@ -188,10 +190,10 @@ TEST(Text, ObjectIdentifiersAreLeftOutWhenTheComplementExists)
     VATOMSET set;
     set.add(p);
     set.add(q);
-    objectsUsed = true;
+    OutputSettings withObjects;
+    withObjects.objectsUsed = true;
     std::ostringstream out;
-    set.printCensored(out, false);
-    objectsUsed = false;
+    set.printCensored(out, false, withObjects);
     EXPECT_EQ(out.str(), "ob_p(a), ob_q(o1,a)");
 }
 

@@ -83,6 +83,52 @@ TEST(MagicSetsAdornment, BodyOrderAndLetters)
     }
 }
 
+// The earlier dialect places "==", "+" and "*" as soon as what the grounder
+// reads of them is bound, and the variables they compute then count as bound;
+// the current one places them last.  A built-in whose operand is unbound
+// binds nothing in either: the grounder computes only the last argument.
+TEST(MagicSetsAdornment, BuiltinsPassBindingsInTheEarlierDialect)
+{
+    declare(PREDICATE_NAMES::EDB, {{"ce", 1}, {"cf", 2}});
+    declare(PREDICATE_NAMES::IDB, {{"cs", 1}});
+    struct Case {
+        char const* rule;
+        char const* current;
+        char const* earlier;
+    };
+    Case const cases[] = {
+        {"cp(X) :- ce(X), +(X,1,Y), cs(Y).", "cp#b(_0) :- ce(_0), cs#f(_1), +(_0,1,_1).",
+         "cp#b(_0) :- ce(_0), +(_0,1,_1), cs#b(_1)."},
+        {"cp(X) :- ce(X), *(X,X,Y), cs(Y).", "cp#b(_0) :- ce(_0), cs#f(_1), *(_0,_0,_1).",
+         "cp#b(_0) :- ce(_0), *(_0,_0,_1), cs#b(_1)."},
+        // Both operands are needed: Z is bound only after cf(X,Z).
+        {"cp(X) :- ce(X), +(X,Z,Y), cs(Y), cf(X,Z).", "cp#b(_0) :- ce(_0), cf(_0,_1), cs#f(_2), +(_0,_1,_2).",
+         "cp#b(_0) :- ce(_0), cf(_0,_1), +(_0,_1,_2), cs#b(_2)."},
+        // An unbound operand with a bound result is not solved for.
+        {"cp(X) :- ce(X), +(Y,1,X), cs(Y).", "cp#b(_0) :- ce(_0), cs#f(_1), +(_1,1,_0).",
+         "cp#b(_0) :- ce(_0), cs#f(_1), +(_1,1,_0)."},
+        {"cp(X) :- ce(X), *(Y,2,X), cs(Y).", "cp#b(_0) :- ce(_0), cs#f(_1), *(_1,2,_0).",
+         "cp#b(_0) :- ce(_0), cs#f(_1), *(_1,2,_0)."},
+        // An equality is a test: it waits for both sides.
+        {"cp(X) :- ce(X), ==(X,Y), cs(Y).", "cp#b(_0) :- ce(_0), cs#f(_1), ==(_0,_1).",
+         "cp#b(_0) :- ce(_0), cs#f(_1), ==(_0,_1)."},
+        {"cp(X) :- cf(X,Y), ==(X,Y), cs(Y).", "cp#b(_0) :- cf(_0,_1), cs#b(_1), ==(_0,_1).",
+         "cp#b(_0) :- cf(_0,_1), ==(_0,_1), cs#b(_1)."},
+        // A negative built-in binds nothing.
+        {"cp(X) :- ce(X), not +(X,1,Y), cs(Y).", "cp#b(_0) :- ce(_0), cs#f(_1), not +(_0,1,_1).",
+         "cp#b(_0) :- ce(_0), cs#f(_1), not +(_0,1,_1)."},
+    };
+    for (Case const& c : cases)
+        for (ostrel::Dialect dialect : {ostrel::Dialect::Current, ostrel::Dialect::Earlier}) {
+            auto program = rules(c.rule);
+            MagicSetsSettings settings;
+            settings.dialect = dialect;
+            MagicSets magicSets(program, nullptr, true, settings);
+            auto const adorned = magicSets.adornRule(program[0], "cp#b", MagicSets::AG_TYPE::SINGLE_HEAD, {0});
+            EXPECT_EQ(text(adorned), dialect == ostrel::Dialect::Current ? c.current : c.earlier) << c.rule;
+        }
+}
+
 TEST(MagicSetsAdornment, FactsFirstAndDefiningRules)
 {
     auto program = rules("bp(X) :- bq(X).  bq(a).  bp(X) v bp(b) :- bq(X).  bq(b).");

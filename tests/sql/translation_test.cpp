@@ -34,7 +34,7 @@ protected:
         inputLineNumber = 1;
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
-        SqlOutcome outcome = readSqlText(text.data(), text.size());
+        SqlOutcome outcome = readSqlText(text.data(), text.size(), record);
         errors = ::testing::internal::GetCapturedStderr();
         output = ::testing::internal::GetCapturedStdout();
         return outcome;
@@ -49,6 +49,7 @@ protected:
     }
 
     Program program; // what the reading fills, as the driver's reading makes it
+    SqlProgramRecord record;
     std::string errors;
     std::string output;
 };

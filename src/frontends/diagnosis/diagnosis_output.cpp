@@ -34,7 +34,7 @@ void printDiagnosis(std::ostream& out, const std::vector<WEIGHTEDATOM>& hypothes
         for (const ATOM& atom : (*facts)[solutionPredicate])
             printHypothesis(out, hypotheses, atom);
     if (known && search != nullptr)
-        for (uint32_t atom = 0; atom < groundAtomCount; ++atom)
+        for (uint32_t atom = 0; atom < search->truth.size(); ++atom)
             if (search->isTrue(atom) && groundAtomByIndex[atom].getPredicate() == solutionPredicate)
                 printHypothesis(out, hypotheses, groundAtomByIndex[atom]);
     out << '\n';

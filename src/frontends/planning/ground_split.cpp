@@ -13,16 +13,35 @@
 //
 // Rule i of a step is linked to every later rule j whose body clashes with
 // its own on a fluent of time s: "f" against "not f", or "f" against "-f".
-// The search branches on every linked rule (left out, or taken with its
-// links excluded) and tests the stratification of each resulting set; it is
-// exponential in the number of linked rules, and runs only when the whole
-// step is not stratified anyway.
+//
+// The search.  Adding rules never removes a cycle, so the step fails exactly
+// when some set of pairwise compatible rules has a cycle through "not" (a
+// witness).  Such a cycle lies inside one component of the graph of all the
+// rules searched, and every link inside a component comes from a rule whose
+// head lies there.  So the search builds the graph of a set of rules, keeps
+// only its components with a "not" link inside, and searches the rules of
+// each such component on its own: when no two of them clash, they are a
+// witness; otherwise it takes the rule p that clashes with most of them and
+// searches, each again from its own graph, the component's rules without p,
+// and its rules without those that clash with p.  Every compatible set lies
+// in one of the two, so the verdict is that of a test of every compatible
+// set, and the search ends at the first witness.  For the inertia pair above
+// and k such fluents, one graph of the 2k rules of the step gives k
+// components of two clashing rules, and each rule alone is stratified: 2k + 1
+// small graphs in place of one for each of the 2^k compatible sets.  The
+// search is exponential only in clashing rules that share one component and
+// keep it cyclic.
 #include "frontends/planning/ground_split.h"
 
+#include <algorithm>
 #include <iostream>
+#include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 
+#include "representation/aggregate.h"
+#include "representation/errors.h"
 #include "representation/gatom.h"
 #include "representation/ground_clauses.h"
 #include "rewriting/ground_graph.h"
@@ -142,72 +161,348 @@ std::vector<std::vector<uint64_t>> stepLinks(const GRULES& rules, int s, const G
 
 } // namespace
 
-bool muxStratificationSearch(const GRULES& rules, const std::vector<std::vector<uint64_t>>& links)
-{
-    // Depth-first over the linked rules, with an explicit stack.  A frame
-    // stands for a position d and remembers what to undo when it is left.
-    struct Frame {
-        uint64_t d;
-        std::size_t chosenSize;
-        std::size_t exclusionsSize;
-        int phase; // 0 entered, 1 rule d left out tried, 2 rule d taken tried
-    };
-    const uint64_t n = rules.size();
-    std::vector<uint64_t> chosen;
-    std::vector<uint32_t> excluded(n, 0);
-    std::vector<uint64_t> exclusions; // what was added to `excluded`, in order
-    std::vector<Frame> stack{{0, 0, 0, 0}};
-    auto leave = [&](const Frame& frame) {
-        chosen.resize(frame.chosenSize);
-        while (exclusions.size() > frame.exclusionsSize) {
-            --excluded[exclusions.back()];
-            exclusions.pop_back();
+namespace {
+
+// One step's rules over atoms numbered 0, 1, ... in order of first
+// appearance, so that the graphs of the search are as large as the rules
+// they hold, not as the whole ground program.
+struct LocalStep {
+    GroundRuleList rules;
+    std::vector<uint32_t> groundAtom; // local number -> ground atom
+    // The element atoms (local numbers) of each aggregate atom; the
+    // translation puts aggregates in constraints only, but a graph with
+    // aggregate atoms links their elements to them.
+    std::vector<int32_t> elementListOf; // per local atom; -1 for an ordinary one
+    std::vector<std::vector<uint32_t>> elementLists;
+    // Per rule: the rules whose bodies clash with its body, either way round,
+    // each once.
+    std::vector<std::vector<uint32_t>> partners;
+
+    LocalStep(const GRULES& stepRules, const std::vector<std::vector<uint64_t>>& links)
+    {
+        std::unordered_map<uint32_t, uint32_t> localOf;
+        auto local = [&](uint32_t atom) {
+            auto [entry, added] = localOf.try_emplace(atom, static_cast<uint32_t>(groundAtom.size()));
+            if (added)
+                groundAtom.push_back(atom);
+            return entry->second;
+        };
+        const GroundRuleList flat = flatRules(stepRules);
+        std::vector<uint32_t> head, positive, negative;
+        for (uint32_t r = 0; r < flat.size(); ++r) {
+            auto localize = [&](std::span<const uint32_t> atoms, std::vector<uint32_t>& out) {
+                out.clear();
+                for (uint32_t a : atoms)
+                    out.push_back(local(a));
+            };
+            localize(flat.head(r), head);
+            localize(flat.positive(r), positive);
+            localize(flat.negative(r), negative);
+            rules.add(head, positive, negative, flat.withBody[r] != 0);
         }
-        stack.pop_back();
-    };
-    GRULES subset;
-    while (!stack.empty()) {
-        Frame& frame = stack.back();
-        if (frame.phase == 0) {
-            // Rules excluded by a chosen rule are skipped; rules without
-            // links are always taken.
-            uint64_t d = frame.d;
-            for (; d < n && (excluded[d] || links[d].empty()); ++d)
-                if (!excluded[d])
-                    chosen.push_back(d);
-            frame.d = d;
-            if (d == n) {
-                subset.clear();
-                for (uint64_t r : chosen)
-                    subset.push_back(rules[r]);
-                if (!stratified(subset))
-                    return false;
-                leave(frame);
+        elementListOf.assign(groundAtom.size(), -1);
+        for (uint32_t a = 0; a < elementListOf.size(); ++a) {
+            const AGGREGATEATOM* aggregate = GATOM(groundAtom[a]).getAtom().getAggregate();
+            const AGGREGATEFUNCTION* function = aggregate ? aggregate->getFunction() : nullptr;
+            const AGGREGATESET* set = function ? function->getGroundSet() : nullptr;
+            if (!set)
+                continue;
+            std::vector<uint32_t> elements;
+            for (const auto& element : *set)
+                elements.push_back(local(element.second.getIndex()));
+            elementListOf[a] = static_cast<int32_t>(elementLists.size());
+            elementLists.push_back(std::move(elements));
+        }
+        elementListOf.resize(groundAtom.size(), -1); // element atoms are no aggregates
+
+        partners.resize(flat.size());
+        for (uint32_t i = 0; i < links.size(); ++i)
+            for (uint64_t j : links[i]) {
+                partners[i].push_back(static_cast<uint32_t>(j));
+                partners[j].push_back(i);
+            }
+        for (std::vector<uint32_t>& list : partners) {
+            std::sort(list.begin(), list.end());
+            list.erase(std::unique(list.begin(), list.end()), list.end());
+        }
+    }
+
+    uint32_t size() const { return rules.size(); }
+};
+
+// The search of muxStratificationSearch over one step (see the file note).
+// The rule sets of the search are ranges of one permutation of the step's
+// rules: a node reorders only its own range, so every range of the nodes
+// above it still holds the same rules.
+class MuxSearch {
+public:
+    explicit MuxSearch(const LocalStep& step) : step_(step)
+    {
+        const uint32_t n = step.size();
+        order_.resize(n);
+        position_.resize(n);
+        for (uint32_t r = 0; r < n; ++r)
+            place(r, r);
+        nodeOf_.assign(step.groundAtom.size(), 0);
+        stampOf_.assign(step.groundAtom.size(), 0);
+    }
+
+    bool allCompatibleSetsStratified()
+    {
+        enum class Kind : uint8_t { Rules, Component };
+        struct Frame {
+            Kind kind;
+            uint32_t begin, end;
+            // Rules: the ends of the groups still to search; Component: the
+            // pivot and how far its two branches got.
+            std::vector<uint32_t> groupEnds;
+            std::size_t nextGroup = 0;
+            uint32_t pivot = 0;
+            int branch = 0;
+        };
+        std::vector<Frame> stack;
+        stack.push_back({Kind::Rules, 0, step_.size(), {}});
+        while (!stack.empty()) {
+            Frame& frame = stack.back();
+            if (frame.kind == Kind::Rules) {
+                if (frame.branch == 0) {
+                    frame.groupEnds = unstratifiedGroups(frame.begin, frame.end);
+                    frame.branch = 1;
+                }
+                if (frame.nextGroup == frame.groupEnds.size()) {
+                    stack.pop_back();
+                    continue;
+                }
+                const uint32_t begin = frame.nextGroup == 0 ? frame.begin : frame.groupEnds[frame.nextGroup - 1];
+                const uint32_t end = frame.groupEnds[frame.nextGroup++];
+                stack.push_back({Kind::Component, begin, end, {}});
                 continue;
             }
-            frame.phase = 1;
-            stack.push_back({d + 1, chosen.size(), exclusions.size(), 0});
-        } else if (frame.phase == 1) {
-            frame.phase = 2;
-            const uint64_t d = frame.d;
-            for (uint64_t j : links[d]) {
-                ++excluded[j];
-                exclusions.push_back(j);
+            const uint32_t begin = frame.begin, end = frame.end;
+            if (frame.branch == 0) {
+                const std::optional<uint32_t> pivot = mostClashingRule(begin, end);
+                // Pairwise compatible rules whose graph has a cycle through
+                // "not": the witness.
+                if (!pivot)
+                    return false;
+                frame.pivot = *pivot;
+                frame.branch = 1;
+                // Without the pivot: it goes last and out of the range.
+                swapPlaces(position_[*pivot], end - 1);
+                stack.push_back({Kind::Rules, begin, end - 1, {}});
+            } else if (frame.branch == 1) {
+                // With the pivot: the rules it clashes with go last.
+                const uint32_t kept = moveClashingLast(begin, end, frame.pivot);
+                frame.branch = 2;
+                stack.push_back({Kind::Rules, begin, kept, {}});
+            } else {
+                stack.pop_back();
             }
-            chosen.push_back(d);
-            stack.push_back({d + 1, chosen.size(), exclusions.size(), 0});
-        } else {
-            leave(frame);
         }
+        return true;
+    }
+
+private:
+    void place(uint32_t index, uint32_t rule)
+    {
+        order_[index] = rule;
+        position_[rule] = index;
+    }
+    void swapPlaces(uint32_t i, uint32_t j)
+    {
+        const uint32_t a = order_[i], b = order_[j];
+        place(i, b);
+        place(j, a);
+    }
+    bool inRange(uint32_t rule, uint32_t begin, uint32_t end) const
+    {
+        return position_[rule] >= begin && position_[rule] < end;
+    }
+
+    // Builds the graph of the rules in [begin, end) and orders them so that
+    // the rules of each component with a "not" literal and a head atom of its
+    // rule inside come first, component by component; the other rules go
+    // last.  Gives the end of each component's rules (none: the rules are
+    // stratified).
+    std::vector<uint32_t> unstratifiedGroups(uint32_t begin, uint32_t end)
+    {
+        if (begin == end)
+            return {};
+        // Atoms numbered afresh for the range, so that the graph's arrays
+        // follow the range's size.
+        ++stamp_;
+        uint32_t nodes = 0;
+        nodeAtoms_.clear();
+        auto node = [&](uint32_t atom) {
+            if (stampOf_[atom] != stamp_) {
+                stampOf_[atom] = stamp_;
+                nodeOf_[atom] = nodes++;
+                nodeAtoms_.push_back(atom);
+            }
+            return nodeOf_[atom];
+        };
+        GroundRuleList rules;
+        std::vector<uint32_t> head, positive, negative;
+        for (uint32_t i = begin; i < end; ++i) {
+            const uint32_t r = order_[i];
+            auto renumber = [&](std::span<const uint32_t> atoms, std::vector<uint32_t>& out) {
+                out.clear();
+                for (uint32_t a : atoms)
+                    out.push_back(node(a));
+            };
+            renumber(step_.rules.head(r), head);
+            renumber(step_.rules.positive(r), positive);
+            renumber(step_.rules.negative(r), negative);
+            rules.add(head, positive, negative, step_.rules.withBody[r] != 0);
+        }
+        AggregateElementLists aggregates;
+        if (!step_.elementLists.empty()) {
+            std::vector<uint32_t> items, offsets{0};
+            std::vector<std::pair<uint32_t, uint32_t>> listed; // (node, list)
+            for (std::size_t k = 0; k < nodeAtoms_.size(); ++k) {
+                const int32_t list = step_.elementListOf[nodeAtoms_[k]];
+                if (list < 0)
+                    continue;
+                listed.emplace_back(static_cast<uint32_t>(k), static_cast<uint32_t>(offsets.size() - 1));
+                for (uint32_t element : step_.elementLists[static_cast<std::size_t>(list)])
+                    items.push_back(node(element));
+                offsets.push_back(static_cast<uint32_t>(items.size()));
+            }
+            aggregates.listOf.assign(nodes, -1);
+            for (const auto& [n, list] : listed)
+                aggregates.listOf[n] = static_cast<int32_t>(list);
+            aggregates.elements = FLAT_LISTS(std::move(items), std::move(offsets));
+        }
+        const GroundGraph graph(rules, aggregates, {.negationAndDisjunction = true});
+
+        constexpr uint32_t NONE = UINT32_MAX;
+        std::vector<uint32_t> groupOf(graph.componentCount(), NONE);
+        uint32_t groups = 0;
+        for (uint32_t c = 0; c < graph.componentCount(); ++c)
+            if (graph.negativeEdgeInside(c))
+                groupOf[c] = groups++;
+        if (groups == 0)
+            return {};
+        // The head atoms of a rule lie in one component (head pairs link
+        // both ways), and every link inside a component ends at a head atom
+        // of a rule of that component: a component's cycles are made of its
+        // own rules.
+        auto groupOfRule = [&](uint32_t i) {
+            std::span<const uint32_t> h = rules.head(i - begin);
+            return h.empty() ? groups : std::min(groupOf[graph.componentOf[h[0]]], groups);
+        };
+        std::vector<uint32_t> groupEnds(groups + 1, 0);
+        for (uint32_t i = begin; i < end; ++i)
+            ++groupEnds[groupOfRule(i)];
+        uint32_t at = begin;
+        std::vector<uint32_t> next(groups + 1);
+        for (uint32_t g = 0; g <= groups; ++g) {
+            next[g] = at;
+            at += groupEnds[g];
+            groupEnds[g] = at;
+        }
+        scratch_.resize(end - begin);
+        for (uint32_t i = begin; i < end; ++i)
+            scratch_[next[groupOfRule(i)]++ - begin] = order_[i];
+        for (uint32_t i = begin; i < end; ++i)
+            place(i, scratch_[i - begin]);
+        groupEnds.pop_back(); // the rules of no such component
+        return groupEnds;
+    }
+
+    // The rule of [begin, end) that clashes with most rules there (the first
+    // such in range order); none when no two rules there clash.
+    std::optional<uint32_t> mostClashingRule(uint32_t begin, uint32_t end) const
+    {
+        std::optional<uint32_t> best;
+        std::size_t bestCount = 0;
+        for (uint32_t i = begin; i < end; ++i) {
+            const uint32_t r = order_[i];
+            std::size_t count = 0;
+            for (uint32_t q : step_.partners[r])
+                count += inRange(q, begin, end) ? 1 : 0;
+            if (count > bestCount) {
+                bestCount = count;
+                best = r;
+            }
+        }
+        return best;
+    }
+
+    // Orders [begin, end) so that the rules clashing with `pivot` come last;
+    // gives where they start.
+    uint32_t moveClashingLast(uint32_t begin, uint32_t end, uint32_t pivot)
+    {
+        uint32_t last = end;
+        for (uint32_t q : step_.partners[pivot])
+            if (inRange(q, begin, last))
+                swapPlaces(position_[q], --last);
+        return last;
+    }
+
+    const LocalStep& step_;
+    std::vector<uint32_t> order_, position_;
+    std::vector<uint32_t> nodeOf_, stampOf_, nodeAtoms_, scratch_;
+    uint32_t stamp_ = 0;
+};
+
+#ifdef OSTREL_CHECKED
+// The same verdict by enumeration, for steps with few clashing rules: every
+// set of pairwise compatible clashing rules together with all the rules that
+// clash with none.
+bool enumeratedVerdict(const GRULES& rules, const LocalStep& step)
+{
+    std::vector<uint32_t> clashing;
+    for (uint32_t r = 0; r < step.size(); ++r)
+        if (!step.partners[r].empty())
+            clashing.push_back(r);
+    for (uint64_t mask = 0; mask < (uint64_t(1) << clashing.size()); ++mask) {
+        std::vector<uint8_t> in(step.size(), 0);
+        for (uint32_t r = 0; r < step.size(); ++r)
+            in[r] = step.partners[r].empty();
+        for (std::size_t k = 0; k < clashing.size(); ++k)
+            if (mask >> k & 1)
+                in[clashing[k]] = 1;
+        bool compatible = true;
+        for (uint32_t r = 0; r < step.size() && compatible; ++r)
+            for (uint32_t q : step.partners[r])
+                compatible = compatible && !(in[r] && in[q]);
+        if (!compatible)
+            continue;
+        GRULES subset;
+        for (uint32_t r = 0; r < step.size(); ++r)
+            if (in[r])
+                subset.push_back(rules[r]);
+        if (!stratified(subset))
+            return false;
     }
     return true;
 }
+#endif
+
+} // namespace
+
+bool muxStratificationSearch(const GRULES& rules, const std::vector<std::vector<uint64_t>>& links)
+{
+    const LocalStep step(rules, links);
+    const bool verdict = MuxSearch(step).allCompatibleSetsStratified();
+#ifdef OSTREL_CHECKED
+    std::size_t clashing = 0;
+    for (const std::vector<uint32_t>& list : step.partners)
+        clashing += list.empty() ? 0 : 1;
+    if (clashing <= 12 && (uint64_t(1) << clashing) * step.size() <= 1'000'000 &&
+        enumeratedVerdict(rules, step) != verdict)
+        internal_error("mux-stratification test");
+#endif
+    return verdict;
+}
 
 GroundPlanning planPostGroundingHook(const PlanningProblem& problem, const PlanningSettings& settings,
-                                     const GRULES& groundRules, GCONSTRAINTS& groundConstraints)
+                                     uint32_t groundAtomCount, const GRULES& groundRules,
+                                     GCONSTRAINTS& groundConstraints)
 {
     GroundPlanning ground;
-    const uint32_t atoms = groundAtomCount;
+    const uint32_t atoms = ground.groundAtomCount = groundAtomCount;
     ground.fluentAtoms.assign(atoms, 0);
     ground.actionAtoms.assign(atoms, 0);
     ground.costAtoms.assign(atoms, 0);
@@ -266,10 +561,6 @@ GroundPlanning planPostGroundingHook(const PlanningProblem& problem, const Plann
     for (int s = length - 1; s >= 0; --s) {
         const GRULES& rules = ground.secureRulesByStep[s];
         ground.secureLinksByStep[s] = stepLinks(rules, s, ground);
-        // Adding rules never makes a program stratified: a stratified step
-        // passes for every subset at once.
-        if (stratified(rules))
-            continue;
         if (!muxStratificationSearch(rules, ground.secureLinksByStep[s])) {
             std::cerr << "Warning: The domain is probably not mux-stratified, secure check might not work "
                          "correctly."

@@ -20,8 +20,9 @@ struct GroundPlanning {
     // One byte per ground atom, 1 for an atom of the kind.  Strongly
     // negated fluents count as fluents; "-a" of an action a is no action.
     std::vector<unsigned char> fluentAtoms, actionAtoms, costAtoms;
-    uint32_t absAtom = 0;  // "$abs": the plan has failed
-    uint32_t goalAtom = 0; // "$goal": the goal holds
+    uint32_t groundAtomCount = 0; // the size of the maps: the ground atoms of the run
+    uint32_t absAtom = 0;         // "$abs": the plan has failed
+    uint32_t goalAtom = 0;        // "$goal": the goal holds
     // Step s (0 .. length - 1): copies of the ground rules whose first head
     // atom is a fluent of time s + 1, and per rule the later rules of the
     // step whose bodies clash with its body on a fluent of time s.
@@ -29,14 +30,16 @@ struct GroundPlanning {
     std::vector<std::vector<std::vector<uint64_t>>> secureLinksByStep;
 };
 
-// Run once after grounding, with the ground-atom table frozen: fills the
-// atom maps, appends the constraint ":- $abs." to the ground constraints,
-// and, when the ground program is not stratified, splits its rules by plan
-// step and tests in secure and interactive mode whether every step is
-// stratified under every choice of non-clashing rules; when it is not, it
-// warns that the secure check may be unreliable.
+// Run once after grounding, with the ground-atom table frozen at
+// `groundAtomCount` atoms: fills the atom maps, appends the constraint
+// ":- $abs." to the ground constraints, and, when the ground program is not
+// stratified, splits its rules by plan step and tests in secure and
+// interactive mode whether every step is stratified under every choice of
+// non-clashing rules; when it is not, it warns that the secure check may be
+// unreliable.
 GroundPlanning planPostGroundingHook(const PlanningProblem& problem, const PlanningSettings& settings,
-                                     const GRULES& groundRules, GCONSTRAINTS& groundConstraints);
+                                     uint32_t groundAtomCount, const GRULES& groundRules,
+                                     GCONSTRAINTS& groundConstraints);
 
 // Whether every set of the rules of one step that holds no two linked rules
 // (rules without links always present) is a stratified program.

@@ -128,11 +128,14 @@ void PlanParserActions::declareActionOrFluent(const KATOM& atom, const KLITERALS
             error("Only variables allowed in action/fluent declaration");
     if (p.isFluent(atom.name) || p.isAction(atom.name))
         error("Action/Fluent name already in use");
-    // The translation passes action names as constants (in the action-count
-    // limits) and builds predicate names from them: a name that reads as a
-    // variable cannot work there.
-    if (startsUpperCase(atom.name))
-        error("Action/Fluent names must not begin with an upper-case letter");
+    // Fluent and action names become predicate names, which may begin with
+    // an upper-case letter.  Only the limits of -planminactions= and of
+    // -planmaxactions= above 1 (set on the command line alone) also write
+    // action names as constants, where such a name would read as a variable.
+    if (!fluent && startsUpperCase(atom.name) &&
+        (ctx.settings.planMinActions > 0 || ctx.settings.planMaxActions > 1))
+        error("Action names must not begin with an upper-case letter when -planminactions= is above 0 or "
+              "-planmaxactions= above 1");
     const auto arity = static_cast<uint32_t>(atom.params.size() + 1);
     if (fluent) {
         p.fluentNames.add(atom.name, arity, PREDICATE_NAMES::IDB);

@@ -36,7 +36,7 @@ bool PlanningSession::prepareGroundProgram(GroundProgram& groundProgram)
 {
     GRULES rules = ruleObjects(groundProgram.groundRules);
     GCONSTRAINTS constraints = constraintObjects(groundProgram.groundConstraints);
-    ground = planPostGroundingHook(problem, settings, rules, constraints);
+    ground = planPostGroundingHook(problem, settings, groundProgram.groundAtomCount, rules, constraints);
     const uint32_t abs[] = {ground.absAtom};
     groundProgram.groundConstraints.add(abs, {});
     // The checks: secure plans, the labels of the sound and complete check

@@ -59,6 +59,7 @@ CheckProgram buildCheckProgram(const GINTERPRET& interpretation, const PlanKey& 
                                const GCONSTRAINTS& constraints, int method, const GroundPlanning& ground)
 {
     CheckProgram check;
+    check.groundAtomCount = ground.groundAtomCount;
     const GATOM abs(ground.absAtom);
     const GATOM goal(ground.goalAtom);
     GDISJUNCTION absHead{abs};
@@ -147,6 +148,7 @@ namespace {
     ::GroundProgram ground;
     ground.groundRules = flatRules(check.groundRules);
     ground.groundConstraints = flatConstraints(check.groundConstraints);
+    ground.groundAtomCount = check.groundAtomCount;
     return ground;
 }
 

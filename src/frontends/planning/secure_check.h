@@ -54,6 +54,7 @@ private:
 struct CheckProgram {
     GRULES groundRules;
     GCONSTRAINTS groundConstraints;
+    uint32_t groundAtomCount = 0; // the ground atoms of the run
 };
 CheckProgram buildCheckProgram(const GINTERPRET& interpretation, const PlanKey& plan, const GRULES& rules,
                                const GCONSTRAINTS& constraints, int method, const GroundPlanning& ground);

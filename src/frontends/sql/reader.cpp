@@ -10,14 +10,11 @@
 
 namespace {
 
-// What outlives the files: the printed result's name and the views' rules.
-SqlProgramRecord programRecord;
-
 // Every file starts with empty schemas and the result name counter at 0, so
 // the first query of every file adds its rows to the same printed result.
-SqlOutcome parseCurrentInput()
+SqlOutcome parseCurrentInput(SqlProgramRecord& record)
 {
-    SqlTranslation translation(programRecord);
+    SqlTranslation translation(record);
     sqlTranslation = &translation;
     sqlLexicalErrorSeen = false;
     sqlyyparse();
@@ -28,29 +25,24 @@ SqlOutcome parseCurrentInput()
 
 } // namespace
 
-SqlOutcome readSqlFile(FILE* file)
+SqlOutcome readSqlFile(FILE* file, SqlProgramRecord& record)
 {
     sqlyyrestart(file);
-    return parseCurrentInput();
+    return parseCurrentInput(record);
 }
 
-SqlOutcome readSqlText(const char* text, std::size_t size)
+SqlOutcome readSqlText(const char* text, std::size_t size, SqlProgramRecord& record)
 {
     if (size > static_cast<std::size_t>(INT_MAX) - 2)
         return {2, "SQL input too large\n"};
     sqlyy_scan_bytes(text, static_cast<int>(size));
-    return parseCurrentInput();
+    return parseCurrentInput(record);
 }
 
-const std::string& sqlResultPredicate()
-{
-    return programRecord.resultPredicate;
-}
-
-SqlOutcome checkSqlViews(const RULES& rules)
+SqlOutcome checkSqlViews(const SqlProgramRecord& record, const RULES& rules)
 {
     std::map<uint32_t, const std::string*> viewOf;
-    for (const auto& [name, emitted] : programRecord.viewRules) {
+    for (const auto& [name, emitted] : record.viewRules) {
         const auto [predicate, known] = predicateNames.find(name);
         if (known)
             viewOf.emplace(predicate, &name);
@@ -63,7 +55,7 @@ SqlOutcome checkSqlViews(const RULES& rules)
             if (viewOf.count(atom.getPredicate()) != 0)
                 ++rulesOf[atom.getPredicate()];
     for (const auto& [predicate, name] : viewOf)
-        if (rulesOf[predicate] > programRecord.viewRules[*name])
+        if (rulesOf[predicate] > record.viewRules.at(*name))
             return {1, "Error: The view name '" + *name + "' is also defined by the program.\n"};
     return {};
 }

@@ -13,9 +13,9 @@
 #include "representation/atom.h"
 #include "representation/term.h"
 
-void printSqlResult(const AtomsByPredicate& trueAtoms, std::ostream& out)
+void printSqlResult(const SqlProgramRecord& record, const AtomsByPredicate& trueAtoms, std::ostream& out)
 {
-    const std::string& name = sqlResultPredicate();
+    const std::string& name = record.resultPredicate;
     if (name.empty())
         return;
     const auto [predicate, known] = predicateNames.find(name);

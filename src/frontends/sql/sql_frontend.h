@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <iosfwd>
+#include <map>
 #include <string>
 
 #include "representation/atomset.h"
@@ -34,20 +35,29 @@ struct SqlOutcome {
     bool failed() const { return status != 0; }
 };
 
+// What the SQL input of a run leaves beyond its rules, from the files to the
+// end of the run: the name of the printed result (the first result name of
+// the files read, empty before any SQL input), and the number of rules given
+// to each view's predicate (checked after all input).
+struct SqlProgramRecord {
+    std::string resultPredicate;
+    std::map<std::string, std::size_t> viewRules;
+};
+
 // Reads one ".sql" file from its start to its end (or its first error).
-SqlOutcome readSqlFile(FILE* file);
+SqlOutcome readSqlFile(FILE* file, SqlProgramRecord& record);
 
 // The same over a text in memory, which need not end in a line end or a
 // zero byte (for tests and fuzzing).
-SqlOutcome readSqlText(const char* text, std::size_t size);
+SqlOutcome readSqlText(const char* text, std::size_t size, SqlProgramRecord& record);
 
 // After all input is read: refuses a view whose predicate got rules or facts
 // from the program as well (from a program file read after the SQL file),
 // since the view would then mix its rows with the program's.
-SqlOutcome checkSqlViews(const RULES& rules);
+SqlOutcome checkSqlViews(const SqlProgramRecord& record, const RULES& rules);
 
 // Prints the rows of the first query's result found among the true atoms,
 // one line per row, each value followed by two tabs (integers, and constants
 // of at most 7 characters) or one tab (anything longer).  Prints nothing when
 // no SQL input was read.
-void printSqlResult(const AtomsByPredicate& trueAtoms, std::ostream& out);
+void printSqlResult(const SqlProgramRecord& record, const AtomsByPredicate& trueAtoms, std::ostream& out);

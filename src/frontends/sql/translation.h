@@ -61,13 +61,6 @@ struct NameSpace {
     std::string get() { return prefix + std::to_string(counter++); }
 };
 
-// What outlives one file: the name of the printed result, and the number of
-// rules given to each view's predicate (checked after all input).
-struct SqlProgramRecord {
-    std::string resultPredicate;
-    std::map<std::string, std::size_t> viewRules;
-};
-
 class SqlTranslation {
 public:
     // Draws the first result name, which becomes the printed result.
@@ -153,7 +146,3 @@ private:
     std::vector<uint32_t> parent;
     std::vector<TERM> constantOf;
 };
-
-// The name of the printed result: the first result name of the files read,
-// empty before any SQL input.
-const std::string& sqlResultPredicate();

@@ -1,0 +1,3 @@
+-- SELECT * is not translated.
+DATALOG SCHEMA boss(name, boss);
+SELECT * FROM boss;
