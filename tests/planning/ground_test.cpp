@@ -243,7 +243,6 @@ TEST(GroundSplit, TheMuxStratificationTestAgreesWithItsDefinition)
     for (int o = 0; o < objects; ++o)
         for (const char* name : {"on", "-on", "lit"})
             atomOf.push_back(GATOM(ATOM(name, {TERM::integer(o), TERM::integer(1)}, PREDICATE_NAMES::IDB)));
-    groundAtomCount = groundAtomTable.size();
     const int atomCount = static_cast<int>(atomOf.size());
 
     std::mt19937 random(2024);
@@ -292,7 +291,7 @@ TEST(GroundSplit, TheMuxStratificationTestAgreesWithItsDefinition)
         settings.planMode = PLAN_SECURE;
         GCONSTRAINTS constraints;
         ::testing::internal::CaptureStderr();
-        GroundPlanning ground = planPostGroundingHook(problem, settings, rules, constraints);
+        GroundPlanning ground = planPostGroundingHook(problem, settings, groundAtomTable.size(), rules, constraints);
         const std::string warning = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(warning.empty(), expected) << "round " << round;
         if (!ground.secureRulesByStep.empty()) {
