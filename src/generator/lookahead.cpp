@@ -49,8 +49,11 @@ void LookaheadHeuristic::startSearch(const GINTERPRET& I)
     mixedOrder = comparator().mixedOrder();
     keyedOrder = comparator().keyedOrder(opts.costLevels != 0);
     keptKeys.clear();
-    if (memo.enabled() && keyedOrder.complete && opts.complPT)
+    keptKeyValues.clear();
+    if (memo.enabled() && keyedOrder.complete && opts.complPT) {
         keptKeys.resize(static_cast<std::size_t>(prog.atomCount) * 3);
+        keptKeyValues.resize(keptKeys.size() * keyedOrder.count);
+    }
     orderCalls = orderLevels = orderFailures = orderEvaluated = orderEntries = 0;
     // The kept entries compare by their values alone and take their records
     // from the memo; the kept scores need only the kept candidate set.
@@ -683,7 +686,7 @@ std::uint32_t LookaheadHeuristic::broughtAlong(std::uint32_t atom, const GINTERP
 // computed again when either record was kept anew.  `slot`: atom * 2 +
 // negative for a candidate's own lookaheads, 2 * atoms + atom for a head
 // atom that joins the cache with another atom's lookaheads.  Null where
-// there are none to keep.
+// there are none to keep.  The values given stay until the next call.
 const KeyedOrder::Keys* LookaheadHeuristic::keysFromMemo(std::size_t slot, std::uint32_t source,
                                                          std::uint32_t literalVersion,
                                                          std::uint32_t complementVersion,
@@ -693,23 +696,27 @@ const KeyedOrder::Keys* LookaheadHeuristic::keysFromMemo(std::size_t slot, std::
     if (keptKeys.empty() || literalVersion == 0 || complementVersion == 0 || !memo.enabled())
         return nullptr;
     KeptKeys& k = keptKeys[slot];
+    int* kept = keptKeyValues.data() + slot * keyedOrder.count;
     if (k.source != source || k.literalVersion != literalVersion ||
         k.complementVersion != complementVersion) {
-        comparator().itemKeys(keyedOrder, literal, complement, k.keys);
+        comparator().itemKeys(keyedOrder, literal, complement, keysGiven);
+        std::copy_n(keysGiven.begin(), keyedOrder.count, kept);
         k.source = source;
         k.literalVersion = literalVersion;
         k.complementVersion = complementVersion;
+    } else {
+        std::copy_n(kept, keyedOrder.count, keysGiven.begin());
     }
 #ifdef OSTREL_CHECKED
     KeyedOrder::Keys fresh{};
     comparator().itemKeys(keyedOrder, literal, complement, fresh);
     for (unsigned i = 0; i < keyedOrder.count; ++i)
-        if (fresh[i] != k.keys[i]) {
+        if (fresh[i] != keysGiven[i]) {
             std::fprintf(stderr, "kept values of a candidate of atom %u differ from its records\n", source);
             std::abort();
         }
 #endif
-    return &k.keys;
+    return &keysGiven;
 }
 
 void HeuristicPT::insertIntoCache(std::uint32_t atom, bool negative, const HeuristicCounters* literal,

@@ -131,13 +131,16 @@ private:
     // The versions of the memo records the last lookahead (0: none) and
     // the last two sides reused.
     std::uint32_t reusedVersion = 0, firstVersion = 0, secondVersion = 0;
-    // Per candidate literal (keysFromMemo): its values under the criteria,
-    // the atom whose records they come from and the records' versions.
+    // Per candidate literal (keysFromMemo): the atom its values under the
+    // criteria come from and the records' versions, and the values
+    // themselves (keyedOrder.count of them per literal, side by side).
     struct KeptKeys {
         std::uint32_t source = 0, literalVersion = 0, complementVersion = 0;
-        KeyedOrder::Keys keys{};
     };
     std::vector<KeptKeys> keptKeys;
+    std::vector<int> keptKeyValues;
+    // The values keysFromMemo gave last.
+    KeyedOrder::Keys keysGiven{};
     std::vector<unsigned char> positiveTried, negativeTried;
     std::vector<std::uint32_t> positiveScore, negativeScore;
     std::vector<unsigned char> touched;

@@ -40,7 +40,10 @@
 // needed more than 3 entries per unit of program size (strategic
 // companies: 2.9; graph colouring 2.6, queens 2.2): 4 keeps every record
 // there and leaves room for the stale entries between compactions.  Checked
-// builds count the entries again now and then and compare.
+// builds count the entries again now and then and compare.  The
+// counts of a record are held in a pool while it is valid (a dropped
+// record's place is reused), so that an atom's three records take 36 bytes
+// beside them.
 //
 // With no valid record (a program whose lookaheads all queue the support
 // check, or a search whose choices drop every record) the catch-up with
@@ -97,6 +100,8 @@ void LookaheadMemo::release()
     enabled_ = false;
     dropLog = nullptr;
     std::vector<LookaheadRecord>().swap(lookaheadMemo);
+    std::vector<PropagationCounts>().swap(keptCounts);
+    std::vector<std::uint32_t>().swap(freeCounts);
     std::vector<std::uint32_t>().swap(watchHead);
     std::vector<WatchBlock>().swap(watchBlocks);
     std::vector<std::uint32_t>().swap(memoStamp);
@@ -109,7 +114,7 @@ const PropagationCounts* LookaheadMemo::recorded(std::uint32_t record, const GIN
 {
     SyncLookaheadMemo(I);
     const LookaheadRecord& m = lookaheadMemo[record];
-    const bool valid = m.valid;
+    const bool valid = m.slot != noSlot;
     // Records asked for again: found, or dropped since they were kept.
     if (m.version != 0) {
         askedAgainHits += valid;
@@ -122,13 +127,14 @@ const PropagationCounts* LookaheadMemo::recorded(std::uint32_t record, const GIN
             enabled_ = false;
         }
     }
-    return valid ? &lookaheadMemo[record].counts : nullptr;
+    return valid ? &keptCounts[m.slot] : nullptr;
 }
 
 void LookaheadMemo::drop(std::uint32_t record)
 {
     LookaheadRecord& m = lookaheadMemo[record];
-    m.valid = false;
+    freeCounts.push_back(m.slot);
+    m.slot = noSlot;
     liveWatches -= m.watches;
     --liveRecords;
     if (dropLog)
@@ -179,7 +185,7 @@ void LookaheadMemo::ForgetLookaheadsAt(std::uint32_t atom)
         for (std::uint32_t i = 0; i < block.count; ++i) {
             const auto [record, version] = block.entries[i];
             const LookaheadRecord& m = lookaheadMemo[record];
-            if (m.valid && m.version == version)
+            if (m.slot != noSlot && m.version == version)
                 drop(record);
         }
     }
@@ -283,7 +289,7 @@ void LookaheadMemo::compactWatches()
             const WatchBlock& block = watchBlocks[b];
             for (std::uint32_t i = 0; i < block.count; ++i) {
                 const LookaheadRecord& m = lookaheadMemo[block.entries[i].record];
-                if (m.valid && m.version == block.entries[i].version)
+                if (m.slot != noSlot && m.version == block.entries[i].version)
                     kept.push_back(block.entries[i]);
             }
         }
@@ -306,7 +312,7 @@ void LookaheadMemo::RememberLookahead(std::uint32_t record, const PropagationCou
                                       std::size_t trailFrom, std::size_t undoFrom, const GINTERPRET& I)
 {
     LookaheadRecord& m = lookaheadMemo[record];
-    if (m.valid)
+    if (m.slot != noSlot)
         drop(record);
     if (++memoStampNow == 0) {
         std::fill(memoStamp.begin(), memoStamp.end(), 0);
@@ -339,8 +345,14 @@ void LookaheadMemo::RememberLookahead(std::uint32_t record, const PropagationCou
     if (watchEntries + k > watchBudget)
         compactWatches();
     ++m.version;
-    m.valid = true;
-    m.counts = counts;
+    if (freeCounts.empty()) {
+        m.slot = static_cast<std::uint32_t>(keptCounts.size());
+        keptCounts.push_back(counts);
+    } else {
+        m.slot = freeCounts.back();
+        freeCounts.pop_back();
+        keptCounts[m.slot] = counts;
+    }
     m.watches = static_cast<std::uint32_t>(k);
     liveWatches += k;
     ++liveRecords;
@@ -365,15 +377,15 @@ void LookaheadMemo::verifyWatchCounts() const
             entries += block.count;
             for (std::uint32_t i = 0; i < block.count; ++i) {
                 const LookaheadRecord& m = lookaheadMemo[block.entries[i].record];
-                live += m.valid && m.version == block.entries[i].version;
+                live += m.slot != noSlot && m.version == block.entries[i].version;
             }
         }
     for (const LookaheadRecord& m : lookaheadMemo)
-        if (m.valid) {
+        if (m.slot != noSlot) {
             ++records;
             recorded += m.watches;
         }
-    if (entries != watchEntries || live != liveWatches || recorded != liveWatches || records != liveRecords ||
+    if (records + freeCounts.size() != keptCounts.size() || entries != watchEntries || live != liveWatches || recorded != liveWatches || records != liveRecords ||
         watchEntries > watchBudget) {
         std::fprintf(stderr, "kept watch counts of the lookahead memo differ from a count\n");
         std::abort();

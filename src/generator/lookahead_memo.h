@@ -36,11 +36,11 @@ public:
     // The version of a record: a new one each time the record is kept, so
     // that what is derived from a record found valid can be kept beside it.
     std::uint32_t version(std::uint32_t record) const { return lookaheadMemo[record].version; }
-    bool valid(std::uint32_t record) const { return enabled_ && lookaheadMemo[record].valid; }
+    bool valid(std::uint32_t record) const { return enabled_ && lookaheadMemo[record].slot != noSlot; }
     // The record when it is valid, without counting the question.
     const PropagationCounts* peek(std::uint32_t record) const
     {
-        return valid(record) ? &lookaheadMemo[record].counts : nullptr;
+        return valid(record) ? &keptCounts[lookaheadMemo[record].slot] : nullptr;
     }
     // Counts n records as asked for again and found, for the ones a kept
     // candidate order did not need to ask for.
@@ -83,12 +83,16 @@ private:
     void verifyWatchCounts() const;
 #endif
 
+    // A record's counts are held in keptCounts while it is valid, so that
+    // the records of the atoms take 12 bytes each and the counts take room
+    // only for the records valid at one time.
+    static constexpr std::uint32_t noSlot = UINT32_MAX;
     struct LookaheadRecord {
         std::uint32_t version = 0;
         // The entries it added to the watch lists.
         std::uint32_t watches = 0;
-        bool valid = false;
-        PropagationCounts counts;
+        // Its counts in keptCounts; noSlot while it is not valid.
+        std::uint32_t slot = noSlot;
     };
     // One watch entry: a record and the version it watches.
     struct Watch {
@@ -109,6 +113,10 @@ private:
     bool enabled_ = false;
     std::vector<std::uint32_t>* dropLog = nullptr;
     std::vector<LookaheadRecord> lookaheadMemo;
+    // The counts of the valid records, and the slots that records dropped
+    // left free.
+    std::vector<PropagationCounts> keptCounts;
+    std::vector<std::uint32_t> freeCounts;
     // Per atom: the first block of the entries (record, version) whose
     // lookahead read its neighbourhood.
     std::vector<std::uint32_t> watchHead;
