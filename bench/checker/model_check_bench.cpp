@@ -106,7 +106,7 @@ int main(int argc, char** argv)
     o.modelChecker = {{&checker, ModelCheck}, checkUnfoundedSet, recheckUnfoundedSet, unfoundedSetBlockers};
     VATOMSET noFacts;
     auto t0 = std::chrono::steady_clock::now();
-    ostrel::generator::GroundProgram flat;
+    ostrel::generator::SearchProgram flat;
     convertGroundProgram(ground, flat);
     MODEL_GENERATOR g(ground, std::move(flat), nullptr, &noFacts, std::move(o));
     auto t1 = std::chrono::steady_clock::now();

@@ -638,7 +638,7 @@ GeneratorOptions makeGeneratorOptions(const Options& options, const GroundProgra
                                      const AnswerOutput& answers)
 {
     timers[Phase::BeforeGeneration].stop();
-    ostrel::generator::GroundProgram flat;
+    ostrel::generator::SearchProgram flat;
     if (!convertGroundProgram(ground, flat))
         exitImmediately(1);
     MODEL_GENERATOR generator(ground, std::move(flat), program.query.get(), &program.EDB,

@@ -180,7 +180,7 @@ void print_statistics(const Options& options, const RunTimes& times, MODEL_GENER
         GeneratorOptions none;
         none.checks = GeneratorChecks{false, true, false};
         none.statsLevel = options.statsLevel;
-        empty = std::make_unique<MODEL_GENERATOR>(ostrel::generator::GroundProgram(), std::move(none));
+        empty = std::make_unique<MODEL_GENERATOR>(ostrel::generator::SearchProgram(), std::move(none));
         generator = empty.get();
         out << "Time for first answer set : " << before << "\n (including instantiation)\n"
             << "Time for all answer sets  : " << before << "\n (including instantiation)\n";

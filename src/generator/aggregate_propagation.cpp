@@ -24,7 +24,7 @@ constexpr std::int64_t productLimit = AGGREGATEFUNCTION::saturated;
 struct Guards {
     std::int64_t Lg, Ug, L, U;
 };
-Guards guardsOf(const GroundProgram::AggregateAtom& A)
+Guards guardsOf(const SearchProgram::AggregateAtom& A)
 {
     Guards g;
     g.Lg = A.lowerGuard;
@@ -57,7 +57,7 @@ Extent extentOf(std::uint8_t kind, const AggregatePropagation::AggregateState& s
 }
 } // namespace
 
-AggregatePropagation::AggregatePropagation(const GroundProgram& program, const OccurrenceLists& lists,
+AggregatePropagation::AggregatePropagation(const SearchProgram& program, const OccurrenceLists& lists,
                                            PropagationCore& core)
     : prog(program), lists(lists), core(core), aggregateState(program.functions.size(), AggregateState{})
 {}

@@ -18,7 +18,7 @@ class PropagationCore;
 
 class AggregatePropagation {
 public:
-    AggregatePropagation(const GroundProgram& program, const OccurrenceLists& lists, PropagationCore& core);
+    AggregatePropagation(const SearchProgram& program, const OccurrenceLists& lists, PropagationCore& core);
 
     // The bounds the grounder left, at the start of a run.
     void resetBounds();
@@ -48,7 +48,7 @@ private:
     // #times: the product of the elements that are not false, from I.
     std::int64_t TimesUpperBound(std::uint32_t f, const GINTERPRET& I) const;
 
-    const GroundProgram& prog;
+    const SearchProgram& prog;
     const OccurrenceLists& lists;
     PropagationCore& core;
     // Per function: the bounds [lower, upper] and the undefined and true

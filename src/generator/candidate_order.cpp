@@ -45,7 +45,7 @@ bool CandidateOrder::BestFirst::operator()(std::uint32_t a, std::uint32_t b) con
     return x.position > y.position;
 }
 
-CandidateOrder::CandidateOrder(const GroundProgram& program, const OccurrenceLists& lists,
+CandidateOrder::CandidateOrder(const SearchProgram& program, const OccurrenceLists& lists,
                                const PropagationCore& core, const GeneratorOptions& options)
     : prog(program), lists(lists), core(core), opts(options), ordered_(BestFirst{this})
 {}

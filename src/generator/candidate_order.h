@@ -59,7 +59,7 @@ public:
         bool positiveVisit = false;
     };
 
-    CandidateOrder(const GroundProgram& program, const OccurrenceLists& lists, const PropagationCore& core,
+    CandidateOrder(const SearchProgram& program, const OccurrenceLists& lists, const PropagationCore& core,
                    const GeneratorOptions& options);
 
     // At the start of a search (`enabled`: the scores are kept; `entries`:
@@ -153,7 +153,7 @@ private:
     void bucketInsert(std::uint32_t atom);
     std::uint32_t allocate(const Entry& e);
 
-    const GroundProgram& prog;
+    const SearchProgram& prog;
     const OccurrenceLists& lists;
     const PropagationCore& core;
     const GeneratorOptions& opts;

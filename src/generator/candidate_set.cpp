@@ -24,7 +24,7 @@
 
 namespace ostrel::generator {
 
-CandidateSet::CandidateSet(const GroundProgram& program, const OccurrenceLists& lists,
+CandidateSet::CandidateSet(const SearchProgram& program, const OccurrenceLists& lists,
                            const GroundComponents& components, const PropagationCore& core,
                            const GeneratorOptions& options)
     : prog(program), lists(lists), components(components), core(core), opts(options)

@@ -31,7 +31,7 @@ class CandidateSet {
 public:
     static constexpr std::uint32_t none = UINT32_MAX;
 
-    CandidateSet(const GroundProgram& program, const OccurrenceLists& lists,
+    CandidateSet(const SearchProgram& program, const OccurrenceLists& lists,
                  const GroundComponents& components, const PropagationCore& core,
                  const GeneratorOptions& options);
 
@@ -79,7 +79,7 @@ private:
     std::uint64_t verifiedAtoms = 0;
 #endif
 
-    const GroundProgram& prog;
+    const SearchProgram& prog;
     const OccurrenceLists& lists;
     const GroundComponents& components;
     const PropagationCore& core;

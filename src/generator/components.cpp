@@ -16,7 +16,7 @@ namespace ostrel::generator {
 
 // Atoms that are no node of the graph (they occur in constraints only)
 // belong to no component.
-void GroundComponents::readFromGraph(const GroundGraph& g, const GroundProgram& prog,
+void GroundComponents::readFromGraph(const GroundGraph& g, const SearchProgram& prog,
                                      const OccurrenceLists& lists)
 {
     const std::uint32_t components = static_cast<std::uint32_t>(g.componentCount());
@@ -33,7 +33,7 @@ void GroundComponents::readFromGraph(const GroundGraph& g, const GroundProgram& 
     deriveFlags(prog, lists);
 }
 
-void GroundComponents::deriveFlags(const GroundProgram& prog, const OccurrenceLists& lists)
+void GroundComponents::deriveFlags(const SearchProgram& prog, const OccurrenceLists& lists)
 {
     const std::uint32_t n = prog.atomCount;
     const auto& R = prog.rules;

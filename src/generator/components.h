@@ -20,7 +20,7 @@ public:
 
     // Read from the ground dependency graph, which also links the elements
     // of an aggregate to the aggregate atom.
-    void readFromGraph(const GroundGraph& graph, const GroundProgram& program, const OccurrenceLists& lists);
+    void readFromGraph(const GroundGraph& graph, const SearchProgram& program, const OccurrenceLists& lists);
 
     // Per atom: its component, NONE for an atom that is no node of the graph.
     std::vector<std::uint32_t> atomComponent;
@@ -44,7 +44,7 @@ public:
     }
 
 private:
-    void deriveFlags(const GroundProgram& program, const OccurrenceLists& lists);
+    void deriveFlags(const SearchProgram& program, const OccurrenceLists& lists);
 
     std::vector<unsigned char> atomInHeadCycle;   // per atom
     std::vector<unsigned char> headCycleFreeRule; // per rule

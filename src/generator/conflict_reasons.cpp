@@ -16,7 +16,7 @@
 
 namespace ostrel::generator {
 
-ReasonTrail::ReasonTrail(const GroundProgram& program, const OccurrenceLists& lists)
+ReasonTrail::ReasonTrail(const SearchProgram& program, const OccurrenceLists& lists)
     : prog(program), lists(lists), newestEntry(program.atomCount, none)
 {}
 

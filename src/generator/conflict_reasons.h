@@ -80,7 +80,7 @@ struct LevelSet {
 
 class ReasonTrail {
 public:
-    ReasonTrail(const GroundProgram& program, const OccurrenceLists& lists);
+    ReasonTrail(const SearchProgram& program, const OccurrenceLists& lists);
 
     // Empties the trail (the start and the end of a run).
     void clear();
@@ -170,7 +170,7 @@ private:
     [[noreturn]] void undoMissed() const;
 #endif
 
-    const GroundProgram& prog;
+    const SearchProgram& prog;
     const OccurrenceLists& lists;
     FlatStack<Entry> entries;
     std::vector<std::uint32_t> newestEntry; // per atom, or none

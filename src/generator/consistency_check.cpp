@@ -19,7 +19,7 @@ namespace {
 }
 
 // The counters of clause c recounted from I; true when it is violated.
-bool verifyClause(const GroundProgram::Clauses& K, std::uint32_t c, const ClauseState& state,
+bool verifyClause(const GroundClauseList& K, std::uint32_t c, const ClauseState& state,
                   const GINTERPRET& I, bool weak)
 {
     std::uint32_t uP = 0, uN = 0;

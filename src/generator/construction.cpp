@@ -6,7 +6,7 @@
 #include "generator/model_generator.h"
 
 using ostrel::generator::GroundComponents;
-using FlatProgram = ostrel::generator::GroundProgram;
+using FlatProgram = ostrel::generator::SearchProgram;
 
 namespace {
 
@@ -43,14 +43,6 @@ GroundComponents componentsOf(const FlatProgram& program, const ostrel::generato
         return components;
     }
     timers[GeneratorTimer::Depgraph].start();
-    const auto& R = program.rules;
-    GroundRuleList rules;
-    for (std::uint32_t r = 0; r < R.size(); ++r) {
-        auto part = [&](std::uint32_t from, std::uint32_t to) {
-            return std::span<const std::uint32_t>(R.lits.data() + from, R.lits.data() + to);
-        };
-        rules.add(part(R.start[r], R.pos[r]), part(R.pos[r], R.neg[r]), part(R.neg[r], R.start[r + 1]), true);
-    }
     AggregateElementLists aggregates;
     if (!program.aggregateOf.empty()) {
         aggregates.listOf.assign(program.aggregateOf.begin(), program.aggregateOf.end());
@@ -63,7 +55,7 @@ GroundComponents componentsOf(const FlatProgram& program, const ostrel::generato
         }
         aggregates.elements = FLAT_LISTS(std::move(items), std::move(offsets));
     }
-    components.readFromGraph(GroundGraph(rules, aggregates), program, lists);
+    components.readFromGraph(GroundGraph(program.rules, aggregates), program, lists);
     timers[GeneratorTimer::Depgraph].stop();
     return components;
 }

@@ -20,7 +20,7 @@ void appendUnique(std::vector<std::uint32_t>& lits, std::size_t from, const std:
 }
 } // namespace
 
-void GroundProgram::addRule(const std::vector<std::uint32_t>& head,
+void SearchProgram::addRule(const std::vector<std::uint32_t>& head,
                             const std::vector<std::uint32_t>& positive,
                             const std::vector<std::uint32_t>& negative)
 {
@@ -31,10 +31,11 @@ void GroundProgram::addRule(const std::vector<std::uint32_t>& head,
     rules.neg.push_back(static_cast<std::uint32_t>(rules.lits.size()));
     appendUnique(rules.lits, rules.lits.size(), negative);
     rules.start.push_back(static_cast<std::uint32_t>(rules.lits.size()));
+    rules.withBody.push_back(1);
 }
 
 namespace {
-void addClause(GroundProgram::Clauses& clauses, const std::vector<std::uint32_t>& positive,
+void addClause(GroundClauseList& clauses, const std::vector<std::uint32_t>& positive,
                const std::vector<std::uint32_t>& negative)
 {
     appendUnique(clauses.lits, clauses.lits.size(), positive);
@@ -44,13 +45,13 @@ void addClause(GroundProgram::Clauses& clauses, const std::vector<std::uint32_t>
 }
 } // namespace
 
-void GroundProgram::addConstraint(const std::vector<std::uint32_t>& positive,
+void SearchProgram::addConstraint(const std::vector<std::uint32_t>& positive,
                                   const std::vector<std::uint32_t>& negative)
 {
     addClause(constraints, positive, negative);
 }
 
-void GroundProgram::addWeakConstraint(const std::vector<std::uint32_t>& positive,
+void SearchProgram::addWeakConstraint(const std::vector<std::uint32_t>& positive,
                                       const std::vector<std::uint32_t>& negative, std::uint32_t weight,
                                       std::uint32_t level)
 {
@@ -59,7 +60,7 @@ void GroundProgram::addWeakConstraint(const std::vector<std::uint32_t>& positive
     weakLevel.push_back(level);
 }
 
-std::uint32_t GroundProgram::addFunction(std::uint8_t kind,
+std::uint32_t SearchProgram::addFunction(std::uint8_t kind,
                                          const std::vector<std::pair<std::int32_t, std::uint32_t>>& elements)
 {
     Function f;
@@ -123,7 +124,7 @@ std::uint32_t GroundProgram::addFunction(std::uint8_t kind,
     return static_cast<std::uint32_t>(functions.size() - 1);
 }
 
-void GroundProgram::addAggregateAtom(std::uint32_t atom, std::uint32_t function, std::int32_t lower,
+void SearchProgram::addAggregateAtom(std::uint32_t atom, std::uint32_t function, std::int32_t lower,
                                      std::int32_t upper)
 {
     if (aggregateOf.size() < atomCount)

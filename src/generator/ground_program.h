@@ -23,25 +23,17 @@ enum AggregateKind : std::uint8_t {
     AGG_TIMES = 6,
 };
 
-struct GroundProgram {
+struct SearchProgram {
     std::uint32_t atomCount = 0;
 
-    // Rule r: head = lits[start[r], pos[r]), positive body = [pos[r], neg[r]),
-    // negative body = [neg[r], start[r+1]).  Head atoms are unique.
-    struct Rules {
-        std::vector<std::uint32_t> start{0}, pos, neg, lits;
-        std::uint32_t size() const { return static_cast<std::uint32_t>(pos.size()); }
-    };
-    // Clause c (constraint or weak constraint): positive literals =
-    // lits[start[c], neg[c]), negative literals = [neg[c], start[c+1]).
-    struct Clauses {
-        std::vector<std::uint32_t> start{0}, neg, lits;
-        std::uint32_t size() const { return static_cast<std::uint32_t>(neg.size()); }
-    };
-
-    Rules rules;
-    Clauses constraints;
-    Clauses weakConstraints;
+    // The clauses in the grounder's flat layout (ground_clauses.h): rule r
+    // has head [start[r], pos[r]), positive body [pos[r], neg[r]) and
+    // negative body [neg[r], start[r+1]) of rules.lits.  Head atoms are
+    // unique, and so are the literals of each body part (the conversion
+    // drops repetitions; the builders below never add them).
+    GroundRuleList rules;
+    GroundClauseList constraints;
+    GroundClauseList weakConstraints;
     std::vector<std::uint32_t> weakWeight; // weight times 1000
     std::vector<std::uint32_t> weakLevel;  // from 1
 
@@ -104,4 +96,4 @@ struct GroundProgram {
 // error on standard error, when an element of a #sum, #times, #min or #max
 // set has a value that is no integer (the run then ends at once with
 // status 1).
-bool convertGroundProgram(const ::GroundProgram& ground, ostrel::generator::GroundProgram& out);
+bool convertGroundProgram(const ::GroundProgram& ground, ostrel::generator::SearchProgram& out);

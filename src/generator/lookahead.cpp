@@ -26,7 +26,7 @@
 
 namespace ostrel::generator {
 
-LookaheadHeuristic::LookaheadHeuristic(const GroundProgram& program, const OccurrenceLists& lists,
+LookaheadHeuristic::LookaheadHeuristic(const SearchProgram& program, const OccurrenceLists& lists,
                                        const GroundComponents& components, PropagationCore& core,
                                        const SupportCheck& support, const GeneratorOptions& options,
                                        SearchStatistics& statistics)

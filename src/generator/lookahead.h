@@ -27,7 +27,7 @@ class HeuristicPT;
 
 class LookaheadHeuristic {
 public:
-    LookaheadHeuristic(const GroundProgram& program, const OccurrenceLists& lists,
+    LookaheadHeuristic(const SearchProgram& program, const OccurrenceLists& lists,
                        const GroundComponents& components, PropagationCore& core, const SupportCheck& support,
                        const GeneratorOptions& options, SearchStatistics& statistics);
 
@@ -113,7 +113,7 @@ private:
                                          std::uint32_t complementVersion, const HeuristicCounters& literal,
                                          const HeuristicCounters& complement);
 
-    const GroundProgram& prog;
+    const SearchProgram& prog;
     const OccurrenceLists& lists;
     const GroundComponents& components;
     PropagationCore& core;

@@ -64,7 +64,7 @@
 
 namespace ostrel::generator {
 
-LookaheadMemo::LookaheadMemo(const GroundProgram& program, const OccurrenceLists& lists,
+LookaheadMemo::LookaheadMemo(const SearchProgram& program, const OccurrenceLists& lists,
                              const PropagationCore& core)
     : prog(program), lists(lists), core(core)
 {}

@@ -21,7 +21,7 @@ class PropagationCore;
 
 class LookaheadMemo {
 public:
-    LookaheadMemo(const GroundProgram& program, const OccurrenceLists& lists, const PropagationCore& core);
+    LookaheadMemo(const SearchProgram& program, const OccurrenceLists& lists, const PropagationCore& core);
 
     // At the start of the search: records kept only when `enabled`.
     void reset(const GINTERPRET& I, bool enabled);
@@ -107,7 +107,7 @@ private:
         Watch entries[blockEntries];
     };
 
-    const GroundProgram& prog;
+    const SearchProgram& prog;
     const OccurrenceLists& lists;
     const PropagationCore& core;
     bool enabled_ = false;

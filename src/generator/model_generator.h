@@ -48,11 +48,11 @@ public:
     // Over the ground program the grounder made, `flat` being its flat form
     // (convertGroundProgram); the ground program, the query and the facts
     // must outlive the generator.
-    MODEL_GENERATOR(const ::GroundProgram& ground, ostrel::generator::GroundProgram flat,
+    MODEL_GENERATOR(const ::GroundProgram& ground, ostrel::generator::SearchProgram flat,
                     const CONJUNCTION* query, const VATOMSET* edbFacts, GeneratorOptions options);
     // Over a program in the generator's own flat form alone (tests, and the
     // statistics of a run without search).
-    MODEL_GENERATOR(ostrel::generator::GroundProgram program, GeneratorOptions options);
+    MODEL_GENERATOR(ostrel::generator::SearchProgram program, GeneratorOptions options);
     ~MODEL_GENERATOR();
     MODEL_GENERATOR(const MODEL_GENERATOR&) = delete;
     MODEL_GENERATOR& operator=(const MODEL_GENERATOR&) = delete;
@@ -80,7 +80,7 @@ public:
     void PrintTimings(std::ostream& out) const;
 
     // What the answer-set callbacks and the statistics read.
-    const ostrel::generator::GroundProgram& program() const { return prog; }
+    const ostrel::generator::SearchProgram& program() const { return prog; }
     bool optimumKnown() const { return weak.optimumKnown(); }
     bool hasWeakConstraints() const { return opts.hasWeakConstraints; }
     bool inputHasWeakConstraints() const { return opts.inputHasWeakConstraints; }
@@ -100,7 +100,7 @@ public:
 
 private:
     friend struct GeneratorTestAccess;
-    MODEL_GENERATOR(ostrel::generator::GroundProgram program, GeneratorOptions options,
+    MODEL_GENERATOR(ostrel::generator::SearchProgram program, GeneratorOptions options,
                     const ::GroundProgram* ground, const CONJUNCTION* query, const VATOMSET* edbFacts);
 
     // One level of the search on its stack: its candidate cache, the
@@ -210,7 +210,7 @@ private:
     SearchStatistics stats;
 
     // The ground program, where its atoms occur, and its components.
-    ostrel::generator::GroundProgram prog;
+    ostrel::generator::SearchProgram prog;
     ostrel::generator::OccurrenceLists lists;
     // The ground rules as the grounder left them (repetitions kept), for the
     // ground dependency graph and the model checker (empty for the flat

@@ -21,7 +21,7 @@ void buildLists(FlatLists& lists, std::uint32_t keys, Producer produce)
 }
 } // namespace
 
-OccurrenceLists::OccurrenceLists(const GroundProgram& prog)
+OccurrenceLists::OccurrenceLists(const SearchProgram& prog)
 {
     // The atom lists by kind, in the order of the members.
     FlatLists built[AtomOccurrences::KINDS];
@@ -45,7 +45,7 @@ OccurrenceLists::OccurrenceLists(const GroundProgram& prog)
             for (std::uint32_t i = R.neg[r]; i < R.start[r + 1]; ++i)
                 add(R.lits[i], r);
     });
-    auto clauseLists = [&](const GroundProgram::Clauses& K, FlatLists& pos, FlatLists& neg) {
+    auto clauseLists = [&](const GroundClauseList& K, FlatLists& pos, FlatLists& neg) {
         buildLists(pos, n, [&](auto add) {
             for (std::uint32_t c = 0; c < K.size(); ++c)
                 for (std::uint32_t i = K.start[c]; i < K.neg[c]; ++i)

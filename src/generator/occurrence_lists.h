@@ -68,7 +68,7 @@ struct AtomListBounds {
 
 class OccurrenceLists {
 public:
-    explicit OccurrenceLists(const GroundProgram& program);
+    explicit OccurrenceLists(const SearchProgram& program);
     OccurrenceLists(const OccurrenceLists&) = delete;
     OccurrenceLists& operator=(const OccurrenceLists&) = delete;
 

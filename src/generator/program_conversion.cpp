@@ -11,7 +11,7 @@
 #include "representation/aggregate.h"
 #include "representation/gatom.h"
 
-using FlatProgram = ostrel::generator::GroundProgram;
+using FlatProgram = ostrel::generator::SearchProgram;
 
 namespace {
 
@@ -141,7 +141,7 @@ void markAggregatesHoldingWhenEmpty(FlatProgram& p)
         note(p.rules.lits, p.rules.pos[r], p.rules.neg[r], 1);
         note(p.rules.lits, p.rules.neg[r], p.rules.start[r + 1], 2);
     }
-    for (const FlatProgram::Clauses* k : {&p.constraints, &p.weakConstraints})
+    for (const GroundClauseList* k : {&p.constraints, &p.weakConstraints})
         for (std::uint32_t c = 0; c < k->size(); ++c) {
             note(k->lits, k->start[c], k->neg[c], 1);
             note(k->lits, k->neg[c], k->start[c + 1], 2);

@@ -21,7 +21,7 @@
 
 namespace ostrel::generator {
 
-PropagationCore::PropagationCore(const GroundProgram& program, const OccurrenceLists& lists,
+PropagationCore::PropagationCore(const SearchProgram& program, const OccurrenceLists& lists,
                                  const GroundComponents& components, unsigned costLevels)
     : prog(program), lists(lists), components(components), counters_(costLevels), reasons_(program, lists)
 {
@@ -42,7 +42,7 @@ void PropagationCore::connect(AggregatePropagation& aggregateParts, WeakConstrai
 
 // --- the start and the end of a run ----------------------------------------
 
-bool initClauseState(const GroundProgram::Clauses& K, std::uint32_t c, const GINTERPRET& I, ClauseState& s)
+bool initClauseState(const GroundClauseList& K, std::uint32_t c, const GINTERPRET& I, ClauseState& s)
 {
     s = ClauseState{};
     bool violated = true;

@@ -74,12 +74,12 @@ inline bool nearlyUnit(const ClauseState& s)
 
 // Sets the counters of clause c from I; true when c is violated (every
 // literal true).
-bool initClauseState(const GroundProgram::Clauses& clauses, std::uint32_t c, const GINTERPRET& I,
+bool initClauseState(const GroundClauseList& clauses, std::uint32_t c, const GINTERPRET& I,
                      ClauseState& s);
 
 class PropagationCore {
 public:
-    PropagationCore(const GroundProgram& program, const OccurrenceLists& lists,
+    PropagationCore(const SearchProgram& program, const OccurrenceLists& lists,
                     const GroundComponents& components, unsigned costLevels);
     PropagationCore(const PropagationCore&) = delete;
     PropagationCore& operator=(const PropagationCore&) = delete;
@@ -283,7 +283,7 @@ private:
         propagationQueue.push_back({code, a});
     }
 
-    const GroundProgram& prog;
+    const SearchProgram& prog;
     const OccurrenceLists& lists;
     const GroundComponents& components;
     AggregatePropagation* aggregates = nullptr;

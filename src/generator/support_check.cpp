@@ -40,7 +40,7 @@ constexpr std::uint32_t NONE = UINT32_MAX;
 
 // Component lists, the split of the occurrence lists, and the components
 // queued for their first check.
-SupportCheck::SupportCheck(const GroundProgram& program, OccurrenceLists& writableLists,
+SupportCheck::SupportCheck(const SearchProgram& program, OccurrenceLists& writableLists,
                            const GroundComponents& components, PropagationCore& core, bool enabled)
     : prog(program), lists(writableLists), components(components), core(core)
 {

@@ -23,7 +23,7 @@ public:
     // component is checked; the head and positive-body lists of the atoms
     // are then split (rules that can found an atom of the same component
     // first), which is why the lists are taken to write.
-    SupportCheck(const GroundProgram& program, OccurrenceLists& lists, const GroundComponents& components,
+    SupportCheck(const SearchProgram& program, OccurrenceLists& lists, const GroundComponents& components,
                  PropagationCore& core, bool enabled);
 
     // Some component is checked.
@@ -53,7 +53,7 @@ private:
     void VerifySupportCheck(std::uint32_t c, const GINTERPRET& I) const;
     [[noreturn]] void VerifySupportFailure(std::uint32_t c, std::uint32_t atom) const;
 
-    const GroundProgram& prog;
+    const SearchProgram& prog;
     const OccurrenceLists& lists;
     const GroundComponents& components;
     PropagationCore& core;

@@ -13,7 +13,7 @@
 
 namespace ostrel::generator {
 
-WeakConstraintBound::WeakConstraintBound(const GroundProgram& program, PropagationCore& core,
+WeakConstraintBound::WeakConstraintBound(const SearchProgram& program, PropagationCore& core,
                                          unsigned costLevels, const COST& costBound, const COST& initialCost,
                                          bool costBoundGiven)
     : prog(program), core(core), levels(costLevels), weakState(program.weakConstraints.size(), ClauseState{}),

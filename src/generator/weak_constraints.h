@@ -16,7 +16,7 @@ namespace ostrel::generator {
 
 class WeakConstraintBound {
 public:
-    WeakConstraintBound(const GroundProgram& program, PropagationCore& core, unsigned costLevels,
+    WeakConstraintBound(const SearchProgram& program, PropagationCore& core, unsigned costLevels,
                         const COST& costBound, const COST& initialCost, bool costBoundGiven);
 
     // --- optimisation state ------------------------------------------------
@@ -98,7 +98,7 @@ private:
     // w's literals and the weak constraints violated so far.
     Reason boundReason(std::uint32_t w, const GINTERPRET& I);
 
-    const GroundProgram& prog;
+    const SearchProgram& prog;
     PropagationCore& core;
     unsigned levels;
     std::vector<ClauseState> weakState;

@@ -7,7 +7,7 @@
 
 #include "generator/conflict_reasons.h"
 
-using FlatProgram = ostrel::generator::GroundProgram;
+using FlatProgram = ostrel::generator::SearchProgram;
 using ostrel::generator::LevelSet;
 using ostrel::generator::OccurrenceLists;
 using ostrel::generator::Reason;

@@ -33,7 +33,7 @@ void addRule(GroundRuleList& rules, std::vector<GATOM> head, std::vector<GATOM> 
 std::unique_ptr<MODEL_GENERATOR> generatorOver(const GroundProgram& ground, const VATOMSET& edb,
                                                GeneratorOptions options = {})
 {
-    ostrel::generator::GroundProgram flat;
+    ostrel::generator::SearchProgram flat;
     EXPECT_TRUE(convertGroundProgram(ground, flat));
     return std::make_unique<MODEL_GENERATOR>(ground, std::move(flat), nullptr, &edb, std::move(options));
 }
@@ -59,7 +59,7 @@ TEST(Conversion, RulesAndWeakConstraintsReachTheFlatForm)
     ground.groundWeakConstraints.add(positive, {}, TERM::integer(1500), TERM::integer(2));
     ground.groundAtomCount = groundAtomTable.size();
 
-    ostrel::generator::GroundProgram p;
+    ostrel::generator::SearchProgram p;
     ASSERT_TRUE(convertGroundProgram(ground, p));
     ASSERT_EQ(p.rules.size(), 2u);
     EXPECT_EQ(p.rules.pos[0] - p.rules.start[0], 1u) << "the repeated head atom counts once";

@@ -8,7 +8,7 @@
 #include "checker/model_checker.h"
 #include "generator/model_generator.h"
 
-using FlatProgram = ostrel::generator::GroundProgram;
+using FlatProgram = ostrel::generator::SearchProgram;
 
 namespace {
 

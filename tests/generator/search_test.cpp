@@ -12,7 +12,7 @@
 
 #include "generator/model_generator.h"
 
-using FlatProgram = ostrel::generator::GroundProgram;
+using FlatProgram = ostrel::generator::SearchProgram;
 using Model = std::set<std::uint32_t>;
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "generator/model_generator.h"
 
-using FlatProgram = ostrel::generator::GroundProgram;
+using FlatProgram = ostrel::generator::SearchProgram;
 
 namespace {
 
