@@ -61,11 +61,9 @@ void printArguments(std::ostream& out, const ATOM& atom)
 
 // A model found while the optimum is not known yet, which may not be
 // optimal.
-bool beforeOptimum(const MODEL_GENERATOR* generator)
+bool beforeOptimum(const SearchView* search)
 {
-    return generator != nullptr &&
-           (generator->hasWeakConstraints() || generator->inputHasWeakConstraints()) &&
-           !generator->optimumKnown();
+    return search != nullptr && search->weakConstraints() && !search->optimumKnown();
 }
 
 // For a ground query prepared as the rule #query :- query. (under weak
@@ -162,16 +160,16 @@ AnswerSetReply AnswerOutput::groundVerdict(const AtomsByPredicate* facts, GINTER
     return AnswerSetReply::PrintedAndStop;
 }
 
-AnswerSetReply AnswerOutput::plain(MODEL_GENERATOR* generator, const AtomsByPredicate* facts,
+AnswerSetReply AnswerOutput::plain(const SearchView& generator, const AtomsByPredicate* facts,
                                    GINTERPRET* search)
 {
-    const bool weak = generator->hasWeakConstraints() || generator->inputHasWeakConstraints();
-    if (!options.silent && generator->statistics().answerSetsPrinted > 0)
+    const bool weak = generator.weakConstraints();
+    if (!options.silent && generator.answerSetsPrinted() > 0)
         std::cout << '\n';
     if (weak) {
-        if (generator->optimumKnown() && !generator->costBoundGiven())
+        if (generator.optimumKnown() && !generator.costBoundGiven())
             std::cout << "Best model: ";
-        else if (generator->traceCosts())
+        else if (generator.traceCosts())
             std::cout << "Current model [maybe not optimal]: ";
     }
     printModel(std::cout, facts, search);
@@ -182,10 +180,10 @@ AnswerSetReply AnswerOutput::plain(MODEL_GENERATOR* generator, const AtomsByPred
         std::cout << '\n';
     }
     // Models printed on the way to the optimum do not count.
-    return generator->optimumKnown() ? AnswerSetReply::Printed : AnswerSetReply::Continue;
+    return generator.optimumKnown() ? AnswerSetReply::Printed : AnswerSetReply::Continue;
 }
 
-AnswerSetReply AnswerOutput::brave(MODEL_GENERATOR* generator, const AtomsByPredicate* facts,
+AnswerSetReply AnswerOutput::brave(const SearchView* generator, const AtomsByPredicate* facts,
                                    GINTERPRET* search)
 {
     if (beforeOptimum(generator))
@@ -211,7 +209,7 @@ AnswerSetReply AnswerOutput::brave(MODEL_GENERATOR* generator, const AtomsByPred
     return AnswerSetReply::Continue;
 }
 
-AnswerSetReply AnswerOutput::cautious(MODEL_GENERATOR* generator, const AtomsByPredicate* facts,
+AnswerSetReply AnswerOutput::cautious(const SearchView* generator, const AtomsByPredicate* facts,
                                       GINTERPRET* search)
 {
     if (beforeOptimum(generator))
@@ -246,16 +244,6 @@ AnswerSetReply AnswerOutput::cautious(MODEL_GENERATOR* generator, const AtomsByP
     }
     // With no answer left the query has none: the search may stop.
     return someAnswerLeft ? AnswerSetReply::Continue : AnswerSetReply::Stop;
-}
-
-AnswerSetCallback stoppingWhenOutputLost(AnswerSetCallback callback)
-{
-    return [callback = std::move(callback)](MODEL_GENERATOR* generator, const AtomsByPredicate* facts,
-                                            GINTERPRET* search) {
-        const AnswerSetReply reply = callback(generator, facts, search);
-        endIfOutputLost();
-        return reply;
-    };
 }
 
 void AnswerOutput::printPendingVerdict(std::ostream& out) const

@@ -1,13 +1,13 @@
 // Printing answer sets: the text of one answer set, the cost line, and the
-// answer-set callbacks of plain, brave and cautious reasoning that the model
-// generator calls for every answer set it accepts.
+// answers of plain, brave and cautious reasoning for every answer set the
+// model generator accepts.
 #pragma once
 
 #include <iosfwd>
 #include <vector>
 
 #include "driver/options.h"
-#include "generator/model_generator.h"
+#include "driver/front_end.h"
 #include "representation/output_settings.h"
 #include "representation/program.h"
 
@@ -33,11 +33,12 @@ public:
     // ODBC export step.
     void printModel(std::ostream& out, const AtomsByPredicate* facts, const GINTERPRET* search) const;
 
-    // The callbacks of plain, brave and cautious reasoning.  The generator is
-    // null when the driver reports the grounder's interpretation itself.
-    AnswerSetReply plain(MODEL_GENERATOR* generator, const AtomsByPredicate* facts, GINTERPRET* search);
-    AnswerSetReply brave(MODEL_GENERATOR* generator, const AtomsByPredicate* facts, GINTERPRET* search);
-    AnswerSetReply cautious(MODEL_GENERATOR* generator, const AtomsByPredicate* facts, GINTERPRET* search);
+    // One answer set under plain, brave and cautious reasoning.  The search
+    // is null when the driver reports the grounder's interpretation itself
+    // (brave and cautious only).
+    AnswerSetReply plain(const SearchView& generator, const AtomsByPredicate* facts, GINTERPRET* search);
+    AnswerSetReply brave(const SearchView* generator, const AtomsByPredicate* facts, GINTERPRET* search);
+    AnswerSetReply cautious(const SearchView* generator, const AtomsByPredicate* facts, GINTERPRET* search);
 
     // Brave and cautious reasoning owe a verdict when the search found no
     // answer set that decided it: a ground query is then bravely false or
@@ -58,11 +59,6 @@ private:
     std::vector<unsigned char> queryTupleStore;
     bool queryTuplesCollected = false;
 };
-
-// The callback of any reasoning mode or front-end, followed by a look at
-// standard output: when it could not be written the run ends there (status
-// 2) rather than searching on into a lost stream.
-AnswerSetCallback stoppingWhenOutputLost(AnswerSetCallback callback);
 
 // The answers of a non-ground query, one line each (the arguments of a
 // "#query" atom joined by ", "): first those among the facts, then the

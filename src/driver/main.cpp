@@ -1,10 +1,15 @@
 // Program entry: the phases of a run, in their order, and what each hands
 // to the next.
 //
-//   options -> banner -> refusals -> Program (reading, front-end hook-up,
-//   consistency constraints, query, objects) -> rewritings -> Magic Sets ->
-//   dumps -> GroundProgram (grounding) -> ground dumps -> costs -> freeze ->
-//   reports -> trivial answer or model generation -> exit
+//   options -> banner -> refusals -> front-end -> Program (reading, the
+//   front-end's step before grounding, consistency constraints, query,
+//   objects) -> rewritings -> Magic Sets -> dumps -> GroundProgram
+//   (grounding) -> ground dumps -> costs -> freeze -> reports -> the
+//   front-end's step after grounding -> trivial answer or model generation
+//   -> exit
+//
+// The front-end (driver/front_end.h) is chosen from the options; the phases
+// call its hooks without knowing which one it is.
 //
 // Only this file ends a run: the subsystems return what they found, and the
 // phases here print what is due and call the exit routine.  All output goes
@@ -26,16 +31,16 @@
 #include "driver/answer_output.h"
 #include "driver/dumps.h"
 #include "driver/executable.h"
+#include "driver/diagnosis_frontend.h"
 #include "driver/exit.h"
+#include "driver/front_end.h"
 #include "driver/options.h"
 #include "driver/planning_frontend.h"
+#include "driver/reasoning_frontend.h"
+#include "driver/sql_frontend.h"
 #include "driver/state.h"
 #include "driver/statistics_report.h"
 #include "driver/usage.h"
-#include "frontends/diagnosis/diagnosis_input.h"
-#include "frontends/diagnosis/diagnosis_output.h"
-#include "frontends/diagnosis/encodings.h"
-#include "frontends/sql/sql_frontend.h"
 #include "generator/model_generator.h"
 #include "grounding/grounding.h"
 #include "language/odbc.h"
@@ -62,14 +67,6 @@ struct Costs {
     COST costBound;   // per level; COST_NO_BOUND = none
     COST initialCost; // weights of the weak constraints the facts violate
 };
-
-bool endsWith(const char* name, const char* suffix)
-{
-    if (name == nullptr)
-        return false;
-    std::size_t n = std::strlen(name), s = std::strlen(suffix);
-    return n >= s && std::strcmp(name + n - s, suffix) == 0;
-}
 
 // How the answers and listings are printed: the options' "-satlike" and
 // filters, and whether the program uses objects.
@@ -108,45 +105,6 @@ void refuseIncompatibleOptions(const Options& options)
         refuse("Options -costbound and -wctrace are not applicable together.");
 }
 
-// A refusal of the SQL front-end ends the run at once with its own status.
-void endOnSqlRefusal(const SqlOutcome& outcome)
-{
-    if (!outcome.failed())
-        return;
-    std::cerr << outcome.message;
-    exitImmediately(outcome.status);
-}
-
-// Reads one input file with the reader its name asks for.
-void readInputFile(const Options& options, ReadingContext& reading, DiagnosisInput& diagnosis,
-                   SqlProgramRecord& sql,
-                   const char* name, FILE* file, PlanningFrontEnd& planning)
-{
-    Program& program = reading.program;
-    if (endsWith(name, ".hyp") || endsWith(name, ".obs")) {
-        // Diagnosis files are read whatever the front-end.
-        const DiagnosisReadOutcome outcome = parseDiagnosisFile(
-            reading, file, {endsWith(name, ".obs"), options.diagnosisKind},
-            {diagnosis.hypotheses, diagnosis.observations, program.inputRules, program.EDB});
-        if (outcome.fatal)
-            exitImmediately(outcome.exitStatus);
-    } else if (endsWith(name, ".sql")) {
-        if (options.frontend != FRONTEND_SQL) {
-            std::cerr << "SQL frontend not selected." << std::endl;
-            exitImmediately(1);
-        }
-        endOnSqlRefusal(readSqlFile(reading, file, sql));
-    } else if (endsWith(name, ".plan")) {
-        if (options.frontend != FRONTEND_PLANNING_C && options.frontend != FRONTEND_PLANNING_K) {
-            std::cerr << "No planning frontend selected." << std::endl;
-            exitImmediately(1);
-        }
-        planning.readPlanFile(file, reading);
-    } else {
-        parse_rule_input(reading, file);
-    }
-}
-
 // Whether a stream opened for reading is a directory: opening one succeeds,
 // but the first read fails.
 bool isDirectory(FILE* file)
@@ -168,11 +126,11 @@ FILE* openInput(const char* name)
 }
 
 // Reads every input file in command-line order, then standard input with
-// "--", into the reading's program.  A file that cannot be opened is reported
-// and counted as a parse error, so the run stops after all inputs have been
-// read.  Hypothesis and observation files go to `diagnosis`.
+// "--", into the reading's program; the front-end chooses the reader of each
+// file.  A file that cannot be opened is reported and counted as a parse
+// error, so the run stops after all inputs have been read.
 void readProgram(ReadingContext& reading, int argc, char** argv, const Options& options,
-                 DiagnosisInput& diagnosis, SqlProgramRecord& sql, PlanningFrontEnd& planning)
+                 FrontEnd& frontEnd)
 {
     Program& program = reading.program;
     reading.internalParserInvocation = false;
@@ -192,7 +150,7 @@ void readProgram(ReadingContext& reading, int argc, char** argv, const Options& 
         if (options.verbose)
             std::cout << "Reading \"" << name << "\"\n";
         reading.inputLineNumber = 1;
-        readInputFile(options, reading, diagnosis, sql, name, file, planning);
+        frontEnd.readInputFile(name, file, reading);
         std::fclose(file);
         if (options.verbose)
             std::cout << '\n';
@@ -222,71 +180,22 @@ void readProgram(ReadingContext& reading, int argc, char** argv, const Options& 
         program.rulesGround = program.constraintsGround = program.weakConstraintsGround = false;
 }
 
-// The diagnosis problem becomes part of the program; a problem the encodings
-// do not support ends the run.
-void encodeDiagnosisProblem(Program& program, const Options& options, const DiagnosisInput& diagnosis)
+// The front-end of the run, from the options: the reasoning modes without
+// one (plain, brave, cautious), diagnosis, SQL or planning.
+std::unique_ptr<FrontEnd> chooseFrontEnd(const Options& options, const Program& program, AnswerOutput& answers)
 {
-    const DiagnosisSettings settings{options.frontend == FRONTEND_REITER_DIAGNOSIS ? DiagnosisMode::Reiter
-                                                                                   : DiagnosisMode::Abductive,
-                                     static_cast<DiagnosisKind>(options.diagnosisKind)};
-    const DiagnosisOutcome outcome =
-        rewriteDiagnosisProblem({program.inputRules, program.inputConstraints, program.inputWeakConstraints,
-                                 program.query.get(), program.stronglyNegatedPredicates},
-                                diagnosis.hypotheses, diagnosis.observations, settings);
-    if (outcome.refused) {
-        std::cout.flush();
-        std::cerr << outcome.message << std::endl;
-        exitImmediately(outcome.exitStatus);
-    }
-}
-
-// The callbacks of the reasoning mode; the front-ends also rewrite the
-// program or translate their problem here (the planning translation as rule
-// text, through the reading's parser).
-FrontEnd hookUpFrontEnd(ReadingContext& reading, const Options& options, AnswerOutput& answers,
-                        const DiagnosisInput& diagnosis, const SqlProgramRecord& sql,
-                        PlanningFrontEnd& planning)
-{
-    Program& program = reading.program;
-    FrontEnd frontEnd;
     switch (options.frontend) {
-    case FRONTEND_PLAIN:
-        frontEnd.answerSetCallback = [&answers](MODEL_GENERATOR* g, const AtomsByPredicate* facts,
-                                                GINTERPRET* search) {
-            return answers.plain(g, facts, search);
-        };
-        break;
-    case FRONTEND_BRAVE:
-        frontEnd.answerSetCallback = [&answers](MODEL_GENERATOR* g, const AtomsByPredicate* facts,
-                                                GINTERPRET* search) {
-            return answers.brave(g, facts, search);
-        };
-        break;
-    case FRONTEND_CAUTIOUS:
-        frontEnd.answerSetCallback = [&answers](MODEL_GENERATOR* g, const AtomsByPredicate* facts,
-                                                GINTERPRET* search) {
-            return answers.cautious(g, facts, search);
-        };
-        break;
     case FRONTEND_ABDUCTIVE_DIAGNOSIS:
     case FRONTEND_REITER_DIAGNOSIS:
-        encodeDiagnosisProblem(program, options, diagnosis);
-        frontEnd.answerSetCallback = diagnosisModelCallback(diagnosis.hypotheses, options.silent);
-        break;
+        return std::make_unique<DiagnosisFrontEnd>(options);
     case FRONTEND_SQL:
-        // The result table is printed without a callback.
-        endOnSqlRefusal(checkSqlViews(sql, program.inputRules));
-        break;
+        return std::make_unique<SqlFrontEnd>(options);
     case FRONTEND_PLANNING_C:
     case FRONTEND_PLANNING_K:
-        planning.hookUp(frontEnd);
-        break;
+        return std::make_unique<PlanningFrontEnd>(options);
+    default:
+        return std::make_unique<ReasoningFrontEnd>(options, program, answers);
     }
-    if (frontEnd.answerSetCallback)
-        frontEnd.answerSetCallback = stoppingWhenOutputLost(std::move(frontEnd.answerSetCallback));
-    if (frontEnd.preGroundingHook)
-        frontEnd.preGroundingHook(reading);
-    return frontEnd;
 }
 
 // For every strongly negated predicate -p that is known together with p,
@@ -546,34 +455,15 @@ bool pretestHeadCycleFreeness(const Program& program, const GroundProgram& groun
 // With no ground rule left, the grounder's interpretation is the only
 // candidate: it is an answer set unless a residual constraint without
 // positive literals is violated by it.
-[[noreturn]] void answerWithoutGenerator(const Program& program, const GroundProgram& ground,
-                                         const SqlProgramRecord& sql, const Options& options,
+[[noreturn]] void answerWithoutGenerator(const GroundProgram& ground, const Options& options,
                                          const Costs& costs, PhaseTimers& timers, const RunTimes& times,
-                                         FrontEnd& frontEnd, AnswerOutput& answers)
+                                         FrontEnd& frontEnd, const AnswerOutput& answers)
 {
     for (uint32_t c = 0; c < ground.groundConstraints.size(); ++c)
         if (ground.groundConstraints.positive(c).empty())
             finish_and_exit(0, options.waitForReturn, &answers);
     timers[Phase::BeforeGeneration].stop();
-    if (options.frontend == FRONTEND_SQL)
-        printSqlResult(sql, ground.interpretation.trueAtoms, std::cout);
-    else if (options.frontend != FRONTEND_PLAIN && frontEnd.answerSetCallback)
-        frontEnd.answerSetCallback(nullptr, &ground.interpretation.trueAtoms, nullptr);
-    if (options.frontend == FRONTEND_PLAIN) {
-        const bool weak = !program.inputWeakConstraints.empty();
-        if (weak)
-            std::cout << "Best model: ";
-        answers.printModel(std::cout, &ground.interpretation.trueAtoms, nullptr);
-        std::cout << '\n';
-        if (weak) {
-            std::cout << "Cost ([Weight:Level]): ";
-            if (ground.violatedWeakConstraints.empty())
-                std::cout << "<0>";
-            else
-                printCost(std::cout, costs.initialCost);
-            std::cout << '\n';
-        }
-    }
+    frontEnd.answerWithoutSearch(ground, costs.initialCost);
     if (options.statsLevel != 0)
         print_statistics(options, times, nullptr);
     finish_and_exit(0, options.waitForReturn, &answers);
@@ -581,11 +471,11 @@ bool pretestHeadCycleFreeness(const Program& program, const GroundProgram& groun
 
 // The generator's options: the criteria of its heuristic (the defaults when
 // none were given, and one combination per criterion), the costs, the
-// callbacks, the model checker's functions with the checker they run on, and
+// front-end's callbacks, the model checker's functions with the checker they run on, and
 // the test executable's switches of the search.
 GeneratorOptions makeGeneratorOptions(const Options& options, const GroundProgram& ground,
                                       const Program& program, const ProgramTraits& traits, const Costs& costs,
-                                      const FrontEnd& frontEnd, bool headCycleFree,
+                                      FrontEnd& frontEnd, bool headCycleFree,
                                       ModelChecker& modelChecker, const ExecutableSetup& setup)
 {
     GeneratorOptions o;
@@ -605,8 +495,9 @@ GeneratorOptions makeGeneratorOptions(const Options& options, const GroundProgra
     o.costBound = costs.costBound;
     o.initialCost = costs.initialCost;
     o.checks = GeneratorChecks{headCycleFree, !options.noModelCheck, options.GUS};
-    o.answerSetCallback = frontEnd.answerSetCallback;
-    o.checkCallback = frontEnd.checkCallback;
+    SearchCallbacks callbacks = searchCallbacks(frontEnd);
+    o.answerSetCallback = std::move(callbacks.answerSetCallback);
+    o.checkCallback = std::move(callbacks.checkCallback);
     o.aggregatesPresent = traits.aggregatesUsed;
     o.hasWeakConstraints = !ground.groundWeakConstraints.empty() || !ground.violatedWeakConstraints.empty();
     o.inputHasWeakConstraints = !program.inputWeakConstraints.empty();
@@ -699,16 +590,15 @@ int main(int argc, char** argv)
     PhaseTimers timers;
     timers[Phase::BeforeGeneration].start();
     timers[Phase::Parsing].start();
-    PlanningFrontEnd planning(options);
-    DiagnosisInput diagnosis;
-    SqlProgramRecord sql;
     Program program;
     program.maxInt = options.maxInt;
-    ReadingContext reading(program, ReaderSettings{argv[0], options.verbose, options.dialect});
-    readProgram(reading, argc, argv, options, diagnosis, sql, planning);
-    const OutputSettings output = outputSettings(options, program);
+    OutputSettings output; // known once all input is read
     AnswerOutput answers(options, program, output);
-    FrontEnd frontEnd = hookUpFrontEnd(reading, options, answers, diagnosis, sql, planning);
+    const std::unique_ptr<FrontEnd> frontEnd = chooseFrontEnd(options, program, answers);
+    ReadingContext reading(program, ReaderSettings{argv[0], options.verbose, options.dialect});
+    readProgram(reading, argc, argv, options, *frontEnd);
+    output = outputSettings(options, program);
+    frontEnd->beforeGrounding(reading);
     addConsistencyConstraints(program, options);
     prepareTheQuery(program, options);
     if (program.objectsUsed)
@@ -724,7 +614,7 @@ int main(int argc, char** argv)
     // The ground program.
     GroundProgram ground;
     GroundingTimers groundingTimers;
-    const RunTimes times{timers, groundingTimers, frontEnd};
+    const RunTimes times{timers, groundingTimers, *frontEnd};
     timers[Phase::Instantiation].start();
     const GroundingOutcome grounding =
         groundProgram(program, options, traits, rulesBeforeMagicSets.get(), timers, groundingTimers, ground);
@@ -760,7 +650,7 @@ int main(int argc, char** argv)
     }
 
     // The answer sets.
-    if (frontEnd.postGroundingHook && !frontEnd.postGroundingHook(ground)) {
+    if (!frontEnd->afterGrounding(ground)) {
         timers[Phase::BeforeGeneration].stop();
         if (options.statsLevel != 0)
             print_statistics(options, times, nullptr);
@@ -768,10 +658,10 @@ int main(int argc, char** argv)
     }
     const bool headCycleFree = pretestHeadCycleFreeness(program, ground);
     if (ground.groundRules.empty() && !options.wellFounded)
-        answerWithoutGenerator(program, ground, sql, options, costs, timers, times, frontEnd, answers);
+        answerWithoutGenerator(ground, options, costs, timers, times, *frontEnd, answers);
     ModelChecker modelChecker;
     GeneratorOptions generatorOptions =
-        makeGeneratorOptions(options, ground, program, traits, costs, frontEnd, headCycleFree, modelChecker, setup);
+        makeGeneratorOptions(options, ground, program, traits, costs, *frontEnd, headCycleFree, modelChecker, setup);
     generateAnswerSets(program, ground, options, output, std::move(generatorOptions), costs, timers, times,
                        answers);
 }

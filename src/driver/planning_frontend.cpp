@@ -1,6 +1,6 @@
 // The driver's side of the planning front-end.  The session's settings
-// come from the options; the callbacks and hooks hand the session what the
-// phases of the run make, and a failed translation ends the run here.
+// come from the options; the hooks hand the session what the phases of the
+// run make, and a failed translation ends the run here.
 #include "driver/planning_frontend.h"
 
 #include <iostream>
@@ -32,36 +32,51 @@ PlanningSettings planningSettings(const Options& options)
 } // namespace
 
 PlanningFrontEnd::PlanningFrontEnd(const Options& options)
-    : options(options),
+    : FrontEnd(options),
       session(std::make_unique<PlanningSession>(planningSettings(options), stdin, std::cout))
 {}
 
 PlanningFrontEnd::~PlanningFrontEnd() = default;
 
-void PlanningFrontEnd::readPlanFile(std::FILE* file, ReadingContext& reading)
+bool PlanningFrontEnd::readOwnInput(const char* name, std::FILE* file, ReadingContext& reading)
 {
+    if (!endsWith(name, ".plan"))
+        return false;
     session->readPlanFile(file, reading);
+    return true;
 }
 
-void PlanningFrontEnd::hookUp(FrontEnd& frontEnd)
+void PlanningFrontEnd::beforeGrounding(ReadingContext& reading)
 {
-    PlanningSession& s = *session;
-    frontEnd.answerSetCallback = [&s](MODEL_GENERATOR* generator, const AtomsByPredicate* facts,
-                                      GINTERPRET* search) {
-        return s.reportAnswerSet(generator, facts, search);
-    };
-    frontEnd.checkCallback = [&s](MODEL_GENERATOR* generator, const AtomsByPredicate* facts,
-                                  GINTERPRET* search) { return s.checkCandidate(generator, facts, search); };
-    const bool waitForReturn = options.waitForReturn;
-    frontEnd.preGroundingHook = [&s, waitForReturn](ReadingContext& reading) {
-        const ostrel::planning::PlanningOutcome outcome = s.translate(reading);
-        if (!outcome.ok()) {
-            std::cerr << outcome.message << std::endl;
-            finish_and_exit(outcome.status, waitForReturn);
-        }
-    };
-    frontEnd.postGroundingHook = [&s](GroundProgram& ground) { return s.prepareGroundProgram(ground); };
-    frontEnd.planCheckCounts = [&s]() {
-        return PlanCheckCounts{s.settings.secure(), s.planSecureCheckCount(), s.planCacheHitCount()};
-    };
+    const ostrel::planning::PlanningOutcome outcome = session->translate(reading);
+    if (!outcome.ok()) {
+        std::cerr << outcome.message << std::endl;
+        finish_and_exit(outcome.status, options.waitForReturn);
+    }
+}
+
+bool PlanningFrontEnd::afterGrounding(GroundProgram& ground)
+{
+    return session->prepareGroundProgram(ground);
+}
+
+bool PlanningFrontEnd::checkCandidate(const SearchView& search, const AtomsByPredicate*,
+                                      GINTERPRET* interpretation)
+{
+    return session->checkCandidate(search.options(), interpretation);
+}
+
+AnswerSetReply PlanningFrontEnd::answer(const SearchView* search, const AtomsByPredicate* facts,
+                                        GINTERPRET* interpretation)
+{
+    if (search == nullptr)
+        return session->reportAnswerSet(nullptr, 0, facts, interpretation);
+    return session->reportAnswerSet(&search->options(), search->answerSetsPrinted(), facts, interpretation);
+}
+
+void PlanningFrontEnd::printStatistics(std::ostream& out) const
+{
+    if (options.frontend == FRONTEND_PLANNING_K && session->settings.secure())
+        out << "Plan sec.checks/cache hits: " << session->planSecureCheckCount() << '/'
+            << session->planCacheHitCount() << '\n';
 }

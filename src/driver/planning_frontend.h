@@ -1,37 +1,42 @@
 // The driver's side of the planning front-end ("-FP...", "-FPc"): reading
-// ".plan" files, and the hooks and callbacks of a planning run.
+// ".plan" files, the translation of the problem before grounding, the look
+// at the ground program after it, the secure check of candidates, the plans
+// and the counts of the secure checks.
 #pragma once
 
 #include <cstdio>
 #include <memory>
 
-#include "driver/options.h"
-#include "driver/state.h"
-#include "language/reading_context.h"
-#include "representation/program.h"
+#include "driver/front_end.h"
 
 namespace ostrel::planning {
 class PlanningSession;
 }
 
 // The planning problem of one run, from the ".plan" files to the plans.
-class PlanningFrontEnd {
+class PlanningFrontEnd : public FrontEnd {
 public:
     explicit PlanningFrontEnd(const Options& options);
-    ~PlanningFrontEnd();
-    PlanningFrontEnd(const PlanningFrontEnd&) = delete;
-    PlanningFrontEnd& operator=(const PlanningFrontEnd&) = delete;
+    ~PlanningFrontEnd() override;
 
-    // Reads one ".plan" file into the problem as an input of the reading,
-    // under the integer limit of the program read so far.
-    void readPlanFile(std::FILE* file, ReadingContext& reading);
+    // The translation of the problem into rules; a failure ends the run.
+    void beforeGrounding(ReadingContext& reading) override;
+    // False when grounding has already shown that no plan exists.
+    bool afterGrounding(GroundProgram& ground) override;
+    bool checksCandidates() const override { return true; }
+    bool checkCandidate(const SearchView& search, const AtomsByPredicate* facts,
+                        GINTERPRET* interpretation) override;
+    AnswerSetReply answer(const SearchView* search, const AtomsByPredicate* facts,
+                          GINTERPRET* interpretation) override;
+    // Under language K with secure plans, the checks made and the verdicts
+    // the plan cache gave.
+    void printStatistics(std::ostream& out) const override;
 
-    // Installs the callbacks and the hooks: the translation of the problem
-    // before grounding (a failure ends the run), the look at the ground
-    // program after it, and the counts of the secure checks.
-    void hookUp(FrontEnd& frontEnd);
+protected:
+    // A ".plan" file, read under the integer limit of the program read so
+    // far.
+    bool readOwnInput(const char* name, std::FILE* file, ReadingContext& reading) override;
 
 private:
-    const Options& options;
     std::unique_ptr<ostrel::planning::PlanningSession> session;
 };

@@ -195,12 +195,7 @@ void print_statistics(const Options& options, const RunTimes& times, MODEL_GENER
         out << " Depgraph                 : " << times.phases[Phase::Depgraph] << '\n'
             << " Postprocessing           : " << times.grounding.postprocessing << '\n'
             << " Constraints              : " << times.grounding.constraints << '\n';
-        PlanCheckCounts checks{(options.planMode & 1) != 0};
-        if (times.frontEnd.planCheckCounts)
-            checks = times.frontEnd.planCheckCounts();
-        if (options.frontend == FRONTEND_PLANNING_K && checks.secure)
-            out << "Plan sec.checks/cache hits: " << checks.planSecureCheckCount << '/'
-                << checks.planCacheHitCount << '\n';
+        times.frontEnd.printStatistics(out);
     }
     generator->PrintTimings(out);
     out << "\n(Timers are informational only and must not be used for benchmarks.  See\n"

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "driver/front_end.h"
 #include "driver/options.h"
 #include "driver/state.h"
 #include "grounding/grounding.h"
@@ -20,7 +21,7 @@ void print_size_statistics(const Options& options, const Program& program, const
 struct RunTimes {
     const PhaseTimers& phases;
     const GroundingTimers& grounding;
-    const FrontEnd& frontEnd; // the plan checks of secure planning
+    const FrontEnd& frontEnd; // its own lines (the plan checks of secure planning)
 };
 
 // With the generator that ran, or null when none ran (an empty one is then

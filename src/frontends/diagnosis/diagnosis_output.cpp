@@ -7,7 +7,7 @@
 #include "frontends/diagnosis/diagnosis_output.h"
 
 #include <cstdlib>
-#include <iostream>
+#include <ostream>
 
 #include "representation/errors.h"
 #include "representation/gatom.h"
@@ -40,12 +40,4 @@ void printDiagnosis(std::ostream& out, const std::vector<WEIGHTEDATOM>& hypothes
     out << '\n';
     if (!silent)
         out << '\n';
-}
-
-AnswerSetCallback diagnosisModelCallback(const std::vector<WEIGHTEDATOM>& hypotheses, bool silent)
-{
-    return [&hypotheses, silent](MODEL_GENERATOR*, const AtomsByPredicate* facts, GINTERPRET* search) {
-        printDiagnosis(std::cout, hypotheses, facts, search, silent);
-        return AnswerSetReply::Printed;
-    };
 }

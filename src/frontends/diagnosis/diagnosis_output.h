@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "frontends/diagnosis/diagnosis_input.h"
-#include "generator/model_generator.h"
+#include "representation/search_interpretation.h"
+#include "representation/sorted_atoms.h"
 
 // "Diagnosis:" followed by " " and the atom of every hypothesis of the
 // diagnosis, first those whose _sol atom is among the facts (in set order),
@@ -14,8 +15,3 @@
 // unless `silent`, an empty line follows.  Either source may be null.
 void printDiagnosis(std::ostream& out, const std::vector<WEIGHTEDATOM>& hypotheses,
                     const AtomsByPredicate* facts, const GINTERPRET* search, bool silent);
-
-// The answer-set callback of diagnosis: prints the diagnosis among
-// `hypotheses` (which must outlive the callback) on standard output; every
-// diagnosis printed counts towards the model limit.
-AnswerSetCallback diagnosisModelCallback(const std::vector<WEIGHTEDATOM>& hypotheses, bool silent);

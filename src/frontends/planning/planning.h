@@ -9,6 +9,9 @@
 //   search         checkCandidate         (secure mode: secure plans only)
 //                  reportAnswerSet        (prints the plan; interactive
 //                                          questions)
+//
+// The search is seen only through its options, which a nested search for
+// the security of a plan takes its heuristic and model checker from.
 #pragma once
 
 #include <cstdio>
@@ -21,7 +24,7 @@
 #include "frontends/planning/plan_types.h"
 #include "frontends/planning/secure_check.h"
 #include "frontends/planning/translation.h"
-#include "generator/model_generator.h"
+#include "generator/generator_options.h"
 
 namespace ostrel::planning {
 
@@ -46,19 +49,22 @@ public:
     // already derived "$abs": then no plan exists.
     bool prepareGroundProgram(GroundProgram& groundProgram);
 
-    // The check callback: in secure mode only candidates whose plan is
-    // secure are accepted.
-    bool checkCandidate(MODEL_GENERATOR* generator, const AtomsByPredicate* facts,
-                        GINTERPRET* interpretation);
-    // The answer-set callback: prints the plan (without a generator, from
-    // the facts alone) and asks the interactive questions.
-    AnswerSetReply reportAnswerSet(MODEL_GENERATOR* generator, const AtomsByPredicate* facts,
-                                   GINTERPRET* interpretation);
+    // The check of a candidate of the search that runs with the options
+    // `search`: in secure mode only candidates whose plan is secure are
+    // accepted.
+    bool checkCandidate(const GeneratorOptions& search, GINTERPRET* interpretation);
+    // One answer set of the search that runs with the options `search`, of
+    // which `plansPrinted` plans have been printed: prints the plan and asks
+    // the interactive questions.  Without a search (null options), the plan
+    // comes from the facts alone.
+    AnswerSetReply reportAnswerSet(const GeneratorOptions* search, unsigned plansPrinted,
+                                   const AtomsByPredicate* facts, GINTERPRET* interpretation);
 
     // Prints one plan; false when it was printed before (secure mode).  The
-    // labels of the check methods need the search that found the plan.
+    // labels of the check methods need the options of the search that found
+    // the plan.
     bool printPlan(const AtomsByPredicate* facts, const GINTERPRET* interpretation,
-                   const MODEL_GENERATOR* search, bool printedBefore, bool withCost);
+                   const GeneratorOptions* search, bool printedBefore, bool withCost);
 
     PlanningProblem problem;
     PlanningSettings settings;
@@ -67,7 +73,7 @@ public:
     unsigned planCacheHitCount() const { return secure ? secure->planCacheHitCount : 0; }
 
 private:
-    bool isPlanSecure(const GINTERPRET& interpretation, int method, const MODEL_GENERATOR& search);
+    bool isPlanSecure(const GINTERPRET& interpretation, int method, const GeneratorOptions& search);
     // Reads one reply; true for a reply that begins with "y".  The end of
     // the input counts as "no".
     bool askYesNo(const char* question);

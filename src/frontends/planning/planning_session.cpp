@@ -5,7 +5,6 @@
 #include <ostream>
 
 #include "frontends/planning/planning.h"
-#include "generator/model_generator.h"
 #include "representation/gatom.h"
 #include "representation/ground_clauses.h"
 
@@ -55,21 +54,20 @@ bool PlanningSession::prepareGroundProgram(GroundProgram& groundProgram)
 }
 
 bool PlanningSession::isPlanSecure(const GINTERPRET& interpretation, int method,
-                                   const MODEL_GENERATOR& search)
+                                   const GeneratorOptions& search)
 {
-    return secure->isPlanSecure(interpretation, groundRules, groundConstraints, method, search.options());
+    return secure->isPlanSecure(interpretation, groundRules, groundConstraints, method, search);
 }
 
-bool PlanningSession::checkCandidate(MODEL_GENERATOR* generator, const AtomsByPredicate*,
-                                     GINTERPRET* interpretation)
+bool PlanningSession::checkCandidate(const GeneratorOptions& search, GINTERPRET* interpretation)
 {
     if (!settings.secure() || !interpretation)
         return true;
-    if (settings.FPsoundcheck >= 0 && isPlanSecure(*interpretation, settings.FPsoundcheck, *generator))
+    if (settings.FPsoundcheck >= 0 && isPlanSecure(*interpretation, settings.FPsoundcheck, search))
         return true;
-    if (settings.FPcompletecheck >= 0 && isPlanSecure(*interpretation, settings.FPcompletecheck, *generator))
+    if (settings.FPcompletecheck >= 0 && isPlanSecure(*interpretation, settings.FPcompletecheck, search))
         return true;
-    return isPlanSecure(*interpretation, settings.FPcheck, *generator);
+    return isPlanSecure(*interpretation, settings.FPcheck, search);
 }
 
 bool PlanningSession::askYesNo(const char* question)
@@ -84,21 +82,20 @@ bool PlanningSession::askYesNo(const char* question)
     return reply[0] == 'y';
 }
 
-AnswerSetReply PlanningSession::reportAnswerSet(MODEL_GENERATOR* generator, const AtomsByPredicate* facts,
-                                                GINTERPRET* interpretation)
+AnswerSetReply PlanningSession::reportAnswerSet(const GeneratorOptions* search, unsigned plansPrinted,
+                                                const AtomsByPredicate* facts, GINTERPRET* interpretation)
 {
-    if (!generator || !interpretation) {
+    if (!search || !interpretation) {
         printPlan(facts, nullptr, nullptr, false, false);
         return AnswerSetReply::Stop;
     }
     // A printed plan counts towards the model limit, which the search keeps.
-    const bool printed = printPlan(facts, interpretation, generator,
-                                   generator->statistics().answerSetsPrinted != 0, problem.costsUsed);
+    const bool printed = printPlan(facts, interpretation, search, plansPrinted != 0, problem.costsUsed);
     bool goOn = true;
     if (settings.interactive()) {
         if (!settings.secure() && askYesNo("Check whether that plan is secure (y/n)? "))
-            out << (isPlanSecure(*interpretation, settings.FPcheck, *generator) ? "The plan is secure."
-                                                                                : "The plan is NOT secure.")
+            out << (isPlanSecure(*interpretation, settings.FPcheck, *search) ? "The plan is secure."
+                                                                             : "The plan is NOT secure.")
                 << '\n';
         goOn = askYesNo("Search for other plans (y/n)? ");
     }
