@@ -297,7 +297,7 @@ int GreaterEqualHeuristic::compareByIndex(unsigned i, const HeuristicCounters& a
 
 int GreaterEqualHeuristic::invalidCriterion(unsigned i) const
 {
-    if (!invalid.seen)
+    if (!invalid.seen && !invalid.quiet)
         std::cerr << i << ": Invalid heuristic comparison index." << std::endl;
     invalid.seen = true;
     return 0;

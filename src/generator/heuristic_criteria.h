@@ -189,9 +189,12 @@ struct MixedOrder {
 
 // Set when a comparison met a criterion number that names no criterion; the
 // run then ends with status 1 (the number is reported on standard error
-// once, when it is first evaluated).
+// once, when it is first evaluated).  A `quiet` one only records: a
+// comparison made ahead of time tells by it whether the comparison it
+// stands for would meet such a number.
 struct InvalidCriterion {
     bool seen = false;
+    bool quiet = false;
 };
 
 // Compares records or candidates by a list of criterion numbers, each with a

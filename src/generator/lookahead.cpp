@@ -183,14 +183,67 @@ void LookaheadHeuristic::VerifyLookaheadMemoFailure(std::uint32_t atom) const
 HeuristicPT::HeuristicPT(LookaheadHeuristic& lookahead, GINTERPRET& interpretation, unsigned level)
     // A cache of capacity 0 (or less) keeps no entry beyond the one the
     // level chooses: like capacity 1, it looks ahead again for every choice.
-    : lookahead(lookahead), interpretation(interpretation), capacity(std::max(lookahead.opts.ptCache, 1)),
-      level(level)
+    : lookahead(lookahead), interpretation(interpretation), cache(lookahead.working),
+      capacity(std::max(lookahead.opts.ptCache, 1)), level(level)
 {
     // The usual small cache is taken at once; a large one grows as filled.
     cache.reserve(static_cast<std::size_t>(std::min(capacity, 8)));
 }
 
 bool HeuristicPT::createPTs()
+{
+    cache.clear();
+    if (!fillCache()) {
+        first_ = end_ = base_;
+        return false;
+    }
+    keepChoices();
+    return true;
+}
+
+// The order of a choice's two sides is settled here, by a comparison that
+// only records an invalid criterion: where it meets none, the comparison the
+// search would make when it reaches the choice gives the same answer and
+// reports nothing; where it meets one, the records are kept for that
+// comparison.
+void HeuristicPT::keepChoices()
+{
+    LookaheadHeuristic& g = lookahead;
+    auto& choices = g.levelChoices;
+    auto& deferred = g.deferredRecords;
+    choices.resize(base_);
+    deferred.erase(deferred.begin() + static_cast<std::ptrdiff_t>(deferredBase_), deferred.end());
+    const bool compareSides = g.opts.canChooseComplPT && !g.opts.criteria.empty();
+    for (const HeuristicItem& item : cache) {
+        Choice& c = choices.emplace_back();
+        c.atom = item.atom;
+        c.negative = item.complementFlag;
+        if (!compareSides || !item.complement)
+            continue;
+        InvalidCriterion met;
+        met.quiet = true;
+        const GreaterEqualHeuristic cmp(g.opts.criteria, g.opts.combinations, met);
+        c.complementFirst = cmp.compareRecords(item.counters, *item.complement) < 0;
+        if (met.seen) {
+            c.deferred = static_cast<std::uint32_t>(deferred.size());
+            deferred.emplace_back(item.counters, *item.complement);
+        }
+    }
+    first_ = base_;
+    end_ = choices.size();
+    deferredEnd_ = deferred.size();
+}
+
+bool HeuristicPT::frontComplementFirst() const
+{
+    const Choice& c = front();
+    if (c.deferred == CandidateOrder::none)
+        return c.complementFirst;
+    const auto& [literal, complement] = lookahead.deferredRecords[c.deferred];
+    return lookahead.comparator().compareRecords(literal, complement) < 0;
+}
+
+bool HeuristicPT::fillCache()
 {
     LookaheadHeuristic& g = lookahead;
     GINTERPRET& I = interpretation;
@@ -807,30 +860,28 @@ void HeuristicPT::insertIntoCache(std::uint32_t atom, bool negative, const Heuri
     place(compare, keys, known);
 }
 
-bool HeuristicPT::stillCandidate(const HeuristicItem& item) const
+bool HeuristicPT::stillCandidate(const Choice& choice) const
 {
-    return item.complementFlag ? lookahead.isNegativePT(item.atom, interpretation)
-                               : lookahead.isPositivePT(item.atom, interpretation);
+    return choice.negative ? lookahead.isNegativePT(choice.atom, interpretation)
+                           : lookahead.isPositivePT(choice.atom, interpretation);
 }
 
 void HeuristicPT::getFirstRealPT()
 {
-    std::size_t drop = 0;
-    while (drop < cache.size() && !stillCandidate(cache[drop]))
-        ++drop;
-    cache.dropFront(drop);
+    while (first_ < end_ && !stillCandidate(front()))
+        ++first_;
 }
 
 bool LookaheadHeuristic::NextFromCache(HeuristicPT& pt, bool& found)
 {
     pt.getFirstRealPT();
-    while (pt.cache.empty()) {
+    while (pt.empty()) {
         ClearCandidateArrays();
         if (!pt.createPTs()) {
             ++stats.pruningLookaheads;
             return false;
         }
-        if (pt.cache.empty()) {
+        if (pt.empty()) {
             found = false;
             return true;
         }

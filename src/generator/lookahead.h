@@ -3,9 +3,18 @@
 // across levels (the tried marks and scores of the atoms, the records of the
 // last lookaheads, the memo of records reused from level to level);
 // HeuristicPT is the candidate cache of one level, best first.
+//
+// Only the innermost level fills its cache, and only while its cache is
+// empty: the entries with their records are built in one working cache,
+// and what the level reads of them afterwards (the atom, the side, and
+// whether the complement goes first) is kept in one stack of choices
+// shared by all levels, a level's run above the runs of the levels it is
+// nested in.  A level that fills again cuts the stack back to its run's
+// start, so the stack holds a few small entries per open level.
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "generator/candidate_order.h"
@@ -24,6 +33,83 @@ namespace ostrel::generator {
 class PropagationCore;
 class SupportCheck;
 class HeuristicPT;
+
+// The entries of a candidate cache, best first.  Entries stay in their
+// slots; the order is a list of slot numbers, so that placing a candidate
+// in front moves a few numbers rather than whole records.  A slot an entry
+// leaves is reused, with its cost records.
+class CandidateCacheEntries {
+public:
+    class Iterator {
+    public:
+        Iterator(const CandidateCacheEntries& entries, std::size_t at) : entries(&entries), at(at) {}
+        const HeuristicItem& operator*() const { return entries->slots[entries->order[at]]; }
+        const HeuristicItem* operator->() const { return &**this; }
+        Iterator& operator++()
+        {
+            ++at;
+            return *this;
+        }
+        bool operator==(const Iterator& o) const { return at == o.at; }
+
+    private:
+        const CandidateCacheEntries* entries;
+        std::size_t at;
+    };
+
+    // Room for n entries, taken at once.
+    void reserve(std::size_t n)
+    {
+        slots.reserve(n);
+        order.reserve(n);
+        free.reserve(n);
+    }
+    bool empty() const { return order.empty(); }
+    std::size_t size() const { return order.size(); }
+    const HeuristicItem& operator[](std::size_t i) const { return slots[order[i]]; }
+    const HeuristicItem& front() const { return (*this)[0]; }
+    const HeuristicItem& back() const { return slots[order.back()]; }
+    Iterator begin() const { return Iterator(*this, 0); }
+    Iterator end() const { return Iterator(*this, order.size()); }
+
+    void clear()
+    {
+        free.insert(free.end(), order.begin(), order.end());
+        order.clear();
+    }
+    // Drops the first n entries.
+    void dropFront(std::size_t n)
+    {
+        free.insert(free.end(), order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n));
+        order.erase(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+    // A new entry at `at` (its slot to be filled by the caller).
+    HeuristicItem& insert(std::size_t at)
+    {
+        std::uint32_t slot;
+        if (!free.empty()) {
+            slot = free.back();
+            free.pop_back();
+        } else {
+            slot = static_cast<std::uint32_t>(slots.size());
+            slots.emplace_back();
+        }
+        order.insert(order.begin() + static_cast<std::ptrdiff_t>(at), slot);
+        return slots[slot];
+    }
+    // The last entry's slot moved to `at`, for a new entry.
+    HeuristicItem& replaceLastAt(std::size_t at)
+    {
+        const std::uint32_t slot = order.back();
+        order.pop_back();
+        order.insert(order.begin() + static_cast<std::ptrdiff_t>(at), slot);
+        return slots[slot];
+    }
+
+private:
+    std::vector<HeuristicItem> slots;
+    std::vector<std::uint32_t> order, free;
+};
 
 class LookaheadHeuristic {
 public:
@@ -159,101 +245,49 @@ private:
     std::uint64_t orderVerified = 0;
 #endif
     HeuristicCounters literalCounters, complementCounters;
+    // The cache of the level being filled, and the choices every open
+    // level kept of its own (HeuristicPT).  A choice whose order of sides
+    // could not be settled when it was kept (the comparison meets an
+    // invalid criterion, which is reported when the search reads it) keeps
+    // its two records in `deferredRecords`.
+    CandidateCacheEntries working;
+    struct LevelChoice {
+        std::uint32_t atom = 0;
+        bool negative = false, complementFirst = false;
+        std::uint32_t deferred = CandidateOrder::none;
+    };
+    std::vector<LevelChoice> levelChoices;
+    std::vector<std::pair<HeuristicCounters, HeuristicCounters>> deferredRecords;
     LookaheadMemo memo;
     LevelSet failure; // the levels the last failed lookahead rests on
-};
-
-// The entries of a candidate cache, best first.  Entries stay in their
-// slots; the order is a list of slot numbers, so that placing a candidate
-// in front moves a few numbers rather than whole records.  A slot an entry
-// leaves is reused, with its cost records.
-class CandidateCacheEntries {
-public:
-    class Iterator {
-    public:
-        Iterator(const CandidateCacheEntries& entries, std::size_t at) : entries(&entries), at(at) {}
-        const HeuristicItem& operator*() const { return entries->slots[entries->order[at]]; }
-        const HeuristicItem* operator->() const { return &**this; }
-        Iterator& operator++()
-        {
-            ++at;
-            return *this;
-        }
-        bool operator==(const Iterator& o) const { return at == o.at; }
-
-    private:
-        const CandidateCacheEntries* entries;
-        std::size_t at;
-    };
-
-    // Room for n entries, taken at once.
-    void reserve(std::size_t n)
-    {
-        slots.reserve(n);
-        order.reserve(n);
-        free.reserve(n);
-    }
-    bool empty() const { return order.empty(); }
-    std::size_t size() const { return order.size(); }
-    const HeuristicItem& operator[](std::size_t i) const { return slots[order[i]]; }
-    const HeuristicItem& front() const { return (*this)[0]; }
-    const HeuristicItem& back() const { return slots[order.back()]; }
-    Iterator begin() const { return Iterator(*this, 0); }
-    Iterator end() const { return Iterator(*this, order.size()); }
-
-    void clear()
-    {
-        free.insert(free.end(), order.begin(), order.end());
-        order.clear();
-    }
-    // Drops the first n entries.
-    void dropFront(std::size_t n)
-    {
-        free.insert(free.end(), order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n));
-        order.erase(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n));
-    }
-    // A new entry at `at` (its slot to be filled by the caller).
-    HeuristicItem& insert(std::size_t at)
-    {
-        std::uint32_t slot;
-        if (!free.empty()) {
-            slot = free.back();
-            free.pop_back();
-        } else {
-            slot = static_cast<std::uint32_t>(slots.size());
-            slots.emplace_back();
-        }
-        order.insert(order.begin() + static_cast<std::ptrdiff_t>(at), slot);
-        return slots[slot];
-    }
-    // The last entry's slot moved to `at`, for a new entry.
-    HeuristicItem& replaceLastAt(std::size_t at)
-    {
-        const std::uint32_t slot = order.back();
-        order.pop_back();
-        order.insert(order.begin() + static_cast<std::ptrdiff_t>(at), slot);
-        return slots[slot];
-    }
-
-private:
-    std::vector<HeuristicItem> slots;
-    std::vector<std::uint32_t> order, free;
 };
 
 // The candidate cache of one search level, best first.
 class HeuristicPT {
 public:
+    using Choice = LookaheadHeuristic::LevelChoice;
+
     HeuristicPT(LookaheadHeuristic& lookahead, GINTERPRET& interpretation, unsigned level);
-    // An empty cache for a new level (the storage is kept).
-    void restart(unsigned newLevel)
+    // An empty cache for a new level nested in `outer` (null: the first
+    // level).
+    void restart(unsigned newLevel, const HeuristicPT* outer)
     {
-        cache.clear();
         size = 0;
         exhausted = false;
         level = newLevel;
+        base_ = first_ = end_ = outer ? outer->end_ : 0;
+        deferredBase_ = deferredEnd_ = outer ? outer->deferredEnd_ : 0;
     }
-    // Fills the cache; false when the level is inconsistent.
+    // Fills the cache (it must be empty); false when the level is
+    // inconsistent.
     bool createPTs();
+    // The level's choices left, best first.
+    bool empty() const { return first_ == end_; }
+    const Choice& front() const { return lookahead.levelChoices[first_]; }
+    void dropFront() { ++first_; }
+    // Whether the front's complement goes first: its lookahead looked
+    // better under the criteria.
+    bool frontComplementFirst() const;
     bool HandlePT(std::uint32_t atom, bool negative, unsigned& consistent, unsigned& inconsistent);
     // `keys`: the candidate's values under the criteria, when known.
     void insertIntoCache(std::uint32_t atom, bool negative, const HeuristicCounters* literal,
@@ -264,11 +298,16 @@ public:
     LookaheadHeuristic& lookahead;
     GINTERPRET& interpretation;
     bool exhausted = false;
-    CandidateCacheEntries cache;
+    // The working cache while this level fills it.
+    CandidateCacheEntries& cache;
     int capacity;
     int size = 0;
 
 private:
+    bool fillCache();
+    // Keeps the filled cache's choices as the level's run of the stack.
+    void keepChoices();
+    std::size_t base_ = 0, first_ = 0, end_ = 0, deferredBase_ = 0, deferredEnd_ = 0;
     // The level from the kept order; false when a lookahead failed
     // (nothing forced: the level is scanned instead).
     bool createPTsInOrder();
@@ -283,7 +322,7 @@ private:
 #ifdef OSTREL_CHECKED
     void verifyOrder();
 #endif
-    bool stillCandidate(const HeuristicItem& item) const;
+    bool stillCandidate(const Choice& choice) const;
     unsigned level;
 };
 

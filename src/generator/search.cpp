@@ -262,7 +262,7 @@ MODEL_GENERATOR::SearchFrame& MODEL_GENERATOR::OpenFrame(std::size_t depth, GINT
     if (depth == frames_.size())
         frames_.emplace_back(HeuristicPT(lookahead, I, level));
     SearchFrame& f = frames_[depth];
-    f.pt.restart(level);
+    f.pt.restart(level, depth == 0 ? nullptr : &frames_[depth - 1].pt);
     // The first scan of the level starts past the rules the level above
     // knows to offer nothing.
     f.cursor = depth == 0 ? 0 : cleanRules(frames_[depth - 1]);
@@ -306,7 +306,7 @@ bool MODEL_GENERATOR::OpenLevel(SearchFrame& f, GINTERPRET& I)
             FailWithConflict();
             return false;
         }
-        if (pt.cache.empty()) {
+        if (pt.empty()) {
             found = false;
         } else if (!lookahead.NextFromCache(pt, found) || criterionFailed()) {
             timers_[GeneratorTimer::Lookahead].stop();
@@ -358,12 +358,11 @@ bool MODEL_GENERATOR::StartBranch(SearchFrame& f, GINTERPRET& I)
 {
     f.literalFirst = true;
     if (opts.OH) {
-        const HeuristicItem& front = f.pt.cache.front();
+        const HeuristicPT::Choice& front = f.pt.front();
         f.atom = front.atom;
-        f.complement = front.complementFlag;
+        f.complement = front.negative;
         // The complement goes first when its lookahead looked better.
-        if (opts.canChooseComplPT && front.complement && !opts.criteria.empty() &&
-            lookahead.comparator().compareRecords(front.counters, *front.complement) < 0)
+        if (f.pt.frontComplementFirst())
             f.literalFirst = false;
         if (criterionFailed())
             return false;
@@ -472,7 +471,7 @@ bool MODEL_GENERATOR::ContinueLevel(SearchFrame& f, GINTERPRET& I)
     timers_[GeneratorTimer::Lookahead].start();
     bool consistent = true, found;
     if (opts.OH) {
-        f.pt.cache.dropFront(1);
+        f.pt.dropFront();
         consistent = lookahead.NextFromCache(f.pt, found) && !criterionFailed();
     } else {
         const std::uint32_t from = f.cursor, clean = cleanRules(f);
