@@ -158,7 +158,7 @@ bool runNestedGenerator(const CheckProgram& check, const GeneratorOptions& searc
 {
     // No facts and no interpretation of a grounder: the check program holds
     // all it needs.  It must outlive the generator.
-    const ::GroundProgram ground = flatProgram(check);
+    ::GroundProgram ground = flatProgram(check);
     ostrel::generator::SearchProgram flat;
     // The check program has no aggregates, so the conversion cannot fail.
     convertGroundProgram(ground, flat);
