@@ -97,7 +97,6 @@ int main(int argc, char** argv)
         printModelCheckStatistics(std::cout, &checker);
         return 0;
     }
-    const GroundRuleList& groundRules = ground.groundRules;
     GeneratorOptions o;
     o.modelLimit = 1;
     o.checks = GeneratorChecks{false, true, true};
@@ -115,7 +114,7 @@ int main(int argc, char** argv)
     std::printf("strat %u: %zu rules; build %.3f s, search %.3f s (checks %.3f s); models %u, candidates %u, "
                 "model checks %u, forward %u (failed %u), backtracking %u (quick %u), choice points %u, "
                 "inconsistent %u\n",
-                n, std::size_t(groundRules.size()), std::chrono::duration<double>(t1 - t0).count(),
+                n, std::size_t(g.program().rules.size()), std::chrono::duration<double>(t1 - t0).count(),
                 std::chrono::duration<double>(t2 - t1).count(),
                 g.timers()[GeneratorTimer::ModelCheck].seconds +
                     g.timers()[GeneratorTimer::ModelCheck].microseconds / 1e6 +

@@ -531,12 +531,9 @@ GeneratorOptions makeGeneratorOptions(const Options& options, const GroundProgra
     ostrel::generator::SearchProgram flat;
     if (!convertGroundProgram(ground, flat))
         exitImmediately(1);
+    // The clauses have moved into `flat`; the generator keeps them.
     MODEL_GENERATOR generator(ground, std::move(flat), program.query.get(), &program.EDB,
                               std::move(generatorOptions));
-    // The generator keeps its own forms of the clauses.
-    ground.groundRules = GroundRuleList();
-    ground.groundConstraints = GroundClauseList();
-    ground.groundWeakConstraints = GroundWeakConstraintList();
     auto endIfInvalidCriterion = [&]() {
         if (generator.stopCode() == StopCode::InvalidCriterion)
             finish_and_exit(1, options.waitForReturn, &answers);

@@ -10,16 +10,20 @@ using FlatProgram = ostrel::generator::SearchProgram;
 
 namespace {
 
-// Every atom gets an entry in the aggregate table once there is one.
+// Repetitions dropped, and every atom gets an entry in the aggregate table
+// once there is one.
 FlatProgram normalized(FlatProgram program)
 {
+    program.dropRepetitions();
     if (!program.aggregateOf.empty() && program.aggregateOf.size() < program.atomCount)
         program.aggregateOf.resize(program.atomCount, -1);
     return program;
 }
 
-// The dependency graph over the ground atoms of the rules, when the ground
-// program was handed over.
+// The dependency graph over the ground atoms of the rules, when the program
+// came from the grounder: built over the rules as the grounder wrote them,
+// before their repetitions go (a head atom written twice counts as a pair of
+// head atoms there, as it always did).
 std::unique_ptr<GroundGraph> groundGraph(const ::GroundProgram* ground, const GroundRuleList& rules,
                                          GeneratorTimers& timers)
 {
@@ -73,10 +77,8 @@ MODEL_GENERATOR::MODEL_GENERATOR(const ::GroundProgram& ground, FlatProgram flat
 
 MODEL_GENERATOR::MODEL_GENERATOR(FlatProgram program, GeneratorOptions options, const ::GroundProgram* ground,
                                  const CONJUNCTION* query, const VATOMSET* edbFacts)
-    : opts(std::move(options)), prog(normalized(std::move(program))), lists(prog),
-      groundRules_(ground ? ground->groundRules : GroundRuleList()),
-      depgraph_(groundGraph(ground, groundRules_, timers_)),
-      components_(componentsOf(prog, lists, depgraph_.get(), timers_)),
+    : opts(std::move(options)), depgraph_(groundGraph(ground, program.rules, timers_)),
+      prog(normalized(std::move(program))), lists(prog), components_(componentsOf(prog, lists, depgraph_.get(), timers_)),
       core(prog, lists, components_, opts.costLevels), aggregates(prog, lists, core),
       weak(prog, core, opts.costLevels, opts.costBound, opts.initialCost, opts.costBoundGiven),
       support(prog, lists, components_, core, opts.checks.supportCheck),
@@ -84,7 +86,7 @@ MODEL_GENERATOR::MODEL_GENERATOR(FlatProgram program, GeneratorOptions options, 
 {
     core.connect(aggregates, weak, support);
     if (ground) {
-        rules = &groundRules_;
+        rules = &prog.rules;
         groundInterpretation = &ground->interpretation;
         groundInterpretationTrue = &ground->interpretation.trueAtoms;
     }

@@ -1,10 +1,13 @@
-// Builders of the flat ground program.  Repeated head atoms are dropped so
-// that every head position counts once in the support bookkeeping (a rule
-// "a v a :- b." supports a once, not twice).
+// Repetitions dropped in place, and the builders of the flat ground program.
+// Repeated head atoms are dropped so that every head position counts once in
+// the support bookkeeping (a rule "a v a :- b." supports a once, not twice).
 #include "generator/ground_program.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
 
 #include "representation/aggregate.h"
 
@@ -19,6 +22,83 @@ void appendUnique(std::vector<std::uint32_t>& lits, std::size_t from, const std:
     }
 }
 } // namespace
+
+namespace {
+// Moves the distinct atoms of lits[from, to) to lits[write, ...), keeping
+// the first of each; returns the new end.  Safe in place as write <= from.
+std::uint32_t compactUnique(std::vector<std::uint32_t>& lits, std::uint32_t from, std::uint32_t to,
+                            std::uint32_t write)
+{
+    const std::uint32_t first = write;
+    for (std::uint32_t i = from; i < to; ++i) {
+        const std::uint32_t a = lits[i];
+        if (std::find(lits.begin() + first, lits.begin() + write, a) == lits.begin() + write)
+            lits[write++] = a;
+    }
+    return write;
+}
+
+void dropRepeatedLiterals(GroundClauseList& clauses)
+{
+    std::uint32_t write = 0, from = 0;
+    for (std::uint32_t c = 0; c < clauses.size(); ++c) {
+        const std::uint32_t neg = clauses.neg[c], end = clauses.start[c + 1];
+        clauses.start[c] = write;
+        write = compactUnique(clauses.lits, from, neg, write);
+        clauses.neg[c] = write;
+        write = compactUnique(clauses.lits, neg, end, write);
+        from = end;
+    }
+    clauses.start[clauses.size()] = write;
+    clauses.lits.resize(write);
+}
+} // namespace
+
+void SearchProgram::dropRepetitions()
+{
+#ifdef OSTREL_CHECKED
+    // The same program through the builders, to compare with below.
+    SearchProgram built;
+    for (std::uint32_t r = 0; r < rules.size(); ++r) {
+        auto list = [](std::span<const std::uint32_t> part) {
+            return std::vector<std::uint32_t>(part.begin(), part.end());
+        };
+        built.addRule(list(rules.head(r)), list(rules.positive(r)), list(rules.negative(r)));
+    }
+    for (std::uint32_t c = 0; c < constraints.size(); ++c)
+        built.addConstraint({constraints.positive(c).begin(), constraints.positive(c).end()},
+                            {constraints.negative(c).begin(), constraints.negative(c).end()});
+    for (std::uint32_t w = 0; w < weakConstraints.size(); ++w)
+        built.addWeakConstraint({weakConstraints.positive(w).begin(), weakConstraints.positive(w).end()},
+                                {weakConstraints.negative(w).begin(), weakConstraints.negative(w).end()},
+                                weakWeight[w], weakLevel[w]);
+#endif
+    std::uint32_t write = 0, from = 0;
+    for (std::uint32_t r = 0; r < rules.size(); ++r) {
+        const std::uint32_t pos = rules.pos[r], neg = rules.neg[r], end = rules.start[r + 1];
+        rules.start[r] = write;
+        write = compactUnique(rules.lits, from, pos, write);
+        rules.pos[r] = write;
+        write = compactUnique(rules.lits, pos, neg, write);
+        rules.neg[r] = write;
+        write = compactUnique(rules.lits, neg, end, write);
+        from = end;
+    }
+    rules.start[rules.size()] = write;
+    rules.lits.resize(write);
+    dropRepeatedLiterals(constraints);
+    dropRepeatedLiterals(weakConstraints);
+#ifdef OSTREL_CHECKED
+    if (built.rules.lits != rules.lits || built.rules.start != rules.start || built.rules.pos != rules.pos ||
+        built.rules.neg != rules.neg || built.constraints.lits != constraints.lits ||
+        built.constraints.start != constraints.start || built.constraints.neg != constraints.neg ||
+        built.weakConstraints.lits != weakConstraints.lits || built.weakConstraints.start != weakConstraints.start ||
+        built.weakConstraints.neg != weakConstraints.neg) {
+        std::fprintf(stderr, "repetitions dropped in place differ from the builders' program\n");
+        std::abort();
+    }
+#endif
+}
 
 void SearchProgram::addRule(const std::vector<std::uint32_t>& head,
                             const std::vector<std::uint32_t>& positive,

@@ -1,8 +1,8 @@
 // The ground program as the model generator searches it: rules, constraints,
 // weak constraints and aggregates flattened into contiguous arrays of 32-bit
-// atom indices.  It is built once per generator from the representation's
-// ground containers (or directly by tests) and never changes afterwards; all
-// search state lives beside it in the generator.
+// atom indices.  The grounder's lists move into it (convertGroundProgram),
+// or tests build it directly; the generator drops repetitions once and
+// never changes it afterwards; all search state lives beside it.
 #pragma once
 
 #include <cstdint>
@@ -28,9 +28,9 @@ struct SearchProgram {
 
     // The clauses in the grounder's flat layout (ground_clauses.h): rule r
     // has head [start[r], pos[r]), positive body [pos[r], neg[r]) and
-    // negative body [neg[r], start[r+1]) of rules.lits.  Head atoms are
-    // unique, and so are the literals of each body part (the conversion
-    // drops repetitions; the builders below never add them).
+    // negative body [neg[r], start[r+1]) of rules.lits.  Once the generator
+    // holds the program, head atoms are unique, and so are the literals of
+    // each body part (dropRepetitions; the builders never add them).
     GroundRuleList rules;
     GroundClauseList constraints;
     GroundClauseList weakConstraints;
@@ -69,8 +69,14 @@ struct SearchProgram {
 
     bool isAggregate(std::uint32_t atom) const { return !aggregateOf.empty() && aggregateOf[atom] >= 0; }
 
-    // Builders, used by the conversion from the representation and by tests.
-    // addRule drops repeated head atoms and repeated body literals.
+    // Drops, in place, the repeated head atoms of each rule and the repeated
+    // literals of each body part (positive, negative) of the rules,
+    // constraints and weak constraints, keeping the first of each; the
+    // generator does this once before it builds anything over the program.
+    void dropRepetitions();
+
+    // Builders, used by tests.  addRule drops repeated head atoms and
+    // repeated body literals, as dropRepetitions would.
     void addRule(const std::vector<std::uint32_t>& head, const std::vector<std::uint32_t>& positive,
                  const std::vector<std::uint32_t>& negative);
     void addConstraint(const std::vector<std::uint32_t>& positive,
@@ -89,11 +95,12 @@ struct SearchProgram {
 
 } // namespace ostrel::generator
 
-// The generator's form of the ground program the grounder left: its rules
-// (repeated head atoms and body literals dropped), constraints and weak
-// constraints, and every aggregate atom met in a body with its function;
-// atoms that share a function index share one function.  False, after the
-// error on standard error, when an element of a #sum, #times, #min or #max
-// set has a value that is no integer (the run then ends at once with
-// status 1).
-bool convertGroundProgram(const ::GroundProgram& ground, ostrel::generator::SearchProgram& out);
+// The generator's form of the ground program the grounder left.  Its rules,
+// constraints and weak constraints move over from `ground` (whose three
+// lists are left empty), in the grounder's order with repetitions kept, the
+// weights and levels become integers, and every aggregate atom met in a
+// body gets its function; atoms that share a function index share one
+// function.  False, after the error on standard error, when an element of
+// a #sum, #times, #min or #max set has a value that is no integer (the run
+// then ends at once with status 1).
+bool convertGroundProgram(::GroundProgram& ground, ostrel::generator::SearchProgram& out);

@@ -46,8 +46,9 @@
 class MODEL_GENERATOR {
 public:
     // Over the ground program the grounder made, `flat` being its flat form
-    // (convertGroundProgram); the ground program, the query and the facts
-    // must outlive the generator.
+    // (convertGroundProgram, which took the clauses out of `ground`); the
+    // ground program (its interpretation), the query and the facts must
+    // outlive the generator.
     MODEL_GENERATOR(const ::GroundProgram& ground, ostrel::generator::SearchProgram flat,
                     const CONJUNCTION* query, const VATOMSET* edbFacts, GeneratorOptions options);
     // Over a program in the generator's own flat form alone (tests, and the
@@ -209,14 +210,12 @@ private:
     GeneratorTimers timers_;
     SearchStatistics stats;
 
-    // The ground program, where its atoms occur, and its components.
+    // The ground dependency graph (built before prog, over the rules as the
+    // grounder wrote them), the ground program, where its atoms occur, and
+    // its components.
+    std::unique_ptr<GroundGraph> depgraph_;
     ostrel::generator::SearchProgram prog;
     ostrel::generator::OccurrenceLists lists;
-    // The ground rules as the grounder left them (repetitions kept), for the
-    // ground dependency graph and the model checker (empty for the flat
-    // constructor).
-    GroundRuleList groundRules_;
-    std::unique_ptr<GroundGraph> depgraph_;
     ostrel::generator::GroundComponents components_;
 
     // The parts of the search state.
@@ -226,7 +225,8 @@ private:
     ostrel::generator::SupportCheck support;
     ostrel::generator::LookaheadHeuristic lookahead;
 
-    // The ground rules the model checker reads (null for the flat constructor).
+    // The ground rules the model checker reads: the program's own, after
+    // their repetitions went (null for the flat constructor).
     const GroundRuleList* rules = nullptr;
     const CONJUNCTION* query = nullptr; // kept, never read
     const VATOMSET* edbFacts = nullptr;

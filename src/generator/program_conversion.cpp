@@ -1,11 +1,14 @@
 // The generator's form of the grounder's ground program: the flat clauses
-// with repetitions dropped, one function record per ground aggregate
-// function with the bounds the grounder left, and the element values as
-// plain integers.
+// taken over as they are (the generator drops their repetitions in place
+// once it has built its dependency graph over them), the weights and levels
+// of the weak constraints as plain integers, one function record per ground
+// aggregate function with the bounds the grounder left, and the element
+// values as plain integers.
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <unordered_map>
+#include <utility>
 
 #include "generator/ground_program.h"
 #include "representation/aggregate.h"
@@ -19,25 +22,18 @@ class Converter {
 public:
     explicit Converter(FlatProgram& p) : p(p) {}
 
-    std::vector<std::uint32_t> head, positive, negative;
     bool failed = false; // an aggregate element with a non-integer value
 
-    void body(std::span<const std::uint32_t> pos, std::span<const std::uint32_t> negs)
+    // Registers the aggregate atoms among body literals, in their order;
+    // false once an element value was no integer.
+    bool noteBody(std::span<const std::uint32_t> literals)
     {
-        positive.clear();
-        negative.clear();
-        for (std::uint32_t a : pos) {
-            if (failed)
-                return;
+        for (std::uint32_t a : literals) {
             noteAggregate(a);
-            positive.push_back(a);
-        }
-        for (std::uint32_t a : negs) {
             if (failed)
-                return;
-            noteAggregate(a);
-            negative.push_back(a);
+                return false;
         }
+        return true;
     }
 
 private:
@@ -155,37 +151,35 @@ void markAggregatesHoldingWhenEmpty(FlatProgram& p)
 
 } // namespace
 
-bool convertGroundProgram(const ::GroundProgram& ground, FlatProgram& p)
+bool convertGroundProgram(::GroundProgram& ground, FlatProgram& p)
 {
     p = FlatProgram();
     p.atomCount = ground.groundAtomCount;
-    Converter c(p);
-    const GroundRuleList& rules = ground.groundRules;
-    for (std::uint32_t r = 0; r < rules.size(); ++r) {
-        if (c.failed)
-            return false;
-        c.head.assign(rules.head(r).begin(), rules.head(r).end());
-        c.body(rules.positive(r), rules.negative(r));
-        p.addRule(c.head, c.positive, c.negative);
-    }
-    const GroundClauseList& constraints = ground.groundConstraints;
-    for (std::uint32_t k = 0; k < constraints.size(); ++k) {
-        if (c.failed)
-            return false;
-        c.body(constraints.positive(k), constraints.negative(k));
-        p.addConstraint(c.positive, c.negative);
-    }
-    const GroundWeakConstraintList& weak = ground.groundWeakConstraints;
+    p.rules = std::exchange(ground.groundRules, GroundRuleList());
+    p.constraints = std::exchange(ground.groundConstraints, GroundClauseList());
+    GroundWeakConstraintList weak = std::exchange(ground.groundWeakConstraints, GroundWeakConstraintList());
+    p.weakWeight.reserve(weak.size());
+    p.weakLevel.reserve(weak.size());
     for (std::uint32_t w = 0; w < weak.size(); ++w) {
-        if (c.failed)
-            return false;
-        c.body(weak.positive(w), weak.negative(w));
-        std::uint32_t weight =
-            weak.weight[w].isInteger() ? static_cast<std::uint32_t>(weak.weight[w].getInteger()) : 0;
-        std::uint32_t level =
-            weak.level[w].isInteger() ? static_cast<std::uint32_t>(weak.level[w].getInteger()) : 1;
-        p.addWeakConstraint(c.positive, c.negative, weight, level);
+        p.weakWeight.push_back(weak.weight[w].isInteger() ? static_cast<std::uint32_t>(weak.weight[w].getInteger())
+                                                          : 0);
+        p.weakLevel.push_back(weak.level[w].isInteger() ? static_cast<std::uint32_t>(weak.level[w].getInteger())
+                                                        : 1);
     }
+    p.weakConstraints = std::move(static_cast<GroundClauseList&>(weak));
+
+    // The aggregates in the order their atoms first occur in a body: rule
+    // by rule (positive literals, then negative ones), then the
+    // constraints, then the weak constraints.
+    Converter c(p);
+    const GroundRuleList& rules = p.rules;
+    for (std::uint32_t r = 0; r < rules.size(); ++r)
+        if (!c.noteBody(rules.positive(r)) || !c.noteBody(rules.negative(r)))
+            return false;
+    for (const GroundClauseList* clauses : {&p.constraints, &p.weakConstraints})
+        for (std::uint32_t k = 0; k < clauses->size(); ++k)
+            if (!c.noteBody(clauses->positive(k)) || !c.noteBody(clauses->negative(k)))
+                return false;
     markAggregatesHoldingWhenEmpty(p);
-    return !c.failed;
+    return true;
 }

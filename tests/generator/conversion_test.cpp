@@ -33,8 +33,9 @@ void addRule(GroundRuleList& rules, std::vector<GATOM> head, std::vector<GATOM> 
 std::unique_ptr<MODEL_GENERATOR> generatorOver(const GroundProgram& ground, const VATOMSET& edb,
                                                GeneratorOptions options = {})
 {
+    GroundProgram clauses = ground; // the conversion takes the clauses over
     ostrel::generator::SearchProgram flat;
-    EXPECT_TRUE(convertGroundProgram(ground, flat));
+    EXPECT_TRUE(convertGroundProgram(clauses, flat));
     return std::make_unique<MODEL_GENERATOR>(ground, std::move(flat), nullptr, &edb, std::move(options));
 }
 
@@ -59,13 +60,21 @@ TEST(Conversion, RulesAndWeakConstraintsReachTheFlatForm)
     ground.groundWeakConstraints.add(positive, {}, TERM::integer(1500), TERM::integer(2));
     ground.groundAtomCount = groundAtomTable.size();
 
-    ostrel::generator::SearchProgram p;
-    ASSERT_TRUE(convertGroundProgram(ground, p));
+    VATOMSET edb;
+    auto g = generatorOver(ground, edb);
+    const ostrel::generator::SearchProgram& p = g->program();
     ASSERT_EQ(p.rules.size(), 2u);
     EXPECT_EQ(p.rules.pos[0] - p.rules.start[0], 1u) << "the repeated head atom counts once";
     ASSERT_EQ(p.weakConstraints.size(), 1u);
     EXPECT_EQ(p.weakWeight[0], 1500u);
     EXPECT_EQ(p.weakLevel[0], 2u);
+
+    // The conversion moves the clauses, in the grounder's order and with
+    // their repetitions, and leaves none behind.
+    ostrel::generator::SearchProgram moved;
+    ASSERT_TRUE(convertGroundProgram(ground, moved));
+    EXPECT_TRUE(ground.groundRules.empty() && ground.groundWeakConstraints.empty());
+    EXPECT_EQ(moved.rules.pos[0] - moved.rules.start[0], 2u);
 }
 
 TEST(Conversion, WellFoundedAndDeterministicOutput)

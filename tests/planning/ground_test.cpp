@@ -329,9 +329,9 @@ struct CheckFixture : ::testing::Test {
     std::string text(const CheckProgram& check)
     {
         std::ostringstream out;
-        for (const GRULE& r : check.groundRules)
+        for (const GRULE& r : ruleObjects(check.groundRules))
             out << r << '\n';
-        for (const GCONSTRAINT& c : check.groundConstraints)
+        for (const GCONSTRAINT& c : constraintObjects(check.groundConstraints))
             out << c << '\n';
         return out.str();
     }
@@ -342,14 +342,15 @@ TEST_F(CheckFixture, TheCheckProgramFixesThePlanAndLooksForAFailure)
     GDISJUNCTION guessA{a, notA}, guessB{b, notB};
     GCONJUNCTION whenP;
     whenP.add(positive(p));
-    const GRULES rules{GRULE(&guessA, &whenP), GRULE(&guessB, &whenP), rule(f1, {positive(b)}),
-                       rule(f1, {negative(b)}), rule(f1, {positive(a), positive(p)})};
-    const GCONSTRAINTS constraints{constraint({negative(goal)}),
-                                   constraint({positive(abs)}),
-                                   constraint({positive(f0), positive(p)}),
-                                   constraint({positive(b), positive(f1)}),
-                                   constraint({positive(f1), positive(p)}),
-                                   constraint({positive(p), negative(a)})};
+    const GroundRuleList rules =
+        flatRules(GRULES{GRULE(&guessA, &whenP), GRULE(&guessB, &whenP), rule(f1, {positive(b)}),
+                         rule(f1, {negative(b)}), rule(f1, {positive(a), positive(p)})});
+    const GroundClauseList constraints = flatConstraints(GCONSTRAINTS{constraint({negative(goal)}),
+                                                                      constraint({positive(abs)}),
+                                                                      constraint({positive(f0), positive(p)}),
+                                                                      constraint({positive(b), positive(f1)}),
+                                                                      constraint({positive(f1), positive(p)}),
+                                                                      constraint({positive(p), negative(a)})});
     const PlanKey plan = planKey(&interpretation, ground);
     EXPECT_EQ(plan, PlanKey{a.getIndex()});
     EXPECT_EQ(text(buildCheckProgram(interpretation, plan, rules, constraints, 0, ground)),
@@ -392,8 +393,8 @@ TEST_F(CheckFixture, VerdictsAreCachedPerPlanOldestFirstOut)
                 I.truth[actions[i].getIndex()] = TV_TRUE;
         return I;
     };
-    const GRULES rules;
-    const GCONSTRAINTS constraints;
+    const GroundRuleList rules;
+    const GroundClauseList constraints;
     // No action, no failure: secure.  A planned action that nothing derives
     // fails.
     EXPECT_TRUE(check.isPlanSecure(planOf(0), rules, constraints, 0, search));

@@ -83,8 +83,8 @@ private:
     GroundPlanning ground;
     std::unique_ptr<SecureCheck> secure;
     // The ground rules and constraints the secure check starts from.
-    GRULES groundRules;
-    GCONSTRAINTS groundConstraints;
+    GroundRuleList groundRules;
+    GroundClauseList groundConstraints;
     std::set<PlanKey> printedSecurePlans;
 };
 

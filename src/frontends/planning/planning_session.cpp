@@ -42,8 +42,8 @@ bool PlanningSession::prepareGroundProgram(GroundProgram& groundProgram)
     // methods, and the interactive question.
     if (settings.secure() || settings.interactive() || settings.FPsoundcheck >= 0 ||
         settings.FPcompletecheck >= 0) {
-        groundRules = std::move(rules);
-        groundConstraints = std::move(constraints);
+        groundRules = groundProgram.groundRules;
+        groundConstraints = groundProgram.groundConstraints;
     }
     secure = std::make_unique<SecureCheck>(ground, settings);
     const AtomsByPredicate& groundTrueAtoms = groundProgram.interpretation.trueAtoms;

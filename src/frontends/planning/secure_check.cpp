@@ -28,6 +28,10 @@
 //   goal.
 #include "frontends/planning/secure_check.h"
 
+#include <span>
+#include <utility>
+#include <vector>
+
 #include "generator/model_generator.h"
 #include "representation/gatom.h"
 
@@ -47,118 +51,119 @@ PlanKey planKey(const GINTERPRET* interpretation, const GroundPlanning& ground)
 
 namespace {
 
-bool literalFalse(const GLITERAL& literal, const GINTERPRET& interpretation)
+// Whether a literal over `atom` is false in the interpretation.
+bool literalFalse(uint32_t atom, bool negative, const GINTERPRET& interpretation)
 {
-    const int code = interpretation.truth[literal.getAtom().getIndex()];
-    return literal.isNegative() ? (code != TV_UNDEFINED && code != TV_FALSE) : code == TV_FALSE;
+    const int code = interpretation.truth[atom];
+    return negative ? (code != TV_UNDEFINED && code != TV_FALSE) : code == TV_FALSE;
+}
+
+// Whether a body holds an action literal that the interpretation makes false.
+bool falseOnAction(std::span<const uint32_t> positive, std::span<const uint32_t> negative,
+                   const GINTERPRET& interpretation, const GroundPlanning& ground)
+{
+    for (uint32_t atom : positive)
+        if (ground.actionAtoms[atom] && literalFalse(atom, false, interpretation))
+            return true;
+    for (uint32_t atom : negative)
+        if (ground.actionAtoms[atom] && literalFalse(atom, true, interpretation))
+            return true;
+    return false;
 }
 
 } // namespace
 
-CheckProgram buildCheckProgram(const GINTERPRET& interpretation, const PlanKey& plan, const GRULES& rules,
-                               const GCONSTRAINTS& constraints, int method, const GroundPlanning& ground)
+CheckProgram buildCheckProgram(const GINTERPRET& interpretation, const PlanKey& plan, const GroundRuleList& rules,
+                               const GroundClauseList& constraints, int method, const GroundPlanning& ground)
 {
     CheckProgram check;
     check.groundAtomCount = ground.groundAtomCount;
-    const GATOM abs(ground.absAtom);
-    const GATOM goal(ground.goalAtom);
-    GDISJUNCTION absHead{abs};
+    const uint32_t abs[] = {ground.absAtom};
+    GroundRuleList& checkRules = check.groundRules;
+    GroundClauseList& checkConstraints = check.groundConstraints;
 
     for (uint32_t action : plan) {
-        GCONJUNCTION body;
-        body.add(GLITERAL(GATOM(action), true));
-        check.groundRules.emplace_back(&absHead, &body);
+        const uint32_t body[] = {action};
+        checkRules.add(abs, {}, body, true);
     }
 
-    for (const GRULE& rule : rules) {
-        const bool actionHead =
-            rule.head && !rule.head->empty() && ground.actionAtoms[(*rule.head)[0].getIndex()];
-        if (actionHead) {
-            const GATOM action = (*rule.head)[0];
-            if (interpretation.isTrue(action.getIndex())) {
-                GDISJUNCTION head{action};
-                check.groundRules.emplace_back(&head, rule.getBody());
-            }
+    for (uint32_t r = 0; r < rules.size(); ++r) {
+        const std::span<const uint32_t> head = rules.head(r), positive = rules.positive(r),
+                                        negative = rules.negative(r);
+        const bool hasBody = rules.withBody[r] != 0;
+        if (!head.empty() && ground.actionAtoms[head[0]]) {
+            if (interpretation.isTrue(head[0]))
+                checkRules.add(head.first(1), positive, negative, hasBody);
             continue;
         }
-        bool dropped = false;
-        if (const GCONJUNCTION* body = rule.getBody())
-            for (const GLITERAL& literal : *body)
-                if (ground.actionAtoms[literal.getAtom().getIndex()] &&
-                    literalFalse(literal, interpretation)) {
-                    dropped = true;
-                    break;
-                }
-        if (!dropped)
-            check.groundRules.push_back(rule);
+        if (!falseOnAction(positive, negative, interpretation, ground))
+            checkRules.add(head, positive, negative, hasBody);
     }
 
+    // A constraint goes by its first literal (a positive one when it has
+    // one), then by the first of its literals, positive ones first, on a
+    // fluent of a later state or on an action.
     bool goalSeen = false;
-    for (const GCONSTRAINT& constraint : constraints) {
-        if (constraint.empty()) {
-            check.groundConstraints.push_back(constraint);
+    for (uint32_t c = 0; c < constraints.size(); ++c) {
+        const std::span<const uint32_t> positive = constraints.positive(c), negative = constraints.negative(c);
+        if (positive.empty() && negative.empty()) {
+            checkConstraints.add(positive, negative);
             continue;
         }
-        const GATOM first = constraint[0].getAtom();
-        if (first == goal) {
+        const uint32_t first = positive.empty() ? negative[0] : positive[0];
+        if (first == ground.goalAtom) {
             goalSeen = true;
             continue;
         }
-        if (first == abs || first.isAggregate())
+        if (first == ground.absAtom || GATOM(first).isAggregate())
             continue;
         enum class Fate { Copy, Drop, Transform } fate = Fate::Copy;
-        for (const GLITERAL& literal : constraint) {
-            const uint32_t atom = literal.getAtom().getIndex();
+        auto decides = [&](uint32_t atom, bool isNegative) {
             if (ground.fluentAtoms[atom] && timeStep(atom) > 0) {
                 fate = Fate::Transform;
-                break;
+                return true;
             }
             if (ground.actionAtoms[atom]) {
-                fate = literalFalse(literal, interpretation) ? Fate::Drop : Fate::Transform;
-                break;
+                fate = literalFalse(atom, isNegative, interpretation) ? Fate::Drop : Fate::Transform;
+                return true;
             }
-        }
+            return false;
+        };
+        bool decided = false;
+        for (uint32_t atom : positive)
+            if ((decided = decides(atom, false)))
+                break;
+        if (!decided)
+            for (uint32_t atom : negative)
+                if (decides(atom, true))
+                    break;
         if (fate == Fate::Copy) {
-            check.groundConstraints.push_back(constraint);
+            checkConstraints.add(positive, negative);
         } else if (fate == Fate::Transform) {
             if (method == 0) {
-                check.groundRules.emplace_back(&absHead, &constraint.getBody());
+                checkRules.add(abs, positive, negative, true);
             } else {
-                GCONSTRAINT guarded = constraint;
-                guarded.add(GLITERAL(abs, true));
-                check.groundConstraints.push_back(std::move(guarded));
+                std::vector<uint32_t> guarded(negative.begin(), negative.end());
+                guarded.push_back(ground.absAtom);
+                checkConstraints.add(positive, guarded);
             }
         }
     }
 
-    GCONSTRAINT failure;
-    if (goalSeen)
-        failure.add(GLITERAL(goal, false));
-    failure.add(GLITERAL(abs, true));
-    check.groundConstraints.push_back(std::move(failure));
+    const uint32_t goal[] = {ground.goalAtom};
+    checkConstraints.add(goalSeen ? std::span<const uint32_t>(goal) : std::span<const uint32_t>(), abs);
     return check;
 }
 
-namespace {
-
-// The clauses of the check program in the flat form that the generator
-// takes: positive body literals first, then the negative ones.
-::GroundProgram flatProgram(const CheckProgram& check)
-{
-    ::GroundProgram ground;
-    ground.groundRules = flatRules(check.groundRules);
-    ground.groundConstraints = flatConstraints(check.groundConstraints);
-    ground.groundAtomCount = check.groundAtomCount;
-    return ground;
-}
-
-} // namespace
-
-bool runNestedGenerator(const CheckProgram& check, const GeneratorOptions& search)
+bool runNestedGenerator(CheckProgram check, const GeneratorOptions& search)
 {
     // No facts and no interpretation of a grounder: the check program holds
-    // all it needs.  It must outlive the generator.
-    const ::GroundProgram ground = flatProgram(check);
+    // all it needs, and its lists move into the generator's program.  The
+    // ground program must outlive the generator.
+    ::GroundProgram ground;
+    ground.groundRules = std::move(check.groundRules);
+    ground.groundConstraints = std::move(check.groundConstraints);
+    ground.groundAtomCount = check.groundAtomCount;
     ostrel::generator::SearchProgram flat;
     // The check program has no aggregates, so the conversion cannot fail.
     convertGroundProgram(ground, flat);
@@ -185,8 +190,8 @@ bool runNestedGenerator(const CheckProgram& check, const GeneratorOptions& searc
     return generator.statistics().answerSetsComputed == 0;
 }
 
-bool SecureCheck::isPlanSecure(const GINTERPRET& interpretation, const GRULES& rules,
-                               const GCONSTRAINTS& constraints, int method, const GeneratorOptions& search)
+bool SecureCheck::isPlanSecure(const GINTERPRET& interpretation, const GroundRuleList& rules,
+                               const GroundClauseList& constraints, int method, const GeneratorOptions& search)
 {
     ++planSecureCheckCount;
     Cache& cache = caches[method];
@@ -195,8 +200,8 @@ bool SecureCheck::isPlanSecure(const GINTERPRET& interpretation, const GRULES& r
         ++planCacheHitCount;
         return cached->second;
     }
-    const CheckProgram check = buildCheckProgram(interpretation, key, rules, constraints, method, ground);
-    const bool secure = runNestedGenerator(check, search);
+    const bool secure =
+        runNestedGenerator(buildCheckProgram(interpretation, key, rules, constraints, method, ground), search);
 
     // Oldest first out: a hit does not move a key.
     cache.planCacheByMethod.emplace(key, secure);

@@ -8,6 +8,7 @@
 
 #include "frontends/planning/ground_split.h"
 #include "generator/model_generator.h"
+#include "representation/ground_clauses.h"
 #include "representation/search_interpretation.h"
 
 namespace ostrel::planning {
@@ -33,8 +34,8 @@ public:
     // constraints has no answer set.  Verdicts are cached per method.  The
     // nested search takes the heuristic and the model checker of `search`,
     // the options of the outer search.
-    bool isPlanSecure(const GINTERPRET& interpretation, const GRULES& rules, const GCONSTRAINTS& constraints,
-                      int method, const GeneratorOptions& search);
+    bool isPlanSecure(const GINTERPRET& interpretation, const GroundRuleList& rules,
+                      const GroundClauseList& constraints, int method, const GeneratorOptions& search);
 
     unsigned planSecureCheckCount = 0; // every call
     unsigned planCacheHitCount = 0;    // calls answered from the cache
@@ -50,18 +51,19 @@ private:
     Cache caches[SECURE_CHECK_METHODS];
 };
 
-// The check program of one plan: rules and constraints only.
+// The check program of one plan: rules and constraints only, in the flat
+// form of the ground program, made from its rules and constraints.
 struct CheckProgram {
-    GRULES groundRules;
-    GCONSTRAINTS groundConstraints;
+    GroundRuleList groundRules;
+    GroundClauseList groundConstraints;
     uint32_t groundAtomCount = 0; // the ground atoms of the run
 };
-CheckProgram buildCheckProgram(const GINTERPRET& interpretation, const PlanKey& plan, const GRULES& rules,
-                               const GCONSTRAINTS& constraints, int method, const GroundPlanning& ground);
+CheckProgram buildCheckProgram(const GINTERPRET& interpretation, const PlanKey& plan, const GroundRuleList& rules,
+                               const GroundClauseList& constraints, int method, const GroundPlanning& ground);
 
 // Solves the check program with a generator of its own, without facts and
 // without the callbacks of the outer search, with the heuristic and the
 // model checker of `search`; true when it has no answer set.
-bool runNestedGenerator(const CheckProgram& check, const GeneratorOptions& search);
+bool runNestedGenerator(CheckProgram check, const GeneratorOptions& search);
 
 } // namespace ostrel::planning
