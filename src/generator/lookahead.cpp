@@ -109,9 +109,12 @@ bool LookaheadHeuristic::Lookahead(std::uint32_t atom, bool assumeFalse, bool as
     I.trail.emplace_back(-1, 0);
     I.costTrail.emplace_back(-1, 0);
     core.undo().enterLevel();
-    const std::size_t trailFrom = I.trail.size(), undoFrom = core.undo().size();
+    const std::size_t trailFrom = I.trail.size();
     const std::uint64_t queuedBefore = support.queueEvents();
     counters.reset();
+    const bool remember = memo.enabled();
+    if (remember)
+        core.logSupportChanges(true);
     core.assume(atom, assumeFalse ? TV_FALSE : assumeTrue ? TV_TRUE : TV_MUST_BE_TRUE, I);
 
     const bool consistent = core.Propagate(I);
@@ -121,8 +124,11 @@ bool LookaheadHeuristic::Lookahead(std::uint32_t atom, bool assumeFalse, bool as
     if (reused && (!consistent || !(static_cast<const PropagationCounts&>(counters) == *reused)))
         VerifyLookaheadMemoFailure(atom);
 #endif
-    if (memo.enabled() && consistent && !reused && support.queueEvents() == queuedBefore)
-        memo.RememberLookahead(record, counters, trailFrom, undoFrom, I);
+    if (remember) {
+        if (consistent && !reused && support.queueEvents() == queuedBefore)
+            memo.RememberLookahead(record, counters, trailFrom, I);
+        core.logSupportChanges(false);
+    }
     // A failed lookahead proves the complement from the choices its
     // conflict rests on, other than the assumption itself.
     if (!consistent && !deferFailures)

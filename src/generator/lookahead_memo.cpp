@@ -276,8 +276,10 @@ void LookaheadMemo::MemoAfterUndo(const GINTERPRET& I)
     memoUndoSeen = core.undo().size();
 }
 
-// Every list keeps the entries of valid records, in blocks taken anew from
-// the pool.
+// Every list keeps the entries of valid records, in the first blocks of
+// its chain, laid out as watch() lays them out: the head block, the only
+// one that may be partly filled, holds the newest; the blocks left over
+// return to the pool.
 void LookaheadMemo::compactWatches()
 {
     std::vector<Watch> kept;
@@ -285,17 +287,43 @@ void LookaheadMemo::compactWatches()
         if (watchHead[a] == noBlock)
             continue;
         kept.clear();
+        std::size_t entries = 0;
         for (std::uint32_t b = watchHead[a]; b != noBlock; b = watchBlocks[b].next) {
             const WatchBlock& block = watchBlocks[b];
+            entries += block.count;
             for (std::uint32_t i = 0; i < block.count; ++i) {
                 const LookaheadRecord& m = lookaheadMemo[block.entries[i].record];
                 if (m.slot != noSlot && m.version == block.entries[i].version)
                     kept.push_back(block.entries[i]);
             }
         }
-        clearWatches(a);
-        for (const Watch& w : kept)
-            watch(a, w.record, w.version);
+        if (kept.empty()) {
+            clearWatches(a);
+            continue;
+        }
+        // The chain has a block for every blockEntries entries it held, so
+        // it has enough for the kept ones.
+        std::size_t end = kept.size();
+        std::uint32_t count = static_cast<std::uint32_t>((end - 1) % blockEntries + 1);
+        std::uint32_t b = watchHead[a], last = noBlock;
+        while (end > 0) {
+            WatchBlock& block = watchBlocks[b];
+            block.count = count;
+            std::copy(kept.begin() + static_cast<std::ptrdiff_t>(end - count),
+                      kept.begin() + static_cast<std::ptrdiff_t>(end), block.entries);
+            end -= count;
+            count = blockEntries;
+            last = b;
+            b = block.next;
+        }
+        watchBlocks[last].next = noBlock;
+        while (b != noBlock) {
+            const std::uint32_t next = watchBlocks[b].next;
+            watchBlocks[b].next = freeBlock;
+            freeBlock = b;
+            b = next;
+        }
+        watchEntries -= entries - kept.size();
     }
 #ifdef OSTREL_CHECKED
     verifyWatchCounts();
@@ -304,12 +332,12 @@ void LookaheadMemo::compactWatches()
 
 // Keeps `counters` as the record of a consistent lookahead, watched by the
 // atoms it assigned (the trail from trailFrom) and the atoms whose support
-// count it changed (the undo stack from undoFrom).  Called before the
+// count it changed (the core's support log).  Called before the
 // lookahead is undone.  Where its entries would take the lists past their
 // budget, the record is not kept: the lookahead is performed again when it
 // is asked for.
 void LookaheadMemo::RememberLookahead(std::uint32_t record, const PropagationCounts& counts,
-                                      std::size_t trailFrom, std::size_t undoFrom, const GINTERPRET& I)
+                                      std::size_t trailFrom, const GINTERPRET& I)
 {
     LookaheadRecord& m = lookaheadMemo[record];
     if (m.slot != noSlot)
@@ -331,11 +359,9 @@ void LookaheadMemo::RememberLookahead(std::uint32_t record, const PropagationCou
     };
     for (std::size_t i = trailFrom; i < I.trail.size() && watchScratch.size() <= room; ++i)
         read(static_cast<std::uint32_t>(I.trail[i].first));
-    for (std::size_t i = undoFrom; i < core.undo().size() && watchScratch.size() <= room; ++i) {
-        const auto [kind, index] = core.cellOwner(core.undo().addressAt(i));
-        if (kind == PropagationCore::CellKind::Support)
-            read(index);
-    }
+    const FlatStack<std::uint32_t>& supportChanges = core.supportChanges();
+    for (std::size_t i = 0; i < supportChanges.size() && watchScratch.size() <= room; ++i)
+        read(supportChanges[i]);
     const std::size_t k = watchScratch.size();
     if (k > room) {
         return;

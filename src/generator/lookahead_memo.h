@@ -56,10 +56,10 @@ public:
     void logDrops(std::vector<std::uint32_t>* log) { dropLog = log; }
     // Keeps `counts` as the record of a consistent lookahead, watched by the
     // atoms it assigned (the trail from trailFrom) and the atoms whose
-    // support count it changed (the undo stack from undoFrom).  Called
-    // before the lookahead is undone.
+    // support count it changed (the core's support log, kept on since the
+    // lookahead's assumption).  Called before the lookahead is undone.
     void RememberLookahead(std::uint32_t record, const PropagationCounts& counts, std::size_t trailFrom,
-                           std::size_t undoFrom, const GINTERPRET& I);
+                           const GINTERPRET& I);
     // Just before the search undoes its innermost level, and just after.
     void ForgetUndoneLookaheads(const GINTERPRET& I);
     void MemoAfterUndo(const GINTERPRET& I);

@@ -296,6 +296,8 @@ bool PropagationCore::PropagateForced(GINTERPRET& I)
 bool PropagationCore::WithdrawSupport(std::uint32_t h, GINTERPRET& I)
 {
     undo_.write(potentialSupport_[h], potentialSupport_[h] - 1);
+    if (logSupportChanges_)
+        supportChanges_.push_back(h);
     if (supportCheckActive && I.truth[h] != TV_FALSE)
         support->QueueComponentForSupportCheck(h);
     switch (potentialSupport_[h]) {
@@ -334,6 +336,8 @@ bool PropagationCore::LoseSupportedAtom(std::uint32_t r, GINTERPRET& I)
     RuleState& s = ruleState_[r];
     std::uint32_t u = prog.rules.lits[prog.rules.start[r] + s.supportedHead - 1];
     undo_.write(potentialSupport_[u], potentialSupport_[u] - 1);
+    if (logSupportChanges_)
+        supportChanges_.push_back(u);
     if (supportCheckActive)
         support->QueueComponentForSupportCheck(u);
     if (potentialSupport_[u] == 0)

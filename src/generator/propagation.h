@@ -218,6 +218,17 @@ public:
             completedBodies_.resize(length);
     }
 
+    // The log of atoms whose support count changed (with repeats), kept
+    // while on: a lookahead that the memo may keep reads the atoms its
+    // propagation changed the count of, without passing over the other
+    // cells of the undo stack.  Turning it on empties it.
+    void logSupportChanges(bool on)
+    {
+        logSupportChanges_ = on;
+        supportChanges_.clear();
+    }
+    const FlatStack<std::uint32_t>& supportChanges() const { return supportChanges_; }
+
     // Which counter an undo-stack cell holds.
     enum class CellKind { Rule, Constraint, Support, Other };
     std::pair<CellKind, std::uint32_t> cellOwner(const std::uint32_t* cell) const
@@ -317,6 +328,8 @@ private:
     std::vector<std::uint32_t> chosenList;
     bool logCompletedBodies_ = false;
     std::vector<std::uint32_t> completedBodies_;
+    bool logSupportChanges_ = false;
+    FlatStack<std::uint32_t> supportChanges_;
 };
 
 } // namespace ostrel::generator
