@@ -66,7 +66,6 @@ GRULES ruleObjects(const GroundRuleList& rules)
             rule.body = std::make_unique<GCONJUNCTION>();
             fillBody(*rule.body, rules.positive(r), rules.negative(r));
         }
-        rule.headCycleFree = 1;
         out.push_back(std::move(rule));
     }
     return out;

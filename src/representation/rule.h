@@ -10,15 +10,12 @@
 //   TCONSTRAINT<L>       ":- body"; a TCONJUNCTION plus three 16-bit fields
 //   TWEAKCONSTRAINT<L>   ":~ body. [weight:level]"
 //   TPROGRAM<R>          the rules of one component: exit rules, then recursive
-// The ground forms carry the model generator's bookkeeping fields; their
-// upkeep belongs to the model generator, only their layout is fixed here.
 // Short names for the common instances are at the end of this file.
 #ifndef OSTREL_REPRESENTATION_RULE_H
 #define OSTREL_REPRESENTATION_RULE_H
 
 #include <cstdint>
 #include <memory>
-#include <type_traits>
 #include <vector>
 
 #include "representation/atom.h"
@@ -155,41 +152,19 @@ public:
 
 // ---------------------------------------------------------------- rules
 
-// The model generator's bookkeeping in every ground rule.  The grounder
-// creates rules with headCycleFree 1 and everything else 0; TRULE::init
-// leaves these fields alone and copies of a rule copy them.
-struct GROUND_RULE_STATE {
-    int32_t supportPending = 0;     // scratch of the support check
-    uint8_t supportWaiting = 0;     // scratch of the support check
-    uint8_t headCycleFree = 0;      // 0: the rule takes part in a head cycle
-    uint16_t satisfied = 0;         // bit 1: a body literal is false; bit 2: a head atom is true
-    uint16_t undefinedHead = 0;     // head atoms undefined or must-be-true
-    uint16_t undefinedPositive = 0; // positive body literals undefined or must-be-true
-    uint16_t undefinedNegative = 0; // negative body literals undefined
-    uint16_t mustBeTrueHead = 0;
-    uint16_t mustBeTruePositive = 0;
-    uint16_t supportedHead = 0; // 1-based position of the one supporting true head atom, or 0
-    uint16_t reserved = 0;      // free for the model generator
-};
-
-struct NO_RULE_STATE {};
-
 template <class A, class L>
-class TRULE : public std::conditional_t<std::is_same_v<A, GATOM>, GROUND_RULE_STATE, NO_RULE_STATE> {
-    using STATE = std::conditional_t<std::is_same_v<A, GATOM>, GROUND_RULE_STATE, NO_RULE_STATE>;
-
+class TRULE {
 public:
     using HEAD = TDISJUNCTION<A>;
     using BODY = TCONJUNCTION<L>;
 
     TRULE() = default;
     TRULE(const HEAD* h, const BODY* b) { init(h, b); }
-    TRULE(const TRULE& other) : STATE(other) { init(other.head.get(), other.body.get()); }
+    TRULE(const TRULE& other) { init(other.head.get(), other.body.get()); }
     TRULE(TRULE&&) noexcept = default;
     TRULE& operator=(const TRULE& other)
     {
         if (this != &other) {
-            STATE::operator=(other);
             erase();
             init(other.head.get(), other.body.get());
         }

@@ -107,22 +107,8 @@ TEST(Rule, OwnsDeepCopiesOfHeadAndBody)
     EXPECT_EQ(text(emptyBody), "rr_a :- .");
 }
 
-TEST(Rule, GroundBookkeepingTravelsWithCopies)
+TEST(Rule, ConstraintFieldsTravelWithCopies)
 {
-    GDISJUNCTION head{GATOM(1), GATOM(2)};
-    GRULE rule(&head, nullptr);
-    rule.headCycleFree = 1;
-    rule.undefinedHead = 2;
-    rule.supportedHead = 1;
-    rule.supportPending = -5;
-    GRULE copy(rule);
-    EXPECT_EQ(copy.headCycleFree, 1);
-    EXPECT_EQ(copy.undefinedHead, 2);
-    EXPECT_EQ(copy.supportedHead, 1);
-    EXPECT_EQ(copy.supportPending, -5);
-    copy.init(&head, nullptr); // init leaves the bookkeeping alone
-    EXPECT_EQ(copy.undefinedHead, 2);
-
     GCONSTRAINT constraint;
     constraint.add(GLITERAL(GATOM(1), false));
     constraint.satisfied = 1;
