@@ -1,9 +1,5 @@
-// Appending to the flat ground clauses, and their object form.
+// Appending to the flat ground clauses.
 #include "representation/ground_clauses.h"
-
-#include <memory>
-
-#include "representation/gatom.h"
 
 void GroundRuleList::add(std::span<const uint32_t> head, std::span<const uint32_t> positive,
                          std::span<const uint32_t> negative, bool hasBody)
@@ -40,91 +36,4 @@ void GroundWeakConstraintList::add(std::span<const uint32_t> positive, std::span
     GroundClauseList::add(positive, negative);
     weight.push_back(w);
     level.push_back(l);
-}
-
-namespace {
-void fillBody(GCONJUNCTION& body, std::span<const uint32_t> positive, std::span<const uint32_t> negative)
-{
-    for (uint32_t a : positive)
-        body.add(GLITERAL(GATOM(a), false));
-    for (uint32_t a : negative)
-        body.add(GLITERAL(GATOM(a), true));
-}
-} // namespace
-
-GRULES ruleObjects(const GroundRuleList& rules)
-{
-    GRULES out;
-    out.reserve(rules.size());
-    for (uint32_t r = 0; r < rules.size(); ++r) {
-        GRULE rule;
-        rule.head = std::make_unique<GDISJUNCTION>();
-        rule.head->reserve(rules.head(r).size());
-        for (uint32_t a : rules.head(r))
-            rule.head->push_back(GATOM(a));
-        if (rules.withBody[r]) {
-            rule.body = std::make_unique<GCONJUNCTION>();
-            fillBody(*rule.body, rules.positive(r), rules.negative(r));
-        }
-        out.push_back(std::move(rule));
-    }
-    return out;
-}
-
-GCONSTRAINTS constraintObjects(const GroundClauseList& constraints)
-{
-    GCONSTRAINTS out(constraints.size());
-    for (uint32_t c = 0; c < constraints.size(); ++c)
-        fillBody(out[c], constraints.positive(c), constraints.negative(c));
-    return out;
-}
-
-GWEAKCONSTRAINTS weakConstraintObjects(const GroundWeakConstraintList& weakConstraints)
-{
-    GWEAKCONSTRAINTS out;
-    out.reserve(weakConstraints.size());
-    for (uint32_t w = 0; w < weakConstraints.size(); ++w) {
-        GCONJUNCTION body;
-        fillBody(body, weakConstraints.positive(w), weakConstraints.negative(w));
-        out.emplace_back(body, weakConstraints.weight[w], weakConstraints.level[w]);
-    }
-    return out;
-}
-
-namespace {
-// The atom indices of a body, split by sign (an empty body for none).
-void splitBody(const GCONJUNCTION* body, std::vector<uint32_t>& positive, std::vector<uint32_t>& negative)
-{
-    positive.clear();
-    negative.clear();
-    if (body)
-        for (const GLITERAL& literal : *body)
-            (literal.isNegative() ? negative : positive).push_back(literal.getAtom().getIndex());
-}
-} // namespace
-
-GroundRuleList flatRules(const GRULES& rules)
-{
-    GroundRuleList out;
-    std::vector<uint32_t> head, positive, negative;
-    for (const GRULE& rule : rules) {
-        head.clear();
-        if (rule.head)
-            for (GATOM atom : *rule.head)
-                head.push_back(atom.getIndex());
-        splitBody(rule.getBody(), positive, negative);
-        out.add(head, positive, negative, rule.hasBody());
-    }
-    return out;
-}
-
-GroundClauseList flatConstraints(const GCONSTRAINTS& constraints)
-{
-    GroundClauseList out;
-    std::vector<uint32_t> positive, negative;
-    for (const GCONSTRAINT& constraint : constraints) {
-        splitBody(&constraint.getBody(), positive, negative);
-        out.add(positive, negative);
-    }
-    return out;
 }

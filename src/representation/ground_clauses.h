@@ -15,7 +15,6 @@
 #include <span>
 #include <vector>
 
-#include "representation/rule.h"
 #include "representation/term.h"
 
 struct GroundRuleList {
@@ -66,18 +65,5 @@ struct GroundWeakConstraintList : GroundClauseList {
 
     void add(std::span<const uint32_t> positive, std::span<const uint32_t> negative, TERM w, TERM l);
 };
-
-// The same clauses as rule, constraint and weak-constraint objects, for the
-// readers that walk those (the planning front-end's split of the ground
-// program by plan step).
-GRULES ruleObjects(const GroundRuleList& rules);
-GCONSTRAINTS constraintObjects(const GroundClauseList& constraints);
-GWEAKCONSTRAINTS weakConstraintObjects(const GroundWeakConstraintList& weakConstraints);
-
-// And back: rule and constraint objects in the flat form, the positive body
-// literals of each first, then the negative ones (for readers that build
-// small ground programs as objects: the planning front-end's checks).
-GroundRuleList flatRules(const GRULES& rules);
-GroundClauseList flatConstraints(const GCONSTRAINTS& constraints);
 
 #endif

@@ -9,6 +9,8 @@
 #include "driver/options.h"
 #include "representation/text.h"
 
+#include "../support/ground_objects.h"
+
 namespace {
 
 ATOM atom(const char* name, std::vector<TERM> arguments = {})

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/ground_objects.h"
 #include "grounding/grounding.h"
 
 namespace grounding_test {

@@ -14,6 +14,7 @@
 #include "language/reading_context.h"
 #include "representation/gatom.h"
 #include "representation/text.h"
+#include "../support/ground_objects.h"
 
 using namespace ostrel::planning;
 
@@ -46,6 +47,15 @@ GRULE rule(GATOM head, std::initializer_list<GLITERAL> body)
     for (const GLITERAL& l : body)
         b.add(l);
     return GRULE(&h, &b);
+}
+
+// The rules one to a line, as the ground program's printer writes them.
+std::string ruleText(const GroundRuleList& rules)
+{
+    std::ostringstream out;
+    for (const GRULE& r : ruleObjects(rules))
+        out << r << '\n';
+    return out.str();
 }
 
 GCONSTRAINT constraint(std::initializer_list<GLITERAL> body)
@@ -87,10 +97,10 @@ TEST(GroundSplit, StepRulesAreLinkedWhereTheirBodiesClash)
     PlanningSettings settings;
     settings.planLength = 1;
     settings.planMode = PLAN_SECURE;
-    GCONSTRAINTS constraints;
+    GroundClauseList constraints;
     ::testing::internal::CaptureStderr();
     GroundPlanning ground =
-        planPostGroundingHook(problem, settings, groundAtomTable.size(), rules, constraints);
+        planPostGroundingHook(problem, settings, groundAtomTable.size(), flatRules(rules), constraints);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 
     EXPECT_TRUE(ground.fluentAtoms[atom("-f", 0).getIndex()]);
@@ -99,7 +109,11 @@ TEST(GroundSplit, StepRulesAreLinkedWhereTheirBodiesClash)
     using Links = std::vector<std::vector<uint64_t>>;
     EXPECT_EQ(ground.secureLinksByStep[0], (Links{{1, 2}, {3}, {}, {}}));
     ASSERT_EQ(constraints.size(), 1u);
-    EXPECT_EQ(constraints[0][0].getAtom(), atom("$abs"));
+    EXPECT_EQ(std::vector<uint32_t>(constraints.positive(0).begin(), constraints.positive(0).end()),
+              std::vector<uint32_t>{atom("$abs").getIndex()});
+    EXPECT_TRUE(constraints.negative(0).empty());
+    // The step keeps the grounder's rules in their order.
+    EXPECT_EQ(ruleText(ground.secureRulesByStep[0]), ruleText(flatRules(GRULES(rules.begin(), rules.begin() + 4))));
 
     // Without the links both inertia rules are taken together.
     EXPECT_FALSE(muxStratificationSearch(ground.secureRulesByStep[0], Links(4)));
@@ -110,11 +124,12 @@ TEST(GroundSplit, ACycleThroughNegationAmongCompatibleRulesIsWarnedAbout)
 {
     PlanningProblem problem;
     declareFluents(problem, "p. q.");
-    GRULES rules{rule(atom("p", 1), {negative(atom("q", 1))}), rule(atom("q", 1), {negative(atom("p", 1))})};
+    const GroundRuleList rules = flatRules(
+        GRULES{rule(atom("p", 1), {negative(atom("q", 1))}), rule(atom("q", 1), {negative(atom("p", 1))})});
     internSpecialAtoms();
     PlanningSettings settings;
     settings.planLength = 1;
-    GCONSTRAINTS constraints;
+    GroundClauseList constraints;
     for (int mode : {int(PLAN_SECURE), int(PLAN_INTERACTIVE), 0, int(PLAN_OPTIMISTIC)}) {
         settings.planMode = mode;
         ::testing::internal::CaptureStderr();
@@ -136,12 +151,12 @@ TEST(GroundSplit, AStratifiedProgramHasNoStepLists)
 {
     PlanningProblem problem;
     declareFluents(problem, "p. q.");
-    GRULES rules{rule(atom("p", 1), {negative(atom("q", 1))})};
+    const GroundRuleList rules = flatRules(GRULES{rule(atom("p", 1), {negative(atom("q", 1))})});
     internSpecialAtoms();
     PlanningSettings settings;
     settings.planLength = 1;
     settings.planMode = PLAN_SECURE;
-    GCONSTRAINTS constraints;
+    GroundClauseList constraints;
     EXPECT_TRUE(planPostGroundingHook(problem, settings, groundAtomTable.size(), rules, constraints)
                     .secureRulesByStep.empty());
 }
@@ -289,14 +304,15 @@ TEST(GroundSplit, TheMuxStratificationTestAgreesWithItsDefinition)
         PlanningSettings settings;
         settings.planLength = 1;
         settings.planMode = PLAN_SECURE;
-        GCONSTRAINTS constraints;
+        GroundClauseList constraints;
+        const GroundRuleList flat = flatRules(rules);
         ::testing::internal::CaptureStderr();
-        GroundPlanning ground = planPostGroundingHook(problem, settings, groundAtomTable.size(), rules, constraints);
+        GroundPlanning ground = planPostGroundingHook(problem, settings, groundAtomTable.size(), flat, constraints);
         const std::string warning = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(warning.empty(), expected) << "round " << round;
         if (!ground.secureRulesByStep.empty()) {
             ASSERT_EQ(ground.secureRulesByStep[0].size(), rules.size()) << "round " << round;
-            EXPECT_EQ(muxStratificationSearch(rules, ground.secureLinksByStep[0]), expected) << "round " << round;
+            EXPECT_EQ(muxStratificationSearch(flat, ground.secureLinksByStep[0]), expected) << "round " << round;
         }
     }
     // Both verdicts are well represented.

@@ -5,6 +5,8 @@
 
 #include "representation/text.h"
 
+#include "../support/ground_objects.h"
+
 namespace {
 
 TERM c(const char* name)

@@ -11,6 +11,7 @@
 #include "representation/builtin.h"
 #include "representation/ground_clauses.h"
 #include "representation/rule.h"
+#include "../support/ground_objects.h"
 
 #include <cctype>
 #include <map>

@@ -43,7 +43,6 @@
 #include "representation/aggregate.h"
 #include "representation/errors.h"
 #include "representation/gatom.h"
-#include "representation/ground_clauses.h"
 #include "rewriting/ground_graph.h"
 
 namespace ostrel::planning {
@@ -80,11 +79,11 @@ std::vector<AtomKind> predicateKinds(const PlanningProblem& problem)
 
 // Whether no component of the ground graph with negations and head pairs as
 // links holds a rule's "not" literal together with its head atom.
-bool stratified(const GRULES& rules)
+bool stratified(const GroundRuleList& rules)
 {
     if (rules.empty())
         return true;
-    const GroundGraph graph(flatRules(rules), {.negationAndDisjunction = true});
+    const GroundGraph graph(rules, {.negationAndDisjunction = true});
     for (uint32_t c = 0; c < graph.componentCount(); ++c)
         if (graph.negativeEdgeInside(c))
             return false;
@@ -109,16 +108,21 @@ std::optional<uint32_t> twinOf(uint32_t atom)
 // literal with "not" of its atom or with its twin, a negative literal with
 // its atom.  Occurrence lists per atom keep this linear in the size of the
 // step, plus the links themselves.
-std::vector<std::vector<uint64_t>> stepLinks(const GRULES& rules, int s, const GroundPlanning& ground)
+std::vector<std::vector<uint64_t>> stepLinks(const GroundRuleList& rules, int s, const GroundPlanning& ground)
 {
     std::unordered_map<uint32_t, std::vector<uint64_t>> positiveIn, negativeIn;
-    for (uint64_t j = 0; j < rules.size(); ++j)
-        for (const GLITERAL& literal : *rules[j].getBody()) {
-            auto& lists = literal.isNegative() ? negativeIn : positiveIn;
-            auto& list = lists[literal.getAtom().getIndex()];
+    auto note = [](std::unordered_map<uint32_t, std::vector<uint64_t>>& lists, std::span<const uint32_t> atoms,
+                   uint64_t j) {
+        for (uint32_t atom : atoms) {
+            auto& list = lists[atom];
             if (list.empty() || list.back() != j)
                 list.push_back(j);
         }
+    };
+    for (uint32_t j = 0; j < rules.size(); ++j) {
+        note(positiveIn, rules.positive(j), j);
+        note(negativeIn, rules.negative(j), j);
+    }
     auto laterIn = [](const std::unordered_map<uint32_t, std::vector<uint64_t>>& lists, uint32_t atom,
                       uint64_t after, std::vector<uint64_t>& out) {
         auto found = lists.find(atom);
@@ -131,30 +135,31 @@ std::vector<std::vector<uint64_t>> stepLinks(const GRULES& rules, int s, const G
 
     std::vector<std::vector<uint64_t>> links(rules.size());
     std::vector<uint64_t> clashing;
-    for (uint64_t i = 0; i < rules.size(); ++i) {
-        std::vector<std::pair<uint64_t, std::size_t>> entries; // (rule, literal position)
-        std::size_t position = 0;
-        for (const GLITERAL& literal : *rules[i].getBody()) {
-            const uint32_t atom = literal.getAtom().getIndex();
-            ++position;
-            if (!ground.fluentAtoms[atom] || timeStep(atom) != s)
-                continue;
-            clashing.clear();
-            if (literal.isNegative()) {
-                laterIn(positiveIn, atom, i, clashing);
-            } else {
-                laterIn(negativeIn, atom, i, clashing);
-                if (auto twin = twinOf(atom))
-                    laterIn(positiveIn, *twin, i, clashing);
+    std::vector<uint64_t> entries; // the clashing rules of every literal of rule i
+    for (uint32_t i = 0; i < rules.size(); ++i) {
+        entries.clear();
+        // The positive body literals, then the negative ones.
+        auto clashesOf = [&](std::span<const uint32_t> atoms, bool negative) {
+            for (uint32_t atom : atoms) {
+                if (!ground.fluentAtoms[atom] || timeStep(atom) != s)
+                    continue;
+                clashing.clear();
+                if (negative) {
+                    laterIn(positiveIn, atom, i, clashing);
+                } else {
+                    laterIn(negativeIn, atom, i, clashing);
+                    if (auto twin = twinOf(atom))
+                        laterIn(positiveIn, *twin, i, clashing);
+                }
+                std::sort(clashing.begin(), clashing.end());
+                clashing.erase(std::unique(clashing.begin(), clashing.end()), clashing.end());
+                entries.insert(entries.end(), clashing.begin(), clashing.end());
             }
-            std::sort(clashing.begin(), clashing.end());
-            clashing.erase(std::unique(clashing.begin(), clashing.end()), clashing.end());
-            for (uint64_t j : clashing)
-                entries.emplace_back(j, position);
-        }
+        };
+        clashesOf(rules.positive(i), false);
+        clashesOf(rules.negative(i), true);
         std::sort(entries.begin(), entries.end());
-        for (const auto& [j, literal] : entries)
-            links[i].push_back(j);
+        links[i] = entries;
     }
     return links;
 }
@@ -178,7 +183,7 @@ struct LocalStep {
     // each once.
     std::vector<std::vector<uint32_t>> partners;
 
-    LocalStep(const GRULES& stepRules, const std::vector<std::vector<uint64_t>>& links)
+    LocalStep(const GroundRuleList& flat, const std::vector<std::vector<uint64_t>>& links)
     {
         std::unordered_map<uint32_t, uint32_t> localOf;
         auto local = [&](uint32_t atom) {
@@ -187,7 +192,6 @@ struct LocalStep {
                 groundAtom.push_back(atom);
             return entry->second;
         };
-        const GroundRuleList flat = flatRules(stepRules);
         std::vector<uint32_t> head, positive, negative;
         for (uint32_t r = 0; r < flat.size(); ++r) {
             auto localize = [&](std::span<const uint32_t> atoms, std::vector<uint32_t>& out) {
@@ -450,7 +454,7 @@ private:
 // The same verdict by enumeration, for steps with few clashing rules: every
 // set of pairwise compatible clashing rules together with all the rules that
 // clash with none.
-bool enumeratedVerdict(const GRULES& rules, const LocalStep& step)
+bool enumeratedVerdict(const GroundRuleList& rules, const LocalStep& step)
 {
     std::vector<uint32_t> clashing;
     for (uint32_t r = 0; r < step.size(); ++r)
@@ -469,10 +473,10 @@ bool enumeratedVerdict(const GRULES& rules, const LocalStep& step)
                 compatible = compatible && !(in[r] && in[q]);
         if (!compatible)
             continue;
-        GRULES subset;
+        GroundRuleList subset;
         for (uint32_t r = 0; r < step.size(); ++r)
             if (in[r])
-                subset.push_back(rules[r]);
+                subset.add(rules.head(r), rules.positive(r), rules.negative(r), rules.withBody[r] != 0);
         if (!stratified(subset))
             return false;
     }
@@ -482,7 +486,7 @@ bool enumeratedVerdict(const GRULES& rules, const LocalStep& step)
 
 } // namespace
 
-bool muxStratificationSearch(const GRULES& rules, const std::vector<std::vector<uint64_t>>& links)
+bool muxStratificationSearch(const GroundRuleList& rules, const std::vector<std::vector<uint64_t>>& links)
 {
     const LocalStep step(rules, links);
     const bool verdict = MuxSearch(step).allCompatibleSetsStratified();
@@ -498,8 +502,8 @@ bool muxStratificationSearch(const GRULES& rules, const std::vector<std::vector<
 }
 
 GroundPlanning planPostGroundingHook(const PlanningProblem& problem, const PlanningSettings& settings,
-                                     uint32_t groundAtomCount, const GRULES& groundRules,
-                                     GCONSTRAINTS& groundConstraints)
+                                     uint32_t groundAtomCount, const GroundRuleList& groundRules,
+                                     GroundClauseList& groundConstraints)
 {
     GroundPlanning ground;
     const uint32_t atoms = ground.groundAtomCount = groundAtomCount;
@@ -528,9 +532,8 @@ GroundPlanning planPostGroundingHook(const PlanningProblem& problem, const Plann
     // would be a freeze violation.
     ground.absAtom = GATOM(ATOM("$abs", nullptr, PREDICATE_NAMES::IDB)).getIndex();
     ground.goalAtom = GATOM(ATOM("$goal", nullptr, PREDICATE_NAMES::IDB)).getIndex();
-    GCONSTRAINT failed;
-    failed.add(GLITERAL(GATOM(ground.absAtom), false));
-    groundConstraints.push_back(std::move(failed));
+    const uint32_t failed[] = {ground.absAtom};
+    groundConstraints.add(failed, {});
 
     if (stratified(groundRules))
         return ground;
@@ -541,10 +544,12 @@ GroundPlanning planPostGroundingHook(const PlanningProblem& problem, const Plann
     }
     if (settings.optimistic() || length <= 0)
         return ground;
-    for (const GRULE& rule : groundRules) {
-        if (!rule.hasBody() || rule.getBody()->empty() || !rule.head || rule.head->empty())
+    for (uint32_t r = 0; r < groundRules.size(); ++r) {
+        const std::span<const uint32_t> head = groundRules.head(r), positive = groundRules.positive(r),
+                                         negative = groundRules.negative(r);
+        if (!groundRules.withBody[r] || (positive.empty() && negative.empty()) || head.empty())
             continue;
-        const uint32_t first = rule.getHead()[0].getIndex();
+        const uint32_t first = head[0];
         if (!ground.fluentAtoms[first])
             continue;
         const int t = timeStep(first);
@@ -552,14 +557,14 @@ GroundPlanning planPostGroundingHook(const PlanningProblem& problem, const Plann
         // no fluent of a time beyond the plan length.
         if (t <= 0 || t > length)
             continue;
-        ground.secureRulesByStep[t - 1].push_back(rule);
+        ground.secureRulesByStep[t - 1].add(head, positive, negative, true);
     }
     // The links serve only the test, which runs in secure and interactive
     // mode.
     if (!settings.secure() && !settings.interactive())
         return ground;
     for (int s = length - 1; s >= 0; --s) {
-        const GRULES& rules = ground.secureRulesByStep[s];
+        const GroundRuleList& rules = ground.secureRulesByStep[s];
         ground.secureLinksByStep[s] = stepLinks(rules, s, ground);
         if (!muxStratificationSearch(rules, ground.secureLinksByStep[s])) {
             std::cerr << "Warning: The domain is probably not mux-stratified, secure check might not work "

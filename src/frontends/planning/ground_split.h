@@ -8,7 +8,7 @@
 
 #include "frontends/planning/plan_types.h"
 #include "representation/atomset.h"
-#include "representation/rule.h"
+#include "representation/ground_clauses.h"
 
 namespace ostrel::planning {
 
@@ -24,9 +24,10 @@ struct GroundPlanning {
     uint32_t absAtom = 0;         // "$abs": the plan has failed
     uint32_t goalAtom = 0;        // "$goal": the goal holds
     // Step s (0 .. length - 1): copies of the ground rules whose first head
-    // atom is a fluent of time s + 1, and per rule the later rules of the
-    // step whose bodies clash with its body on a fluent of time s.
-    std::vector<GRULES> secureRulesByStep;
+    // atom is a fluent of time s + 1, in the grounder's order, and per rule
+    // the later rules of the step whose bodies clash with its body on a
+    // fluent of time s.
+    std::vector<GroundRuleList> secureRulesByStep;
     std::vector<std::vector<std::vector<uint64_t>>> secureLinksByStep;
 };
 
@@ -38,11 +39,11 @@ struct GroundPlanning {
 // non-clashing rules; when it is not, it warns that the secure check may be
 // unreliable.
 GroundPlanning planPostGroundingHook(const PlanningProblem& problem, const PlanningSettings& settings,
-                                     uint32_t groundAtomCount, const GRULES& groundRules,
-                                     GCONSTRAINTS& groundConstraints);
+                                     uint32_t groundAtomCount, const GroundRuleList& groundRules,
+                                     GroundClauseList& groundConstraints);
 
 // Whether every set of the rules of one step that holds no two linked rules
 // (rules without links always present) is a stratified program.
-bool muxStratificationSearch(const GRULES& rules, const std::vector<std::vector<uint64_t>>& links);
+bool muxStratificationSearch(const GroundRuleList& rules, const std::vector<std::vector<uint64_t>>& links);
 
 } // namespace ostrel::planning
