@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "../support/ground_objects.h"
 #include "frontends/planning/ground_split.h"
 #include "frontends/planning/plan_reader.h"
 #include "frontends/planning/secure_check.h"
 #include "language/reading_context.h"
 #include "representation/gatom.h"
 #include "representation/text.h"
-#include "../support/ground_objects.h"
 
 using namespace ostrel::planning;
 
@@ -113,7 +113,8 @@ TEST(GroundSplit, StepRulesAreLinkedWhereTheirBodiesClash)
               std::vector<uint32_t>{atom("$abs").getIndex()});
     EXPECT_TRUE(constraints.negative(0).empty());
     // The step keeps the grounder's rules in their order.
-    EXPECT_EQ(ruleText(ground.secureRulesByStep[0]), ruleText(flatRules(GRULES(rules.begin(), rules.begin() + 4))));
+    EXPECT_EQ(ruleText(ground.secureRulesByStep[0]),
+              ruleText(flatRules(GRULES(rules.begin(), rules.begin() + 4))));
 
     // Without the links both inertia rules are taken together.
     EXPECT_FALSE(muxStratificationSearch(ground.secureRulesByStep[0], Links(4)));
@@ -307,7 +308,8 @@ TEST(GroundSplit, TheMuxStratificationTestAgreesWithItsDefinition)
         GroundClauseList constraints;
         const GroundRuleList flat = flatRules(rules);
         ::testing::internal::CaptureStderr();
-        GroundPlanning ground = planPostGroundingHook(problem, settings, groundAtomTable.size(), flat, constraints);
+        GroundPlanning ground =
+            planPostGroundingHook(problem, settings, groundAtomTable.size(), flat, constraints);
         const std::string warning = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(warning.empty(), expected) << "round " << round;
         if (!ground.secureRulesByStep.empty()) {

@@ -7,11 +7,11 @@
 // An aggregate is written #count{X : q(X)} (guards 0 and 1000); no lists.
 #pragma once
 
+#include "../support/ground_objects.h"
 #include "representation/aggregate.h"
 #include "representation/builtin.h"
 #include "representation/ground_clauses.h"
 #include "representation/rule.h"
-#include "../support/ground_objects.h"
 
 #include <cctype>
 #include <map>

@@ -15,7 +15,8 @@
 #include "representation/rule.h"
 
 namespace ground_objects_detail {
-inline void fillBody(GCONJUNCTION& body, std::span<const uint32_t> positive, std::span<const uint32_t> negative)
+inline void fillBody(GCONJUNCTION& body, std::span<const uint32_t> positive,
+                     std::span<const uint32_t> negative)
 {
     for (uint32_t a : positive)
         body.add(GLITERAL(GATOM(a), false));
@@ -24,7 +25,8 @@ inline void fillBody(GCONJUNCTION& body, std::span<const uint32_t> positive, std
 }
 
 // The atom indices of a body, split by sign (an empty body for none).
-inline void splitBody(const GCONJUNCTION* body, std::vector<uint32_t>& positive, std::vector<uint32_t>& negative)
+inline void splitBody(const GCONJUNCTION* body, std::vector<uint32_t>& positive,
+                      std::vector<uint32_t>& negative)
 {
     positive.clear();
     negative.clear();

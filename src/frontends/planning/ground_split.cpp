@@ -111,8 +111,8 @@ std::optional<uint32_t> twinOf(uint32_t atom)
 std::vector<std::vector<uint64_t>> stepLinks(const GroundRuleList& rules, int s, const GroundPlanning& ground)
 {
     std::unordered_map<uint32_t, std::vector<uint64_t>> positiveIn, negativeIn;
-    auto note = [](std::unordered_map<uint32_t, std::vector<uint64_t>>& lists, std::span<const uint32_t> atoms,
-                   uint64_t j) {
+    auto note = [](std::unordered_map<uint32_t, std::vector<uint64_t>>& lists,
+                   std::span<const uint32_t> atoms, uint64_t j) {
         for (uint32_t atom : atoms) {
             auto& list = lists[atom];
             if (list.empty() || list.back() != j)
@@ -546,7 +546,7 @@ GroundPlanning planPostGroundingHook(const PlanningProblem& problem, const Plann
         return ground;
     for (uint32_t r = 0; r < groundRules.size(); ++r) {
         const std::span<const uint32_t> head = groundRules.head(r), positive = groundRules.positive(r),
-                                         negative = groundRules.negative(r);
+                                        negative = groundRules.negative(r);
         if (!groundRules.withBody[r] || (positive.empty() && negative.empty()) || head.empty())
             continue;
         const uint32_t first = head[0];

@@ -33,8 +33,8 @@ PlanningOutcome PlanningSession::translate(ReadingContext& reading)
 
 bool PlanningSession::prepareGroundProgram(GroundProgram& groundProgram)
 {
-    ground = planPostGroundingHook(problem, settings, groundProgram.groundAtomCount, groundProgram.groundRules,
-                                   groundProgram.groundConstraints);
+    ground = planPostGroundingHook(problem, settings, groundProgram.groundAtomCount,
+                                   groundProgram.groundRules, groundProgram.groundConstraints);
     // The checks: secure plans, the labels of the sound and complete check
     // methods, and the interactive question.
     if (settings.secure() || settings.interactive() || settings.FPsoundcheck >= 0 ||
