@@ -4,53 +4,66 @@
 #include "generator/ground_program.h"
 
 #include <algorithm>
+#include <array>
+#include <cassert>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <span>
+#include <unordered_set>
 
 #include "representation/aggregate.h"
 
 namespace ostrel::generator {
 
 namespace {
-void appendUnique(std::vector<std::uint32_t>& lits, std::size_t from, const std::vector<std::uint32_t>& atoms)
+// Appends the atoms of one part, keeping the first of each.  The builders
+// test with a hash set per part, not with the marks below, so that the
+// checked build compares two independent ways of dropping repetitions.
+void appendUnique(std::vector<std::uint32_t>& lits, const std::vector<std::uint32_t>& atoms)
 {
-    for (std::uint32_t a : atoms) {
-        if (std::find(lits.begin() + static_cast<std::ptrdiff_t>(from), lits.end(), a) == lits.end())
+    std::unordered_set<std::uint32_t> seen;
+    seen.reserve(atoms.size());
+    for (std::uint32_t a : atoms)
+        if (seen.insert(a).second)
             lits.push_back(a);
-    }
-}
-} // namespace
-
-namespace {
-// Moves the distinct atoms of lits[from, to) to lits[write, ...), keeping
-// the first of each; returns the new end.  Safe in place as write <= from.
-std::uint32_t compactUnique(std::vector<std::uint32_t>& lits, std::uint32_t from, std::uint32_t to,
-                            std::uint32_t write)
-{
-    const std::uint32_t first = write;
-    for (std::uint32_t i = from; i < to; ++i) {
-        const std::uint32_t a = lits[i];
-        if (std::find(lits.begin() + first, lits.begin() + write, a) == lits.begin() + write)
-            lits[write++] = a;
-    }
-    return write;
 }
 
-void dropRepeatedLiterals(GroundClauseList& clauses)
+// Drops, in place, the repeated atoms of every part of every clause of a
+// flat list, keeping the first of each, and moves the offsets along.  Clause
+// c has the parts [bounds[0][c], bounds[1][c]), ..., [bounds[P-1][c],
+// bounds[0][c+1]): for rules the offsets start, pos and neg (head, positive
+// and negative body), for constraints start and neg.
+//
+// An atom is kept when its mark is clear; the marks of the kept atoms are
+// cleared again by walking the kept part, so each part costs time linear in
+// its length whatever the size of the mark table (one byte per atom, all
+// clear between parts).  Writing never overtakes reading, and each offset is
+// read before it is overwritten (bounds[0][c+1] only in clause c+1).
+template <std::size_t P>
+void dropRepeatedAtoms(std::vector<std::uint32_t>& lits, const std::array<std::vector<std::uint32_t>*, P>& bounds,
+                       std::uint32_t clauseCount, std::vector<std::uint8_t>& marked)
 {
-    std::uint32_t write = 0, from = 0;
-    for (std::uint32_t c = 0; c < clauses.size(); ++c) {
-        const std::uint32_t neg = clauses.neg[c], end = clauses.start[c + 1];
-        clauses.start[c] = write;
-        write = compactUnique(clauses.lits, from, neg, write);
-        clauses.neg[c] = write;
-        write = compactUnique(clauses.lits, neg, end, write);
-        from = end;
-    }
-    clauses.start[clauses.size()] = write;
-    clauses.lits.resize(write);
+    std::uint32_t write = 0;
+    for (std::uint32_t c = 0; c < clauseCount; ++c)
+        for (std::size_t part = 0; part < P; ++part) {
+            const std::uint32_t from = (*bounds[part])[c];
+            const std::uint32_t to = part + 1 < P ? (*bounds[part + 1])[c] : (*bounds[0])[c + 1];
+            (*bounds[part])[c] = write;
+            const std::uint32_t kept = write;
+            for (std::uint32_t i = from; i < to; ++i) {
+                const std::uint32_t a = lits[i];
+                assert(a < marked.size());
+                if (!marked[a]) {
+                    marked[a] = 1;
+                    lits[write++] = a;
+                }
+            }
+            for (std::uint32_t i = kept; i < write; ++i)
+                marked[lits[i]] = 0;
+        }
+    (*bounds[0])[clauseCount] = write;
+    lits.resize(write);
 }
 } // namespace
 
@@ -73,21 +86,10 @@ void SearchProgram::dropRepetitions()
                                 {weakConstraints.negative(w).begin(), weakConstraints.negative(w).end()},
                                 weakWeight[w], weakLevel[w]);
 #endif
-    std::uint32_t write = 0, from = 0;
-    for (std::uint32_t r = 0; r < rules.size(); ++r) {
-        const std::uint32_t pos = rules.pos[r], neg = rules.neg[r], end = rules.start[r + 1];
-        rules.start[r] = write;
-        write = compactUnique(rules.lits, from, pos, write);
-        rules.pos[r] = write;
-        write = compactUnique(rules.lits, pos, neg, write);
-        rules.neg[r] = write;
-        write = compactUnique(rules.lits, neg, end, write);
-        from = end;
-    }
-    rules.start[rules.size()] = write;
-    rules.lits.resize(write);
-    dropRepeatedLiterals(constraints);
-    dropRepeatedLiterals(weakConstraints);
+    std::vector<std::uint8_t> marked(atomCount, 0);
+    dropRepeatedAtoms<3>(rules.lits, {&rules.start, &rules.pos, &rules.neg}, rules.size(), marked);
+    for (GroundClauseList* clauses : {&constraints, &weakConstraints})
+        dropRepeatedAtoms<2>(clauses->lits, {&clauses->start, &clauses->neg}, clauses->size(), marked);
 #ifdef OSTREL_CHECKED
     if (built.rules.lits != rules.lits || built.rules.start != rules.start || built.rules.pos != rules.pos ||
         built.rules.neg != rules.neg || built.constraints.lits != constraints.lits ||
@@ -104,12 +106,11 @@ void SearchProgram::addRule(const std::vector<std::uint32_t>& head,
                             const std::vector<std::uint32_t>& positive,
                             const std::vector<std::uint32_t>& negative)
 {
-    std::size_t headStart = rules.lits.size();
-    appendUnique(rules.lits, headStart, head);
+    appendUnique(rules.lits, head);
     rules.pos.push_back(static_cast<std::uint32_t>(rules.lits.size()));
-    appendUnique(rules.lits, rules.lits.size(), positive);
+    appendUnique(rules.lits, positive);
     rules.neg.push_back(static_cast<std::uint32_t>(rules.lits.size()));
-    appendUnique(rules.lits, rules.lits.size(), negative);
+    appendUnique(rules.lits, negative);
     rules.start.push_back(static_cast<std::uint32_t>(rules.lits.size()));
     rules.withBody.push_back(1);
 }
@@ -118,9 +119,9 @@ namespace {
 void addClause(GroundClauseList& clauses, const std::vector<std::uint32_t>& positive,
                const std::vector<std::uint32_t>& negative)
 {
-    appendUnique(clauses.lits, clauses.lits.size(), positive);
+    appendUnique(clauses.lits, positive);
     clauses.neg.push_back(static_cast<std::uint32_t>(clauses.lits.size()));
-    appendUnique(clauses.lits, clauses.lits.size(), negative);
+    appendUnique(clauses.lits, negative);
     clauses.start.push_back(static_cast<std::uint32_t>(clauses.lits.size()));
 }
 } // namespace

@@ -153,3 +153,51 @@ TEST(Conversion, PositiveLoopsOverTheGroundGraph)
     EXPECT_EQ(std::set<std::set<std::uint32_t>>(collected.begin(), collected.end()), expected);
     EXPECT_EQ(collected.size(), 3u);
 }
+
+// Repeated atoms go from every part of every clause, the first of each
+// kept in place, and the offsets follow.  The parts are independent (an
+// atom stays in the head and in both bodies), and so are the clauses: an
+// atom dropped as a repeat in one is kept again in the next.
+TEST(Conversion, RepetitionsDropInPlace)
+{
+    using List = std::vector<std::uint32_t>;
+    ostrel::generator::SearchProgram p;
+    p.atomCount = 6;
+    auto rule = [&](List head, List positive, List negative) {
+        p.rules.add(head, positive, negative, !positive.empty() || !negative.empty());
+    };
+    rule({0, 1, 0}, {2, 3, 2, 2}, {4, 5, 4}); // 0 v 1 v 0 :- 2, 3, 2, 2, not 4, not 5, not 4.
+    rule({5, 5}, {}, {});                      // 5 v 5.
+    rule({2}, {2, 0, 1, 0}, {2, 2});           // 2 :- 2, 0, 1, 0, not 2, not 2.
+    rule({}, {}, {});                          // an empty clause stays empty
+    rule({1}, {3}, {4});                       // nothing to drop
+    p.constraints.add(List{4, 4}, List{}); // :- 4, 4.
+    p.constraints.add(List{3, 1, 3}, List{1, 5, 1, 5});
+    p.weakConstraints.add(List{0, 0, 5}, List{5, 5});
+    p.weakConstraints.add(List{}, List{2});
+    p.weakWeight = {1000, 2000};
+    p.weakLevel = {1, 2};
+
+    p.dropRepetitions();
+
+    EXPECT_EQ(p.rules.lits, (List{0, 1, 2, 3, 4, 5, /**/ 5, /**/ 2, 2, 0, 1, 2, /**/ /**/ 1, 3, 4}));
+    EXPECT_EQ(p.rules.start, (List{0, 6, 7, 12, 12, 15}));
+    EXPECT_EQ(p.rules.pos, (List{2, 7, 8, 12, 13}));
+    EXPECT_EQ(p.rules.neg, (List{4, 7, 11, 12, 14}));
+    EXPECT_EQ(p.rules.withBody, (std::vector<std::uint8_t>{1, 0, 1, 0, 1}));
+    EXPECT_EQ(p.constraints.lits, (List{4, /**/ 3, 1, 1, 5}));
+    EXPECT_EQ(p.constraints.start, (List{0, 1, 5}));
+    EXPECT_EQ(p.constraints.neg, (List{1, 3}));
+    EXPECT_EQ(p.weakConstraints.lits, (List{0, 5, 5, /**/ 2}));
+    EXPECT_EQ(p.weakConstraints.start, (List{0, 3, 4}));
+    EXPECT_EQ(p.weakConstraints.neg, (List{2, 3}));
+    EXPECT_EQ(p.weakWeight, (List{1000, 2000}));
+    EXPECT_EQ(p.weakLevel, (List{1, 2}));
+
+    // The builders drop the same repetitions as they add.
+    ostrel::generator::SearchProgram built;
+    built.addRule({0, 1, 0}, {2, 3, 2, 2}, {4, 5, 4});
+    built.addConstraint({3, 1, 3}, {1, 5, 1, 5});
+    EXPECT_EQ(built.rules.lits, (List{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(built.constraints.lits, (List{3, 1, 1, 5}));
+}
