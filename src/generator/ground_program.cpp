@@ -41,8 +41,9 @@ void appendUnique(std::vector<std::uint32_t>& lits, const std::vector<std::uint3
 // clear between parts).  Writing never overtakes reading, and each offset is
 // read before it is overwritten (bounds[0][c+1] only in clause c+1).
 template <std::size_t P>
-void dropRepeatedAtoms(std::vector<std::uint32_t>& lits, const std::array<std::vector<std::uint32_t>*, P>& bounds,
-                       std::uint32_t clauseCount, std::vector<std::uint8_t>& marked)
+void dropRepeatedAtoms(std::vector<std::uint32_t>& lits,
+                       const std::array<std::vector<std::uint32_t>*, P>& bounds, std::uint32_t clauseCount,
+                       std::vector<std::uint8_t>& marked)
 {
     std::uint32_t write = 0;
     for (std::uint32_t c = 0; c < clauseCount; ++c)

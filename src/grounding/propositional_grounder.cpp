@@ -14,15 +14,41 @@ using namespace grounding;
 namespace {
 enum { TYPE_EDB = 1, TYPE_AGGREGATE = 4 };
 
+// Each atom once per part of a clause, the first occurrence kept, tested
+// with one table of marks for the whole program: marks[a] has bit 1 while a
+// is among the positive literals of the clause at hand, bit 2 while among its
+// negative ones, bit 4 while among its head atoms.  Each part clears its marks
+// again once it is done, so a part of n atoms costs time linear in n.
+enum : uint8_t { IN_POSITIVE = 1, IN_NEGATIVE = 2, IN_HEAD = 4 };
+
+// Marks atom with bit; false when it was marked already.
+bool markOnce(std::vector<uint8_t>& marks, uint32_t atom, uint8_t bit)
+{
+    if (atom >= marks.size())
+        marks.resize(std::max<size_t>(atom + 1, 2 * marks.size()), 0);
+    if (marks[atom] & bit)
+        return false;
+    marks[atom] |= bit;
+    return true;
+}
+
 struct GroundBody {
+    explicit GroundBody(std::vector<uint8_t>& marks) : marks(marks) {}
+    GroundBody(const GroundBody&) = delete;
+    GroundBody& operator=(const GroundBody&) = delete;
+    ~GroundBody()
+    {
+        for (const GroundLiteral& l : positive)
+            marks[l.atom] = 0;
+        for (const GroundLiteral& l : negative)
+            marks[l.atom] = 0;
+    }
+
     std::vector<GroundLiteral> positive, negative;
     void add(uint32_t atom, bool negated)
     {
-        auto& part = negated ? negative : positive;
-        for (const GroundLiteral& l : part)
-            if (l.atom == atom)
-                return;
-        part.push_back(GroundLiteral{atom, negated});
+        if (markOnce(marks, atom, negated ? IN_NEGATIVE : IN_POSITIVE))
+            (negated ? negative : positive).push_back(GroundLiteral{atom, negated});
     }
     std::vector<GroundLiteral> all() const
     {
@@ -31,6 +57,9 @@ struct GroundBody {
         return out;
     }
     bool empty() const { return positive.empty() && negative.empty(); }
+
+private:
+    std::vector<uint8_t>& marks;
 };
 
 // False when an EDB literal makes the body false.
@@ -54,27 +83,30 @@ bool GroundPropositionalBody(const CONJUNCTION& body, const VATOMSET& edb, Groun
 GroundingOutcome GroundPropositionalProgram(const Program& program, bool printInstantiation,
                                             GroundProgram& out)
 {
+    std::vector<uint8_t> marks; // all clear between the parts of clauses
     for (const RULE& r : program.inputRules) {
         std::vector<uint32_t> head;
         if (const std::vector<ATOM>* h = ruleHead(r))
             for (const ATOM& a : *h) {
                 uint32_t g = internGroundAtom(a);
-                if (std::find(head.begin(), head.end(), g) == head.end())
+                if (markOnce(marks, g, IN_HEAD))
                     head.push_back(g);
             }
+        for (uint32_t g : head)
+            marks[g] = 0;
         const CONJUNCTION* b = ruleBody(r);
         if (!b) {
             appendGroundRule(out, head.data(), head.size(), nullptr, 0, false);
             continue;
         }
-        GroundBody body;
+        GroundBody body(marks);
         if (!GroundPropositionalBody(*b, program.EDB, body))
             continue;
         std::vector<GroundLiteral> lits = body.all();
         appendGroundRule(out, head.data(), head.size(), lits.data(), lits.size(), !lits.empty());
     }
     for (const CONSTRAINT& c : program.inputConstraints) {
-        GroundBody body;
+        GroundBody body(marks);
         if (!GroundPropositionalBody(constraintBody(c), program.EDB, body))
             continue;
         if (body.empty()) {
@@ -90,7 +122,7 @@ GroundingOutcome GroundPropositionalProgram(const Program& program, bool printIn
         appendGroundConstraint(out, lits.data(), lits.size());
     }
     for (const WEAKCONSTRAINT& w : program.inputWeakConstraints) {
-        GroundBody body;
+        GroundBody body(marks);
         if (GroundPropositionalBody(weakBody(w), program.EDB, body)) {
             std::vector<GroundLiteral> lits = body.all();
             appendGroundWeakConstraint(out, lits.empty(), lits.data(), lits.size(), weakWeight(w),

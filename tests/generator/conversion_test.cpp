@@ -167,11 +167,11 @@ TEST(Conversion, RepetitionsDropInPlace)
         p.rules.add(head, positive, negative, !positive.empty() || !negative.empty());
     };
     rule({0, 1, 0}, {2, 3, 2, 2}, {4, 5, 4}); // 0 v 1 v 0 :- 2, 3, 2, 2, not 4, not 5, not 4.
-    rule({5, 5}, {}, {});                      // 5 v 5.
-    rule({2}, {2, 0, 1, 0}, {2, 2});           // 2 :- 2, 0, 1, 0, not 2, not 2.
-    rule({}, {}, {});                          // an empty clause stays empty
-    rule({1}, {3}, {4});                       // nothing to drop
-    p.constraints.add(List{4, 4}, List{}); // :- 4, 4.
+    rule({5, 5}, {}, {});                     // 5 v 5.
+    rule({2}, {2, 0, 1, 0}, {2, 2});          // 2 :- 2, 0, 1, 0, not 2, not 2.
+    rule({}, {}, {});                         // an empty clause stays empty
+    rule({1}, {3}, {4});                      // nothing to drop
+    p.constraints.add(List{4, 4}, List{});    // :- 4, 4.
     p.constraints.add(List{3, 1, 3}, List{1, 5, 1, 5});
     p.weakConstraints.add(List{0, 0, 5}, List{5, 5});
     p.weakConstraints.add(List{}, List{2});
