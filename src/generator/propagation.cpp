@@ -26,9 +26,18 @@ PropagationCore::PropagationCore(const SearchProgram& program, const OccurrenceL
     : prog(program), lists(lists), components(components), counters_(costLevels), reasons_(program, lists)
 {
     ruleState_.assign(prog.rules.size(), RuleState{});
-    constraintState_.assign(prog.constraints.size(), ClauseState{});
+    constraintState_.assign(prog.constraints.size(), ConstraintState{UndoStack::never, 0, 0});
     potentialSupport_.assign(prog.atomCount, 0);
     chosenAtoms.assign(prog.atomCount, 0);
+    undo_.onRenumber(&PropagationCore::renumberStamps, this);
+}
+
+void PropagationCore::renumberStamps(void* owner, const UndoStack& stack)
+{
+    for (ConstraintState& s : static_cast<PropagationCore*>(owner)->constraintState_)
+        s.satisfiedAt = stack.live(s.satisfiedAt)
+                            ? UndoStack::Stamp{s.satisfiedAt.depth, UndoStack::renumbered(s.satisfiedAt.depth)}
+                            : UndoStack::never;
 }
 
 void PropagationCore::connect(AggregatePropagation& aggregateParts, WeakConstraintBound& weakParts,
@@ -134,9 +143,14 @@ bool PropagationCore::InitDataStructures(GINTERPRET& I)
             return false;
     }
 
-    for (std::uint32_t c = 0; c < prog.constraints.size(); ++c)
-        if (initClauseState(prog.constraints, c, I, constraintState_[c]))
+    for (std::uint32_t c = 0; c < prog.constraints.size(); ++c) {
+        ClauseState s;
+        const bool violated = initClauseState(prog.constraints, c, I, s);
+        constraintState_[c] = {s.satisfied != 0 ? undo_.stamp() : UndoStack::never, s.undefinedPositive,
+                               s.undefinedNegative};
+        if (violated)
             return false;
+    }
     weak->InitWeakConstraints(I);
     return true;
 }
@@ -573,14 +587,26 @@ bool PropagationCore::Propagate_OnePotentiallySupportingRule(std::uint32_t a, GI
 // yet satisfied are now, and counted.
 inline __attribute__((always_inline)) void PropagationCore::SatisfyConstraints(AtomListBounds::Range list)
 {
-    ClauseState* const constraints = constraintState_.data();
+    ConstraintState* const constraints = constraintState_.data();
+    const std::uint32_t* const serials = undo_.serials();
     int newlySatisfied = 0;
-    for (const std::uint32_t c : list) {
-        ClauseState& s = constraints[c];
-        if (s.satisfied != 0)
-            continue;
-        undo_.write(s.satisfied, 1);
-        ++newlySatisfied;
+    if (logSatisfiedConstraints_) {
+        for (const std::uint32_t c : list) {
+            ConstraintState& s = constraints[c];
+            if (serials[s.satisfiedAt.depth] == s.satisfiedAt.serial)
+                continue;
+            satisfy(s);
+            ++newlySatisfied;
+        }
+    } else {
+        const UndoStack::Stamp now = undo_.stamp();
+        for (const std::uint32_t c : list) {
+            ConstraintState& s = constraints[c];
+            if (serials[s.satisfiedAt.depth] == s.satisfiedAt.serial)
+                continue;
+            s.satisfiedAt = now;
+            ++newlySatisfied;
+        }
     }
     counters_.clausesSatisfied += newlySatisfied;
     counters_.satisfiedWithSideDecided += newlySatisfied;
@@ -591,10 +617,11 @@ inline __attribute__((always_inline)) void PropagationCore::SatisfyConstraints(A
 inline __attribute__((always_inline)) bool
 PropagationCore::PositiveLiteralInConstraints(AtomListBounds::Range list, GINTERPRET& I)
 {
-    ClauseState* const constraints = constraintState_.data();
+    ConstraintState* const constraints = constraintState_.data();
+    const std::uint32_t* const serials = undo_.serials();
     for (const std::uint32_t c : list) {
-        ClauseState& s = constraints[c];
-        if (s.satisfied != 0)
+        ConstraintState& s = constraints[c];
+        if (serials[s.satisfiedAt.depth] == s.satisfiedAt.serial)
             continue;
         undo_.write(s.undefinedPositive, s.undefinedPositive - 1);
         if (!ConstraintUnitStep(c, I))
@@ -605,7 +632,7 @@ PropagationCore::PositiveLiteralInConstraints(AtomListBounds::Range list, GINTER
 
 bool PropagationCore::ConstraintUnitStep(std::uint32_t c, GINTERPRET& I)
 {
-    const ClauseState& s = constraintState_[c];
+    const ConstraintState& s = constraintState_[c];
     std::uint32_t open = s.undefinedPositive + s.undefinedNegative;
     if (open > 1)
         return true;
@@ -619,7 +646,7 @@ bool PropagationCore::ConstraintUnitStep(std::uint32_t c, GINTERPRET& I)
 bool PropagationCore::Propagate_DeriveFromConstraint(std::uint32_t c, GINTERPRET& I)
 {
     const auto& K = prog.constraints;
-    const ClauseState& s = constraintState_[c];
+    const ConstraintState& s = constraintState_[c];
     if (s.undefinedPositive == 1) {
         if (!wellFoundedOnly_)
             for (std::uint32_t i = K.start[c]; i < K.neg[c]; ++i)
@@ -687,10 +714,11 @@ bool PropagationCore::PropagateFalse(std::uint32_t a, GINTERPRET& I)
         if (s.undefinedHead == 0)
             ++counters_.unsatisfiedWithSideDecided;
     }
-    ClauseState* const constraints = constraintState_.data();
+    ConstraintState* const constraints = constraintState_.data();
+    const std::uint32_t* const serials = undo_.serials();
     for (const std::uint32_t c : L[NegativeConstraintList]) {
-        ClauseState& s = constraints[c];
-        if (s.satisfied != 0)
+        ConstraintState& s = constraints[c];
+        if (serials[s.satisfiedAt.depth] == s.satisfiedAt.serial)
             continue;
         undo_.write(s.undefinedNegative, s.undefinedNegative - 1);
         if (!ConstraintUnitStep(c, I))
