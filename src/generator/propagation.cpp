@@ -26,7 +26,8 @@ PropagationCore::PropagationCore(const SearchProgram& program, const OccurrenceL
     : prog(program), lists(lists), components(components), counters_(costLevels), reasons_(program, lists)
 {
     ruleState_.assign(prog.rules.size(), RuleState{});
-    constraintState_.assign(prog.constraints.size(), ConstraintState{UndoStack::never, 0, 0});
+    constraintState_.assign(prog.constraints.size(), ConstraintState{0, 0});
+    satisfiedAt_.assign(prog.constraints.size(), UndoStack::never);
     potentialSupport_.assign(prog.atomCount, 0);
     chosenAtoms.assign(prog.atomCount, 0);
     undo_.onRenumber(&PropagationCore::renumberStamps, this);
@@ -34,10 +35,8 @@ PropagationCore::PropagationCore(const SearchProgram& program, const OccurrenceL
 
 void PropagationCore::renumberStamps(void* owner, const UndoStack& stack)
 {
-    for (ConstraintState& s : static_cast<PropagationCore*>(owner)->constraintState_)
-        s.satisfiedAt = stack.live(s.satisfiedAt)
-                            ? UndoStack::Stamp{s.satisfiedAt.depth, UndoStack::renumbered(s.satisfiedAt.depth)}
-                            : UndoStack::never;
+    for (UndoStack::Stamp& s : static_cast<PropagationCore*>(owner)->satisfiedAt_)
+        s = stack.live(s) ? UndoStack::Stamp{s.depth, UndoStack::renumbered(s.depth)} : UndoStack::never;
 }
 
 void PropagationCore::connect(AggregatePropagation& aggregateParts, WeakConstraintBound& weakParts,
@@ -146,8 +145,8 @@ bool PropagationCore::InitDataStructures(GINTERPRET& I)
     for (std::uint32_t c = 0; c < prog.constraints.size(); ++c) {
         ClauseState s;
         const bool violated = initClauseState(prog.constraints, c, I, s);
-        constraintState_[c] = {s.satisfied != 0 ? undo_.stamp() : UndoStack::never, s.undefinedPositive,
-                               s.undefinedNegative};
+        satisfiedAt_[c] = s.satisfied != 0 ? undo_.stamp() : UndoStack::never;
+        constraintState_[c] = {s.undefinedPositive, s.undefinedNegative};
         if (violated)
             return false;
     }
@@ -587,24 +586,22 @@ bool PropagationCore::Propagate_OnePotentiallySupportingRule(std::uint32_t a, GI
 // yet satisfied are now, and counted.
 inline __attribute__((always_inline)) void PropagationCore::SatisfyConstraints(AtomListBounds::Range list)
 {
-    ConstraintState* const constraints = constraintState_.data();
+    UndoStack::Stamp* const stamps = satisfiedAt_.data();
     const std::uint32_t* const serials = undo_.serials();
     int newlySatisfied = 0;
     if (logSatisfiedConstraints_) {
         for (const std::uint32_t c : list) {
-            ConstraintState& s = constraints[c];
-            if (serials[s.satisfiedAt.depth] == s.satisfiedAt.serial)
+            if (serials[stamps[c].depth] == stamps[c].serial)
                 continue;
-            satisfy(s);
+            satisfy(c);
             ++newlySatisfied;
         }
     } else {
         const UndoStack::Stamp now = undo_.stamp();
         for (const std::uint32_t c : list) {
-            ConstraintState& s = constraints[c];
-            if (serials[s.satisfiedAt.depth] == s.satisfiedAt.serial)
+            if (serials[stamps[c].depth] == stamps[c].serial)
                 continue;
-            s.satisfiedAt = now;
+            stamps[c] = now;
             ++newlySatisfied;
         }
     }
@@ -618,11 +615,12 @@ inline __attribute__((always_inline)) bool
 PropagationCore::PositiveLiteralInConstraints(AtomListBounds::Range list, GINTERPRET& I)
 {
     ConstraintState* const constraints = constraintState_.data();
+    const UndoStack::Stamp* const stamps = satisfiedAt_.data();
     const std::uint32_t* const serials = undo_.serials();
     for (const std::uint32_t c : list) {
-        ConstraintState& s = constraints[c];
-        if (serials[s.satisfiedAt.depth] == s.satisfiedAt.serial)
+        if (serials[stamps[c].depth] == stamps[c].serial)
             continue;
+        ConstraintState& s = constraints[c];
         undo_.write(s.undefinedPositive, s.undefinedPositive - 1);
         if (!ConstraintUnitStep(c, I))
             return false;
@@ -715,11 +713,12 @@ bool PropagationCore::PropagateFalse(std::uint32_t a, GINTERPRET& I)
             ++counters_.unsatisfiedWithSideDecided;
     }
     ConstraintState* const constraints = constraintState_.data();
+    const UndoStack::Stamp* const stamps = satisfiedAt_.data();
     const std::uint32_t* const serials = undo_.serials();
     for (const std::uint32_t c : L[NegativeConstraintList]) {
-        ConstraintState& s = constraints[c];
-        if (serials[s.satisfiedAt.depth] == s.satisfiedAt.serial)
+        if (serials[stamps[c].depth] == stamps[c].serial)
             continue;
+        ConstraintState& s = constraints[c];
         undo_.write(s.undefinedNegative, s.undefinedNegative - 1);
         if (!ConstraintUnitStep(c, I))
             return false;

@@ -189,7 +189,7 @@ public:
     ClauseState constraintState(std::uint32_t c) const
     {
         const ConstraintState& s = constraintState_[c];
-        return {undo_.live(s.satisfiedAt) ? 1u : 0u, s.undefinedPositive, s.undefinedNegative};
+        return {undo_.live(satisfiedAt_[c]) ? 1u : 0u, s.undefinedPositive, s.undefinedNegative};
     }
     std::int32_t potentialSupport(std::uint32_t a) const { return potentialSupport_[a]; }
     // What propagation did since the last reset (the lookahead reads it).
@@ -328,24 +328,26 @@ private:
     bool supportCheckActive = false;
     bool wellFoundedOnly_ = false;
 
-    // A constraint's counters; satisfiedAt is the stamp of the level that
-    // satisfied it (UndoStack::never when none has).
+    // A constraint's counts of open literals.
     struct ConstraintState {
-        UndoStack::Stamp satisfiedAt;
         std::uint32_t undefinedPositive, undefinedNegative;
     };
-    // Constraint s is satisfied now, on the current level.
-    void satisfy(ConstraintState& s)
+    // Constraint c is satisfied now, on the current level.
+    void satisfy(std::uint32_t c)
     {
         if (logSatisfiedConstraints_)
-            undo_.save(&s.undefinedPositive);
-        s.satisfiedAt = undo_.stamp();
+            undo_.save(&constraintState_[c].undefinedPositive);
+        satisfiedAt_[c] = undo_.stamp();
     }
     // The serials run out: every stamp renumbered.
     static void renumberStamps(void* core, const UndoStack& stack);
 
     std::vector<RuleState> ruleState_;
     std::vector<ConstraintState> constraintState_;
+    // Per constraint: the stamp of the level that satisfied it
+    // (UndoStack::never when none has).  Apart from the counts, so that the
+    // walk over the constraints of an atom reads 8 bytes of each.
+    std::vector<UndoStack::Stamp> satisfiedAt_;
     bool logSatisfiedConstraints_ = true;
     std::vector<std::int32_t> potentialSupport_;
     HeuristicCounters counters_;
