@@ -119,7 +119,7 @@ void PropagationCore::VerifyCounters(const GINTERPRET& I) const
             fail("potential support of atom", a);
 
     for (std::uint32_t c = 0; c < prog.constraints.size(); ++c)
-        verifyClause(prog.constraints, c, constraintState_[c], I, false);
+        verifyClause(prog.constraints, c, constraintState(c), I, false);
     weak->Verify(I);
     aggregates->Verify(I);
 }

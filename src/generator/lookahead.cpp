@@ -109,6 +109,7 @@ bool LookaheadHeuristic::Lookahead(std::uint32_t atom, bool assumeFalse, bool as
     I.trail.emplace_back(-1, 0);
     I.costTrail.emplace_back(-1, 0);
     core.undo().enterLevel();
+    core.lookaheadLevel(true);
     const std::size_t trailFrom = I.trail.size();
     const std::uint64_t queuedBefore = support.queueEvents();
     counters.reset();
@@ -137,6 +138,7 @@ bool LookaheadHeuristic::Lookahead(std::uint32_t atom, bool assumeFalse, bool as
     I.undoTrails();
     core.trailUndone(I);
     core.undo().leaveLevel();
+    core.lookaheadLevel(false);
     if (consistent)
         return false;
     if (deferFailures)

@@ -26,9 +26,17 @@ PropagationCore::PropagationCore(const SearchProgram& program, const OccurrenceL
     : prog(program), lists(lists), components(components), counters_(costLevels), reasons_(program, lists)
 {
     ruleState_.assign(prog.rules.size(), RuleState{});
-    constraintState_.assign(prog.constraints.size(), ClauseState{});
+    constraintState_.assign(prog.constraints.size(), ConstraintState{0, 0});
+    satisfiedAt_.assign(prog.constraints.size(), UndoStack::never);
     potentialSupport_.assign(prog.atomCount, 0);
     chosenAtoms.assign(prog.atomCount, 0);
+    undo_.onRenumber(&PropagationCore::renumberStamps, this);
+}
+
+void PropagationCore::renumberStamps(void* owner, const UndoStack& stack)
+{
+    for (UndoStack::Stamp& s : static_cast<PropagationCore*>(owner)->satisfiedAt_)
+        s = stack.live(s) ? UndoStack::Stamp{s.depth, UndoStack::renumbered(s.depth)} : UndoStack::never;
 }
 
 void PropagationCore::connect(AggregatePropagation& aggregateParts, WeakConstraintBound& weakParts,
@@ -134,9 +142,14 @@ bool PropagationCore::InitDataStructures(GINTERPRET& I)
             return false;
     }
 
-    for (std::uint32_t c = 0; c < prog.constraints.size(); ++c)
-        if (initClauseState(prog.constraints, c, I, constraintState_[c]))
+    for (std::uint32_t c = 0; c < prog.constraints.size(); ++c) {
+        ClauseState s;
+        const bool violated = initClauseState(prog.constraints, c, I, s);
+        satisfiedAt_[c] = s.satisfied != 0 ? undo_.stamp() : UndoStack::never;
+        constraintState_[c] = {s.undefinedPositive, s.undefinedNegative};
+        if (violated)
             return false;
+    }
     weak->InitWeakConstraints(I);
     return true;
 }
@@ -573,14 +586,24 @@ bool PropagationCore::Propagate_OnePotentiallySupportingRule(std::uint32_t a, GI
 // yet satisfied are now, and counted.
 inline __attribute__((always_inline)) void PropagationCore::SatisfyConstraints(AtomListBounds::Range list)
 {
-    ClauseState* const constraints = constraintState_.data();
+    UndoStack::Stamp* const stamps = satisfiedAt_.data();
+    const std::uint32_t* const serials = undo_.serials();
     int newlySatisfied = 0;
-    for (const std::uint32_t c : list) {
-        ClauseState& s = constraints[c];
-        if (s.satisfied != 0)
-            continue;
-        undo_.write(s.satisfied, 1);
-        ++newlySatisfied;
+    if (logSatisfiedConstraints_) {
+        for (const std::uint32_t c : list) {
+            if (serials[stamps[c].depth] == stamps[c].serial)
+                continue;
+            satisfy(c);
+            ++newlySatisfied;
+        }
+    } else {
+        const UndoStack::Stamp now = undo_.stamp();
+        for (const std::uint32_t c : list) {
+            if (serials[stamps[c].depth] == stamps[c].serial)
+                continue;
+            stamps[c] = now;
+            ++newlySatisfied;
+        }
     }
     counters_.clausesSatisfied += newlySatisfied;
     counters_.satisfiedWithSideDecided += newlySatisfied;
@@ -591,11 +614,13 @@ inline __attribute__((always_inline)) void PropagationCore::SatisfyConstraints(A
 inline __attribute__((always_inline)) bool
 PropagationCore::PositiveLiteralInConstraints(AtomListBounds::Range list, GINTERPRET& I)
 {
-    ClauseState* const constraints = constraintState_.data();
+    ConstraintState* const constraints = constraintState_.data();
+    const UndoStack::Stamp* const stamps = satisfiedAt_.data();
+    const std::uint32_t* const serials = undo_.serials();
     for (const std::uint32_t c : list) {
-        ClauseState& s = constraints[c];
-        if (s.satisfied != 0)
+        if (serials[stamps[c].depth] == stamps[c].serial)
             continue;
+        ConstraintState& s = constraints[c];
         undo_.write(s.undefinedPositive, s.undefinedPositive - 1);
         if (!ConstraintUnitStep(c, I))
             return false;
@@ -605,7 +630,7 @@ PropagationCore::PositiveLiteralInConstraints(AtomListBounds::Range list, GINTER
 
 bool PropagationCore::ConstraintUnitStep(std::uint32_t c, GINTERPRET& I)
 {
-    const ClauseState& s = constraintState_[c];
+    const ConstraintState& s = constraintState_[c];
     std::uint32_t open = s.undefinedPositive + s.undefinedNegative;
     if (open > 1)
         return true;
@@ -619,7 +644,7 @@ bool PropagationCore::ConstraintUnitStep(std::uint32_t c, GINTERPRET& I)
 bool PropagationCore::Propagate_DeriveFromConstraint(std::uint32_t c, GINTERPRET& I)
 {
     const auto& K = prog.constraints;
-    const ClauseState& s = constraintState_[c];
+    const ConstraintState& s = constraintState_[c];
     if (s.undefinedPositive == 1) {
         if (!wellFoundedOnly_)
             for (std::uint32_t i = K.start[c]; i < K.neg[c]; ++i)
@@ -687,11 +712,13 @@ bool PropagationCore::PropagateFalse(std::uint32_t a, GINTERPRET& I)
         if (s.undefinedHead == 0)
             ++counters_.unsatisfiedWithSideDecided;
     }
-    ClauseState* const constraints = constraintState_.data();
+    ConstraintState* const constraints = constraintState_.data();
+    const UndoStack::Stamp* const stamps = satisfiedAt_.data();
+    const std::uint32_t* const serials = undo_.serials();
     for (const std::uint32_t c : L[NegativeConstraintList]) {
-        ClauseState& s = constraints[c];
-        if (s.satisfied != 0)
+        if (serials[stamps[c].depth] == stamps[c].serial)
             continue;
+        ConstraintState& s = constraints[c];
         undo_.write(s.undefinedNegative, s.undefinedNegative - 1);
         if (!ConstraintUnitStep(c, I))
             return false;

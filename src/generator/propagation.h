@@ -12,6 +12,15 @@
 //
 // For  a :- not b. b :- not a.  assuming b false makes the rule of a unit:
 // a is made true, which satisfies the rule of b.
+//
+// A constraint is satisfied at most once per branch, and far more often
+// than anything else changes (every literal made false meets all the
+// constraints of the atom, most of them satisfied already).  Its flag is
+// therefore kept as the stamp of the undo level that set it (see
+// undo_stack.h): it reads as satisfied exactly while that level holds, and
+// setting it costs no undo cell.  Inside a lookahead nothing reads the undo
+// stack's cells; elsewhere the satisfaction also saves one unchanged cell
+// of the constraint, so that the readers of the stack see it change.
 #pragma once
 
 #include <cstdint>
@@ -53,7 +62,8 @@ inline bool positiveBodyHolds(const RuleState& s)
     return s.undefinedPositive == s.mustBeTruePositive;
 }
 // The counters of one constraint or weak constraint; a must-be-true atom
-// counts as true here.
+// counts as true here.  The counts of open literals stop changing once the
+// clause is satisfied.
 struct ClauseState {
     std::uint32_t satisfied, undefinedPositive, undefinedNegative;
     bool operator==(const ClauseState&) const = default;
@@ -175,7 +185,12 @@ public:
 
     // --- the state the other parts read --------------------------------------------
     const RuleState& ruleState(std::uint32_t r) const { return ruleState_[r]; }
-    const ClauseState& constraintState(std::uint32_t c) const { return constraintState_[c]; }
+    // The counters of constraint c, its flag read from its stamp.
+    ClauseState constraintState(std::uint32_t c) const
+    {
+        const ConstraintState& s = constraintState_[c];
+        return {undo_.live(satisfiedAt_[c]) ? 1u : 0u, s.undefinedPositive, s.undefinedNegative};
+    }
     std::int32_t potentialSupport(std::uint32_t a) const { return potentialSupport_[a]; }
     // What propagation did since the last reset (the lookahead reads it).
     HeuristicCounters& counters() { return counters_; }
@@ -241,9 +256,9 @@ public:
         if (at >= ruleBase && at < ruleBase + ruleState_.size() * sizeof(RuleState))
             return {CellKind::Rule, static_cast<std::uint32_t>((at - ruleBase) / sizeof(RuleState))};
         const char* constraintBase = reinterpret_cast<const char*>(constraintState_.data());
-        if (at >= constraintBase && at < constraintBase + constraintState_.size() * sizeof(ClauseState))
+        if (at >= constraintBase && at < constraintBase + constraintState_.size() * sizeof(ConstraintState))
             return {CellKind::Constraint,
-                    static_cast<std::uint32_t>((at - constraintBase) / sizeof(ClauseState))};
+                    static_cast<std::uint32_t>((at - constraintBase) / sizeof(ConstraintState))};
         return {CellKind::Other, 0};
     }
 
@@ -251,7 +266,17 @@ public:
     // compares with the incremental values.
     void VerifyCounters(const GINTERPRET& I) const;
     // The state a search level must restore exactly (checked builds).
-    auto undoableState() const { return std::make_tuple(ruleState_, constraintState_, potentialSupport_); }
+    auto undoableState() const
+    {
+        std::vector<ClauseState> constraints(constraintState_.size());
+        for (std::uint32_t c = 0; c < constraints.size(); ++c)
+            constraints[c] = constraintState(c);
+        return std::make_tuple(ruleState_, std::move(constraints), potentialSupport_);
+    }
+
+    // The level entered next is a lookahead's, left again before anything
+    // reads the undo stack's cells (on), or the lookahead is over (off).
+    void lookaheadLevel(bool on) { logSatisfiedConstraints_ = !on; }
 
 private:
     bool PropagateFalse(std::uint32_t a, GINTERPRET& I);
@@ -303,8 +328,27 @@ private:
     bool supportCheckActive = false;
     bool wellFoundedOnly_ = false;
 
+    // A constraint's counts of open literals.
+    struct ConstraintState {
+        std::uint32_t undefinedPositive, undefinedNegative;
+    };
+    // Constraint c is satisfied now, on the current level.
+    void satisfy(std::uint32_t c)
+    {
+        if (logSatisfiedConstraints_)
+            undo_.save(&constraintState_[c].undefinedPositive);
+        satisfiedAt_[c] = undo_.stamp();
+    }
+    // The serials run out: every stamp renumbered.
+    static void renumberStamps(void* core, const UndoStack& stack);
+
     std::vector<RuleState> ruleState_;
-    std::vector<ClauseState> constraintState_;
+    std::vector<ConstraintState> constraintState_;
+    // Per constraint: the stamp of the level that satisfied it
+    // (UndoStack::never when none has).  Apart from the counts, so that the
+    // walk over the constraints of an atom reads 8 bytes of each.
+    std::vector<UndoStack::Stamp> satisfiedAt_;
+    bool logSatisfiedConstraints_ = true;
     std::vector<std::int32_t> potentialSupport_;
     HeuristicCounters counters_;
     UndoStack undo_;

@@ -7,6 +7,14 @@
 // level that saved nothing costs one mark.  For  a :- not b.  choosing b
 // false saves the rule's count of open negative literals (1); undoing the
 // level writes the 1 back.
+//
+// Each entry into a level also draws a serial number, never drawn before,
+// and the serials of the levels entered and not yet left are kept by depth.
+// A flag that is set at most once per branch can then be stored as the
+// pair (depth, serial) of the level that set it, without an undo cell: it
+// holds exactly while that level does (live), and leaving the level clears
+// it as the saved cell would have.  When the serials run out, the owner of
+// such stamps renumbers them to the new serials of the levels (renumber()).
 #pragma once
 
 #include <cstddef>
@@ -17,25 +25,67 @@ namespace ostrel::generator {
 
 class UndoStack {
 public:
-    UndoStack() { reserve(initialCells); }
+    UndoStack()
+    {
+        reserve(initialCells);
+        serialAt_.assign(1, nextSerial());
+    }
     UndoStack(const UndoStack&) = delete;
     UndoStack& operator=(const UndoStack&) = delete;
 
     void save(std::uint32_t* cell) { push(cell, *cell); }
-    void enterLevel() { marks_.push_back(size()); }
+    void enterLevel()
+    {
+        marks_.push_back(size());
+        const std::uint32_t serial = nextSerial();
+        if (serialAt_.size() <= marks_.size())
+            serialAt_.push_back(serial);
+        else
+            serialAt_[marks_.size()] = serial;
+    }
     // Writes back every cell saved since the matching enterLevel.
     void leaveLevel()
     {
+        serialAt_[marks_.size()] = left;
         std::size_t to = marks_.back();
         marks_.pop_back();
         restoreTo(to);
     }
-    // Writes back everything (end of a run).
+    // Writes back everything (end of a run); the base level is entered anew.
     void restoreAll()
     {
         restoreTo(0);
+        for (std::size_t d = 1; d <= marks_.size(); ++d)
+            serialAt_[d] = left;
         marks_.clear();
+        serialAt_[0] = nextSerial();
     }
+
+    // --- stamps --------------------------------------------------------------
+    // The stamp of the current level, and whether a stamp's level still
+    // holds.  No level ever holds the stamp `never`.
+    struct Stamp {
+        std::uint32_t depth, serial;
+    };
+    static constexpr Stamp never{0, 0};
+    Stamp stamp() const { return {depth(), serialAt_[marks_.size()]}; }
+    bool live(Stamp s) const { return serialAt_[s.depth] == s.serial; }
+    // The serials of the levels by depth (index = depth), for a loop that
+    // tests many stamps: a stamp holds iff serials[depth] == serial.
+    const std::uint32_t* serials() const { return serialAt_.data(); }
+    // Called when the serials run out, before they are drawn anew: the
+    // owner rewrites every stamp it keeps, a live one (by live()) to the
+    // serial renumbered(depth), any other to `never`.
+    using Renumber = void (*)(void* owner, const UndoStack& stack);
+    void onRenumber(Renumber renumber, void* owner)
+    {
+        renumber_ = renumber;
+        renumberOwner_ = owner;
+    }
+    // The serial a stamp taken at `depth` has after a renumbering.
+    static std::uint32_t renumbered(std::uint32_t depth) { return depth + 1; }
+    // Draws serials from `next` on (tests of the renumbering).
+    void setNextSerial(std::uint32_t next) { serial_ = next - 1; }
     std::size_t size() const { return static_cast<std::size_t>(top_ - cells_.data()); }
     const std::uint32_t* addressAt(std::size_t i) const
     {
@@ -67,6 +117,25 @@ public:
     }
 
 private:
+    // Serials run from 1 to lastSerial; `left` marks a depth not entered.
+    static constexpr std::uint32_t lastSerial = UINT32_MAX - 1, left = UINT32_MAX;
+    std::uint32_t nextSerial()
+    {
+        if (serial_ == lastSerial) [[unlikely]]
+            renumber();
+        return ++serial_;
+    }
+    // Every level entered gets the serial renumbered(depth); the next one
+    // drawn follows the deepest.
+    __attribute__((noinline)) void renumber()
+    {
+        if (renumber_ != nullptr)
+            renumber_(renumberOwner_, *this);
+        for (std::size_t d = 0; d <= marks_.size() && d < serialAt_.size(); ++d)
+            serialAt_[d] = renumbered(static_cast<std::uint32_t>(d));
+        serial_ = renumbered(static_cast<std::uint32_t>(marks_.size()));
+    }
+
     using AliasingWord = std::uint32_t __attribute__((__may_alias__));
     struct Cell {
         AliasingWord* address;
@@ -108,6 +177,10 @@ private:
     Cell* top_ = nullptr;
     Cell* limit_ = nullptr;
     std::vector<std::size_t> marks_;
+    std::vector<std::uint32_t> serialAt_;
+    std::uint32_t serial_ = 0;
+    Renumber renumber_ = nullptr;
+    void* renumberOwner_ = nullptr;
 };
 
 } // namespace ostrel::generator

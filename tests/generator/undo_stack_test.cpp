@@ -1,0 +1,89 @@
+// The level stamps of the undo stack: a stamp holds exactly while the level
+// that took it holds, also across the renumbering when the serials run out.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "generator/undo_stack.h"
+
+using ostrel::generator::UndoStack;
+
+namespace {
+
+// Stamps kept by an owner that renumbers them as the stack asks.
+struct StampOwner {
+    std::vector<UndoStack::Stamp> stamps;
+    int renumberings = 0;
+    static void renumber(void* self, const UndoStack& stack)
+    {
+        auto& owner = *static_cast<StampOwner*>(self);
+        ++owner.renumberings;
+        for (UndoStack::Stamp& s : owner.stamps)
+            s = stack.live(s) ? UndoStack::Stamp{s.depth, UndoStack::renumbered(s.depth)} : UndoStack::never;
+    }
+};
+
+} // namespace
+
+TEST(UndoStackStamps, AStampHoldsWhileItsLevelHolds)
+{
+    UndoStack stack;
+    EXPECT_FALSE(stack.live(UndoStack::never));
+    const UndoStack::Stamp base = stack.stamp();
+    stack.enterLevel();
+    const UndoStack::Stamp first = stack.stamp();
+    stack.enterLevel();
+    const UndoStack::Stamp second = stack.stamp();
+    EXPECT_TRUE(stack.live(base) && stack.live(first) && stack.live(second));
+    stack.leaveLevel();
+    EXPECT_FALSE(stack.live(second));
+    // A level entered again at the same depth is another level.
+    stack.enterLevel();
+    EXPECT_EQ(stack.stamp().depth, second.depth);
+    EXPECT_FALSE(stack.live(second));
+    EXPECT_TRUE(stack.live(first));
+    // The end of a run leaves every level, the base level too.
+    stack.restoreAll();
+    EXPECT_FALSE(stack.live(base) || stack.live(first));
+    EXPECT_TRUE(stack.live(stack.stamp()));
+    EXPECT_FALSE(stack.live(UndoStack::never));
+}
+
+TEST(UndoStackStamps, RenumberingKeepsExactlyTheLiveStamps)
+{
+    // Serials run out while levels are entered and left: on entering, on
+    // the end of a run, and again later.
+    for (int wrapAt : {0, 1, 2, 5}) {
+        SCOPED_TRACE(wrapAt);
+        UndoStack stack;
+        StampOwner owner;
+        stack.onRenumber(&StampOwner::renumber, &owner);
+        stack.enterLevel();
+        owner.stamps.push_back(stack.stamp()); // live throughout
+        stack.enterLevel();
+        owner.stamps.push_back(stack.stamp()); // left below
+        stack.setNextSerial(UINT32_MAX - 1 - static_cast<std::uint32_t>(wrapAt));
+        stack.leaveLevel();
+        for (int i = 0; i < 8; ++i) {
+            stack.enterLevel();
+            owner.stamps.push_back(stack.stamp());
+            stack.enterLevel();
+            owner.stamps.push_back(stack.stamp());
+            stack.leaveLevel();
+            stack.leaveLevel();
+        }
+        EXPECT_EQ(owner.renumberings, 1);
+        EXPECT_TRUE(stack.live(owner.stamps[0]));
+        for (std::size_t k = 1; k < owner.stamps.size(); ++k)
+            EXPECT_FALSE(stack.live(owner.stamps[k])) << k;
+        // A level entered later does not hold a stamp of a level left.
+        stack.enterLevel();
+        const UndoStack::Stamp now = stack.stamp();
+        EXPECT_TRUE(stack.live(now));
+        for (std::size_t k = 1; k < owner.stamps.size(); ++k)
+            EXPECT_FALSE(owner.stamps[k].depth == now.depth && owner.stamps[k].serial == now.serial);
+        stack.restoreAll();
+        EXPECT_FALSE(stack.live(owner.stamps[0]));
+    }
+}
