@@ -29,6 +29,12 @@ PropagationCore::PropagationCore(const SearchProgram& program, const OccurrenceL
     constraintState_.assign(prog.constraints.size(), ClauseState{});
     potentialSupport_.assign(prog.atomCount, 0);
     chosenAtoms.assign(prog.atomCount, 0);
+    inRareLists_.assign(prog.atomCount, 0);
+    for (std::uint32_t a = 0; a < prog.atomCount; ++a) {
+        const AtomListBounds L = lists.of(a);
+        inRareLists_[a] = !L.empty(NegativeBodyList) || !L.empty(PositiveWeakList) ||
+                          !L.empty(NegativeWeakList) || !L.empty(AggregateElementList);
+    }
 }
 
 void PropagationCore::connect(AggregatePropagation& aggregateParts, WeakConstraintBound& weakParts,
@@ -818,17 +824,21 @@ bool PropagationCore::PropagateTrueFromMustBeTrue(std::uint32_t a, GINTERPRET& I
 bool PropagationCore::PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I)
 {
     const AtomListBounds L = lists.of(a);
-    if (!L.empty(AggregateElementList) && !aggregates->PropagateInAggregate(a, I, true))
-        return false; // the aggregate recorded the conflict
-    for (const std::uint32_t r : L[NegativeBodyList])
-        if (!Propagate_RuleBecomesSatisfiedByBody(r, I))
-            return false;
+    const bool rare = inRareLists_[a];
+    if (rare) {
+        if (!L.empty(AggregateElementList) && !aggregates->PropagateInAggregate(a, I, true))
+            return false; // the aggregate recorded the conflict
+        for (const std::uint32_t r : L[NegativeBodyList])
+            if (!Propagate_RuleBecomesSatisfiedByBody(r, I))
+                return false;
+    }
     for (const std::uint32_t r : L[HeadList])
         if (!HeadAtomBecameTrue(r, a, I))
             return false;
     SatisfyConstraints(L[NegativeConstraintList]);
-    for (const std::uint32_t w : L[NegativeWeakList])
-        weak->WeakConstraintSatisfied(w);
+    if (rare)
+        for (const std::uint32_t w : L[NegativeWeakList])
+            weak->WeakConstraintSatisfied(w);
     if (potentialSupport_[a] == 1 && !Propagate_OnePotentiallySupportingRule(a, I))
         return false;
     RuleState* const rules = ruleState_.data();
@@ -850,9 +860,10 @@ bool PropagationCore::PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET
     }
     if (!PositiveLiteralInConstraints(L[PositiveConstraintList], I))
         return false;
-    for (const std::uint32_t w : L[PositiveWeakList])
-        if (!weak->LiteralBecameTrue(w, true, I))
-            return false; // the bound recorded the conflict
+    if (rare)
+        for (const std::uint32_t w : L[PositiveWeakList])
+            if (!weak->LiteralBecameTrue(w, true, I))
+                return false; // the bound recorded the conflict
     return true;
 }
 

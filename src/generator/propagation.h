@@ -303,6 +303,10 @@ private:
     bool supportCheckActive = false;
     bool wellFoundedOnly_ = false;
 
+    // Per atom: whether it occurs in a negative body, in a weak constraint
+    // or in an aggregate set.  Most atoms of a long descent occur in none,
+    // and the true-atom handler then passes over those lists unread.
+    std::vector<unsigned char> inRareLists_;
     std::vector<RuleState> ruleState_;
     std::vector<ClauseState> constraintState_;
     std::vector<std::int32_t> potentialSupport_;
