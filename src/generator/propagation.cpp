@@ -31,6 +31,12 @@ PropagationCore::PropagationCore(const SearchProgram& program, const OccurrenceL
     potentialSupport_.assign(prog.atomCount, 0);
     chosenAtoms.assign(prog.atomCount, 0);
     undo_.onRenumber(&PropagationCore::renumberStamps, this);
+    inRareLists_.assign(prog.atomCount, 0);
+    for (std::uint32_t a = 0; a < prog.atomCount; ++a) {
+        const AtomListBounds L = lists.of(a);
+        inRareLists_[a] = !L.empty(NegativeBodyList) || !L.empty(PositiveWeakList) ||
+                          !L.empty(NegativeWeakList) || !L.empty(AggregateElementList);
+    }
 }
 
 void PropagationCore::renumberStamps(void* owner, const UndoStack& stack)
@@ -382,44 +388,6 @@ bool PropagationCore::Propagate_RuleBecomesSatisfiedByBody(std::uint32_t r, GINT
     return true;
 }
 
-bool PropagationCore::Propagate_RuleSatisfaction_AdjustPotentialSupport(std::uint32_t r, std::uint32_t t,
-                                                                        GINTERPRET& I)
-{
-    const auto& R = prog.rules;
-    for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i) {
-        std::uint32_t h = R.lits[i];
-        if (h == t)
-            undo_.write(ruleState_[r].supportedHead, i - R.start[r] + 1);
-        else if (!WithdrawSupport(h, I))
-            return false;
-    }
-    return true;
-}
-
-// Head atom t of rule r became true (code 4 or 8).
-bool PropagationCore::HeadAtomBecameTrue(std::uint32_t r, std::uint32_t t, GINTERPRET& I)
-{
-    if (supportCheckActive && support->ruleHasCheckedHead(r))
-        support->SupportLost(r, t);
-    RuleState& s = ruleState_[r];
-    if (s.satisfied == 1) {
-        undo_.write(s.satisfied, 3);
-        return true;
-    }
-    if (s.satisfied != 0) {
-        if (s.supportedHead != 0)
-            return LoseSupportedAtom(r, I);
-        return true;
-    }
-    ++counters_.clausesSatisfied;
-    if (s.undefinedHead == 0 || s.undefinedPositive + s.undefinedNegative == s.mustBeTruePositive)
-        ++counters_.satisfiedWithSideDecided;
-    undo_.write(s.satisfied, 2);
-    if (s.undefinedPositive == 0 && s.undefinedNegative == 0 && !components.ruleHeadCycleFree(r))
-        ++counters_.headCycleRulesSatisfiedByHead;
-    return Propagate_RuleSatisfaction_AdjustPotentialSupport(r, t, I);
-}
-
 bool PropagationCore::Propagate_DeriveFromRule(std::uint32_t r, GINTERPRET& I)
 {
     const auto& R = prog.rules;
@@ -508,18 +476,6 @@ bool PropagationCore::MustBeTruePromotion(std::uint32_t r, GINTERPRET& I)
         choose(h);
         return true;
     }
-    return true;
-}
-
-// The unit check of an unsatisfied rule, or (promoteOtherwise) the
-// must-be-true promotion when the rule is not unit.
-bool PropagationCore::RuleUnitOrPromote(std::uint32_t r, GINTERPRET& I, bool promoteOtherwise)
-{
-    const RuleState& s = ruleState_[r];
-    if (s.undefinedHead + s.undefinedPositive + s.undefinedNegative - s.mustBeTruePositive < 2)
-        return Propagate_DeriveFromRule(r, I);
-    if (promoteOtherwise)
-        return MustBeTruePromotion(r, I);
     return true;
 }
 
@@ -665,6 +621,96 @@ bool PropagationCore::Propagate_DeriveFromConstraint(std::uint32_t c, GINTERPRET
     return true;
 }
 
+// --- the steps of a rule that the handlers run for every atom -----------------
+
+// Rule r, just satisfied by its head atom t, supports t alone: every other
+// head atom loses it.  The rule's bounds are read once (the undo writes may
+// alias any word); a rule with one head atom only notes the support.
+inline __attribute__((always_inline)) bool
+PropagationCore::Propagate_RuleSatisfaction_AdjustPotentialSupport(std::uint32_t r, std::uint32_t t,
+                                                                   GINTERPRET& I)
+{
+    const auto& R = prog.rules;
+    const std::uint32_t first = R.start[r], end = R.pos[r];
+    std::uint32_t& supportedHead = ruleState_[r].supportedHead;
+    if (end - first == 1) {
+        undo_.write(supportedHead, 1);
+        return true;
+    }
+    const std::uint32_t* const lits = R.lits.data();
+    for (std::uint32_t i = first; i < end; ++i) {
+        const std::uint32_t h = lits[i];
+        if (h == t)
+            undo_.write(supportedHead, i - first + 1);
+        else if (!WithdrawSupport(h, I))
+            return false;
+    }
+    return true;
+}
+
+// Head atom t of rule r became true (code 4 or 8).
+inline __attribute__((always_inline)) bool PropagationCore::HeadAtomBecameTrue(std::uint32_t r, std::uint32_t t,
+                                                                               GINTERPRET& I)
+{
+    if (supportCheckActive && support->ruleHasCheckedHead(r))
+        support->SupportLost(r, t);
+    RuleState& s = ruleState_[r];
+    const std::uint32_t satisfied = s.satisfied;
+    if (satisfied == 1) {
+        undo_.write(s.satisfied, 3);
+        return true;
+    }
+    if (satisfied != 0) {
+        if (s.supportedHead != 0)
+            return LoseSupportedAtom(r, I);
+        return true;
+    }
+    const std::uint32_t undefinedPositive = s.undefinedPositive, undefinedNegative = s.undefinedNegative;
+    ++counters_.clausesSatisfied;
+    if (s.undefinedHead == 0 || undefinedPositive + undefinedNegative == s.mustBeTruePositive)
+        ++counters_.satisfiedWithSideDecided;
+    undo_.write(s.satisfied, 2);
+    if (undefinedPositive == 0 && undefinedNegative == 0 && !components.ruleHeadCycleFree(r))
+        ++counters_.headCycleRulesSatisfiedByHead;
+    return Propagate_RuleSatisfaction_AdjustPotentialSupport(r, t, I);
+}
+
+// The unit check of an unsatisfied rule, or (promoteOtherwise) the
+// must-be-true promotion when the rule is not unit.  The unit rule a
+// descent meets most, one head atom open and the body true, makes its head
+// true here; the other cases go to Propagate_DeriveFromRule.
+inline __attribute__((always_inline)) bool PropagationCore::RuleUnitOrPromote(std::uint32_t r, GINTERPRET& I,
+                                                                              bool promoteOtherwise)
+{
+    const RuleState& s = ruleState_[r];
+    const std::uint32_t undefinedHead = s.undefinedHead, mustBeTruePositive = s.mustBeTruePositive;
+    if (undefinedHead + s.undefinedPositive + s.undefinedNegative - mustBeTruePositive < 2) {
+        if (undefinedHead == 1 && mustBeTruePositive == 0) {
+            const auto& R = prog.rules;
+            const std::uint32_t first = R.start[r];
+            if (R.pos[r] - first == 1) {
+                // The head atom, unless it is already true and waits in
+                // the queue.
+                const std::uint32_t h = R.lits[first];
+                const int code = I.truth[h];
+                if (code == TV_UNDEFINED)
+                    MakeTrue(h, I, Reason::rule(r));
+                else if (code == TV_MUST_BE_TRUE)
+                    Promote(h, I, Reason::rule(r));
+                else
+                    return true;
+                if (components.inHeadCycle(h))
+                    ++counters_.headCycleAtomsMadeTrue;
+                return true;
+            }
+        }
+        return Propagate_DeriveFromRule(r, I);
+    }
+    if (promoteOtherwise)
+        return MustBeTruePromotion(r, I);
+    return true;
+}
+
 // --- the four handlers ---------------------------------------------------------------
 
 // Each handler reads the bounds of the atom's lists once (AtomListBounds)
@@ -805,17 +851,21 @@ bool PropagationCore::PropagateTrueFromMustBeTrue(std::uint32_t a, GINTERPRET& I
 bool PropagationCore::PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I)
 {
     const AtomListBounds L = lists.of(a);
-    if (!L.empty(AggregateElementList) && !aggregates->PropagateInAggregate(a, I, true))
-        return false; // the aggregate recorded the conflict
-    for (const std::uint32_t r : L[NegativeBodyList])
-        if (!Propagate_RuleBecomesSatisfiedByBody(r, I))
-            return false;
+    const bool rare = inRareLists_[a];
+    if (rare) {
+        if (!L.empty(AggregateElementList) && !aggregates->PropagateInAggregate(a, I, true))
+            return false; // the aggregate recorded the conflict
+        for (const std::uint32_t r : L[NegativeBodyList])
+            if (!Propagate_RuleBecomesSatisfiedByBody(r, I))
+                return false;
+    }
     for (const std::uint32_t r : L[HeadList])
         if (!HeadAtomBecameTrue(r, a, I))
             return false;
     SatisfyConstraints(L[NegativeConstraintList]);
-    for (const std::uint32_t w : L[NegativeWeakList])
-        weak->WeakConstraintSatisfied(w);
+    if (rare)
+        for (const std::uint32_t w : L[NegativeWeakList])
+            weak->WeakConstraintSatisfied(w);
     if (potentialSupport_[a] == 1 && !Propagate_OnePotentiallySupportingRule(a, I))
         return false;
     RuleState* const rules = ruleState_.data();
@@ -837,9 +887,10 @@ bool PropagationCore::PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET
     }
     if (!PositiveLiteralInConstraints(L[PositiveConstraintList], I))
         return false;
-    for (const std::uint32_t w : L[PositiveWeakList])
-        if (!weak->LiteralBecameTrue(w, true, I))
-            return false; // the bound recorded the conflict
+    if (rare)
+        for (const std::uint32_t w : L[PositiveWeakList])
+            if (!weak->LiteralBecameTrue(w, true, I))
+                return false; // the bound recorded the conflict
     return true;
 }
 

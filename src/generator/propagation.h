@@ -342,6 +342,10 @@ private:
     // The serials run out: every stamp renumbered.
     static void renumberStamps(void* core, const UndoStack& stack);
 
+    // Per atom: whether it occurs in a negative body, in a weak constraint
+    // or in an aggregate set.  Most atoms of a long descent occur in none,
+    // and the true-atom handler then passes over those lists unread.
+    std::vector<unsigned char> inRareLists_;
     std::vector<RuleState> ruleState_;
     std::vector<ConstraintState> constraintState_;
     // Per constraint: the stamp of the level that satisfied it
