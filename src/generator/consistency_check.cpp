@@ -19,8 +19,8 @@ namespace {
 }
 
 // The counters of clause c recounted from I; true when it is violated.
-bool verifyClause(const GroundClauseList& K, std::uint32_t c, const ClauseState& state,
-                  const GINTERPRET& I, bool weak)
+bool verifyClause(const GroundClauseList& K, std::uint32_t c, const ClauseState& state, const GINTERPRET& I,
+                  bool weak)
 {
     std::uint32_t uP = 0, uN = 0;
     bool falseLit = false;

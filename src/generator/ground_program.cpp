@@ -95,7 +95,8 @@ void SearchProgram::dropRepetitions()
     if (built.rules.lits != rules.lits || built.rules.start != rules.start || built.rules.pos != rules.pos ||
         built.rules.neg != rules.neg || built.constraints.lits != constraints.lits ||
         built.constraints.start != constraints.start || built.constraints.neg != constraints.neg ||
-        built.weakConstraints.lits != weakConstraints.lits || built.weakConstraints.start != weakConstraints.start ||
+        built.weakConstraints.lits != weakConstraints.lits ||
+        built.weakConstraints.start != weakConstraints.start ||
         built.weakConstraints.neg != weakConstraints.neg) {
         std::fprintf(stderr, "repetitions dropped in place differ from the builders' program\n");
         std::abort();

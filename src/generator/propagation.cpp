@@ -649,8 +649,8 @@ PropagationCore::Propagate_RuleSatisfaction_AdjustPotentialSupport(std::uint32_t
 }
 
 // Head atom t of rule r became true (code 4 or 8).
-inline __attribute__((always_inline)) bool PropagationCore::HeadAtomBecameTrue(std::uint32_t r, std::uint32_t t,
-                                                                               GINTERPRET& I)
+inline __attribute__((always_inline)) bool PropagationCore::HeadAtomBecameTrue(std::uint32_t r,
+                                                                               std::uint32_t t, GINTERPRET& I)
 {
     if (supportCheckActive && support->ruleHasCheckedHead(r))
         support->SupportLost(r, t);

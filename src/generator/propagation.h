@@ -84,8 +84,7 @@ inline bool nearlyUnit(const ClauseState& s)
 
 // Sets the counters of clause c from I; true when c is violated (every
 // literal true).
-bool initClauseState(const GroundClauseList& clauses, std::uint32_t c, const GINTERPRET& I,
-                     ClauseState& s);
+bool initClauseState(const GroundClauseList& clauses, std::uint32_t c, const GINTERPRET& I, ClauseState& s);
 
 class PropagationCore {
 public:
