@@ -79,6 +79,9 @@ void LookaheadMemo::reset(const GINTERPRET& I, bool enabled)
     watchHead.assign(prog.atomCount, noBlock);
     memoStamp.assign(prog.atomCount, 0);
     memoStampNow = 0;
+    ruleWalked.assign(prog.rules.size(), 0);
+    constraintWalked.assign(prog.constraints.size(), 0);
+    walkNow = 0;
     watchEntries = liveWatches = liveRecords = 0;
     const std::size_t size = static_cast<std::size_t>(prog.atomCount) + prog.rules.lits.size() +
                              prog.constraints.lits.size();
@@ -106,6 +109,8 @@ void LookaheadMemo::release()
     std::vector<WatchBlock>().swap(watchBlocks);
     std::vector<std::uint32_t>().swap(memoStamp);
     std::vector<std::uint32_t>().swap(watchScratch);
+    std::vector<std::uint32_t>().swap(ruleWalked);
+    std::vector<std::uint32_t>().swap(constraintWalked);
     freeBlock = noBlock;
     watchEntries = liveWatches = liveRecords = 0;
 }
@@ -198,14 +203,22 @@ void LookaheadMemo::ForgetLookaheadsAround(std::uint32_t atom)
     const auto& R = prog.rules;
     const auto& K = prog.constraints;
     auto rules = [&](const AtomOccurrences& occ) {
-        for (const std::uint32_t *it = occ.begin(atom), *itEnd = occ.end(atom); it != itEnd; ++it)
-            for (std::uint32_t i = R.start[*it]; i < R.start[*it + 1]; ++i)
+        for (const std::uint32_t *it = occ.begin(atom), *itEnd = occ.end(atom); it != itEnd; ++it) {
+            const std::uint32_t from = R.start[*it], to = R.start[*it + 1];
+            if (walkedBefore(ruleWalked, *it, to - from))
+                continue;
+            for (std::uint32_t i = from; i < to; ++i)
                 ForgetLookaheadsAt(R.lits[i]);
+        }
     };
     auto constraints = [&](const AtomOccurrences& occ) {
-        for (const std::uint32_t *it = occ.begin(atom), *itEnd = occ.end(atom); it != itEnd; ++it)
-            for (std::uint32_t i = K.start[*it]; i < K.start[*it + 1]; ++i)
+        for (const std::uint32_t *it = occ.begin(atom), *itEnd = occ.end(atom); it != itEnd; ++it) {
+            const std::uint32_t from = K.start[*it], to = K.start[*it + 1];
+            if (walkedBefore(constraintWalked, *it, to - from))
+                continue;
+            for (std::uint32_t i = from; i < to; ++i)
                 ForgetLookaheadsAt(K.lits[i]);
+        }
     };
     rules(lists.headOccurrences);
     rules(lists.positiveBodyOccurrences);
@@ -223,6 +236,13 @@ void LookaheadMemo::ForgetChangedLookaheads(const GINTERPRET& I, std::size_t tra
 {
     if (liveRecords == 0)
         return;
+    // Nothing adds watches during a catch-up: a rule or constraint whose
+    // atoms were all walked has nothing left to drop.
+    if (++walkNow == 0) {
+        std::fill(ruleWalked.begin(), ruleWalked.end(), 0);
+        std::fill(constraintWalked.begin(), constraintWalked.end(), 0);
+        walkNow = 1;
+    }
     for (std::size_t i = trailFrom; i < trailTo; ++i)
         if (I.trail[i].first >= 0)
             ForgetLookaheadsAround(static_cast<std::uint32_t>(I.trail[i].first));
@@ -234,9 +254,13 @@ void LookaheadMemo::ForgetChangedLookaheads(const GINTERPRET& I, std::size_t tra
         if (kind == PropagationCore::CellKind::Support) {
             ForgetLookaheadsAround(index);
         } else if (kind == PropagationCore::CellKind::Rule) {
+            if (walkedBefore(ruleWalked, index, R.start[index + 1] - R.start[index]))
+                continue;
             for (std::uint32_t j = R.start[index]; j < R.start[index + 1]; ++j)
                 ForgetLookaheadsAt(R.lits[j]);
         } else if (kind == PropagationCore::CellKind::Constraint) {
+            if (walkedBefore(constraintWalked, index, K.start[index + 1] - K.start[index]))
+                continue;
             for (std::uint32_t j = K.start[index]; j < K.start[index + 1]; ++j)
                 ForgetLookaheadsAt(K.lits[j]);
         }

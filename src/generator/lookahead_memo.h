@@ -125,6 +125,23 @@ private:
     std::vector<std::uint32_t> memoStamp;
     std::uint32_t memoStampNow = 0;
     std::vector<std::uint32_t> watchScratch;
+    // Per rule and constraint: the catch-up that last walked its atoms.  A
+    // long one is walked once per catch-up: its atoms' lists are empty after
+    // the first walk, so a second one would only read them again.
+    static constexpr std::uint32_t longPart = 8;
+    std::vector<std::uint32_t> ruleWalked, constraintWalked;
+    std::uint32_t walkNow = 0;
+    // Whether the rule or constraint is long and was walked in this catch-up
+    // (marked walked from now on).
+    bool walkedBefore(std::vector<std::uint32_t>& walked, std::uint32_t index, std::uint32_t length)
+    {
+        if (length <= longPart)
+            return false;
+        if (walked[index] == walkNow)
+            return true;
+        walked[index] = walkNow;
+        return false;
+    }
     // The watch entries the lists may hold, per atom, rule cell and
     // constraint cell of the ground program.
     static constexpr std::size_t watchBudgetFactor = 4;
