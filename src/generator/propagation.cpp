@@ -349,8 +349,9 @@ bool PropagationCore::WithdrawSupport(std::uint32_t h, GINTERPRET& I)
     return true;
 }
 
-// Rule r stops supporting the atom its supportedHead designates.
-bool PropagationCore::LoseSupportedAtom(std::uint32_t r, GINTERPRET& I)
+// Rule r stops supporting the atom its supportedHead designates (the word
+// of its flags saved already when flagsSaved).
+bool PropagationCore::LoseSupportedAtom(std::uint32_t r, GINTERPRET& I, bool flagsSaved)
 {
     RuleState& s = ruleState_[r];
     std::uint32_t u = prog.rules.lits[prog.rules.start[r] + s.supportedHead - 1];
@@ -361,7 +362,9 @@ bool PropagationCore::LoseSupportedAtom(std::uint32_t r, GINTERPRET& I)
         support->QueueComponentForSupportCheck(u);
     if (potentialSupport_[u] == 0)
         return conflict(Reason::support(u));
-    undo_.write(s.supportedHead, 0);
+    if (!flagsSaved)
+        saveFlags(s);
+    s.supportedHead = 0;
     return true;
 }
 
@@ -374,17 +377,21 @@ bool PropagationCore::Propagate_RuleBecomesSatisfiedByBody(std::uint32_t r, GINT
         ++counters_.clausesSatisfied;
         if (s.undefinedHead == 0 || s.undefinedPositive + s.undefinedNegative == s.mustBeTruePositive)
             ++counters_.satisfiedWithSideDecided;
-        undo_.write(s.satisfied, 1);
+        saveFlags(s);
+        s.satisfied = 1;
         const auto& R = prog.rules;
         for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i)
             if (!WithdrawSupport(R.lits[i], I))
                 return false;
         return true;
     }
-    if (s.satisfied == 2)
-        undo_.write(s.satisfied, 3);
-    if (s.supportedHead != 0)
-        return LoseSupportedAtom(r, I);
+    // A rule supports an atom only while satisfied by its head alone.
+    if (s.satisfied == 2) {
+        saveFlags(s);
+        s.satisfied = 3;
+        if (s.supportedHead != 0)
+            return LoseSupportedAtom(r, I, true);
+    }
     return true;
 }
 
@@ -625,23 +632,24 @@ bool PropagationCore::Propagate_DeriveFromConstraint(std::uint32_t c, GINTERPRET
 
 // Rule r, just satisfied by its head atom t, supports t alone: every other
 // head atom loses it.  The rule's bounds are read once (the undo writes may
-// alias any word); a rule with one head atom only notes the support.
+// alias any word); a rule with one head atom only notes the support.  The
+// caller saved the word of the rule's flags.
 inline __attribute__((always_inline)) bool
 PropagationCore::Propagate_RuleSatisfaction_AdjustPotentialSupport(std::uint32_t r, std::uint32_t t,
                                                                    GINTERPRET& I)
 {
     const auto& R = prog.rules;
     const std::uint32_t first = R.start[r], end = R.pos[r];
-    std::uint32_t& supportedHead = ruleState_[r].supportedHead;
+    RuleState& s = ruleState_[r];
     if (end - first == 1) {
-        undo_.write(supportedHead, 1);
+        s.supportedHead = 1;
         return true;
     }
     const std::uint32_t* const lits = R.lits.data();
     for (std::uint32_t i = first; i < end; ++i) {
         const std::uint32_t h = lits[i];
         if (h == t)
-            undo_.write(supportedHead, i - first + 1);
+            s.supportedHead = i - first + 1;
         else if (!WithdrawSupport(h, I))
             return false;
     }
@@ -657,19 +665,24 @@ inline __attribute__((always_inline)) bool PropagationCore::HeadAtomBecameTrue(s
     RuleState& s = ruleState_[r];
     const std::uint32_t satisfied = s.satisfied;
     if (satisfied == 1) {
-        undo_.write(s.satisfied, 3);
+        saveFlags(s);
+        s.satisfied = 3;
         return true;
     }
     if (satisfied != 0) {
         if (s.supportedHead != 0)
-            return LoseSupportedAtom(r, I);
+            return LoseSupportedAtom(r, I, false);
         return true;
     }
     const std::uint32_t undefinedPositive = s.undefinedPositive, undefinedNegative = s.undefinedNegative;
     ++counters_.clausesSatisfied;
     if (s.undefinedHead == 0 || undefinedPositive + undefinedNegative == s.mustBeTruePositive)
         ++counters_.satisfiedWithSideDecided;
-    undo_.write(s.satisfied, 2);
+    // The word of the flags is saved once for the satisfaction and the
+    // supported head that Propagate_RuleSatisfaction_AdjustPotentialSupport
+    // writes.
+    saveFlags(s);
+    s.satisfied = 2;
     if (undefinedPositive == 0 && undefinedNegative == 0 && !components.ruleHeadCycleFree(r))
         ++counters_.headCycleRulesSatisfiedByHead;
     return Propagate_RuleSatisfaction_AdjustPotentialSupport(r, t, I);

@@ -45,10 +45,12 @@ class SupportCheck;
 
 // The counters of one ground rule.  satisfied: 0 no, 1 a body literal is
 // false, 2 a head atom is true, 3 both.  supportedHead: the 1-based head
-// position of the one true head atom the rule supports, 0 for none.
+// position of the one true head atom the rule supports, 0 for none.  The
+// two share the first word, so that a head atom satisfying the rule saves
+// one undo cell for both (see PropagationCore::saveFlags).
 struct RuleState {
-    std::uint32_t satisfied, undefinedHead, undefinedPositive, undefinedNegative, mustBeTrueHead,
-        mustBeTruePositive, supportedHead;
+    std::uint32_t satisfied : 2, supportedHead : 30;
+    std::uint32_t undefinedHead, undefinedPositive, undefinedNegative, mustBeTrueHead, mustBeTruePositive;
     bool operator==(const RuleState&) const = default;
 };
 // With positive candidates alone, a rule offers its open head atoms once its
@@ -287,7 +289,7 @@ private:
     bool Propagate_RuleBecomesSatisfiedByBody(std::uint32_t r, GINTERPRET& I);
     bool HeadAtomBecameTrue(std::uint32_t r, std::uint32_t t, GINTERPRET& I);
     bool WithdrawSupport(std::uint32_t h, GINTERPRET& I);
-    bool LoseSupportedAtom(std::uint32_t r, GINTERPRET& I);
+    bool LoseSupportedAtom(std::uint32_t r, GINTERPRET& I, bool flagsSaved);
     bool RuleUnitOrPromote(std::uint32_t r, GINTERPRET& I, bool promoteOtherwise);
     bool MustBeTruePromotion(std::uint32_t r, GINTERPRET& I);
     bool ConstraintUnitStep(std::uint32_t c, GINTERPRET& I);
@@ -300,6 +302,9 @@ private:
         if (logCompletedBodies_ && s.undefinedPositive == s.mustBeTruePositive)
             completedBodies_.push_back(r);
     }
+    // Saves the word of the rule's satisfied flag and supported head on the
+    // undo stack, before either is written.
+    void saveFlags(RuleState& s) { undo_.saveWord(&s); }
     // The queues emptied after a failure.
     void abandonQueues();
     // A failure and what it rests on: the atoms of `why` and of `atom`.
