@@ -31,12 +31,14 @@ PropagationCore::PropagationCore(const SearchProgram& program, const OccurrenceL
     potentialSupport_.assign(prog.atomCount, 0);
     chosenAtoms.assign(prog.atomCount, 0);
     undo_.onRenumber(&PropagationCore::renumberStamps, this);
-    inRareLists_.assign(prog.atomCount, 0);
+    atomFlags_.assign(prog.atomCount, 0);
     for (std::uint32_t a = 0; a < prog.atomCount; ++a) {
         const AtomListBounds L = lists.of(a);
-        inRareLists_[a] = !L.empty(NegativeBodyList) || !L.empty(PositiveWeakList) ||
-                          !L.empty(NegativeWeakList) || !L.empty(AggregateElementList);
+        if (!L.empty(NegativeBodyList) || !L.empty(PositiveWeakList) || !L.empty(NegativeWeakList) ||
+            !L.empty(AggregateElementList))
+            atomFlags_[a] = inRareLists;
     }
+    ruleShape_.assign(prog.rules.size(), 0);
 }
 
 void PropagationCore::renumberStamps(void* owner, const UndoStack& stack)
@@ -88,6 +90,11 @@ bool PropagationCore::InitDataStructures(GINTERPRET& I)
     const auto& R = prog.rules;
     std::fill(potentialSupport_.begin(), potentialSupport_.end(), 0);
     aggregates->resetBounds();
+    for (std::uint32_t a = 0; a < prog.atomCount; ++a)
+        atomFlags_[a] = (atomFlags_[a] & inRareLists) | (components.inHeadCycle(a) ? inHeadCycle : 0);
+    for (std::uint32_t r = 0; r < R.size(); ++r)
+        ruleShape_[r] = (R.pos[r] - R.start[r] == 1 ? oneHeadAtom : 0) |
+                        (components.ruleHeadCycleFree(r) ? headCycleFree : 0);
 
     for (std::uint32_t r = 0; r < R.size(); ++r) {
         RuleState s{};
@@ -216,7 +223,7 @@ void PropagationCore::assume(std::uint32_t a, int code, GINTERPRET& I)
         return;
     }
     ++counters_.atomsDecided;
-    if (code == TV_TRUE && components.inHeadCycle(a))
+    if (code == TV_TRUE && atomInHeadCycle(a))
         ++counters_.headCycleAtomsMadeTrue;
     assign(a, code, I, Reason::choice());
 }
@@ -431,7 +438,7 @@ bool PropagationCore::Propagate_DeriveFromRule(std::uint32_t r, GINTERPRET& I)
                         MakeTrue(h, I, why);
                     else
                         Promote(h, I, why);
-                    if (components.inHeadCycle(h))
+                    if (atomInHeadCycle(h))
                         ++counters_.headCycleAtomsMadeTrue;
                     break;
                 }
@@ -478,7 +485,7 @@ bool PropagationCore::MustBeTruePromotion(std::uint32_t r, GINTERPRET& I)
             if (I.truth[R.lits[j]] > 3)
                 return true;
         Promote(h, I, Reason::rule(r));
-        if (components.inHeadCycle(h))
+        if (atomInHeadCycle(h))
             ++counters_.headCycleAtomsMadeTrue;
         choose(h);
         return true;
@@ -632,19 +639,19 @@ bool PropagationCore::Propagate_DeriveFromConstraint(std::uint32_t c, GINTERPRET
 
 // Rule r, just satisfied by its head atom t, supports t alone: every other
 // head atom loses it.  The rule's bounds are read once (the undo writes may
-// alias any word); a rule with one head atom only notes the support.  The
-// caller saved the word of the rule's flags.
+// alias any word); a rule with one head atom (by its shape) only notes the
+// support.  The caller saved the word of the rule's flags.
 inline __attribute__((always_inline)) bool
 PropagationCore::Propagate_RuleSatisfaction_AdjustPotentialSupport(std::uint32_t r, std::uint32_t t,
-                                                                   GINTERPRET& I)
+                                                                   GINTERPRET& I, unsigned char shape)
 {
-    const auto& R = prog.rules;
-    const std::uint32_t first = R.start[r], end = R.pos[r];
     RuleState& s = ruleState_[r];
-    if (end - first == 1) {
+    if (shape & oneHeadAtom) {
         s.supportedHead = 1;
         return true;
     }
+    const auto& R = prog.rules;
+    const std::uint32_t first = R.start[r], end = R.pos[r];
     const std::uint32_t* const lits = R.lits.data();
     for (std::uint32_t i = first; i < end; ++i) {
         const std::uint32_t h = lits[i];
@@ -683,9 +690,10 @@ inline __attribute__((always_inline)) bool PropagationCore::HeadAtomBecameTrue(s
     // writes.
     saveFlags(s);
     s.satisfied = 2;
-    if (undefinedPositive == 0 && undefinedNegative == 0 && !components.ruleHeadCycleFree(r))
+    const unsigned char shape = ruleShape_[r];
+    if (undefinedPositive == 0 && undefinedNegative == 0 && !(shape & headCycleFree))
         ++counters_.headCycleRulesSatisfiedByHead;
-    return Propagate_RuleSatisfaction_AdjustPotentialSupport(r, t, I);
+    return Propagate_RuleSatisfaction_AdjustPotentialSupport(r, t, I, shape);
 }
 
 // The unit check of an unsatisfied rule, or (promoteOtherwise) the
@@ -698,24 +706,22 @@ inline __attribute__((always_inline)) bool PropagationCore::RuleUnitOrPromote(st
     const RuleState& s = ruleState_[r];
     const std::uint32_t undefinedHead = s.undefinedHead, mustBeTruePositive = s.mustBeTruePositive;
     if (undefinedHead + s.undefinedPositive + s.undefinedNegative - mustBeTruePositive < 2) {
-        if (undefinedHead == 1 && mustBeTruePositive == 0) {
-            const auto& R = prog.rules;
-            const std::uint32_t first = R.start[r];
-            if (R.pos[r] - first == 1) {
-                // The head atom, unless it is already true and waits in
-                // the queue.
-                const std::uint32_t h = R.lits[first];
-                const int code = I.truth[h];
-                if (code == TV_UNDEFINED)
-                    MakeTrue(h, I, Reason::rule(r));
-                else if (code == TV_MUST_BE_TRUE)
-                    Promote(h, I, Reason::rule(r));
-                else
-                    return true;
-                if (components.inHeadCycle(h))
-                    ++counters_.headCycleAtomsMadeTrue;
+        if (undefinedHead == 1 && mustBeTruePositive == 0 && (ruleShape_[r] & oneHeadAtom)) {
+            // The head atom, unless it is already true and waits in the
+            // queue.
+            const std::uint32_t h = prog.rules.lits[prog.rules.start[r]];
+            const int code = I.truth[h];
+            if (code == TV_UNDEFINED) {
+                // MakeTrue, inlined.
+                ++counters_.atomsDecided;
+                assign(h, TV_TRUE, I, Reason::rule(r));
+            } else if (code == TV_MUST_BE_TRUE)
+                Promote(h, I, Reason::rule(r));
+            else
                 return true;
-            }
+            if (atomInHeadCycle(h))
+                ++counters_.headCycleAtomsMadeTrue;
+            return true;
         }
         return Propagate_DeriveFromRule(r, I);
     }
@@ -849,7 +855,7 @@ bool PropagationCore::PropagateTrueFromMustBeTrue(std::uint32_t a, GINTERPRET& I
             continue;
         undo_.write(s.undefinedPositive, s.undefinedPositive - 1);
         if (s.satisfied == 2) {
-            if (s.undefinedPositive == 0 && s.undefinedNegative == 0 && !components.ruleHeadCycleFree(r))
+            if (s.undefinedPositive == 0 && s.undefinedNegative == 0 && !(ruleShape_[r] & headCycleFree))
                 ++counters_.headCycleRulesSatisfiedByHead;
             continue;
         }
@@ -861,10 +867,11 @@ bool PropagationCore::PropagateTrueFromMustBeTrue(std::uint32_t a, GINTERPRET& I
     return true;
 }
 
-bool PropagationCore::PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I)
+inline __attribute__((always_inline)) bool PropagationCore::PropagatePositiveFromUndefined(std::uint32_t a,
+                                                                                           GINTERPRET& I)
 {
     const AtomListBounds L = lists.of(a);
-    const bool rare = inRareLists_[a];
+    const bool rare = atomFlags_[a] & inRareLists;
     if (rare) {
         if (!L.empty(AggregateElementList) && !aggregates->PropagateInAggregate(a, I, true))
             return false; // the aggregate recorded the conflict
@@ -875,7 +882,8 @@ bool PropagationCore::PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET
     for (const std::uint32_t r : L[HeadList])
         if (!HeadAtomBecameTrue(r, a, I))
             return false;
-    SatisfyConstraints(L[NegativeConstraintList]);
+    if (!L.empty(NegativeConstraintList))
+        SatisfyConstraints(L[NegativeConstraintList]);
     if (rare)
         for (const std::uint32_t w : L[NegativeWeakList])
             weak->WeakConstraintSatisfied(w);
@@ -888,7 +896,7 @@ bool PropagationCore::PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET
             continue;
         undo_.write(s.undefinedPositive, s.undefinedPositive - 1);
         if (s.satisfied == 2) {
-            if (s.undefinedPositive == 0 && s.undefinedNegative == 0 && !components.ruleHeadCycleFree(r))
+            if (s.undefinedPositive == 0 && s.undefinedNegative == 0 && !(ruleShape_[r] & headCycleFree))
                 ++counters_.headCycleRulesSatisfiedByHead;
             continue;
         }
