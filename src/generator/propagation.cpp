@@ -31,12 +31,14 @@ PropagationCore::PropagationCore(const SearchProgram& program, const OccurrenceL
     potentialSupport_.assign(prog.atomCount, 0);
     chosenAtoms.assign(prog.atomCount, 0);
     undo_.onRenumber(&PropagationCore::renumberStamps, this);
-    inRareLists_.assign(prog.atomCount, 0);
+    atomFlags_.assign(prog.atomCount, 0);
     for (std::uint32_t a = 0; a < prog.atomCount; ++a) {
         const AtomListBounds L = lists.of(a);
-        inRareLists_[a] = !L.empty(NegativeBodyList) || !L.empty(PositiveWeakList) ||
-                          !L.empty(NegativeWeakList) || !L.empty(AggregateElementList);
+        if (!L.empty(NegativeBodyList) || !L.empty(PositiveWeakList) || !L.empty(NegativeWeakList) ||
+            !L.empty(AggregateElementList))
+            atomFlags_[a] = inRareLists;
     }
+    ruleShape_.assign(prog.rules.size(), 0);
 }
 
 void PropagationCore::renumberStamps(void* owner, const UndoStack& stack)
@@ -88,6 +90,11 @@ bool PropagationCore::InitDataStructures(GINTERPRET& I)
     const auto& R = prog.rules;
     std::fill(potentialSupport_.begin(), potentialSupport_.end(), 0);
     aggregates->resetBounds();
+    for (std::uint32_t a = 0; a < prog.atomCount; ++a)
+        atomFlags_[a] = (atomFlags_[a] & inRareLists) | (components.inHeadCycle(a) ? inHeadCycle : 0);
+    for (std::uint32_t r = 0; r < R.size(); ++r)
+        ruleShape_[r] = (R.pos[r] - R.start[r] == 1 ? oneHeadAtom : 0) |
+                        (components.ruleHeadCycleFree(r) ? headCycleFree : 0);
 
     for (std::uint32_t r = 0; r < R.size(); ++r) {
         RuleState s{};
@@ -216,7 +223,7 @@ void PropagationCore::assume(std::uint32_t a, int code, GINTERPRET& I)
         return;
     }
     ++counters_.atomsDecided;
-    if (code == TV_TRUE && components.inHeadCycle(a))
+    if (code == TV_TRUE && atomInHeadCycle(a))
         ++counters_.headCycleAtomsMadeTrue;
     assign(a, code, I, Reason::choice());
 }
@@ -349,8 +356,9 @@ bool PropagationCore::WithdrawSupport(std::uint32_t h, GINTERPRET& I)
     return true;
 }
 
-// Rule r stops supporting the atom its supportedHead designates.
-bool PropagationCore::LoseSupportedAtom(std::uint32_t r, GINTERPRET& I)
+// Rule r stops supporting the atom its supportedHead designates (the word
+// of its flags saved already when flagsSaved).
+bool PropagationCore::LoseSupportedAtom(std::uint32_t r, GINTERPRET& I, bool flagsSaved)
 {
     RuleState& s = ruleState_[r];
     std::uint32_t u = prog.rules.lits[prog.rules.start[r] + s.supportedHead - 1];
@@ -361,7 +369,9 @@ bool PropagationCore::LoseSupportedAtom(std::uint32_t r, GINTERPRET& I)
         support->QueueComponentForSupportCheck(u);
     if (potentialSupport_[u] == 0)
         return conflict(Reason::support(u));
-    undo_.write(s.supportedHead, 0);
+    if (!flagsSaved)
+        saveFlags(s);
+    s.supportedHead = 0;
     return true;
 }
 
@@ -374,17 +384,21 @@ bool PropagationCore::Propagate_RuleBecomesSatisfiedByBody(std::uint32_t r, GINT
         ++counters_.clausesSatisfied;
         if (s.undefinedHead == 0 || s.undefinedPositive + s.undefinedNegative == s.mustBeTruePositive)
             ++counters_.satisfiedWithSideDecided;
-        undo_.write(s.satisfied, 1);
+        saveFlags(s);
+        s.satisfied = 1;
         const auto& R = prog.rules;
         for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i)
             if (!WithdrawSupport(R.lits[i], I))
                 return false;
         return true;
     }
-    if (s.satisfied == 2)
-        undo_.write(s.satisfied, 3);
-    if (s.supportedHead != 0)
-        return LoseSupportedAtom(r, I);
+    // A rule supports an atom only while satisfied by its head alone.
+    if (s.satisfied == 2) {
+        saveFlags(s);
+        s.satisfied = 3;
+        if (s.supportedHead != 0)
+            return LoseSupportedAtom(r, I, true);
+    }
     return true;
 }
 
@@ -424,7 +438,7 @@ bool PropagationCore::Propagate_DeriveFromRule(std::uint32_t r, GINTERPRET& I)
                         MakeTrue(h, I, why);
                     else
                         Promote(h, I, why);
-                    if (components.inHeadCycle(h))
+                    if (atomInHeadCycle(h))
                         ++counters_.headCycleAtomsMadeTrue;
                     break;
                 }
@@ -471,7 +485,7 @@ bool PropagationCore::MustBeTruePromotion(std::uint32_t r, GINTERPRET& I)
             if (I.truth[R.lits[j]] > 3)
                 return true;
         Promote(h, I, Reason::rule(r));
-        if (components.inHeadCycle(h))
+        if (atomInHeadCycle(h))
             ++counters_.headCycleAtomsMadeTrue;
         choose(h);
         return true;
@@ -625,23 +639,24 @@ bool PropagationCore::Propagate_DeriveFromConstraint(std::uint32_t c, GINTERPRET
 
 // Rule r, just satisfied by its head atom t, supports t alone: every other
 // head atom loses it.  The rule's bounds are read once (the undo writes may
-// alias any word); a rule with one head atom only notes the support.
+// alias any word); a rule with one head atom (by its shape) only notes the
+// support.  The caller saved the word of the rule's flags.
 inline __attribute__((always_inline)) bool
 PropagationCore::Propagate_RuleSatisfaction_AdjustPotentialSupport(std::uint32_t r, std::uint32_t t,
-                                                                   GINTERPRET& I)
+                                                                   GINTERPRET& I, unsigned char shape)
 {
-    const auto& R = prog.rules;
-    const std::uint32_t first = R.start[r], end = R.pos[r];
-    std::uint32_t& supportedHead = ruleState_[r].supportedHead;
-    if (end - first == 1) {
-        undo_.write(supportedHead, 1);
+    RuleState& s = ruleState_[r];
+    if (shape & oneHeadAtom) {
+        s.supportedHead = 1;
         return true;
     }
+    const auto& R = prog.rules;
+    const std::uint32_t first = R.start[r], end = R.pos[r];
     const std::uint32_t* const lits = R.lits.data();
     for (std::uint32_t i = first; i < end; ++i) {
         const std::uint32_t h = lits[i];
         if (h == t)
-            undo_.write(supportedHead, i - first + 1);
+            s.supportedHead = i - first + 1;
         else if (!WithdrawSupport(h, I))
             return false;
     }
@@ -657,22 +672,28 @@ inline __attribute__((always_inline)) bool PropagationCore::HeadAtomBecameTrue(s
     RuleState& s = ruleState_[r];
     const std::uint32_t satisfied = s.satisfied;
     if (satisfied == 1) {
-        undo_.write(s.satisfied, 3);
+        saveFlags(s);
+        s.satisfied = 3;
         return true;
     }
     if (satisfied != 0) {
         if (s.supportedHead != 0)
-            return LoseSupportedAtom(r, I);
+            return LoseSupportedAtom(r, I, false);
         return true;
     }
     const std::uint32_t undefinedPositive = s.undefinedPositive, undefinedNegative = s.undefinedNegative;
     ++counters_.clausesSatisfied;
     if (s.undefinedHead == 0 || undefinedPositive + undefinedNegative == s.mustBeTruePositive)
         ++counters_.satisfiedWithSideDecided;
-    undo_.write(s.satisfied, 2);
-    if (undefinedPositive == 0 && undefinedNegative == 0 && !components.ruleHeadCycleFree(r))
+    // The word of the flags is saved once for the satisfaction and the
+    // supported head that Propagate_RuleSatisfaction_AdjustPotentialSupport
+    // writes.
+    saveFlags(s);
+    s.satisfied = 2;
+    const unsigned char shape = ruleShape_[r];
+    if (undefinedPositive == 0 && undefinedNegative == 0 && !(shape & headCycleFree))
         ++counters_.headCycleRulesSatisfiedByHead;
-    return Propagate_RuleSatisfaction_AdjustPotentialSupport(r, t, I);
+    return Propagate_RuleSatisfaction_AdjustPotentialSupport(r, t, I, shape);
 }
 
 // The unit check of an unsatisfied rule, or (promoteOtherwise) the
@@ -685,24 +706,22 @@ inline __attribute__((always_inline)) bool PropagationCore::RuleUnitOrPromote(st
     const RuleState& s = ruleState_[r];
     const std::uint32_t undefinedHead = s.undefinedHead, mustBeTruePositive = s.mustBeTruePositive;
     if (undefinedHead + s.undefinedPositive + s.undefinedNegative - mustBeTruePositive < 2) {
-        if (undefinedHead == 1 && mustBeTruePositive == 0) {
-            const auto& R = prog.rules;
-            const std::uint32_t first = R.start[r];
-            if (R.pos[r] - first == 1) {
-                // The head atom, unless it is already true and waits in
-                // the queue.
-                const std::uint32_t h = R.lits[first];
-                const int code = I.truth[h];
-                if (code == TV_UNDEFINED)
-                    MakeTrue(h, I, Reason::rule(r));
-                else if (code == TV_MUST_BE_TRUE)
-                    Promote(h, I, Reason::rule(r));
-                else
-                    return true;
-                if (components.inHeadCycle(h))
-                    ++counters_.headCycleAtomsMadeTrue;
+        if (undefinedHead == 1 && mustBeTruePositive == 0 && (ruleShape_[r] & oneHeadAtom)) {
+            // The head atom, unless it is already true and waits in the
+            // queue.
+            const std::uint32_t h = prog.rules.lits[prog.rules.start[r]];
+            const int code = I.truth[h];
+            if (code == TV_UNDEFINED) {
+                // MakeTrue, inlined.
+                ++counters_.atomsDecided;
+                assign(h, TV_TRUE, I, Reason::rule(r));
+            } else if (code == TV_MUST_BE_TRUE)
+                Promote(h, I, Reason::rule(r));
+            else
                 return true;
-            }
+            if (atomInHeadCycle(h))
+                ++counters_.headCycleAtomsMadeTrue;
+            return true;
         }
         return Propagate_DeriveFromRule(r, I);
     }
@@ -836,7 +855,7 @@ bool PropagationCore::PropagateTrueFromMustBeTrue(std::uint32_t a, GINTERPRET& I
             continue;
         undo_.write(s.undefinedPositive, s.undefinedPositive - 1);
         if (s.satisfied == 2) {
-            if (s.undefinedPositive == 0 && s.undefinedNegative == 0 && !components.ruleHeadCycleFree(r))
+            if (s.undefinedPositive == 0 && s.undefinedNegative == 0 && !(ruleShape_[r] & headCycleFree))
                 ++counters_.headCycleRulesSatisfiedByHead;
             continue;
         }
@@ -848,10 +867,11 @@ bool PropagationCore::PropagateTrueFromMustBeTrue(std::uint32_t a, GINTERPRET& I
     return true;
 }
 
-bool PropagationCore::PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I)
+inline __attribute__((always_inline)) bool PropagationCore::PropagatePositiveFromUndefined(std::uint32_t a,
+                                                                                           GINTERPRET& I)
 {
     const AtomListBounds L = lists.of(a);
-    const bool rare = inRareLists_[a];
+    const bool rare = atomFlags_[a] & inRareLists;
     if (rare) {
         if (!L.empty(AggregateElementList) && !aggregates->PropagateInAggregate(a, I, true))
             return false; // the aggregate recorded the conflict
@@ -862,7 +882,8 @@ bool PropagationCore::PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET
     for (const std::uint32_t r : L[HeadList])
         if (!HeadAtomBecameTrue(r, a, I))
             return false;
-    SatisfyConstraints(L[NegativeConstraintList]);
+    if (!L.empty(NegativeConstraintList))
+        SatisfyConstraints(L[NegativeConstraintList]);
     if (rare)
         for (const std::uint32_t w : L[NegativeWeakList])
             weak->WeakConstraintSatisfied(w);
@@ -875,7 +896,7 @@ bool PropagationCore::PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET
             continue;
         undo_.write(s.undefinedPositive, s.undefinedPositive - 1);
         if (s.satisfied == 2) {
-            if (s.undefinedPositive == 0 && s.undefinedNegative == 0 && !components.ruleHeadCycleFree(r))
+            if (s.undefinedPositive == 0 && s.undefinedNegative == 0 && !(ruleShape_[r] & headCycleFree))
                 ++counters_.headCycleRulesSatisfiedByHead;
             continue;
         }

@@ -45,10 +45,12 @@ class SupportCheck;
 
 // The counters of one ground rule.  satisfied: 0 no, 1 a body literal is
 // false, 2 a head atom is true, 3 both.  supportedHead: the 1-based head
-// position of the one true head atom the rule supports, 0 for none.
+// position of the one true head atom the rule supports, 0 for none.  The
+// two share the first word, so that a head atom satisfying the rule saves
+// one undo cell for both (see PropagationCore::saveFlags).
 struct RuleState {
-    std::uint32_t satisfied, undefinedHead, undefinedPositive, undefinedNegative, mustBeTrueHead,
-        mustBeTruePositive, supportedHead;
+    std::uint32_t satisfied : 2, supportedHead : 30;
+    std::uint32_t undefinedHead, undefinedPositive, undefinedNegative, mustBeTrueHead, mustBeTruePositive;
     bool operator==(const RuleState&) const = default;
 };
 // With positive candidates alone, a rule offers its open head atoms once its
@@ -283,11 +285,12 @@ private:
     bool PropagateTrueFromMustBeTrue(std::uint32_t a, GINTERPRET& I);
     bool PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I);
     bool Propagate_OnePotentiallySupportingRule(std::uint32_t a, GINTERPRET& I);
-    bool Propagate_RuleSatisfaction_AdjustPotentialSupport(std::uint32_t r, std::uint32_t t, GINTERPRET& I);
+    bool Propagate_RuleSatisfaction_AdjustPotentialSupport(std::uint32_t r, std::uint32_t t, GINTERPRET& I,
+                                                           unsigned char shape);
     bool Propagate_RuleBecomesSatisfiedByBody(std::uint32_t r, GINTERPRET& I);
     bool HeadAtomBecameTrue(std::uint32_t r, std::uint32_t t, GINTERPRET& I);
     bool WithdrawSupport(std::uint32_t h, GINTERPRET& I);
-    bool LoseSupportedAtom(std::uint32_t r, GINTERPRET& I);
+    bool LoseSupportedAtom(std::uint32_t r, GINTERPRET& I, bool flagsSaved);
     bool RuleUnitOrPromote(std::uint32_t r, GINTERPRET& I, bool promoteOtherwise);
     bool MustBeTruePromotion(std::uint32_t r, GINTERPRET& I);
     bool ConstraintUnitStep(std::uint32_t c, GINTERPRET& I);
@@ -300,6 +303,9 @@ private:
         if (logCompletedBodies_ && s.undefinedPositive == s.mustBeTruePositive)
             completedBodies_.push_back(r);
     }
+    // Saves the word of the rule's satisfied flag and supported head on the
+    // undo stack, before either is written.
+    void saveFlags(RuleState& s) { undo_.saveWord(&s); }
     // The queues emptied after a failure.
     void abandonQueues();
     // A failure and what it rests on: the atoms of `why` and of `atom`.
@@ -310,11 +316,15 @@ private:
         return false;
     }
     // One assignment: logged on the trail with its reason, code set, queued.
-    void assign(std::uint32_t a, int code, GINTERPRET& I, Reason why)
+    // Inlined: most assignments come from the unit rules of the handlers.
+    __attribute__((always_inline)) void assign(std::uint32_t a, int code, GINTERPRET& I, Reason why)
     {
-        I.setTruthValue(a, code);
-        if (I.logging && keepReasons_)
-            reasons_.record(I.trail.size() - 1, a, undo_.depth(), why);
+        if (I.logging) {
+            I.trail.emplace_back(static_cast<int>(a), I.truth[a]);
+            if (keepReasons_)
+                reasons_.record(I.trail.size() - 1, a, undo_.depth(), why);
+        }
+        I.truth[a] = code;
         propagationQueue.push_back({code, a});
     }
 
@@ -341,10 +351,18 @@ private:
     // The serials run out: every stamp renumbered.
     static void renumberStamps(void* core, const UndoStack& stack);
 
-    // Per atom: whether it occurs in a negative body, in a weak constraint
-    // or in an aggregate set.  Most atoms of a long descent occur in none,
-    // and the true-atom handler then passes over those lists unread.
-    std::vector<unsigned char> inRareLists_;
+    // Per atom: inRareLists when it occurs in a negative body, in a weak
+    // constraint or in an aggregate set (most atoms of a long descent occur
+    // in none, and the true-atom handler then passes over those lists
+    // unread); inHeadCycle as the components tell, set for each run.
+    enum : unsigned char { inRareLists = 1, inHeadCycle = 2 };
+    std::vector<unsigned char> atomFlags_;
+    // Per rule, set for each run: oneHeadAtom when its head has a single
+    // atom, headCycleFree as the components tell.  The handlers read this
+    // byte where they would otherwise follow the program's arrays.
+    enum : unsigned char { oneHeadAtom = 1, headCycleFree = 2 };
+    std::vector<unsigned char> ruleShape_;
+    bool atomInHeadCycle(std::uint32_t a) const { return (atomFlags_[a] & inHeadCycle) != 0; }
     std::vector<RuleState> ruleState_;
     std::vector<ConstraintState> constraintState_;
     // Per constraint: the stamp of the level that satisfied it

@@ -34,6 +34,13 @@ public:
     UndoStack& operator=(const UndoStack&) = delete;
 
     void save(std::uint32_t* cell) { push(cell, *cell); }
+    // Saves the 32-bit word at `word`, read and written back as a word of
+    // any type (the bit-fields of a struct that share one word).
+    void saveWord(void* word)
+    {
+        auto* const w = static_cast<AliasingWord*>(word);
+        push(w, *w);
+    }
     void enterLevel()
     {
         marks_.push_back(size());

@@ -1,12 +1,15 @@
 // The level stamps of the undo stack: a stamp holds exactly while the level
 // that took it holds, also across the renumbering when the serials run out.
+// Besides, a word of bit-fields saved as one cell comes back whole.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "generator/propagation.h"
 #include "generator/undo_stack.h"
 
+using ostrel::generator::RuleState;
 using ostrel::generator::UndoStack;
 
 namespace {
@@ -86,4 +89,36 @@ TEST(UndoStackStamps, RenumberingKeepsExactlyTheLiveStamps)
         stack.restoreAll();
         EXPECT_FALSE(stack.live(owner.stamps[0]));
     }
+}
+
+// A rule's satisfied flag and supported head share the first word of its
+// state; one saved cell brings both back on leaving the level, at each of
+// two nested levels, and leaves the counters after them alone.
+TEST(UndoStackWords, OneCellRestoresBothFlagsOfARule)
+{
+    UndoStack stack;
+    std::vector<RuleState> rules(2, RuleState{});
+    rules[1].undefinedHead = 2;
+    const std::vector<RuleState> before = rules;
+    RuleState& s = rules[1];
+
+    stack.enterLevel();
+    stack.saveWord(&s);
+    s.satisfied = 2;
+    s.supportedHead = 3;
+    stack.write(s.undefinedHead, 1);
+    const std::vector<RuleState> atFirst = rules;
+
+    stack.enterLevel();
+    stack.saveWord(&s);
+    s.satisfied = 3;
+    s.supportedHead = 0;
+    EXPECT_EQ(stack.size(), 3u);
+
+    stack.leaveLevel();
+    EXPECT_EQ(rules, atFirst);
+    EXPECT_EQ(s.satisfied, 2u);
+    EXPECT_EQ(s.supportedHead, 3u);
+    stack.leaveLevel();
+    EXPECT_EQ(rules, before);
 }
