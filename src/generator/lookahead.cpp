@@ -111,6 +111,7 @@ bool LookaheadHeuristic::Lookahead(std::uint32_t atom, bool assumeFalse, bool as
     core.undo().enterLevel();
     core.lookaheadLevel(true);
     const std::size_t trailFrom = I.trail.size();
+    const unsigned mustBeTrueBefore = I.mustBeTrueCount;
     const std::uint64_t queuedBefore = support.queueEvents();
     counters.reset();
     const bool remember = memo.enabled();
@@ -135,7 +136,7 @@ bool LookaheadHeuristic::Lookahead(std::uint32_t atom, bool assumeFalse, bool as
     if (!consistent && !deferFailures)
         core.analyseConflict(failure);
 
-    I.undoTrails();
+    undoTrails(I, trailFrom, mustBeTrueBefore);
     core.trailUndone(I);
     core.undo().leaveLevel();
     core.lookaheadLevel(false);
@@ -146,6 +147,44 @@ bool LookaheadHeuristic::Lookahead(std::uint32_t atom, bool assumeFalse, bool as
     failure.capTo(core.undo().depth());
     core.force(assumeFalse ? TV_MUST_BE_TRUE : TV_FALSE, atom, failure);
     return true;
+}
+
+// The interpretation's undo of a level, for a lookahead's: the truth codes
+// go back newest first, and the must-be-true count, which the undo brings
+// back to what it was, is set at once.
+void LookaheadHeuristic::undoTrails(GINTERPRET& I, std::size_t trailFrom, unsigned mustBeTrueBefore)
+{
+    const std::pair<int, int>* const trail = I.trail.data();
+    int* const truth = I.truth.data();
+#ifdef OSTREL_CHECKED
+    unsigned mustBeTrue = I.mustBeTrueCount;
+#endif
+    for (std::size_t i = I.trail.size(); i > trailFrom;) {
+        --i;
+        const auto [atom, old] = trail[i];
+#ifdef OSTREL_CHECKED
+        if (truth[atom] == TV_MUST_BE_TRUE)
+            --mustBeTrue;
+        else if (old == TV_MUST_BE_TRUE)
+            ++mustBeTrue;
+#endif
+        truth[atom] = old;
+    }
+#ifdef OSTREL_CHECKED
+    if (mustBeTrue != mustBeTrueBefore) {
+        std::fprintf(stderr, "must-be-true count after a lookahead differs from the count before it\n");
+        std::abort();
+    }
+#endif
+    I.trail.resize(trailFrom - 1);
+    I.mustBeTrueCount = mustBeTrueBefore;
+    while (true) {
+        const auto [level, old] = I.costTrail.back();
+        I.costTrail.pop_back();
+        if (level < 0)
+            break;
+        I.currentCost[static_cast<std::size_t>(level - 1)] = old;
+    }
 }
 
 bool LookaheadHeuristic::LookaheadBothSides(std::uint32_t atom, bool negative, GINTERPRET& I,

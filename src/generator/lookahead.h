@@ -194,6 +194,9 @@ private:
             touchedList.push_back(atom);
         }
     }
+    // Undoes the trails of a lookahead's level, whose entries start at
+    // trailFrom.
+    static void undoTrails(GINTERPRET& I, std::size_t trailFrom, unsigned mustBeTrueBefore);
     [[noreturn]] void VerifyLookaheadMemoFailure(std::uint32_t atom) const;
     const KeyedOrder::Keys* keysFromMemo(std::size_t slot, std::uint32_t source, std::uint32_t literalVersion,
                                          std::uint32_t complementVersion, const HeuristicCounters& literal,

@@ -72,7 +72,8 @@ private:
     void ForgetLookaheadsAround(std::uint32_t atom);
     // The record stops being valid: its watch entries become stale.
     void drop(std::uint32_t record);
-    void watch(std::uint32_t atom, std::uint32_t record, std::uint32_t version);
+    // A fresh block at the head of the atom's watch list; its number.
+    std::uint32_t newWatchBlock(std::uint32_t atom);
     // Frees the blocks of the atom's watch list.
     void clearWatches(std::uint32_t atom);
     // Every watch list keeps only the entries of valid records.
