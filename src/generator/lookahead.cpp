@@ -550,10 +550,12 @@ bool HeuristicPT::evaluateInOrder(std::uint32_t a)
     CandidateOrder& order = g.order;
     const CandidateOrder::Outcome before = order.outcome(a);
     CandidateOrder::Outcome now;
-    CandidateOrder::Entry made[3];
+    CandidateOrder::Entry* const made = g.madeEntries;
     const CandidateOrder::Entry* entries[3] = {nullptr, nullptr, nullptr};
     bool stable = true;
     std::uint32_t borrowed = none;
+    // An entry whose records equal those of the entry it replaces takes
+    // that entry's values.
     auto keep = [&](unsigned k, std::uint32_t atom, bool negative, const HeuristicCounters& literal,
                     const HeuristicCounters& complement, const KeyedOrder::Keys* keys) {
         CandidateOrder::Entry& e = made[k];
@@ -562,10 +564,25 @@ bool HeuristicPT::evaluateInOrder(std::uint32_t a)
         e.negative = negative;
         e.literal = literal;
         e.complement = complement;
-        if (keys)
+        if (keys) {
             e.keys = *keys;
-        else
+        } else if (const std::uint32_t slot = before.slot[k]; slot != none &&
+                                                              order.entry(slot).literal == e.literal &&
+                                                              order.entry(slot).complement == e.complement) {
+            e.keys = order.entry(slot).keys;
+#ifdef OSTREL_CHECKED
+            KeyedOrder::Keys fresh{};
+            g.comparator().itemKeys(g.keyedOrder, literal, complement, fresh);
+            for (unsigned i = 0; i < g.keyedOrder.count; ++i)
+                if (fresh[i] != e.keys[i]) {
+                    std::fprintf(stderr, "kept values of an entry of atom %u differ from its records\n",
+                                 atom);
+                    std::abort();
+                }
+#endif
+        } else {
             g.comparator().itemKeys(g.keyedOrder, literal, complement, e.keys);
+        }
         entries[k] = &e;
     };
     auto kept = [&](std::uint32_t atom, unsigned side) { return g.memo.valid(atom * 3 + side); };

@@ -240,6 +240,7 @@ private:
     // again from its start (the kept order only reads).
     bool deferFailures = false;
     std::vector<std::uint32_t> reachingAtoms; // scratch of createPTs
+    CandidateOrder::Entry madeEntries[3];     // scratch of evaluateInOrder
     // Levels that kept the scores, those taken from the kept entries, those
     // where a lookahead failed, and over the others the atoms evaluated
     // again and the entries kept.

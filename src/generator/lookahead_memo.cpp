@@ -176,12 +176,9 @@ std::uint32_t LookaheadMemo::newWatchBlock(std::uint32_t atom)
     return fresh;
 }
 
-void LookaheadMemo::ForgetLookaheadsAt(std::uint32_t atom)
+void LookaheadMemo::forgetWatchers(std::uint32_t atom)
 {
-    std::uint32_t b = watchHead[atom];
-    if (b == noBlock)
-        return;
-    for (std::uint32_t at = b; at != noBlock; at = watchBlocks[at].next) {
+    for (std::uint32_t at = watchHead[atom]; at != noBlock; at = watchBlocks[at].next) {
         const WatchBlock& block = watchBlocks[at];
         for (std::uint32_t i = 0; i < block.count; ++i) {
             const auto [record, version] = block.entries[i];

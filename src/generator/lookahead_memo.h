@@ -68,7 +68,13 @@ private:
     void SyncLookaheadMemo(const GINTERPRET& I);
     void ForgetChangedLookaheads(const GINTERPRET& I, std::size_t trailFrom, std::size_t trailTo,
                                  std::size_t undoFrom, std::size_t undoTo);
-    void ForgetLookaheadsAt(std::uint32_t atom);
+    // (most lists are empty: those are passed over inline)
+    void ForgetLookaheadsAt(std::uint32_t atom)
+    {
+        if (watchHead[atom] != noBlock)
+            forgetWatchers(atom);
+    }
+    void forgetWatchers(std::uint32_t atom);
     void ForgetLookaheadsAround(std::uint32_t atom);
     // The record stops being valid: its watch entries become stale.
     void drop(std::uint32_t record);
