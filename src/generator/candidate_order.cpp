@@ -143,6 +143,7 @@ void CandidateOrder::stopEntries()
     ordered_.clear();
     std::vector<Entry>().swap(pool_);
     std::vector<std::uint32_t>().swap(free_);
+    std::vector<OrderedSlots::iterator>().swap(placed_);
     std::vector<Outcome>().swap(outcome_);
     std::vector<std::uint32_t>().swap(dropped_);
     std::vector<std::uint32_t>().swap(queue_);
@@ -159,6 +160,7 @@ void CandidateOrder::release()
     ordered_.clear();
     std::vector<Entry>().swap(pool_);
     std::vector<std::uint32_t>().swap(free_);
+    std::vector<OrderedSlots::iterator>().swap(placed_);
     std::vector<Outcome>().swap(outcome_);
     std::vector<unsigned char>().swap(ruleCounted_);
     std::vector<unsigned char>().swap(constraintCounted_);
@@ -394,6 +396,7 @@ std::uint32_t CandidateOrder::allocate(const Entry& e)
     } else {
         slot = static_cast<std::uint32_t>(pool_.size());
         pool_.push_back(e);
+        placed_.emplace_back();
     }
     return slot;
 }
@@ -411,14 +414,22 @@ void CandidateOrder::setOutcome(std::uint32_t a, const Outcome& o, const Entry* 
             pool_[slot] = *entries[k];
             continue;
         }
+        // The entry leaves the order through its place, and its node is
+        // reused for the new entry.
+        OrderedSlots::node_type node;
         if (slot != none) {
-            ordered_.erase(slot);
+            node = ordered_.extract(placed_[slot]);
             free_.push_back(slot);
             slot = none;
         }
         if (entries[k]) {
             slot = allocate(*entries[k]);
-            ordered_.insert(slot);
+            if (node) {
+                node.value() = slot;
+                placed_[slot] = ordered_.insert(std::move(node)).position;
+            } else {
+                placed_[slot] = ordered_.insert(slot).first;
+            }
         }
     }
     if (!stable && !isUnstable_[a])

@@ -194,6 +194,8 @@ private:
     std::vector<Entry> pool_;
     std::vector<std::uint32_t> free_;
     OrderedSlots ordered_;
+    // Per slot in the order: its place there.
+    std::vector<OrderedSlots::iterator> placed_;
 };
 
 } // namespace ostrel::generator

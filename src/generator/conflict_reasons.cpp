@@ -68,14 +68,6 @@ Reason ReasonTrail::weakBoundReason(std::uint32_t weak, std::uint32_t costPrefix
     return {ReasonKind::Atoms, offset};
 }
 
-std::uint32_t ReasonTrail::entryBefore(std::uint32_t atom, std::size_t before) const
-{
-    std::uint32_t j = newestEntry[atom];
-    while (j != none && j >= before)
-        j = entries[j].prior;
-    return j;
-}
-
 void ReasonTrail::addLevel(std::uint32_t level, LevelSet& out)
 {
     if (level <= out.prefix || levelSeen[level] == stamp)
@@ -112,42 +104,61 @@ void ReasonTrail::analyse(Reason conflict, std::uint32_t extraAtom, const LevelS
     }
     pending.clear();
     std::uint32_t costSeen = 0;
-    auto meet = [&](std::uint32_t j) {
-        if (j == none || seen[j] == stamp || entries[j].level <= out.prefix)
+    // The entries do not change during the walk: read through plain
+    // pointers, with the steps per atom inlined (the walk meets every atom
+    // of every rule and constraint it passes).
+    const Entry* const E = entries.size() != 0 ? &entries[0] : nullptr;
+    const std::uint32_t* const newest = newestEntry.data();
+    std::uint32_t* const seenAt = seen.data();
+    const std::uint32_t now = stamp;
+    auto meet = [&](std::uint32_t j) __attribute__((always_inline))
+    {
+        if (j == none || seenAt[j] == now || E[j].level <= out.prefix)
             return;
-        seen[j] = stamp;
+        seenAt[j] = now;
         pending.push_back(j);
     };
-    auto atomsOf = [&](Reason why, std::size_t before) {
+    // The newest entry of the atom before position `before`.
+    auto meetBefore = [&](std::uint32_t atom, std::size_t before) __attribute__((always_inline))
+    {
+        std::uint32_t j = newest[atom];
+        while (j != none && j >= before)
+            j = E[j].prior;
+        meet(j);
+    };
+    auto atomsOf = [&](Reason why, std::size_t before) __attribute__((always_inline))
+    {
         switch (why.kind) {
         case ReasonKind::Rule: {
             const auto& R = prog.rules;
-            for (std::uint32_t i = R.start[why.index]; i < R.start[why.index + 1]; ++i)
-                meet(entryBefore(R.lits[i], before));
+            const std::uint32_t* const lits = R.lits.data();
+            for (std::uint32_t i = R.start[why.index], end = R.start[why.index + 1]; i < end; ++i)
+                meetBefore(lits[i], before);
             break;
         }
         case ReasonKind::Constraint: {
             const auto& K = prog.constraints;
-            for (std::uint32_t i = K.start[why.index]; i < K.start[why.index + 1]; ++i)
-                meet(entryBefore(K.lits[i], before));
+            const std::uint32_t* const lits = K.lits.data();
+            for (std::uint32_t i = K.start[why.index], end = K.start[why.index + 1]; i < end; ++i)
+                meetBefore(lits[i], before);
             break;
         }
         case ReasonKind::Support: {
             const auto& R = prog.rules;
-            meet(entryBefore(why.index, before));
+            meetBefore(why.index, before);
             for (const std::uint32_t *it = lists.headOccurrences.begin(why.index),
                                      *itEnd = lists.headOccurrences.end(why.index);
                  it != itEnd; ++it)
                 for (std::uint32_t i = R.start[*it]; i < R.start[*it + 1]; ++i)
-                    meet(entryBefore(R.lits[i], before));
+                    meetBefore(R.lits[i], before);
             break;
         }
         case ReasonKind::Aggregate: {
-            meet(entryBefore(why.index, before));
+            meetBefore(why.index, before);
             const auto& A = prog.aggregateAtoms[static_cast<std::uint32_t>(prog.aggregateOf[why.index])];
             const auto& F = prog.functions[A.function];
             for (std::uint32_t e = F.firstElement; e < F.endElement; ++e)
-                meet(entryBefore(prog.elementAtom[e], before));
+                meetBefore(prog.elementAtom[e], before);
             break;
         }
         case ReasonKind::Atoms: {
@@ -156,10 +167,10 @@ void ReasonTrail::analyse(Reason conflict, std::uint32_t extraAtom, const LevelS
             if (count & weakListFlag) {
                 const std::uint32_t w = atomPool[why.index + 2];
                 for (std::uint32_t i = K.start[w]; i < K.start[w + 1]; ++i)
-                    meet(entryBefore(K.lits[i], before));
+                    meetBefore(K.lits[i], before);
             } else {
                 for (std::uint32_t k = 0; k < count; ++k)
-                    meet(entryBefore(atomPool[why.index + 2 + k], before));
+                    meetBefore(atomPool[why.index + 2 + k], before);
             }
             // Each violated weak constraint rests on the entries its
             // literals had when it became violated: met once per analysis.
@@ -167,7 +178,7 @@ void ReasonTrail::analyse(Reason conflict, std::uint32_t extraAtom, const LevelS
                 for (std::uint32_t k = costSeen; k < costPrefix; ++k) {
                     const std::uint32_t w = (*violatedWeak)[k];
                     for (std::uint32_t i = K.start[w]; i < K.start[w + 1]; ++i)
-                        meet(entryBefore(K.lits[i], (*violatedAt)[k]));
+                        meetBefore(K.lits[i], (*violatedAt)[k]);
                 }
                 costSeen = costPrefix;
             }
@@ -186,11 +197,11 @@ void ReasonTrail::analyse(Reason conflict, std::uint32_t extraAtom, const LevelS
         atomsOf(conflict, entries.size());
     }
     if (extraAtom != none)
-        meet(entryBefore(extraAtom, entries.size()));
+        meetBefore(extraAtom, entries.size());
     while (!pending.empty()) {
         const std::uint32_t j = pending.back();
         pending.pop_back();
-        const Entry& e = entries[j];
+        const Entry& e = E[j];
         if (e.level <= out.prefix)
             continue;
         switch (e.why.kind) {

@@ -125,23 +125,23 @@ public:
     // The interpretation's trail was cut back to `trailSize` entries.
     void undoTo(std::size_t trailSize)
     {
-        while (entries.size() > trailSize) {
-            const Entry& e = entries.back();
-            if (e.atom != none)
-                newestEntry[e.atom] = e.prior;
-            if (e.why.kind == ReasonKind::Levels)
-                pool.resize(e.why.index);
-            entries.pop_back();
+        if (entries.size() > trailSize) {
+            std::uint32_t* const newest = newestEntry.data();
+            for (std::size_t j = entries.size(); j > trailSize;) {
+                const Entry& e = entries[--j];
+                if (e.atom != none)
+                    newest[e.atom] = e.prior;
+                if (e.why.kind == ReasonKind::Levels) [[unlikely]]
+                    pool.resize(e.why.index);
+            }
+            entries.truncate(trailSize);
         }
         while (!atomLists.empty() && atomLists.back().trailSize >= entries.size()) {
             atomPool.resize(atomLists.back().offset);
             atomLists.pop_back();
         }
     }
-    std::size_t size() const
-    {
-        return entries.size();
-    }
+    std::size_t size() const { return entries.size(); }
 
     // The levels a conflict rests on: the atoms of its reason (every one
     // of `extra`'s entries, and `levels` when the conflict is a set of
@@ -162,8 +162,6 @@ private:
     };
     // Fills the positions before `at` not recorded with no change.
     void padTo(std::size_t at);
-    // The newest entry of `atom` before position `before`, or none.
-    std::uint32_t entryBefore(std::uint32_t atom, std::size_t before) const;
     void addLevel(std::uint32_t level, LevelSet& out);
     void mergeLevels(std::uint32_t offset, LevelSet& out);
 #ifdef OSTREL_CHECKED

@@ -516,6 +516,45 @@ int GreaterEqualHeuristic::itemKey(unsigned i, unsigned c, const HeuristicCounte
     return keyedValue(i, c, L, C);
 }
 
+namespace {
+// How itemKeys computes the value of keyed criterion i under combination
+// c: a criterion that joins one value of each record by combination 0 adds
+// the two values.
+KeyedOrder::Value summedValue(unsigned i, unsigned c)
+{
+    using V = KeyedOrder::Value;
+    if (c != 0)
+        return V::ByCriterion;
+    switch (i % 1000) {
+    case 0:
+        return V::MustBeTrueBalance;
+    case 2:
+        return V::MustBeTrueBalanceTwoSupports;
+    case 4:
+        return V::MustBeTrueBalanceThreeSupports;
+    case 16:
+        return V::SideDecidedBalance;
+    case 37:
+        return V::HeadCycleRatio;
+    case 9:
+        return V::MustBeTrueMadeTrue;
+    case 10:
+        return V::MustBeTrueMadeTrueWithTwoSupports;
+    case 11:
+        return V::MustBeTrueMadeTrueWithThreeSupports;
+    case 15:
+        return V::SatisfiedWithSideDecided;
+    case 21:
+        return V::AtomsDecided;
+    case 6:
+        return V::ClausesSatisfied;
+    default:
+        return V::ByCriterion;
+    }
+}
+
+} // namespace
+
 std::uint32_t GreaterEqualHeuristic::keyedCriteria() const
 {
     std::uint32_t mask = 0;
@@ -536,6 +575,7 @@ KeyedOrder GreaterEqualHeuristic::keyedOrder(bool costRecords) const
         if (keyed(criteria[j], c)) {
             order.position[order.count] = static_cast<std::uint8_t>(j);
             order.reversed[order.count] = (criteria[j] / 1000) % 2 == 1;
+            order.value[order.count] = summedValue(criteria[j], c);
             ++order.count;
         } else if (!((b == 7 || b == 8) && !costRecords)) {
             // Without cost records criteria 7 and 8 give 0 under every
@@ -550,9 +590,49 @@ KeyedOrder GreaterEqualHeuristic::keyedOrder(bool costRecords) const
 void GreaterEqualHeuristic::itemKeys(const KeyedOrder& order, const HeuristicCounters& L,
                                      const HeuristicCounters& C, KeyedOrder::Keys& out) const
 {
+    using V = KeyedOrder::Value;
     for (unsigned k = 0; k < order.count; ++k) {
-        const unsigned j = order.position[k];
-        const int v = keyedValue(criteria[j], j < combinations.size() ? combinations[j] : 0, L, C);
+        int v;
+        switch (order.value[k]) {
+        case V::MustBeTrueBalance:
+            v = add(D0(L), D0(C));
+            break;
+        case V::MustBeTrueBalanceTwoSupports:
+            v = add(D1(L), D1(C));
+            break;
+        case V::MustBeTrueBalanceThreeSupports:
+            v = add(D2(L), D2(C));
+            break;
+        case V::SideDecidedBalance:
+            v = add(D7(L), D7(C));
+            break;
+        case V::HeadCycleRatio:
+            v = add(R(L), R(C));
+            break;
+        case V::MustBeTrueMadeTrue:
+            v = add(L.mustBeTrueMadeTrue, C.mustBeTrueMadeTrue);
+            break;
+        case V::MustBeTrueMadeTrueWithTwoSupports:
+            v = add(L.mustBeTrueMadeTrueWithTwoSupports, C.mustBeTrueMadeTrueWithTwoSupports);
+            break;
+        case V::MustBeTrueMadeTrueWithThreeSupports:
+            v = add(L.mustBeTrueMadeTrueWithThreeSupports, C.mustBeTrueMadeTrueWithThreeSupports);
+            break;
+        case V::SatisfiedWithSideDecided:
+            v = add(L.satisfiedWithSideDecided, C.satisfiedWithSideDecided);
+            break;
+        case V::AtomsDecided:
+            v = add(L.atomsDecided, C.atomsDecided);
+            break;
+        case V::ClausesSatisfied:
+            v = add(L.clausesSatisfied, C.clausesSatisfied);
+            break;
+        default: {
+            const unsigned j = order.position[k];
+            v = keyedValue(criteria[j], j < combinations.size() ? combinations[j] : 0, L, C);
+            break;
+        }
+        }
         out[k] = order.reversed[k] ? neg(v) : v;
     }
 }
@@ -580,7 +660,8 @@ int GreaterEqualHeuristic::compareKeyed(const CandidateView& x, const CandidateV
                 v = negatedPerThousand(criteria[j], v);
         } else if (const unsigned b = criteria[j] % 1000;
                    (b == 7 || b == 8) && c <= 4 &&
-                   !(b == 7 ? xl.lookaheadCost && yl.lookaheadCost : xl.satisfiedWeight && yl.satisfiedWeight)) {
+                   !(b == 7 ? xl.lookaheadCost && yl.lookaheadCost
+                            : xl.satisfiedWeight && yl.satisfiedWeight)) {
             // The cost criteria compare nothing without cost records.
             v = 0;
         } else {
@@ -617,6 +698,7 @@ MixedOrder GreaterEqualHeuristic::mixedOrder() const
             KeyedOrder& k = order.keys;
             k.position[k.count] = static_cast<std::uint8_t>(j);
             k.reversed[k.count] = (criteria[j] / 1000) % 2 == 1;
+            k.value[k.count] = summedValue(criteria[j], c);
             ++k.count;
             if (order.runs.empty() || order.runs.back().keyed == 0)
                 order.runs.emplace_back();
@@ -650,7 +732,8 @@ int GreaterEqualHeuristic::compareMixed(const MixedOrder& order, const Candidate
                 !(b == 7 ? xl.lookaheadCost && yl.lookaheadCost : xl.satisfiedWeight && yl.satisfiedWeight))
                 result = 0; // the cost criteria compare nothing without cost records
             else
-                result = compareSides(run.criterion, run.combination, xl, complementOf(x), yl, complementOf(y));
+                result =
+                    compareSides(run.criterion, run.combination, xl, complementOf(x), yl, complementOf(y));
         }
         if (result != 0)
             break;

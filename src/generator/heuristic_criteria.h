@@ -162,6 +162,24 @@ struct KeyedOrder {
     // reversed.
     std::array<std::uint8_t, HeuristicItem::maxKeys> position{};
     std::array<bool, HeuristicItem::maxKeys> reversed{};
+    // How itemKeys computes each value: under combination 0 most criteria
+    // add one value of each record, computed directly; any other through
+    // the criterion's number and combination.
+    enum class Value : std::uint8_t {
+        ByCriterion,
+        MustBeTrueBalance,            // D0: made true minus made must-be-true
+        MustBeTrueBalanceTwoSupports, // D1
+        MustBeTrueBalanceThreeSupports,
+        SideDecidedBalance, // D7: satisfied minus unsatisfied with a side decided
+        HeadCycleRatio,
+        MustBeTrueMadeTrue,
+        MustBeTrueMadeTrueWithTwoSupports,
+        MustBeTrueMadeTrueWithThreeSupports,
+        SatisfiedWithSideDecided,
+        AtomsDecided,
+        ClausesSatisfied,
+    };
+    std::array<Value, HeuristicItem::maxKeys> value{};
 
     static int compare(const Keys& a, const Keys& b, unsigned count)
     {
@@ -181,7 +199,7 @@ struct KeyedOrder {
 struct MixedOrder {
     KeyedOrder keys; // every keyed criterion, `complete` not used
     struct Run {
-        unsigned keyed = 0;                   // keyed criteria in the run, or 0:
+        unsigned keyed = 0;                      // keyed criteria in the run, or 0:
         unsigned criterion = 0, combination = 0; // one criterion from the records
     };
     std::vector<Run> runs;

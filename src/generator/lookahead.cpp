@@ -111,6 +111,7 @@ bool LookaheadHeuristic::Lookahead(std::uint32_t atom, bool assumeFalse, bool as
     core.undo().enterLevel();
     core.lookaheadLevel(true);
     const std::size_t trailFrom = I.trail.size();
+    const unsigned mustBeTrueBefore = I.mustBeTrueCount;
     const std::uint64_t queuedBefore = support.queueEvents();
     counters.reset();
     const bool remember = memo.enabled();
@@ -135,7 +136,7 @@ bool LookaheadHeuristic::Lookahead(std::uint32_t atom, bool assumeFalse, bool as
     if (!consistent && !deferFailures)
         core.analyseConflict(failure);
 
-    I.undoTrails();
+    undoTrails(I, trailFrom, mustBeTrueBefore);
     core.trailUndone(I);
     core.undo().leaveLevel();
     core.lookaheadLevel(false);
@@ -146,6 +147,44 @@ bool LookaheadHeuristic::Lookahead(std::uint32_t atom, bool assumeFalse, bool as
     failure.capTo(core.undo().depth());
     core.force(assumeFalse ? TV_MUST_BE_TRUE : TV_FALSE, atom, failure);
     return true;
+}
+
+// The interpretation's undo of a level, for a lookahead's: the truth codes
+// go back newest first, and the must-be-true count, which the undo brings
+// back to what it was, is set at once.
+void LookaheadHeuristic::undoTrails(GINTERPRET& I, std::size_t trailFrom, unsigned mustBeTrueBefore)
+{
+    const std::pair<int, int>* const trail = I.trail.data();
+    int* const truth = I.truth.data();
+#ifdef OSTREL_CHECKED
+    unsigned mustBeTrue = I.mustBeTrueCount;
+#endif
+    for (std::size_t i = I.trail.size(); i > trailFrom;) {
+        --i;
+        const auto [atom, old] = trail[i];
+#ifdef OSTREL_CHECKED
+        if (truth[atom] == TV_MUST_BE_TRUE)
+            --mustBeTrue;
+        else if (old == TV_MUST_BE_TRUE)
+            ++mustBeTrue;
+#endif
+        truth[atom] = old;
+    }
+#ifdef OSTREL_CHECKED
+    if (mustBeTrue != mustBeTrueBefore) {
+        std::fprintf(stderr, "must-be-true count after a lookahead differs from the count before it\n");
+        std::abort();
+    }
+#endif
+    I.trail.resize(trailFrom - 1);
+    I.mustBeTrueCount = mustBeTrueBefore;
+    while (true) {
+        const auto [level, old] = I.costTrail.back();
+        I.costTrail.pop_back();
+        if (level < 0)
+            break;
+        I.currentCost[static_cast<std::size_t>(level - 1)] = old;
+    }
 }
 
 bool LookaheadHeuristic::LookaheadBothSides(std::uint32_t atom, bool negative, GINTERPRET& I,
@@ -511,10 +550,12 @@ bool HeuristicPT::evaluateInOrder(std::uint32_t a)
     CandidateOrder& order = g.order;
     const CandidateOrder::Outcome before = order.outcome(a);
     CandidateOrder::Outcome now;
-    CandidateOrder::Entry made[3];
+    CandidateOrder::Entry* const made = g.madeEntries;
     const CandidateOrder::Entry* entries[3] = {nullptr, nullptr, nullptr};
     bool stable = true;
     std::uint32_t borrowed = none;
+    // An entry whose records equal those of the entry it replaces takes
+    // that entry's values.
     auto keep = [&](unsigned k, std::uint32_t atom, bool negative, const HeuristicCounters& literal,
                     const HeuristicCounters& complement, const KeyedOrder::Keys* keys) {
         CandidateOrder::Entry& e = made[k];
@@ -523,10 +564,25 @@ bool HeuristicPT::evaluateInOrder(std::uint32_t a)
         e.negative = negative;
         e.literal = literal;
         e.complement = complement;
-        if (keys)
+        if (keys) {
             e.keys = *keys;
-        else
+        } else if (const std::uint32_t slot = before.slot[k]; slot != none &&
+                                                              order.entry(slot).literal == e.literal &&
+                                                              order.entry(slot).complement == e.complement) {
+            e.keys = order.entry(slot).keys;
+#ifdef OSTREL_CHECKED
+            KeyedOrder::Keys fresh{};
+            g.comparator().itemKeys(g.keyedOrder, literal, complement, fresh);
+            for (unsigned i = 0; i < g.keyedOrder.count; ++i)
+                if (fresh[i] != e.keys[i]) {
+                    std::fprintf(stderr, "kept values of an entry of atom %u differ from its records\n",
+                                 atom);
+                    std::abort();
+                }
+#endif
+        } else {
             g.comparator().itemKeys(g.keyedOrder, literal, complement, e.keys);
+        }
         entries[k] = &e;
     };
     auto kept = [&](std::uint32_t atom, unsigned side) { return g.memo.valid(atom * 3 + side); };

@@ -194,6 +194,9 @@ private:
             touchedList.push_back(atom);
         }
     }
+    // Undoes the trails of a lookahead's level, whose entries start at
+    // trailFrom.
+    static void undoTrails(GINTERPRET& I, std::size_t trailFrom, unsigned mustBeTrueBefore);
     [[noreturn]] void VerifyLookaheadMemoFailure(std::uint32_t atom) const;
     const KeyedOrder::Keys* keysFromMemo(std::size_t slot, std::uint32_t source, std::uint32_t literalVersion,
                                          std::uint32_t complementVersion, const HeuristicCounters& literal,
@@ -237,6 +240,7 @@ private:
     // again from its start (the kept order only reads).
     bool deferFailures = false;
     std::vector<std::uint32_t> reachingAtoms; // scratch of createPTs
+    CandidateOrder::Entry madeEntries[3];     // scratch of evaluateInOrder
     // Levels that kept the scores, those taken from the kept entries, those
     // where a lookahead failed, and over the others the atoms evaluated
     // again and the entries kept.

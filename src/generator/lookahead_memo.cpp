@@ -79,12 +79,13 @@ void LookaheadMemo::reset(const GINTERPRET& I, bool enabled)
     watchHead.assign(prog.atomCount, noBlock);
     memoStamp.assign(prog.atomCount, 0);
     memoStampNow = 0;
+    watchScratch.assign(prog.atomCount, 0);
     ruleWalked.assign(prog.rules.size(), 0);
     constraintWalked.assign(prog.constraints.size(), 0);
     walkNow = 0;
     watchEntries = liveWatches = liveRecords = 0;
-    const std::size_t size = static_cast<std::size_t>(prog.atomCount) + prog.rules.lits.size() +
-                             prog.constraints.lits.size();
+    const std::size_t size =
+        static_cast<std::size_t>(prog.atomCount) + prog.rules.lits.size() + prog.constraints.lits.size();
     watchBudget = watchBudgetFactor * size;
     // The most blocks the lists can hold: the full ones, and one partly
     // filled per atom.  Reserved at once, so that the pool never holds two
@@ -160,32 +161,24 @@ void LookaheadMemo::clearWatches(std::uint32_t atom)
     }
 }
 
-void LookaheadMemo::watch(std::uint32_t atom, std::uint32_t record, std::uint32_t version)
+std::uint32_t LookaheadMemo::newWatchBlock(std::uint32_t atom)
 {
-    std::uint32_t b = watchHead[atom];
-    if (b == noBlock || watchBlocks[b].count == blockEntries) {
-        std::uint32_t fresh = freeBlock;
-        if (fresh != noBlock) {
-            freeBlock = watchBlocks[fresh].next;
-        } else {
-            fresh = static_cast<std::uint32_t>(watchBlocks.size());
-            watchBlocks.emplace_back();
-        }
-        watchBlocks[fresh].next = b;
-        watchBlocks[fresh].count = 0;
-        watchHead[atom] = b = fresh;
+    std::uint32_t fresh = freeBlock;
+    if (fresh != noBlock) {
+        freeBlock = watchBlocks[fresh].next;
+    } else {
+        fresh = static_cast<std::uint32_t>(watchBlocks.size());
+        watchBlocks.emplace_back();
     }
-    WatchBlock& block = watchBlocks[b];
-    block.entries[block.count++] = Watch{record, version};
-    ++watchEntries;
+    watchBlocks[fresh].next = watchHead[atom];
+    watchBlocks[fresh].count = 0;
+    watchHead[atom] = fresh;
+    return fresh;
 }
 
-void LookaheadMemo::ForgetLookaheadsAt(std::uint32_t atom)
+void LookaheadMemo::forgetWatchers(std::uint32_t atom)
 {
-    std::uint32_t b = watchHead[atom];
-    if (b == noBlock)
-        return;
-    for (std::uint32_t at = b; at != noBlock; at = watchBlocks[at].next) {
+    for (std::uint32_t at = watchHead[atom]; at != noBlock; at = watchBlocks[at].next) {
         const WatchBlock& block = watchBlocks[at];
         for (std::uint32_t i = 0; i < block.count; ++i) {
             const auto [record, version] = block.entries[i];
@@ -374,19 +367,23 @@ void LookaheadMemo::RememberLookahead(std::uint32_t record, const PropagationCou
     // the room left, or what a compaction would leave.
     const std::size_t stale = watchEntries - liveWatches;
     const std::size_t room = watchBudget - (stale >= watchBudget / 4 ? liveWatches : watchEntries);
-    watchScratch.clear();
+    // (each atom at most once: the scratch has room for every atom)
+    std::uint32_t* const atoms = watchScratch.data();
+    std::uint32_t* const stamps = memoStamp.data();
+    const std::uint32_t now = memoStampNow;
+    std::size_t k = 0;
     auto read = [&](std::uint32_t a) {
-        if (memoStamp[a] != memoStampNow) {
-            memoStamp[a] = memoStampNow;
-            watchScratch.push_back(a);
+        if (stamps[a] != now) {
+            stamps[a] = now;
+            atoms[k++] = a;
         }
     };
-    for (std::size_t i = trailFrom; i < I.trail.size() && watchScratch.size() <= room; ++i)
-        read(static_cast<std::uint32_t>(I.trail[i].first));
+    const std::pair<int, int>* const trail = I.trail.data();
+    for (std::size_t i = trailFrom, end = I.trail.size(); i < end && k <= room; ++i)
+        read(static_cast<std::uint32_t>(trail[i].first));
     const FlatStack<std::uint32_t>& supportChanges = core.supportChanges();
-    for (std::size_t i = 0; i < supportChanges.size() && watchScratch.size() <= room; ++i)
+    for (std::size_t i = 0, end = supportChanges.size(); i < end && k <= room; ++i)
         read(supportChanges[i]);
-    const std::size_t k = watchScratch.size();
     if (k > room) {
         return;
     }
@@ -406,8 +403,16 @@ void LookaheadMemo::RememberLookahead(std::uint32_t record, const PropagationCou
     m.watches = static_cast<std::uint32_t>(k);
     liveWatches += k;
     ++liveRecords;
-    for (const std::uint32_t a : watchScratch)
-        watch(a, record, m.version);
+    const Watch entry{record, m.version};
+    for (std::size_t i = 0; i < k; ++i) {
+        const std::uint32_t a = atoms[i];
+        std::uint32_t b = watchHead[a];
+        if (b == noBlock || watchBlocks[b].count == blockEntries)
+            b = newWatchBlock(a);
+        WatchBlock& block = watchBlocks[b];
+        block.entries[block.count++] = entry;
+    }
+    watchEntries += k;
 #ifdef OSTREL_CHECKED
     // Now and then, while the counts stay cheap to check.
     if ((++keptCount & 255) == 0 && watchVerifyWork < 200'000'000) {
@@ -435,8 +440,8 @@ void LookaheadMemo::verifyWatchCounts() const
             ++records;
             recorded += m.watches;
         }
-    if (records + freeCounts.size() != keptCounts.size() || entries != watchEntries || live != liveWatches || recorded != liveWatches || records != liveRecords ||
-        watchEntries > watchBudget) {
+    if (records + freeCounts.size() != keptCounts.size() || entries != watchEntries || live != liveWatches ||
+        recorded != liveWatches || records != liveRecords || watchEntries > watchBudget) {
         std::fprintf(stderr, "kept watch counts of the lookahead memo differ from a count\n");
         std::abort();
     }

@@ -68,11 +68,18 @@ private:
     void SyncLookaheadMemo(const GINTERPRET& I);
     void ForgetChangedLookaheads(const GINTERPRET& I, std::size_t trailFrom, std::size_t trailTo,
                                  std::size_t undoFrom, std::size_t undoTo);
-    void ForgetLookaheadsAt(std::uint32_t atom);
+    // (most lists are empty: those are passed over inline)
+    void ForgetLookaheadsAt(std::uint32_t atom)
+    {
+        if (watchHead[atom] != noBlock)
+            forgetWatchers(atom);
+    }
+    void forgetWatchers(std::uint32_t atom);
     void ForgetLookaheadsAround(std::uint32_t atom);
     // The record stops being valid: its watch entries become stale.
     void drop(std::uint32_t record);
-    void watch(std::uint32_t atom, std::uint32_t record, std::uint32_t version);
+    // A fresh block at the head of the atom's watch list; its number.
+    std::uint32_t newWatchBlock(std::uint32_t atom);
     // Frees the blocks of the atom's watch list.
     void clearWatches(std::uint32_t atom);
     // Every watch list keeps only the entries of valid records.

@@ -252,6 +252,43 @@ TEST(HeuristicCriteria, KeyedComparisonsAgreeWithFullOnes)
     }
 }
 
+// The values of a candidate under a list of keyed criteria, laid out by
+// the order, are each criterion's own value of the candidate (negated for
+// an odd thousand): lists that join every value by combination 0, which
+// itemKeys computes directly, and lists mixing combinations.
+TEST(HeuristicCriteria, ItemKeysAreTheCriteriaValues)
+{
+    std::mt19937 rng(5);
+    const std::vector<unsigned> keyed{0, 2, 4, 6, 9, 10, 11, 14, 15, 16, 21, 29, 30, 31, 33, 34, 37};
+    for (int round = 0; round < 300; ++round) {
+        std::vector<unsigned> criteria, combinations;
+        const bool summed = round % 2 == 0;
+        for (int j = 0; j < 1 + round % 10; ++j) {
+            criteria.push_back(keyed[rng() % keyed.size()] + 1000 * static_cast<unsigned>(rng() % 3));
+            combinations.push_back(summed ? 0 : static_cast<unsigned>(rng() % 5));
+        }
+        HeuristicCounters l, r;
+        for (auto field : propagationCountFields) {
+            l.*field = static_cast<int>(rng() % 2001) - 1000;
+            r.*field = round % 7 == 0 ? std::numeric_limits<int>::max() - static_cast<int>(rng() % 5)
+                                      : static_cast<int>(rng() % 2001) - 1000;
+        }
+        InvalidCriterion invalid;
+        GreaterEqualHeuristic h(criteria, combinations, invalid);
+        const KeyedOrder order = h.keyedOrder(false);
+        ASSERT_TRUE(order.complete);
+        KeyedOrder::Keys keys{};
+        h.itemKeys(order, l, r, keys);
+        for (unsigned k = 0; k < order.count; ++k) {
+            const unsigned j = order.position[k];
+            const int v = h.itemKey(criteria[j], combinations[j], l, r);
+            const bool reversed = (criteria[j] / 1000) % 2 == 1;
+            ASSERT_EQ(keys[k], reversed ? static_cast<int>(0u - static_cast<unsigned>(v)) : v)
+                << "criterion " << criteria[j] << "/" << combinations[j] << " at " << k;
+        }
+    }
+}
+
 // The order by values alone where differences wrap around (counts near the
 // ends of the int range), reversed criteria among them; and the lists it
 // does not cover.
