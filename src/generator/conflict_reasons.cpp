@@ -17,7 +17,7 @@
 namespace ostrel::generator {
 
 ReasonTrail::ReasonTrail(const SearchProgram& program, const OccurrenceLists& lists)
-    : prog(program), lists(lists), newestEntry(program.atomCount, none)
+    : prog(program), lists(lists), newestEntry(program.atomCount + 1, none)
 {}
 
 void ReasonTrail::clear()
@@ -35,7 +35,7 @@ void ReasonTrail::padTo(std::size_t at)
     if (entries.size() > at)
         undoMissed();
 #endif
-    entries.padTo(at, Entry{none, 0, none, Reason::unknown()});
+    entries.padTo(at, Entry{prog.atomCount, 0, none, Reason::unknown()});
 }
 
 Reason ReasonTrail::levelsReason(const LevelSet& set)
@@ -111,9 +111,12 @@ void ReasonTrail::analyse(Reason conflict, std::uint32_t extraAtom, const LevelS
     const std::uint32_t* const newest = newestEntry.data();
     std::uint32_t* const seenAt = seen.data();
     const std::uint32_t now = stamp;
+    // out.prefix, kept in a local that the stores of the walk cannot alias
+    // (every change is made to both).
+    std::uint32_t prefix = 0;
     auto meet = [&](std::uint32_t j) __attribute__((always_inline))
     {
-        if (j == none || seenAt[j] == now || E[j].level <= out.prefix)
+        if (j == none || seenAt[j] == now || E[j].level <= prefix)
             return;
         seenAt[j] = now;
         pending.push_back(j);
@@ -190,7 +193,7 @@ void ReasonTrail::analyse(Reason conflict, std::uint32_t extraAtom, const LevelS
     };
 
     if (conflict.kind == ReasonKind::Levels && levels) {
-        out.prefix = levels->prefix;
+        out.prefix = prefix = levels->prefix;
         for (std::uint32_t level : levels->levels)
             addLevel(level, out);
     } else {
@@ -202,17 +205,18 @@ void ReasonTrail::analyse(Reason conflict, std::uint32_t extraAtom, const LevelS
         const std::uint32_t j = pending.back();
         pending.pop_back();
         const Entry& e = E[j];
-        if (e.level <= out.prefix)
+        if (e.level <= prefix)
             continue;
         switch (e.why.kind) {
         case ReasonKind::Choice:
             addLevel(e.level, out);
             break;
         case ReasonKind::Unknown:
-            out.prefix = e.level;
+            out.prefix = prefix = e.level;
             break;
         case ReasonKind::Levels:
             mergeLevels(e.why.index, out);
+            prefix = out.prefix;
             break;
         default:
             atomsOf(e.why, j);

@@ -129,8 +129,7 @@ public:
             std::uint32_t* const newest = newestEntry.data();
             for (std::size_t j = entries.size(); j > trailSize;) {
                 const Entry& e = entries[--j];
-                if (e.atom != none)
-                    newest[e.atom] = e.prior;
+                newest[e.atom] = e.prior;
                 if (e.why.kind == ReasonKind::Levels) [[unlikely]]
                     pool.resize(e.why.index);
             }
@@ -155,7 +154,9 @@ public:
 
 private:
     struct Entry {
-        std::uint32_t atom; // none for a level mark
+        // For a level mark, the spare atom after the last one (whose newest
+        // entry stays none), so that the undo writes back every entry alike.
+        std::uint32_t atom;
         std::uint32_t level;
         std::uint32_t prior; // the atom's previous entry, or none
         Reason why;
@@ -171,7 +172,7 @@ private:
     const SearchProgram& prog;
     const OccurrenceLists& lists;
     FlatStack<Entry> entries;
-    std::vector<std::uint32_t> newestEntry; // per atom, or none
+    std::vector<std::uint32_t> newestEntry; // per atom (and the spare one), or none
     // Sets of levels: prefix, count, then the levels.
     std::vector<std::uint32_t> pool;
     // Lists of atoms: count, cost prefix (or none), then the atoms (or,
