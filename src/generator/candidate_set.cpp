@@ -182,27 +182,13 @@ void CandidateSet::markTrail(const GINTERPRET& I, std::size_t from, std::size_t 
             markAtom(static_cast<std::uint32_t>(I.trail[i].first));
 }
 
-// Only the cells of the rules' counters matter here: they are told from
-// the others by the address range of the rules' states alone.
 void CandidateSet::markUndo(std::size_t from, std::size_t to)
 {
     const UndoStack& undo = core.undo();
-    const std::size_t rules = prog.rules.size();
-    if (rules == 0)
-        return;
-    const char* const ruleBase = reinterpret_cast<const char*>(&core.ruleState(0));
-    const char* const ruleEnd = ruleBase + rules * sizeof(RuleState);
     for (std::size_t i = from; i < to; ++i) {
-        const char* const at = reinterpret_cast<const char*>(undo.addressAt(i));
-        const bool rule = at >= ruleBase && at < ruleEnd;
-#ifdef OSTREL_CHECKED
-        if (rule != (core.cellOwner(undo.addressAt(i)).first == PropagationCore::CellKind::Rule)) {
-            std::fprintf(stderr, "undo cell %zu told apart from the rules' states differently\n", i);
-            std::abort();
-        }
-#endif
-        if (rule)
-            markRule(static_cast<std::uint32_t>(static_cast<std::size_t>(at - ruleBase) / sizeof(RuleState)));
+        const auto [kind, index] = core.cellOwner(undo.addressAt(i));
+        if (kind == PropagationCore::CellKind::Rule)
+            markRule(index);
     }
 }
 
