@@ -91,7 +91,7 @@ public:
     {
         // Usually the entry goes right after the last one; after a level
         // mark the positions between are filled out of line.
-        if (entries.size() != at) [[unlikely]]
+        if (!entries.holds(at)) [[unlikely]]
             padTo(at);
         entries.push_back(Entry{atom, level, newestEntry[atom], why});
         newestEntry[atom] = static_cast<std::uint32_t>(at);

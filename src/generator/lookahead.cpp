@@ -132,9 +132,15 @@ bool LookaheadHeuristic::Lookahead(std::uint32_t atom, bool assumeFalse, bool as
         core.logSupportChanges(false);
     }
     // A failed lookahead proves the complement from the choices its
-    // conflict rests on, other than the assumption itself.
-    if (!consistent && !deferFailures)
-        core.analyseConflict(failure);
+    // conflict rests on, other than the assumption itself.  Before the
+    // first choice there is none to rest on (the proof is capped to the
+    // search's depth below), and the walk over the reasons is skipped.
+    if (!consistent && !deferFailures) {
+        if (core.undo().depth() > 1)
+            core.analyseConflict(failure);
+        else
+            failure.setAll(0);
+    }
 
     undoTrails(I, trailFrom, mustBeTrueBefore);
     core.trailUndone(I);
