@@ -2,6 +2,7 @@
 // interpretation and compares it with the value propagation maintained
 // incrementally.  Called after each successful propagation; the search also
 // compares the whole state before a branch with the state after its undo.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -120,6 +121,40 @@ void PropagationCore::VerifyCounters(const GINTERPRET& I) const
 
     for (std::uint32_t c = 0; c < prog.constraints.size(); ++c)
         verifyClause(prog.constraints, c, constraintState(c), I, false);
+    // The open parts: each literal's entries are its own constraints, the
+    // entries and the positions of the literals point at each other, a
+    // constraint outside an open part is satisfied and one inside is not,
+    // unless the lookahead's own level satisfied it or the atom had a value
+    // on the search level.
+    const auto& K = prog.constraints;
+    std::vector<int> searchTruth(I.truth);
+    if (!logSatisfiedConstraints_)
+        for (std::size_t t = I.trail.size(); t-- > 0 && I.trail[t].first >= 0;)
+            searchTruth[static_cast<std::uint32_t>(I.trail[t].first)] = I.trail[t].second;
+    for (std::uint32_t key = 0; key < openCount_.size(); ++key) {
+        const std::uint32_t first = openStart_[key], open = first + openCount_[key];
+        const bool exact = searchTruth[key / 2] == TV_UNDEFINED;
+        if (open > openStart_[key + 1])
+            fail("open constraints beyond the literal's entries", key);
+        for (std::uint32_t e = first; e < openStart_[key + 1]; ++e) {
+            const std::uint32_t c = openConstraints_[e], i = entrySlot_[e];
+            if (c >= K.size() || i < K.start[c] || i >= K.start[c + 1] || slotEntry_[i] != e ||
+                (i < K.neg[c] ? positiveKey(K.lits[i]) : negativeKey(K.lits[i])) != key)
+                fail("open constraint entry", e);
+            const UndoStack::Stamp stamp = satisfiedAt_[c];
+            const bool satisfied = undo_.live(stamp);
+            const bool lookaheadOwn = !logSatisfiedConstraints_ && stamp.depth == undo_.depth();
+            if (e < open ? exact && satisfied && !lookaheadOwn : !satisfied || lookaheadOwn)
+                fail(e < open ? "satisfied constraint left open" : "unsatisfied constraint closed", c);
+        }
+    }
+    // A lookahead that walks the open constraints of a literal made true
+    // sorts them back into the order of its list: by constraint number.
+    for (std::uint32_t a = 0; a < prog.atomCount; ++a) {
+        const AtomListBounds::Range list = lists.of(a)[PositiveConstraintList];
+        if (!std::is_sorted(list.begin(), list.end()))
+            fail("constraint list out of order", a);
+    }
     weak->Verify(I);
     aggregates->Verify(I);
 }

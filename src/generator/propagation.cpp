@@ -32,11 +32,40 @@ PropagationCore::PropagationCore(const SearchProgram& program, const OccurrenceL
     chosenAtoms.assign(prog.atomCount, 0);
     undo_.onRenumber(&PropagationCore::renumberStamps, this);
     atomFlags_.assign(prog.atomCount, 0);
+    // The constraints of each literal in program order, by counting first.
+    const auto& K = prog.constraints;
+    auto keyOf = [&](std::uint32_t c, std::uint32_t i) {
+        return i < K.neg[c] ? positiveKey(K.lits[i]) : negativeKey(K.lits[i]);
+    };
+    openStart_.assign(2 * std::size_t(prog.atomCount) + 1, 0);
+    openCount_.assign(2 * std::size_t(prog.atomCount), 0);
+    for (std::uint32_t c = 0; c < K.size(); ++c)
+        for (std::uint32_t i = K.start[c]; i < K.start[c + 1]; ++i)
+            ++openStart_[keyOf(c, i) + 1];
+    for (std::size_t k = 1; k < openStart_.size(); ++k)
+        openStart_[k] += openStart_[k - 1];
+    openConstraints_.resize(K.lits.size());
+    entrySlot_.resize(K.lits.size());
+    slotEntry_.resize(K.lits.size());
+    std::uint32_t longest = 0;
+    for (std::size_t k = 0; k + 1 < openStart_.size(); ++k)
+        longest = std::max(longest, openStart_[k + 1] - openStart_[k]);
+    openScratch_.assign(longest, 0);
+    std::vector<std::uint32_t> fill(openStart_.begin(), openStart_.end() - 1);
+    for (std::uint32_t c = 0; c < K.size(); ++c)
+        for (std::uint32_t i = K.start[c]; i < K.start[c + 1]; ++i) {
+            const std::uint32_t e = fill[keyOf(c, i)]++;
+            openConstraints_[e] = c;
+            entrySlot_[e] = i;
+            slotEntry_[i] = e;
+        }
     for (std::uint32_t a = 0; a < prog.atomCount; ++a) {
         const AtomListBounds L = lists.of(a);
         if (!L.empty(NegativeBodyList) || !L.empty(PositiveWeakList) || !L.empty(NegativeWeakList) ||
             !L.empty(AggregateElementList))
-            atomFlags_[a] = inRareLists;
+            atomFlags_[a] = inRareLists | rareWhenFalse;
+        else if (prog.isAggregate(a))
+            atomFlags_[a] = rareWhenFalse;
     }
     ruleShape_.assign(prog.rules.size(), 0);
 }
@@ -91,7 +120,8 @@ bool PropagationCore::InitDataStructures(GINTERPRET& I)
     std::fill(potentialSupport_.begin(), potentialSupport_.end(), 0);
     aggregates->resetBounds();
     for (std::uint32_t a = 0; a < prog.atomCount; ++a)
-        atomFlags_[a] = (atomFlags_[a] & inRareLists) | (components.inHeadCycle(a) ? inHeadCycle : 0);
+        atomFlags_[a] =
+            (atomFlags_[a] & (inRareLists | rareWhenFalse)) | (components.inHeadCycle(a) ? inHeadCycle : 0);
     for (std::uint32_t r = 0; r < R.size(); ++r)
         ruleShape_[r] = (R.pos[r] - R.start[r] == 1 ? oneHeadAtom : 0) |
                         (components.ruleHeadCycleFree(r) ? headCycleFree : 0);
@@ -155,16 +185,43 @@ bool PropagationCore::InitDataStructures(GINTERPRET& I)
             return false;
     }
 
+    bool anySatisfied = false;
     for (std::uint32_t c = 0; c < prog.constraints.size(); ++c) {
         ClauseState s;
         const bool violated = initClauseState(prog.constraints, c, I, s);
         satisfiedAt_[c] = s.satisfied != 0 ? undo_.stamp() : UndoStack::never;
         constraintState_[c] = {s.undefinedPositive, s.undefinedNegative};
-        if (violated)
+        anySatisfied |= s.satisfied != 0;
+        if (violated) {
+            openUnsatisfiedConstraints(anySatisfied);
             return false;
+        }
     }
+    openUnsatisfiedConstraints(anySatisfied);
     weak->InitWeakConstraints(I);
     return true;
+}
+
+void PropagationCore::openUnsatisfiedConstraints(bool anySatisfied)
+{
+    if (!anySatisfied) {
+        // The entries stay where the last run left them.
+        for (std::size_t key = 0; key + 1 < openStart_.size(); ++key)
+            openCount_[key] = openStart_[key + 1] - openStart_[key];
+        return;
+    }
+    for (std::size_t key = 0; key + 1 < openStart_.size(); ++key) {
+        std::uint32_t open = openStart_[key];
+        for (std::uint32_t e = openStart_[key]; e < openStart_[key + 1]; ++e)
+            if (!undo_.live(satisfiedAt_[openConstraints_[e]])) {
+                std::swap(openConstraints_[e], openConstraints_[open]);
+                std::swap(entrySlot_[e], entrySlot_[open]);
+                ++open;
+            }
+        openCount_[key] = open - openStart_[key];
+    }
+    for (std::uint32_t e = 0; e < entrySlot_.size(); ++e)
+        slotEntry_[entrySlot_[e]] = e;
 }
 
 void PropagationCore::endRun()
@@ -552,38 +609,101 @@ bool PropagationCore::Propagate_OnePotentiallySupportingRule(std::uint32_t a, GI
 
 // --- steps on constraints ---------------------------------------------------------
 
-// A literal of each constraint of `list` became false: the constraints not
-// yet satisfied are now, and counted.
-inline __attribute__((always_inline)) void PropagationCore::SatisfyConstraints(AtomListBounds::Range list)
+// `literal` of each constraint of `list` became false: the constraints not
+// yet satisfied are now, and counted.  In a lookahead only the literal's
+// open part can hold a constraint not yet satisfied.
+inline __attribute__((always_inline)) void
+PropagationCore::SatisfyConstraints(AtomListBounds::Range list, std::uint32_t literal, const GINTERPRET& I)
 {
-    UndoStack::Stamp* const stamps = satisfiedAt_.data();
-    const std::uint32_t* const serials = undo_.serials();
-    int newlySatisfied = 0;
+    if (list.empty())
+        return;
     if (logSatisfiedConstraints_) {
-        for (const std::uint32_t c : list) {
-            if (serials[stamps[c].depth] == stamps[c].serial)
-                continue;
-            satisfy(c);
-            ++newlySatisfied;
-        }
-    } else {
-        const UndoStack::Stamp now = undo_.stamp();
-        for (const std::uint32_t c : list) {
-            if (serials[stamps[c].depth] == stamps[c].serial)
-                continue;
-            stamps[c] = now;
-            ++newlySatisfied;
-        }
+        SatisfyConstraintsOnSearchLevel(list, literal, I);
+        return;
+    }
+    UndoStack::Stamp* const stamps = satisfiedAt_.data();
+    const UndoStack::Stamp now = undo_.stamp();
+    const std::uint32_t* open = openConstraints_.data() + openStart_[literal];
+    const std::uint32_t* const openEnd = open + openCount_[literal];
+    int newlySatisfied = 0;
+    for (; open != openEnd; ++open) {
+        const std::uint32_t c = *open;
+        if (stamps[c].serial == now.serial)
+            continue;
+        stamps[c] = now;
+        ++newlySatisfied;
     }
     counters_.clausesSatisfied += newlySatisfied;
     counters_.satisfiedWithSideDecided += newlySatisfied;
 }
 
-// A positive literal of each constraint of `list` became true or
-// must-be-true.
-inline __attribute__((always_inline)) bool
-PropagationCore::PositiveLiteralInConstraints(AtomListBounds::Range list, GINTERPRET& I)
+// The same on a search level, in the order of `list` (the readers of the
+// undo stack meet the constraints' cells in that order): each constraint
+// satisfied leaves the open parts of its other literals, and the literal's
+// own open part is empty from here on.
+void PropagationCore::SatisfyConstraintsOnSearchLevel(AtomListBounds::Range list, std::uint32_t literal,
+                                                      const GINTERPRET& I)
 {
+    const UndoStack::Stamp* const stamps = satisfiedAt_.data();
+    const std::uint32_t* const serials = undo_.serials();
+    int newlySatisfied = 0;
+    for (const std::uint32_t c : list) {
+        if (serials[stamps[c].depth] == stamps[c].serial)
+            continue;
+        satisfy(c);
+        closeConstraint(c, literal, I.truth.data());
+        ++newlySatisfied;
+    }
+    if (newlySatisfied != 0)
+        undo_.write(openCount_[literal], 0);
+    counters_.clausesSatisfied += newlySatisfied;
+    counters_.satisfiedWithSideDecided += newlySatisfied;
+}
+
+// Each other literal of c swaps c with the last entry of its open part,
+// which then ends before c.  Undoing the level restores the lengths, and
+// with them the same sets, whatever order the swaps left.  A literal whose
+// atom has a value already keeps c: no lookahead walks its lists before
+// this level is undone, and c with it.
+inline void PropagationCore::closeConstraint(std::uint32_t c, std::uint32_t literal, const int* truth)
+{
+    const auto& K = prog.constraints;
+    const std::uint32_t* const lits = K.lits.data();
+    const std::uint32_t first = K.start[c], negative = K.neg[c], end = K.start[c + 1];
+    const std::uint32_t* const starts = openStart_.data();
+    std::uint32_t* const counts = openCount_.data();
+    std::uint32_t* const constraints = openConstraints_.data();
+    std::uint32_t* const entrySlot = entrySlot_.data();
+    std::uint32_t* const slotEntry = slotEntry_.data();
+    for (std::uint32_t i = first; i < end; ++i) {
+        const std::uint32_t key = i < negative ? positiveKey(lits[i]) : negativeKey(lits[i]);
+        if (key == literal || truth[lits[i]] != TV_UNDEFINED)
+            continue;
+        const std::uint32_t last = starts[key] + counts[key] - 1, at = slotEntry[i], moved = entrySlot[last];
+        constraints[at] = constraints[last];
+        entrySlot[at] = moved;
+        slotEntry[moved] = at;
+        constraints[last] = c;
+        entrySlot[last] = i;
+        slotEntry[i] = last;
+        undo_.write(counts[key], counts[key] - 1);
+    }
+}
+
+// A literal of each constraint of `list` became true or must-be-true (a
+// positive one: the open count is undefinedPositive; a negative one made
+// true by its atom's falsity: undefinedNegative).  The order of the
+// constraints matters (the first unit one derives first and is the
+// reason); the list runs by constraint number.
+template <std::uint32_t PropagationCore::ConstraintState::*OpenCount>
+inline __attribute__((always_inline)) bool
+PropagationCore::LiteralInConstraints(AtomListBounds::Range list, std::uint32_t literal, GINTERPRET& I)
+{
+    if (list.empty())
+        return true;
+    if (!logSatisfiedConstraints_ &&
+        4 * openCount_[literal] <= static_cast<std::uint32_t>(list.last - list.first))
+        return LiteralInOpenConstraints<OpenCount>(literal, I);
     ConstraintState* const constraints = constraintState_.data();
     const UndoStack::Stamp* const stamps = satisfiedAt_.data();
     const std::uint32_t* const serials = undo_.serials();
@@ -591,7 +711,46 @@ PropagationCore::PositiveLiteralInConstraints(AtomListBounds::Range list, GINTER
         if (serials[stamps[c].depth] == stamps[c].serial)
             continue;
         ConstraintState& s = constraints[c];
-        undo_.write(s.undefinedPositive, s.undefinedPositive - 1);
+        undo_.write(s.*OpenCount, s.*OpenCount - 1);
+        if (!ConstraintUnitStep(c, I))
+            return false;
+    }
+    return true;
+}
+
+// The same in a lookahead whose search levels left at most a quarter of
+// the list open: the open constraints not yet satisfied, put back in the
+// order of the list.
+template <std::uint32_t PropagationCore::ConstraintState::*OpenCount>
+__attribute__((noinline)) bool PropagationCore::LiteralInOpenConstraints(std::uint32_t literal, GINTERPRET& I)
+{
+    const UndoStack::Stamp* const stamps = satisfiedAt_.data();
+    const std::uint32_t now = undo_.stamp().serial;
+    const std::uint32_t* open = openConstraints_.data() + openStart_[literal];
+    const std::uint32_t* const openEnd = open + openCount_[literal];
+    std::uint32_t* const unsatisfied = openScratch_.data();
+    std::uint32_t count = 0;
+    for (; open != openEnd; ++open) {
+        const std::uint32_t c = *open;
+        unsatisfied[count] = c;
+        count += stamps[c].serial != now;
+    }
+    if (count <= 16) {
+        for (std::uint32_t k = 1; k < count; ++k) {
+            const std::uint32_t c = unsatisfied[k];
+            std::uint32_t j = k;
+            for (; j > 0 && unsatisfied[j - 1] > c; --j)
+                unsatisfied[j] = unsatisfied[j - 1];
+            unsatisfied[j] = c;
+        }
+    } else {
+        std::sort(unsatisfied, unsatisfied + count);
+    }
+    ConstraintState* const constraints = constraintState_.data();
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const std::uint32_t c = unsatisfied[k];
+        ConstraintState& s = constraints[c];
+        undo_.write(s.*OpenCount, s.*OpenCount - 1);
         if (!ConstraintUnitStep(c, I))
             return false;
     }
@@ -740,32 +899,37 @@ inline __attribute__((always_inline)) bool PropagationCore::RuleUnitOrPromote(st
 bool PropagationCore::PropagateFalse(std::uint32_t a, GINTERPRET& I)
 {
     const AtomListBounds L = lists.of(a);
-    if (prog.isAggregate(a))
-        aggregates->PropagateFalseAggregate(a, I);
-    else if (!L.empty(AggregateElementList) && !aggregates->PropagateInAggregate(a, I, false))
-        return false; // the aggregate recorded the conflict
+    const bool rare = atomFlags_[a] & rareWhenFalse;
+    if (rare) {
+        if (prog.isAggregate(a))
+            aggregates->PropagateFalseAggregate(a, I);
+        else if (!L.empty(AggregateElementList) && !aggregates->PropagateInAggregate(a, I, false))
+            return false; // the aggregate recorded the conflict
+    }
 
     for (const std::uint32_t r : L[PositiveBodyList])
         if (!Propagate_RuleBecomesSatisfiedByBody(r, I))
             return false;
-    SatisfyConstraints(L[PositiveConstraintList]);
-    for (const std::uint32_t w : L[PositiveWeakList])
-        weak->WeakConstraintSatisfied(w);
+    SatisfyConstraints(L[PositiveConstraintList], positiveKey(a), I);
     RuleState* const rules = ruleState_.data();
-    for (const std::uint32_t r : L[NegativeBodyList]) {
-        RuleState& s = rules[r];
-        if (s.satisfied != 0 && s.satisfied != 2)
-            continue;
-        undo_.write(s.undefinedNegative, s.undefinedNegative - 1);
-        if (s.satisfied == 2) {
-            if (s.undefinedPositive == 0 && s.undefinedNegative == 0 && !components.ruleHeadCycleFree(r))
-                ++counters_.headCycleRulesSatisfiedByHead;
-            continue;
+    if (rare) {
+        for (const std::uint32_t w : L[PositiveWeakList])
+            weak->WeakConstraintSatisfied(w);
+        for (const std::uint32_t r : L[NegativeBodyList]) {
+            RuleState& s = rules[r];
+            if (s.satisfied != 0 && s.satisfied != 2)
+                continue;
+            undo_.write(s.undefinedNegative, s.undefinedNegative - 1);
+            if (s.satisfied == 2) {
+                if (s.undefinedPositive == 0 && s.undefinedNegative == 0 && !components.ruleHeadCycleFree(r))
+                    ++counters_.headCycleRulesSatisfiedByHead;
+                continue;
+            }
+            if (!RuleUnitOrPromote(r, I, true))
+                return false;
+            if (s.undefinedPositive + s.undefinedNegative == s.mustBeTruePositive)
+                ++counters_.unsatisfiedWithSideDecided;
         }
-        if (!RuleUnitOrPromote(r, I, true))
-            return false;
-        if (s.undefinedPositive + s.undefinedNegative == s.mustBeTruePositive)
-            ++counters_.unsatisfiedWithSideDecided;
     }
     for (const std::uint32_t r : L[HeadList]) {
         RuleState& s = rules[r];
@@ -777,20 +941,13 @@ bool PropagationCore::PropagateFalse(std::uint32_t a, GINTERPRET& I)
         if (s.undefinedHead == 0)
             ++counters_.unsatisfiedWithSideDecided;
     }
-    ConstraintState* const constraints = constraintState_.data();
-    const UndoStack::Stamp* const stamps = satisfiedAt_.data();
-    const std::uint32_t* const serials = undo_.serials();
-    for (const std::uint32_t c : L[NegativeConstraintList]) {
-        if (serials[stamps[c].depth] == stamps[c].serial)
-            continue;
-        ConstraintState& s = constraints[c];
-        undo_.write(s.undefinedNegative, s.undefinedNegative - 1);
-        if (!ConstraintUnitStep(c, I))
-            return false;
-    }
-    for (const std::uint32_t w : L[NegativeWeakList])
-        if (!weak->LiteralBecameTrue(w, false, I))
-            return false; // the bound recorded the conflict
+    if (!LiteralInConstraints<&ConstraintState::undefinedNegative>(L[NegativeConstraintList], negativeKey(a),
+                                                                   I))
+        return false;
+    if (rare)
+        for (const std::uint32_t w : L[NegativeWeakList])
+            if (!weak->LiteralBecameTrue(w, false, I))
+                return false; // the bound recorded the conflict
     return true;
 }
 
@@ -805,7 +962,7 @@ bool PropagationCore::PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I)
     for (const std::uint32_t r : L[NegativeBodyList])
         if (!Propagate_RuleBecomesSatisfiedByBody(r, I))
             return false;
-    SatisfyConstraints(L[NegativeConstraintList]);
+    SatisfyConstraints(L[NegativeConstraintList], negativeKey(a), I);
     for (const std::uint32_t w : L[NegativeWeakList])
         weak->WeakConstraintSatisfied(w);
     if (potentialSupport_[a] == 1 && !Propagate_OnePotentiallySupportingRule(a, I))
@@ -832,7 +989,8 @@ bool PropagationCore::PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I)
         if (s.undefinedPositive + s.undefinedNegative == s.mustBeTruePositive)
             ++counters_.unsatisfiedWithSideDecided;
     }
-    if (!PositiveLiteralInConstraints(L[PositiveConstraintList], I))
+    if (!LiteralInConstraints<&ConstraintState::undefinedPositive>(L[PositiveConstraintList], positiveKey(a),
+                                                                   I))
         return false;
     for (const std::uint32_t w : L[PositiveWeakList])
         if (!weak->LiteralBecameTrue(w, true, I))
@@ -883,7 +1041,7 @@ inline __attribute__((always_inline)) bool PropagationCore::PropagatePositiveFro
         if (!HeadAtomBecameTrue(r, a, I))
             return false;
     if (!L.empty(NegativeConstraintList))
-        SatisfyConstraints(L[NegativeConstraintList]);
+        SatisfyConstraints(L[NegativeConstraintList], negativeKey(a), I);
     if (rare)
         for (const std::uint32_t w : L[NegativeWeakList])
             weak->WeakConstraintSatisfied(w);
@@ -906,7 +1064,8 @@ inline __attribute__((always_inline)) bool PropagationCore::PropagatePositiveFro
         if (s.undefinedPositive + s.undefinedNegative == s.mustBeTruePositive)
             ++counters_.unsatisfiedWithSideDecided;
     }
-    if (!PositiveLiteralInConstraints(L[PositiveConstraintList], I))
+    if (!LiteralInConstraints<&ConstraintState::undefinedPositive>(L[PositiveConstraintList], positiveKey(a),
+                                                                   I))
         return false;
     if (rare)
         for (const std::uint32_t w : L[PositiveWeakList])

@@ -21,6 +21,16 @@
 // setting it costs no undo cell.  Inside a lookahead nothing reads the undo
 // stack's cells; elsewhere the satisfaction also saves one unchanged cell
 // of the constraint, so that the readers of the stack see it change.
+//
+// Most constraints a lookahead meets were satisfied on a search level
+// before it (in  :- q(1), q(2).  :- q(1), q(3).  ... every atom but one is
+// false once a queen stands), so each literal also keeps its constraints
+// in an array of its own, the ones no search level has satisfied first
+// (the open part).  A search level that satisfies a constraint moves it
+// out of the open part of each of its literals, at the cost of one undo
+// cell per literal; a lookahead then walks only the open part of its false
+// literals, where a constraint is satisfied exactly when its stamp is the
+// lookahead's own.
 #pragma once
 
 #include <cstdint>
@@ -272,7 +282,7 @@ public:
         std::vector<ClauseState> constraints(constraintState_.size());
         for (std::uint32_t c = 0; c < constraints.size(); ++c)
             constraints[c] = constraintState(c);
-        return std::make_tuple(ruleState_, std::move(constraints), potentialSupport_);
+        return std::make_tuple(ruleState_, std::move(constraints), potentialSupport_, openCount_);
     }
 
     // The level entered next is a lookahead's, left again before anything
@@ -294,8 +304,14 @@ private:
     bool RuleUnitOrPromote(std::uint32_t r, GINTERPRET& I, bool promoteOtherwise);
     bool MustBeTruePromotion(std::uint32_t r, GINTERPRET& I);
     bool ConstraintUnitStep(std::uint32_t c, GINTERPRET& I);
-    void SatisfyConstraints(AtomListBounds::Range list);
-    bool PositiveLiteralInConstraints(AtomListBounds::Range list, GINTERPRET& I);
+    void SatisfyConstraints(AtomListBounds::Range list, std::uint32_t literal, const GINTERPRET& I);
+    __attribute__((noinline)) void
+    SatisfyConstraintsOnSearchLevel(AtomListBounds::Range list, std::uint32_t literal, const GINTERPRET& I);
+    struct ConstraintState;
+    template <std::uint32_t ConstraintState::*OpenCount>
+    bool LiteralInConstraints(AtomListBounds::Range list, std::uint32_t literal, GINTERPRET& I);
+    template <std::uint32_t ConstraintState::*OpenCount>
+    bool LiteralInOpenConstraints(std::uint32_t literal, GINTERPRET& I);
     // Rule r, unsatisfied, had a positive body atom become true or
     // must-be-true.
     void noteBodyProgress(std::uint32_t r, const RuleState& s)
@@ -350,12 +366,25 @@ private:
     }
     // The serials run out: every stamp renumbered.
     static void renumberStamps(void* core, const UndoStack& stack);
+    // The key of a literal in the open lists: the atom's positive literal
+    // (made false) or its negative one (made true or must-be-true).
+    static std::uint32_t positiveKey(std::uint32_t a) { return 2 * a; }
+    static std::uint32_t negativeKey(std::uint32_t a) { return 2 * a + 1; }
+    // Every literal's open part made the constraints its stamps leave
+    // unsatisfied (the start of a run; anySatisfied false when none is).
+    void openUnsatisfiedConstraints(bool anySatisfied);
+    // Constraint c was satisfied on a search level through the literal
+    // `literal` (which will not be walked again on the branch): c leaves the
+    // open part of each other literal of its own whose atom is undefined.
+    void closeConstraint(std::uint32_t c, std::uint32_t literal, const int* truth);
 
     // Per atom: inRareLists when it occurs in a negative body, in a weak
     // constraint or in an aggregate set (most atoms of a long descent occur
     // in none, and the true-atom handler then passes over those lists
-    // unread); inHeadCycle as the components tell, set for each run.
-    enum : unsigned char { inRareLists = 1, inHeadCycle = 2 };
+    // unread); rareWhenFalse when it does or is an aggregate atom (the
+    // false-atom handler's test); inHeadCycle as the components tell, set
+    // for each run.
+    enum : unsigned char { inRareLists = 1, inHeadCycle = 2, rareWhenFalse = 4 };
     std::vector<unsigned char> atomFlags_;
     // Per rule, set for each run: oneHeadAtom when its head has a single
     // atom, headCycleFree as the components tell.  The handlers read this
@@ -370,6 +399,14 @@ private:
     // walk over the constraints of an atom reads 8 bytes of each.
     std::vector<UndoStack::Stamp> satisfiedAt_;
     bool logSatisfiedConstraints_ = true;
+    // Per literal key: the constraints the literal satisfies, from
+    // openStart_[key] in openConstraints_, the open part first, openCount_
+    // long (an undo cell).  Each entry also keeps the literal's position in
+    // the constraints' flat list (entrySlot_), and each position its entry
+    // (slotEntry_), so that a constraint leaves an open part by one swap.
+    std::vector<std::uint32_t> openStart_, openCount_;
+    std::vector<std::uint32_t> openConstraints_, entrySlot_, slotEntry_;
+    std::vector<std::uint32_t> openScratch_; // as long as the longest list
     std::vector<std::int32_t> potentialSupport_;
     HeuristicCounters counters_;
     UndoStack undo_;
