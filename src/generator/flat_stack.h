@@ -23,9 +23,14 @@ public:
 
     std::size_t size() const { return static_cast<std::size_t>(top_ - data_); }
     bool empty() const { return top_ == data_; }
-    // Whether it holds exactly n values: compares addresses, where size()
-    // divides by the size of a value.
-    bool holds(std::size_t n) const { return data_ + n == top_; }
+    // Whether it holds exactly n values: compares the extent in bytes, where
+    // size() divides by the size of a value (and data_ + n is no address
+    // while nothing is stored).
+    bool holds(std::size_t n) const
+    {
+        return static_cast<std::size_t>(reinterpret_cast<const char*>(top_) -
+                                        reinterpret_cast<const char*>(data_)) == n * sizeof(T);
+    }
     T& operator[](std::size_t i) { return data_[i]; }
     const T& operator[](std::size_t i) const { return data_[i]; }
     T& back() { return top_[-1]; }
