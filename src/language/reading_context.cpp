@@ -10,7 +10,7 @@ ReadingContext::ReadingContext(Program& program, const ReaderSettings& settings)
     if (program.objects.empty()) {
         OID object;
         object.identifier = TERM::constant("#defaultobject");
-        program.objects.push_back(object);
+        program.objects.push_back(std::move(object));
     }
 }
 

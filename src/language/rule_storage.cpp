@@ -130,7 +130,7 @@ RULES& currentRules(ReadingContext& reading)
 const std::vector<unsigned>* currentParents(const ReadingContext& reading)
 {
     const Program& program = reading.program;
-    return program.objects.empty() ? nullptr : program.objects[reading.currentObject].parents;
+    return program.objects.empty() ? nullptr : program.objects[reading.currentObject].parents.get();
 }
 
 RULE bodilessRule(const ATOM& atom)

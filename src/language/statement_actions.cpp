@@ -241,11 +241,11 @@ void openObject(ReadingContext& reading, const char* name, std::vector<unsigned>
 {
     OID object;
     object.identifier = TERM::constant(name);
-    object.parents = parents;
-    object.facts = new VATOMSET;
-    object.rules = new RULES;
-    object.overridden = new ATOMSET;
-    reading.program.objects.push_back(object);
+    object.parents.reset(parents);
+    object.facts = std::make_unique<VATOMSET>();
+    object.rules = std::make_unique<RULES>();
+    object.overridden = std::make_unique<ATOMSET>();
+    reading.program.objects.push_back(std::move(object));
     reading.currentObject = unsigned(reading.program.objects.size() - 1);
 }
 
@@ -351,7 +351,9 @@ void addLiteralOnce(BODY_LITERALS& body, LITERAL&& literal)
     const bool negative = literal.isNegative();
     const std::size_t count = body.body->size() + body.negatives.size();
     if (count < BODY_LITERALS::SCANNED_LENGTH) {
-        auto equal = [&](const LITERAL& present) { return compare(present.getAtom(), literal.getAtom()) == 0; };
+        auto equal = [&](const LITERAL& present) {
+            return compare(present.getAtom(), literal.getAtom()) == 0;
+        };
         if (negative ? std::any_of(body.negatives.begin(), body.negatives.end(), equal)
                      : std::any_of(body.body->begin(), body.body->end(), equal))
             return;

@@ -41,9 +41,7 @@ ATOM* make_negated_atom(Program& program, const char* name, const std::vector<TE
 ATOM* make_builtin_atom(BUILTIN_TYPE* builtin, const std::vector<TERM>* arguments)
 {
     ATOM* atom = new ATOM(builtin->getName(), arguments, PREDICATE_NAMES::BUILTIN);
-    auto [position, inserted] = builtinByPredicate.try_emplace(atom->getPredicate(), builtin);
-    if (!inserted)
-        delete builtin;
+    registerBuiltin(atom->getPredicate(), builtin);
     return atom;
 }
 
@@ -163,7 +161,7 @@ void record_overridden_atom(Program& program, const ATOM& atom, const std::vecto
         if (found)
             object.overridden->insert(atom);
         if (object.parents)
-            stack.push_back({object.parents, 0});
+            stack.push_back({object.parents.get(), 0});
     }
 }
 

@@ -11,7 +11,7 @@
 // The built-in object registered for a built-in atom's predicate.
 inline BUILTIN_TYPE* builtinOf(const ATOM& atom)
 {
-    return builtinByPredicate.at(atom.getPredicate());
+    return builtinByPredicate.at(atom.getPredicate()).get();
 }
 
 // Whether the term is X or holds X at any depth.

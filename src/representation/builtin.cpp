@@ -1,7 +1,7 @@
 // Built-in classes: construction by id or name, and the registry; see builtin.h.
 #include "representation/builtin.h"
 
-std::unordered_map<uint32_t, BUILTIN_TYPE*> builtinByPredicate;
+std::unordered_map<uint32_t, std::unique_ptr<BUILTIN_TYPE>> builtinByPredicate;
 
 BUILTIN_TYPE* newBuiltin(int id)
 {
@@ -82,21 +82,20 @@ BUILTIN_TYPE* newBuiltin(std::string_view name)
 
 BUILTIN_TYPE* registerBuiltin(uint32_t predicate, BUILTIN_TYPE* object)
 {
-    auto [it, inserted] = builtinByPredicate.emplace(predicate, object);
-    if (!inserted)
-        delete object;
-    return it->second;
+    // try_emplace leaves `owned` alone when the predicate is taken, and the
+    // new object then goes with it.
+    std::unique_ptr<BUILTIN_TYPE> owned(object);
+    auto it = builtinByPredicate.try_emplace(predicate, std::move(owned)).first;
+    return it->second.get();
 }
 
 BUILTIN_TYPE* findBuiltin(uint32_t predicate)
 {
     auto it = builtinByPredicate.find(predicate);
-    return it == builtinByPredicate.end() ? nullptr : it->second;
+    return it == builtinByPredicate.end() ? nullptr : it->second.get();
 }
 
 void deleteBuiltins()
 {
-    for (auto& [predicate, object] : builtinByPredicate)
-        delete object;
     builtinByPredicate.clear();
 }

@@ -35,6 +35,7 @@
 #define OSTREL_REPRESENTATION_BUILTIN_H
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 
@@ -146,8 +147,9 @@ BUILTIN_TYPE* newBuiltin(int id);
 // A new object of the class with this name ("==", "#int", ...), or null.
 BUILTIN_TYPE* newBuiltin(std::string_view name);
 
-// The registry: predicate index to the built-in's object (owned).
-extern std::unordered_map<uint32_t, BUILTIN_TYPE*> builtinByPredicate;
+// The registry: predicate index to the built-in's object.  It owns the
+// objects, so a run that ends before deleteBuiltins frees them too.
+extern std::unordered_map<uint32_t, std::unique_ptr<BUILTIN_TYPE>> builtinByPredicate;
 
 // Registers a new object under a built-in predicate unless one is already
 // registered there, in which case the new object is deleted.  Returns the

@@ -34,11 +34,11 @@
 // and rules are the program's own EDB and inputRules, so its two pointers
 // stay null.
 struct OID {
-    TERM identifier;                          // symbolic constant
-    std::vector<unsigned>* parents = nullptr; // indices into objects; null: none
-    VATOMSET* facts = nullptr;
-    RULES* rules = nullptr;
-    ATOMSET* overridden = nullptr; // atoms a descendant contradicts; null for record 0
+    TERM identifier;                                // symbolic constant
+    std::unique_ptr<std::vector<unsigned>> parents; // indices into objects; null: none
+    std::unique_ptr<VATOMSET> facts;
+    std::unique_ptr<RULES> rules;
+    std::unique_ptr<ATOMSET> overridden; // atoms a descendant contradicts; null for record 0
 };
 
 struct Program {

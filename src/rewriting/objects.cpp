@@ -107,7 +107,7 @@ public:
     {
         for (unsigned o = 0; o < objects_.size(); ++o) {
             OID const& object = objects_[o];
-            addPrecedenceFacts(o, object.identifier, object.parents);
+            addPrecedenceFacts(o, object.identifier, object.parents.get());
             addOverrideRules(object);
             rewriteObjectFactsAndRules(object, program_.factsOf(o), program_.rulesOf(o));
         }
@@ -144,7 +144,7 @@ private:
                 continue;
             enteredFor_[parent] = objectIndex + 1;
             if (objects_[parent].parents != nullptr)
-                stack.push_back({objects_[parent].parents, 0});
+                stack.push_back({objects_[parent].parents.get(), 0});
         }
     }
 
