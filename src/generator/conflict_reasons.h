@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "generator/flat_stack.h"
@@ -96,6 +97,26 @@ public:
         entries.push_back(Entry{atom, level, newestEntry[atom], why});
         newestEntry[atom] = static_cast<std::uint32_t>(at);
     }
+    // The same, put off: only the position and the reason are kept until
+    // writeDeferred, which records every change put off since the last
+    // call, in order, as record would have.  A lookahead's changes are
+    // read only when it fails, so most never need their entries.
+    void defer(std::size_t at, Reason why)
+    {
+        deferred.push_back(Deferred{static_cast<std::uint32_t>(at), why});
+    }
+    // `trail` is the interpretation's trail (pairs of atom and old code),
+    // `level` the level of every change put off.
+    void writeDeferred(const std::pair<int, int>* trail, std::uint32_t level)
+    {
+        for (std::size_t k = 0; k < deferred.size(); ++k)
+            record(deferred[k].at, static_cast<std::uint32_t>(trail[deferred[k].at].first), level,
+                   deferred[k].why);
+        deferred.clear();
+    }
+    bool anyDeferred() const { return !deferred.empty(); }
+    // Forgets the changes put off and not written (they were undone).
+    void dropDeferred() { deferred.clear(); }
     // A reason that rests on the levels of `set` (kept until the entry that
     // records it is undone).
     Reason levelsReason(const LevelSet& set);
@@ -172,6 +193,11 @@ private:
     const SearchProgram& prog;
     const OccurrenceLists& lists;
     FlatStack<Entry> entries;
+    struct Deferred {
+        std::uint32_t at; // the position on the interpretation's trail
+        Reason why;
+    };
+    FlatStack<Deferred> deferred;
     std::vector<std::uint32_t> newestEntry; // per atom (and the spare one), or none
     // Sets of levels: prefix, count, then the levels.
     std::vector<std::uint32_t> pool;

@@ -117,6 +117,9 @@ bool LookaheadHeuristic::Lookahead(std::uint32_t atom, bool assumeFalse, bool as
     const bool remember = memo.enabled();
     if (remember)
         core.logSupportChanges(true);
+    // The reasons of the lookahead's assignments are read only when it
+    // fails (or a part asks for them): until then they are put off.
+    core.deferReasons(true);
     core.assume(atom, assumeFalse ? TV_FALSE : assumeTrue ? TV_TRUE : TV_MUST_BE_TRUE, I);
 
     const bool consistent = core.Propagate(I);
@@ -136,14 +139,19 @@ bool LookaheadHeuristic::Lookahead(std::uint32_t atom, bool assumeFalse, bool as
     // first choice there is none to rest on (the proof is capped to the
     // search's depth below), and the walk over the reasons is skipped.
     if (!consistent && !deferFailures) {
-        if (core.undo().depth() > 1)
+        if (core.undo().depth() > 1) {
+            core.writeDeferredReasons(I);
             core.analyseConflict(failure);
-        else
+        } else {
             failure.setAll(0);
+        }
     }
 
     undoTrails(I, trailFrom, mustBeTrueBefore);
-    core.trailUndone(I);
+    // Unless some were written, the reason trail is as the lookahead found it.
+    core.deferReasons(false);
+    if (core.deferredReasonsWritten())
+        core.trailUndone(I);
     core.undo().leaveLevel();
     core.lookaheadLevel(false);
     if (consistent)

@@ -232,6 +232,7 @@ void PropagationCore::endRun()
     forcedQueue.clear();
     reasons_.clear();
     keepReasons_ = true;
+    reasonMode_ = ReasonMode::Record;
     unchooseDownTo(0);
     support->ClearSupportCheckQueue();
 }

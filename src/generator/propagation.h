@@ -145,14 +145,44 @@ public:
     }
     // Reasons are kept from the start of a run; the search may stop keeping
     // them for the rest of it (every failure then rests on every level).
-    void stopKeepingReasons() { keepReasons_ = false; }
+    void stopKeepingReasons()
+    {
+        keepReasons_ = false;
+        reasonMode_ = ReasonMode::Off;
+    }
+    // A lookahead puts its reasons off (on) until it fails or a part reads
+    // them (writeDeferredReasons); at its end (off) the rest is dropped.
+    // Afterwards deferredReasonsWritten tells whether any was written.
+    void deferReasons(bool on)
+    {
+        reasons_.dropDeferred();
+        if (on)
+            deferredWritten_ = false;
+        reasonMode_ = !keepReasons_ ? ReasonMode::Off : on ? ReasonMode::Defer : ReasonMode::Record;
+    }
+    void writeDeferredReasons(const GINTERPRET& I)
+    {
+        if (reasons_.anyDeferred()) {
+            reasons_.writeDeferred(I.trail.data(), undo_.depth());
+            deferredWritten_ = true;
+        }
+    }
+    bool deferredReasonsWritten() const { return deferredWritten_; }
     // The trail was cut back (a level left): its reasons go too.
     void trailUndone(const GINTERPRET& I) { reasons_.undoTo(I.trail.size()); }
     // A reason resting on the levels of `set`, for the assignment that
     // follows at once.
     Reason levelsReason(const LevelSet& set) { return reasons_.levelsReason(set); }
-    // Whether assignments on I now keep their reasons.
-    bool recordingReasons(const GINTERPRET& I) const { return I.logging && keepReasons_; }
+    // Whether assignments on I now keep their reasons; those put off are
+    // written first, for the reader that asks (levelOf, atomsReason).
+    bool recordingReasons(const GINTERPRET& I)
+    {
+        if (!I.logging || !keepReasons_)
+            return false;
+        if (reasonMode_ == ReasonMode::Defer)
+            writeDeferredReasons(I);
+        return true;
+    }
     // A reason resting on the present entries of `atoms`, for the
     // assignments that follow on this level (recordingReasons only).
     Reason atomsReason(const std::vector<std::uint32_t>& atoms, std::uint32_t costPrefix = ReasonTrail::none)
@@ -337,8 +367,10 @@ private:
     {
         if (I.logging) {
             I.trail.emplace_back(static_cast<int>(a), I.truth[a]);
-            if (keepReasons_)
+            if (reasonMode_ == ReasonMode::Record)
                 reasons_.record(I.trail.size() - 1, a, undo_.depth(), why);
+            else if (reasonMode_ == ReasonMode::Defer)
+                reasons_.defer(I.trail.size() - 1, why);
         }
         I.truth[a] = code;
         propagationQueue.push_back({code, a});
@@ -421,6 +453,10 @@ private:
     std::vector<LevelSet> forcedReasons; // beside forcedQueue
     ReasonTrail reasons_;
     bool keepReasons_ = true;
+    // How assign treats the reasons: not kept, recorded, or put off.
+    enum class ReasonMode : std::uint8_t { Off, Record, Defer };
+    ReasonMode reasonMode_ = ReasonMode::Record;
+    bool deferredWritten_ = false;
     // The last failure: its reason, an atom it involves, and its levels
     // when the reason is a set of levels.
     Reason conflict_;
