@@ -293,7 +293,7 @@ bool PropagationCore::Propagate(GINTERPRET& I)
     conflict_ = Reason::unknown();
     for (;;) {
         weak->clearPendingInference();
-        while (queueHead < propagationQueue.size()) {
+        while (propagationQueue.holdsMoreThan(queueHead)) {
             auto [kind, a] = propagationQueue[queueHead++];
             bool ok = true;
             switch (kind) {
@@ -845,14 +845,19 @@ inline __attribute__((always_inline)) bool PropagationCore::HeadAtomBecameTrue(s
     ++counters_.clausesSatisfied;
     if (s.undefinedHead == 0 || undefinedPositive + undefinedNegative == s.mustBeTruePositive)
         ++counters_.satisfiedWithSideDecided;
-    // The word of the flags is saved once for the satisfaction and the
-    // supported head that Propagate_RuleSatisfaction_AdjustPotentialSupport
-    // writes.
-    saveFlags(s);
-    s.satisfied = 2;
     const unsigned char shape = ruleShape_[r];
     if (undefinedPositive == 0 && undefinedNegative == 0 && !(shape & headCycleFree))
         ++counters_.headCycleRulesSatisfiedByHead;
+    // The word of the flags is saved once for the satisfaction and the
+    // supported head.  A rule with one head atom supports t: both fields
+    // are written together, one store of the whole word.
+    saveFlags(s);
+    if (shape & oneHeadAtom) {
+        s.satisfied = 2;
+        s.supportedHead = 1;
+        return true;
+    }
+    s.satisfied = 2;
     return Propagate_RuleSatisfaction_AdjustPotentialSupport(r, t, I, shape);
 }
 

@@ -366,11 +366,12 @@ private:
     __attribute__((always_inline)) void assign(std::uint32_t a, int code, GINTERPRET& I, Reason why)
     {
         if (I.logging) {
+            const std::size_t at = I.trail.size();
             I.trail.emplace_back(static_cast<int>(a), I.truth[a]);
-            if (reasonMode_ == ReasonMode::Record)
-                reasons_.record(I.trail.size() - 1, a, undo_.depth(), why);
-            else if (reasonMode_ == ReasonMode::Defer)
-                reasons_.defer(I.trail.size() - 1, why);
+            if (reasonMode_ == ReasonMode::Defer)
+                reasons_.defer(at, why);
+            else if (reasonMode_ == ReasonMode::Record)
+                reasons_.record(at, a, undo_.depth(), why);
         }
         I.truth[a] = code;
         propagationQueue.push_back({code, a});
