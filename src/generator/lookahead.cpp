@@ -119,7 +119,7 @@ bool LookaheadHeuristic::Lookahead(std::uint32_t atom, bool assumeFalse, bool as
         core.logSupportChanges(true);
     // The reasons of the lookahead's assignments are read only when it
     // fails (or a part asks for them): until then they are put off.
-    core.deferReasons(true);
+    core.startDeferringReasons(I);
     core.assume(atom, assumeFalse ? TV_FALSE : assumeTrue ? TV_TRUE : TV_MUST_BE_TRUE, I);
 
     const bool consistent = core.Propagate(I);
@@ -149,7 +149,7 @@ bool LookaheadHeuristic::Lookahead(std::uint32_t atom, bool assumeFalse, bool as
 
     undoTrails(I, trailFrom, mustBeTrueBefore);
     // Unless some were written, the reason trail is as the lookahead found it.
-    core.deferReasons(false);
+    core.stopDeferringReasons();
     if (core.deferredReasonsWritten())
         core.trailUndone(I);
     core.undo().leaveLevel();

@@ -150,23 +150,24 @@ public:
         keepReasons_ = false;
         reasonMode_ = ReasonMode::Off;
     }
-    // A lookahead puts its reasons off (on) until it fails or a part reads
-    // them (writeDeferredReasons); at its end (off) the rest is dropped.
-    // Afterwards deferredReasonsWritten tells whether any was written.
-    void deferReasons(bool on)
+    // A lookahead puts its reasons off (start) until it fails or a part
+    // reads them (writeDeferredReasons); at its end (stop) the rest is
+    // dropped, and deferredReasonsWritten tells whether any was written.
+    void startDeferringReasons(const GINTERPRET& I)
     {
-        reasons_.dropDeferred();
-        if (on)
-            deferredWritten_ = false;
-        reasonMode_ = !keepReasons_ ? ReasonMode::Off : on ? ReasonMode::Defer : ReasonMode::Record;
-    }
-    void writeDeferredReasons(const GINTERPRET& I)
-    {
-        if (reasons_.anyDeferred()) {
-            reasons_.writeDeferred(I.trail.data(), undo_.depth());
-            deferredWritten_ = true;
+        deferredWritten_ = false;
+        if (keepReasons_) {
+            reasons_.startDeferring(I.trail.size());
+            reasonMode_ = ReasonMode::Defer;
         }
     }
+    void stopDeferringReasons()
+    {
+        reasons_.dropDeferred();
+        if (keepReasons_)
+            reasonMode_ = ReasonMode::Record;
+    }
+    void writeDeferredReasons(const GINTERPRET& I);
     bool deferredReasonsWritten() const { return deferredWritten_; }
     // The trail was cut back (a level left): its reasons go too.
     void trailUndone(const GINTERPRET& I) { reasons_.undoTo(I.trail.size()); }
@@ -369,7 +370,7 @@ private:
             const std::size_t at = I.trail.size();
             I.trail.emplace_back(static_cast<int>(a), I.truth[a]);
             if (reasonMode_ == ReasonMode::Defer)
-                reasons_.defer(at, why);
+                reasons_.defer(why);
             else if (reasonMode_ == ReasonMode::Record)
                 reasons_.record(at, a, undo_.depth(), why);
         }
@@ -424,6 +425,10 @@ private:
     // byte where they would otherwise follow the program's arrays.
     enum : unsigned char { oneHeadAtom = 1, headCycleFree = 2 };
     std::vector<unsigned char> ruleShape_;
+    // Per rule: its head atom when it has one alone, else noSoleHead (what
+    // the unit step of a rule with a true body makes true).
+    static constexpr std::uint32_t noSoleHead = UINT32_MAX;
+    std::vector<std::uint32_t> soleHead_;
     bool atomInHeadCycle(std::uint32_t a) const { return (atomFlags_[a] & inHeadCycle) != 0; }
     std::vector<RuleState> ruleState_;
     std::vector<ConstraintState> constraintState_;
