@@ -23,6 +23,7 @@ ReasonTrail::ReasonTrail(const SearchProgram& program, const OccurrenceLists& li
 void ReasonTrail::clear()
 {
     entries.clear();
+    deferred.clear();
     pool.clear();
     atomPool.clear();
     atomLists.clear();

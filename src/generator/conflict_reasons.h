@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "generator/flat_stack.h"
@@ -96,6 +97,32 @@ public:
         entries.push_back(Entry{atom, level, newestEntry[atom], why});
         newestEntry[atom] = static_cast<std::uint32_t>(at);
     }
+    // The same, put off.  From startDeferring on, every change logged on
+    // the interpretation's trail keeps only its reason here (the changes
+    // follow each other from position `at`), until writeDeferred records
+    // them, in order, as record would have.  A lookahead's changes are read
+    // only when it fails, so most never need their entries.
+    void startDeferring(std::size_t at)
+    {
+        deferred.clear();
+        deferredFrom = at;
+    }
+    void defer(Reason why) { deferred.push_back(why); }
+    // `trail` is the interpretation's trail (pairs of atom and old code),
+    // `level` the level of every change put off.
+    void writeDeferred(const std::pair<int, int>* trail, std::uint32_t level)
+    {
+        for (std::size_t k = 0; k < deferred.size(); ++k) {
+            const std::size_t at = deferredFrom + k;
+            record(at, static_cast<std::uint32_t>(trail[at].first), level, deferred[k]);
+        }
+        deferredFrom += deferred.size();
+        deferred.clear();
+    }
+    bool anyDeferred() const { return !deferred.empty(); }
+    std::size_t deferredEnd() const { return deferredFrom + deferred.size(); }
+    // Forgets the changes put off and not written (they were undone).
+    void dropDeferred() { deferred.clear(); }
     // A reason that rests on the levels of `set` (kept until the entry that
     // records it is undone).
     Reason levelsReason(const LevelSet& set);
@@ -172,6 +199,8 @@ private:
     const SearchProgram& prog;
     const OccurrenceLists& lists;
     FlatStack<Entry> entries;
+    FlatStack<Reason> deferred;
+    std::size_t deferredFrom = 0;           // the trail position of deferred[0]
     std::vector<std::uint32_t> newestEntry; // per atom (and the spare one), or none
     // Sets of levels: prefix, count, then the levels.
     std::vector<std::uint32_t> pool;

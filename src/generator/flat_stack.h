@@ -31,6 +31,8 @@ public:
         return static_cast<std::size_t>(reinterpret_cast<const char*>(top_) -
                                         reinterpret_cast<const char*>(data_)) == n * sizeof(T);
     }
+    // Whether it holds more than n values (a comparison of addresses).
+    bool holdsMoreThan(std::size_t n) const { return data_ + n < top_; }
     T& operator[](std::size_t i) { return data_[i]; }
     const T& operator[](std::size_t i) const { return data_[i]; }
     T& back() { return top_[-1]; }

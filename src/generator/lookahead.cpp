@@ -117,6 +117,9 @@ bool LookaheadHeuristic::Lookahead(std::uint32_t atom, bool assumeFalse, bool as
     const bool remember = memo.enabled();
     if (remember)
         core.logSupportChanges(true);
+    // The reasons of the lookahead's assignments are read only when it
+    // fails (or a part asks for them): until then they are put off.
+    core.startDeferringReasons(I);
     core.assume(atom, assumeFalse ? TV_FALSE : assumeTrue ? TV_TRUE : TV_MUST_BE_TRUE, I);
 
     const bool consistent = core.Propagate(I);
@@ -136,14 +139,19 @@ bool LookaheadHeuristic::Lookahead(std::uint32_t atom, bool assumeFalse, bool as
     // first choice there is none to rest on (the proof is capped to the
     // search's depth below), and the walk over the reasons is skipped.
     if (!consistent && !deferFailures) {
-        if (core.undo().depth() > 1)
+        if (core.undo().depth() > 1) {
+            core.writeDeferredReasons(I);
             core.analyseConflict(failure);
-        else
+        } else {
             failure.setAll(0);
+        }
     }
 
     undoTrails(I, trailFrom, mustBeTrueBefore);
-    core.trailUndone(I);
+    // Unless some were written, the reason trail is as the lookahead found it.
+    core.stopDeferringReasons();
+    if (core.deferredReasonsWritten())
+        core.trailUndone(I);
     core.undo().leaveLevel();
     core.lookaheadLevel(false);
     if (consistent)
@@ -160,22 +168,32 @@ bool LookaheadHeuristic::Lookahead(std::uint32_t atom, bool assumeFalse, bool as
 // back to what it was, is set at once.
 void LookaheadHeuristic::undoTrails(GINTERPRET& I, std::size_t trailFrom, unsigned mustBeTrueBefore)
 {
-    const std::pair<int, int>* const trail = I.trail.data();
+    const std::pair<int, int>* const stop = I.trail.data() + trailFrom;
+    const std::pair<int, int>* e = I.trail.data() + I.trail.size();
     int* const truth = I.truth.data();
 #ifdef OSTREL_CHECKED
     unsigned mustBeTrue = I.mustBeTrueCount;
-#endif
-    for (std::size_t i = I.trail.size(); i > trailFrom;) {
-        --i;
-        const auto [atom, old] = trail[i];
-#ifdef OSTREL_CHECKED
+    while (e != stop) {
+        const auto [atom, old] = *--e;
         if (truth[atom] == TV_MUST_BE_TRUE)
             --mustBeTrue;
         else if (old == TV_MUST_BE_TRUE)
             ++mustBeTrue;
-#endif
         truth[atom] = old;
     }
+#else
+    // Two entries a round once an odd one is undone (an atom may have
+    // several entries: newest first all the same).
+    if ((e - stop) & 1) {
+        --e;
+        truth[e->first] = e->second;
+    }
+    while (e != stop) {
+        e -= 2;
+        truth[e[1].first] = e[1].second;
+        truth[e[0].first] = e[0].second;
+    }
+#endif
 #ifdef OSTREL_CHECKED
     if (mustBeTrue != mustBeTrueBefore) {
         std::fprintf(stderr, "must-be-true count after a lookahead differs from the count before it\n");

@@ -18,6 +18,7 @@
 #include "generator/aggregate_propagation.h"
 #include "generator/support_check.h"
 #include "generator/weak_constraints.h"
+#include "representation/errors.h"
 
 namespace ostrel::generator {
 
@@ -68,6 +69,10 @@ PropagationCore::PropagationCore(const SearchProgram& program, const OccurrenceL
             atomFlags_[a] = rareWhenFalse;
     }
     ruleShape_.assign(prog.rules.size(), 0);
+    soleHead_.assign(prog.rules.size(), noSoleHead);
+    for (std::uint32_t r = 0; r < prog.rules.size(); ++r)
+        if (prog.rules.pos[r] - prog.rules.start[r] == 1)
+            soleHead_[r] = prog.rules.lits[prog.rules.start[r]];
 }
 
 void PropagationCore::renumberStamps(void* owner, const UndoStack& stack)
@@ -232,8 +237,22 @@ void PropagationCore::endRun()
     forcedQueue.clear();
     reasons_.clear();
     keepReasons_ = true;
+    reasonMode_ = ReasonMode::Record;
     unchooseDownTo(0);
     support->ClearSupportCheckQueue();
+}
+
+void PropagationCore::writeDeferredReasons(const GINTERPRET& I)
+{
+#ifdef OSTREL_CHECKED
+    // Every change of a lookahead's trail went through assign.
+    if (reasonMode_ == ReasonMode::Defer && reasons_.deferredEnd() != I.trail.size())
+        internal_error("a change on the trail without its reason put off");
+#endif
+    if (reasons_.anyDeferred()) {
+        reasons_.writeDeferred(I.trail.data(), undo_.depth());
+        deferredWritten_ = true;
+    }
 }
 
 // --- assignment primitives ------------------------------------------------
@@ -292,7 +311,7 @@ bool PropagationCore::Propagate(GINTERPRET& I)
     conflict_ = Reason::unknown();
     for (;;) {
         weak->clearPendingInference();
-        while (queueHead < propagationQueue.size()) {
+        while (propagationQueue.holdsMoreThan(queueHead)) {
             auto [kind, a] = propagationQueue[queueHead++];
             bool ok = true;
             switch (kind) {
@@ -844,14 +863,19 @@ inline __attribute__((always_inline)) bool PropagationCore::HeadAtomBecameTrue(s
     ++counters_.clausesSatisfied;
     if (s.undefinedHead == 0 || undefinedPositive + undefinedNegative == s.mustBeTruePositive)
         ++counters_.satisfiedWithSideDecided;
-    // The word of the flags is saved once for the satisfaction and the
-    // supported head that Propagate_RuleSatisfaction_AdjustPotentialSupport
-    // writes.
-    saveFlags(s);
-    s.satisfied = 2;
     const unsigned char shape = ruleShape_[r];
     if (undefinedPositive == 0 && undefinedNegative == 0 && !(shape & headCycleFree))
         ++counters_.headCycleRulesSatisfiedByHead;
+    // The word of the flags is saved once for the satisfaction and the
+    // supported head.  A rule with one head atom supports t: both fields
+    // are written together, one store of the whole word.
+    saveFlags(s);
+    if (shape & oneHeadAtom) {
+        s.satisfied = 2;
+        s.supportedHead = 1;
+        return true;
+    }
+    s.satisfied = 2;
     return Propagate_RuleSatisfaction_AdjustPotentialSupport(r, t, I, shape);
 }
 
@@ -865,10 +889,10 @@ inline __attribute__((always_inline)) bool PropagationCore::RuleUnitOrPromote(st
     const RuleState& s = ruleState_[r];
     const std::uint32_t undefinedHead = s.undefinedHead, mustBeTruePositive = s.mustBeTruePositive;
     if (undefinedHead + s.undefinedPositive + s.undefinedNegative - mustBeTruePositive < 2) {
-        if (undefinedHead == 1 && mustBeTruePositive == 0 && (ruleShape_[r] & oneHeadAtom)) {
+        const std::uint32_t h = soleHead_[r];
+        if (undefinedHead == 1 && mustBeTruePositive == 0 && h != noSoleHead) {
             // The head atom, unless it is already true and waits in the
             // queue.
-            const std::uint32_t h = prog.rules.lits[prog.rules.start[r]];
             const int code = I.truth[h];
             if (code == TV_UNDEFINED) {
                 // MakeTrue, inlined.

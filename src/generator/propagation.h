@@ -145,14 +145,45 @@ public:
     }
     // Reasons are kept from the start of a run; the search may stop keeping
     // them for the rest of it (every failure then rests on every level).
-    void stopKeepingReasons() { keepReasons_ = false; }
+    void stopKeepingReasons()
+    {
+        keepReasons_ = false;
+        reasonMode_ = ReasonMode::Off;
+    }
+    // A lookahead puts its reasons off (start) until it fails or a part
+    // reads them (writeDeferredReasons); at its end (stop) the rest is
+    // dropped, and deferredReasonsWritten tells whether any was written.
+    void startDeferringReasons(const GINTERPRET& I)
+    {
+        deferredWritten_ = false;
+        if (keepReasons_) {
+            reasons_.startDeferring(I.trail.size());
+            reasonMode_ = ReasonMode::Defer;
+        }
+    }
+    void stopDeferringReasons()
+    {
+        reasons_.dropDeferred();
+        if (keepReasons_)
+            reasonMode_ = ReasonMode::Record;
+    }
+    void writeDeferredReasons(const GINTERPRET& I);
+    bool deferredReasonsWritten() const { return deferredWritten_; }
     // The trail was cut back (a level left): its reasons go too.
     void trailUndone(const GINTERPRET& I) { reasons_.undoTo(I.trail.size()); }
     // A reason resting on the levels of `set`, for the assignment that
     // follows at once.
     Reason levelsReason(const LevelSet& set) { return reasons_.levelsReason(set); }
-    // Whether assignments on I now keep their reasons.
-    bool recordingReasons(const GINTERPRET& I) const { return I.logging && keepReasons_; }
+    // Whether assignments on I now keep their reasons; those put off are
+    // written first, for the reader that asks (levelOf, atomsReason).
+    bool recordingReasons(const GINTERPRET& I)
+    {
+        if (!I.logging || !keepReasons_)
+            return false;
+        if (reasonMode_ == ReasonMode::Defer)
+            writeDeferredReasons(I);
+        return true;
+    }
     // A reason resting on the present entries of `atoms`, for the
     // assignments that follow on this level (recordingReasons only).
     Reason atomsReason(const std::vector<std::uint32_t>& atoms, std::uint32_t costPrefix = ReasonTrail::none)
@@ -336,9 +367,12 @@ private:
     __attribute__((always_inline)) void assign(std::uint32_t a, int code, GINTERPRET& I, Reason why)
     {
         if (I.logging) {
+            const std::size_t at = I.trail.size();
             I.trail.emplace_back(static_cast<int>(a), I.truth[a]);
-            if (keepReasons_)
-                reasons_.record(I.trail.size() - 1, a, undo_.depth(), why);
+            if (reasonMode_ == ReasonMode::Defer)
+                reasons_.defer(why);
+            else if (reasonMode_ == ReasonMode::Record)
+                reasons_.record(at, a, undo_.depth(), why);
         }
         I.truth[a] = code;
         propagationQueue.push_back({code, a});
@@ -391,6 +425,10 @@ private:
     // byte where they would otherwise follow the program's arrays.
     enum : unsigned char { oneHeadAtom = 1, headCycleFree = 2 };
     std::vector<unsigned char> ruleShape_;
+    // Per rule: its head atom when it has one alone, else noSoleHead (what
+    // the unit step of a rule with a true body makes true).
+    static constexpr std::uint32_t noSoleHead = UINT32_MAX;
+    std::vector<std::uint32_t> soleHead_;
     bool atomInHeadCycle(std::uint32_t a) const { return (atomFlags_[a] & inHeadCycle) != 0; }
     std::vector<RuleState> ruleState_;
     std::vector<ConstraintState> constraintState_;
@@ -421,6 +459,10 @@ private:
     std::vector<LevelSet> forcedReasons; // beside forcedQueue
     ReasonTrail reasons_;
     bool keepReasons_ = true;
+    // How assign treats the reasons: not kept, recorded, or put off.
+    enum class ReasonMode : std::uint8_t { Off, Record, Defer };
+    ReasonMode reasonMode_ = ReasonMode::Record;
+    bool deferredWritten_ = false;
     // The last failure: its reason, an atom it involves, and its levels
     // when the reason is a set of levels.
     Reason conflict_;

@@ -170,13 +170,28 @@ private:
     }
     // Newest first, through a local pointer: the write-back of a cell,
     // which may alias any word, does not make the loop read its bounds
-    // again.
+    // again.  Four cells a round once the odd ones are written back (a
+    // lookahead's level holds a few cells per atom it assigns).
     void restoreTo(std::size_t to)
     {
         Cell* const stop = cells_.data() + to;
-        for (Cell* c = top_; c != stop;) {
+        Cell* c = top_;
+        const std::size_t count = static_cast<std::size_t>(c - stop);
+        if (count & 1) {
             --c;
             *c->address = c->old;
+        }
+        if (count & 2) {
+            c -= 2;
+            *c[1].address = c[1].old;
+            *c[0].address = c[0].old;
+        }
+        while (c != stop) {
+            c -= 4;
+            *c[3].address = c[3].old;
+            *c[2].address = c[2].old;
+            *c[1].address = c[1].old;
+            *c[0].address = c[0].old;
         }
         top_ = stop;
     }

@@ -3,6 +3,7 @@
 // level marks included).
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "generator/conflict_reasons.h"
@@ -141,4 +142,56 @@ TEST(ConflictReasons, SharedAtomListsRestOnTheEntriesTheirAtomsHadAndGoWithTheTr
     trail.record(6, d, 3, other);
     trail.analyse(Reason::choice(), d, nullptr, 3, fromE);
     EXPECT_EQ(levelsOf(fromE), (std::vector<std::uint32_t>{2}));
+}
+
+TEST(ConflictReasons, DeferredChangesAreWrittenAsRecordedOnesAndDroppedWithoutATrace)
+{
+    // r0: a :- b.   r1: d :- a, e.   k0: :- d, c.
+    FlatProgram p;
+    p.atomCount = 6;
+    p.addRule({a}, {b}, {});
+    p.addRule({d}, {a, e}, {});
+    p.addConstraint({d, c}, {});
+    OccurrenceLists lists(p);
+    // The interpretation's trail: level marks at 0, 2 and 4.
+    const std::vector<std::pair<int, int>> log = {{-1, 0}, {b, 0}, {-1, 0}, {c, 0},
+                                                  {-1, 0}, {e, 0}, {a, 0},  {d, 0}};
+
+    // Level 1: choice b.  Level 2: choice c.  Level 3 (a lookahead):
+    // choice e, a from r0, d from r1; its entries written in two batches,
+    // as when a part reads them midway.
+    ReasonTrail recorded(p, lists), deferred(p, lists);
+    for (ReasonTrail* t : {&recorded, &deferred}) {
+        t->record(1, b, 1, Reason::choice());
+        t->record(3, c, 2, Reason::choice());
+    }
+    recorded.record(5, e, 3, Reason::choice());
+    recorded.record(6, a, 3, Reason::rule(0));
+    recorded.record(7, d, 3, Reason::rule(1));
+    deferred.startDeferring(5);
+    deferred.defer(Reason::choice());
+    deferred.writeDeferred(log.data(), 3);
+    EXPECT_EQ(deferred.levelOf(e), 3u);
+    EXPECT_EQ(deferred.levelOf(a), 0u) << "not logged yet";
+    deferred.defer(Reason::rule(0));
+    deferred.defer(Reason::rule(1));
+    EXPECT_EQ(deferred.deferredEnd(), 8u);
+    deferred.writeDeferred(log.data(), 3);
+    EXPECT_FALSE(deferred.anyDeferred());
+    EXPECT_EQ(deferred.size(), recorded.size());
+    LevelSet fromRecorded, fromDeferred;
+    recorded.analyse(Reason::constraint(0), ReasonTrail::none, nullptr, 3, fromRecorded);
+    deferred.analyse(Reason::constraint(0), ReasonTrail::none, nullptr, 3, fromDeferred);
+    EXPECT_EQ(levelsOf(fromDeferred), levelsOf(fromRecorded));
+    EXPECT_EQ(levelsOf(fromDeferred), (std::vector<std::uint32_t>{1, 2, 3}));
+
+    // A lookahead that ends without writing leaves the trail as it was.
+    ReasonTrail untouched(p, lists);
+    untouched.record(1, b, 1, Reason::choice());
+    untouched.startDeferring(3);
+    untouched.defer(Reason::choice());
+    untouched.dropDeferred();
+    EXPECT_EQ(untouched.size(), 2u);
+    EXPECT_EQ(untouched.levelOf(c), 0u);
+    EXPECT_EQ(untouched.levelOf(b), 1u);
 }

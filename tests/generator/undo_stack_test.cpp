@@ -122,3 +122,27 @@ TEST(UndoStackWords, OneCellRestoresBothFlagsOfARule)
     stack.leaveLevel();
     EXPECT_EQ(rules, before);
 }
+
+TEST(UndoStackWords, ALevelOfAnySizeComesBackWholeWithRepeatedCellsOldestLast)
+{
+    // The write-back runs four cells a round after the odd ones: every
+    // count from 0 to 9, with each word written twice on the level.
+    for (std::uint32_t count = 0; count < 10; ++count) {
+        UndoStack stack;
+        std::vector<std::uint32_t> words(5);
+        for (std::uint32_t k = 0; k < words.size(); ++k)
+            words[k] = 100 + k;
+        const std::vector<std::uint32_t> before = words;
+        stack.enterLevel();
+        stack.write(words[0], 7); // one cell below the level
+        const std::vector<std::uint32_t> below = words;
+        stack.enterLevel();
+        for (std::uint32_t k = 0; k < count; ++k)
+            stack.write(words[k % words.size()], 1000 + k);
+        EXPECT_EQ(stack.size(), count + 1);
+        stack.leaveLevel();
+        EXPECT_EQ(words, below) << count << " cells";
+        stack.leaveLevel();
+        EXPECT_EQ(words, before) << count << " cells";
+    }
+}
