@@ -66,7 +66,7 @@ namespace ostrel::generator {
 
 LookaheadMemo::LookaheadMemo(const SearchProgram& program, const OccurrenceLists& lists,
                              const PropagationCore& core)
-    : prog(program), lists(lists), core(core)
+    : prog(program), lists(lists), core(core), undoStack(core.undo())
 {}
 
 void LookaheadMemo::reset(const GINTERPRET& I, bool enabled)
@@ -79,7 +79,19 @@ void LookaheadMemo::reset(const GINTERPRET& I, bool enabled)
     watchHead.assign(prog.atomCount, noBlock);
     memoStamp.assign(prog.atomCount, 0);
     memoStampNow = 0;
-    watchScratch.assign(prog.atomCount, 0);
+    // An entry word holds a record and the low bits of its version.
+    const std::uint64_t records = std::uint64_t{prog.atomCount} * 3;
+    std::uint32_t recordBits = 1;
+    while (recordBits < 32 && records > (std::uint64_t{1} << recordBits))
+        ++recordBits;
+    if (recordBits == 32) {
+        recordMask = UINT32_MAX;
+        tagShift = tagMask = 0;
+    } else {
+        recordMask = (std::uint32_t{1} << recordBits) - 1;
+        tagShift = recordBits;
+        tagMask = UINT32_MAX >> recordBits;
+    }
     ruleWalked.assign(prog.rules.size(), 0);
     constraintWalked.assign(prog.constraints.size(), 0);
     walkNow = 0;
@@ -90,9 +102,9 @@ void LookaheadMemo::reset(const GINTERPRET& I, bool enabled)
     // The most blocks the lists can hold: the full ones, and one partly
     // filled per atom.  Reserved at once, so that the pool never holds two
     // copies while it grows (pages not yet used take no memory).
-    watchBlocks.reserve(watchBudget / blockEntries + prog.atomCount);
+    watchWords.reserve((watchBudget / blockEntries + prog.atomCount) * blockWords);
     memoTrailSeen = I.trail.size();
-    memoUndoSeen = core.undo().size();
+    memoUndoSeen = undoStack.size();
     askedAgain = askedAgainHits = 0;
 #ifdef OSTREL_CHECKED
     keptCount = watchVerifyWork = 0;
@@ -104,10 +116,10 @@ void LookaheadMemo::release()
     enabled_ = false;
     dropLog = nullptr;
     std::vector<LookaheadRecord>().swap(lookaheadMemo);
-    std::vector<PropagationCounts>().swap(keptCounts);
+    std::vector<KeptRecord>().swap(keptCounts);
     std::vector<std::uint32_t>().swap(freeCounts);
     std::vector<std::uint32_t>().swap(watchHead);
-    std::vector<WatchBlock>().swap(watchBlocks);
+    std::vector<std::uint32_t>().swap(watchWords);
     std::vector<std::uint32_t>().swap(memoStamp);
     std::vector<std::uint32_t>().swap(watchScratch);
     std::vector<std::uint32_t>().swap(ruleWalked);
@@ -133,15 +145,15 @@ const PropagationCounts* LookaheadMemo::recorded(std::uint32_t record, const GIN
             enabled_ = false;
         }
     }
-    return valid ? &keptCounts[m.slot] : nullptr;
+    return valid ? &keptCounts[m.slot].counts : nullptr;
 }
 
 void LookaheadMemo::drop(std::uint32_t record)
 {
     LookaheadRecord& m = lookaheadMemo[record];
     freeCounts.push_back(m.slot);
+    liveWatches -= keptCounts[m.slot].watches;
     m.slot = noSlot;
-    liveWatches -= m.watches;
     --liveRecords;
     if (dropLog)
         dropLog->push_back(record / 3);
@@ -149,14 +161,17 @@ void LookaheadMemo::drop(std::uint32_t record)
 
 void LookaheadMemo::clearWatches(std::uint32_t atom)
 {
-    std::uint32_t b = watchHead[atom];
+    const std::uint32_t head = watchHead[atom];
     watchHead[atom] = noBlock;
-    while (b != noBlock) {
-        WatchBlock& block = watchBlocks[b];
-        watchEntries -= block.count;
-        const std::uint32_t next = block.next;
-        block.next = freeBlock;
+    std::uint32_t b = blockOf(head);
+    watchEntries -= head - b;
+    for (;;) {
+        const std::uint32_t next = watchWords[b];
+        watchWords[b] = freeBlock;
         freeBlock = b;
+        if (next == noBlock)
+            break;
+        watchEntries -= blockEntries;
         b = next;
     }
 }
@@ -165,27 +180,30 @@ std::uint32_t LookaheadMemo::newWatchBlock(std::uint32_t atom)
 {
     std::uint32_t fresh = freeBlock;
     if (fresh != noBlock) {
-        freeBlock = watchBlocks[fresh].next;
+        freeBlock = watchWords[fresh];
     } else {
-        fresh = static_cast<std::uint32_t>(watchBlocks.size());
-        watchBlocks.emplace_back();
+        fresh = static_cast<std::uint32_t>(watchWords.size());
+        watchWords.resize(watchWords.size() + blockWords);
     }
-    watchBlocks[fresh].next = watchHead[atom];
-    watchBlocks[fresh].count = 0;
-    watchHead[atom] = fresh;
-    return fresh;
+    const std::uint32_t head = watchHead[atom];
+    watchWords[fresh] = head == noBlock ? noBlock : blockOf(head);
+    return fresh + 1;
 }
 
 void LookaheadMemo::forgetWatchers(std::uint32_t atom)
 {
-    for (std::uint32_t at = watchHead[atom]; at != noBlock; at = watchBlocks[at].next) {
-        const WatchBlock& block = watchBlocks[at];
-        for (std::uint32_t i = 0; i < block.count; ++i) {
-            const auto [record, version] = block.entries[i];
-            const LookaheadRecord& m = lookaheadMemo[record];
-            if (m.slot != noSlot && m.version == version)
-                drop(record);
+    const std::uint32_t head = watchHead[atom];
+    std::uint32_t b = blockOf(head), last = head;
+    for (;;) {
+        for (std::uint32_t i = b + 1; i <= last; ++i) {
+            const std::uint32_t entry = watchWords[i];
+            if (liveEntry(entry))
+                drop(entry & recordMask);
         }
+        b = watchWords[b];
+        if (b == noBlock)
+            break;
+        last = b + blockEntries;
     }
     clearWatches(atom);
 }
@@ -243,7 +261,7 @@ void LookaheadMemo::ForgetChangedLookaheads(const GINTERPRET& I, std::size_t tra
     const auto& R = prog.rules;
     const auto& K = prog.constraints;
     for (std::size_t i = undoFrom; i < undoTo; ++i) {
-        const auto [kind, index] = core.cellOwner(core.undo().addressAt(i));
+        const auto [kind, index] = core.cellOwner(undoStack.addressAt(i));
         if (kind == PropagationCore::CellKind::Support) {
             ForgetLookaheadsAround(index);
         } else if (kind == PropagationCore::CellKind::Rule) {
@@ -266,11 +284,11 @@ void LookaheadMemo::ForgetChangedLookaheads(const GINTERPRET& I, std::size_t tra
 // two calls the trail and the undo stack only grow: a lookahead pops what
 // it pushed, and a search level that is undone reports its changes first
 // (ForgetUndoneLookaheads).
-void LookaheadMemo::SyncLookaheadMemo(const GINTERPRET& I)
+void LookaheadMemo::catchUpChanges(const GINTERPRET& I)
 {
-    ForgetChangedLookaheads(I, memoTrailSeen, I.trail.size(), memoUndoSeen, core.undo().size());
+    ForgetChangedLookaheads(I, memoTrailSeen, I.trail.size(), memoUndoSeen, undoStack.size());
     memoTrailSeen = I.trail.size();
-    memoUndoSeen = core.undo().size();
+    memoUndoSeen = undoStack.size();
 }
 
 // Called just before the search undoes its innermost level: every change of
@@ -283,36 +301,37 @@ void LookaheadMemo::ForgetUndoneLookaheads(const GINTERPRET& I)
     std::size_t trailFrom = I.trail.size();
     while (trailFrom > 0 && I.trail[trailFrom - 1].first >= 0)
         --trailFrom;
-    ForgetChangedLookaheads(I, trailFrom, I.trail.size(), core.undo().lastMark(), core.undo().size());
+    ForgetChangedLookaheads(I, trailFrom, I.trail.size(), undoStack.lastMark(), undoStack.size());
 }
 
 // After the undo: the stacks are back at the level's entry heights.
 void LookaheadMemo::MemoAfterUndo(const GINTERPRET& I)
 {
     memoTrailSeen = I.trail.size();
-    memoUndoSeen = core.undo().size();
+    memoUndoSeen = undoStack.size();
 }
 
 // Every list keeps the entries of valid records, in the first blocks of
-// its chain, laid out as watch() lays them out: the head block, the only
-// one that may be partly filled, holds the newest; the blocks left over
-// return to the pool.
+// its chain, the head block (the only one that may be partly filled)
+// holding the newest; the blocks left over return to the pool.
 void LookaheadMemo::compactWatches()
 {
-    std::vector<Watch> kept;
+    std::vector<std::uint32_t> kept;
     for (std::uint32_t a = 0; a < prog.atomCount; ++a) {
-        if (watchHead[a] == noBlock)
+        const std::uint32_t head = watchHead[a];
+        if (head == noBlock)
             continue;
         kept.clear();
         std::size_t entries = 0;
-        for (std::uint32_t b = watchHead[a]; b != noBlock; b = watchBlocks[b].next) {
-            const WatchBlock& block = watchBlocks[b];
-            entries += block.count;
-            for (std::uint32_t i = 0; i < block.count; ++i) {
-                const LookaheadRecord& m = lookaheadMemo[block.entries[i].record];
-                if (m.slot != noSlot && m.version == block.entries[i].version)
-                    kept.push_back(block.entries[i]);
-            }
+        for (std::uint32_t b = blockOf(head), last = head;;) {
+            entries += last - b;
+            for (std::uint32_t i = b + 1; i <= last; ++i)
+                if (liveEntry(watchWords[i]))
+                    kept.push_back(watchWords[i]);
+            b = watchWords[b];
+            if (b == noBlock)
+                break;
+            last = b + blockEntries;
         }
         if (kept.empty()) {
             clearWatches(a);
@@ -322,21 +341,20 @@ void LookaheadMemo::compactWatches()
         // it has enough for the kept ones.
         std::size_t end = kept.size();
         std::uint32_t count = static_cast<std::uint32_t>((end - 1) % blockEntries + 1);
-        std::uint32_t b = watchHead[a], last = noBlock;
+        watchHead[a] = blockOf(head) + count;
+        std::uint32_t b = blockOf(head), last = noBlock;
         while (end > 0) {
-            WatchBlock& block = watchBlocks[b];
-            block.count = count;
             std::copy(kept.begin() + static_cast<std::ptrdiff_t>(end - count),
-                      kept.begin() + static_cast<std::ptrdiff_t>(end), block.entries);
+                      kept.begin() + static_cast<std::ptrdiff_t>(end), watchWords.begin() + b + 1);
             end -= count;
             count = blockEntries;
             last = b;
-            b = block.next;
+            b = watchWords[b];
         }
-        watchBlocks[last].next = noBlock;
+        watchWords[last] = noBlock;
         while (b != noBlock) {
-            const std::uint32_t next = watchBlocks[b].next;
-            watchBlocks[b].next = freeBlock;
+            const std::uint32_t next = watchWords[b];
+            watchWords[b] = freeBlock;
             freeBlock = b;
             b = next;
         }
@@ -367,7 +385,13 @@ void LookaheadMemo::RememberLookahead(std::uint32_t record, const PropagationCou
     // the room left, or what a compaction would leave.
     const std::size_t stale = watchEntries - liveWatches;
     const std::size_t room = watchBudget - (stale >= watchBudget / 4 ? liveWatches : watchEntries);
-    // (each atom at most once: the scratch has room for every atom)
+    // (each atom at most once: the scratch grows to the most atoms a
+    // lookahead read, up to every atom)
+    const FlatStack<std::uint32_t>& supportChanges = core.supportChanges();
+    const std::size_t most =
+        std::min<std::size_t>(prog.atomCount, I.trail.size() - trailFrom + supportChanges.size());
+    if (watchScratch.size() < most)
+        watchScratch.resize(std::max(most, 2 * watchScratch.size()));
     std::uint32_t* const atoms = watchScratch.data();
     std::uint32_t* const stamps = memoStamp.data();
     const std::uint32_t now = memoStampNow;
@@ -381,37 +405,33 @@ void LookaheadMemo::RememberLookahead(std::uint32_t record, const PropagationCou
     const std::pair<int, int>* const trail = I.trail.data();
     for (std::size_t i = trailFrom, end = I.trail.size(); i < end && k <= room; ++i)
         read(static_cast<std::uint32_t>(trail[i].first));
-    const FlatStack<std::uint32_t>& supportChanges = core.supportChanges();
     for (std::size_t i = 0, end = supportChanges.size(); i < end && k <= room; ++i)
         read(supportChanges[i]);
     if (k > room) {
         return;
     }
     // Compacting pays when it frees a quarter of the budget: each entry is
-    // freed once, so the passes cost a constant per entry kept.
-    if (watchEntries + k > watchBudget)
+    // freed once, so the passes cost a constant per entry kept.  A version
+    // whose tag comes round again needs one too, so that no stale entry of
+    // the record carries that tag (the record is not valid now: the
+    // compaction frees all of its entries).
+    const std::uint32_t version = m.version + 1;
+    if (watchEntries + k > watchBudget || (version & tagMask) == 0)
         compactWatches();
-    ++m.version;
+    m.version = version;
     if (freeCounts.empty()) {
         m.slot = static_cast<std::uint32_t>(keptCounts.size());
-        keptCounts.push_back(counts);
+        keptCounts.push_back({counts, static_cast<std::uint32_t>(k)});
     } else {
         m.slot = freeCounts.back();
         freeCounts.pop_back();
-        keptCounts[m.slot] = counts;
+        keptCounts[m.slot] = {counts, static_cast<std::uint32_t>(k)};
     }
-    m.watches = static_cast<std::uint32_t>(k);
     liveWatches += k;
     ++liveRecords;
-    const Watch entry{record, m.version};
-    for (std::size_t i = 0; i < k; ++i) {
-        const std::uint32_t a = atoms[i];
-        std::uint32_t b = watchHead[a];
-        if (b == noBlock || watchBlocks[b].count == blockEntries)
-            b = newWatchBlock(a);
-        WatchBlock& block = watchBlocks[b];
-        block.entries[block.count++] = entry;
-    }
+    const std::uint32_t entry = watchEntry(record, version);
+    for (std::size_t i = 0; i < k; ++i)
+        addWatch(atoms[i], entry);
     watchEntries += k;
 #ifdef OSTREL_CHECKED
     // Now and then, while the counts stay cheap to check.
@@ -426,19 +446,24 @@ void LookaheadMemo::RememberLookahead(std::uint32_t record, const PropagationCou
 void LookaheadMemo::verifyWatchCounts() const
 {
     std::size_t entries = 0, live = 0, records = 0, recorded = 0;
-    for (std::uint32_t a = 0; a < prog.atomCount; ++a)
-        for (std::uint32_t b = watchHead[a]; b != noBlock; b = watchBlocks[b].next) {
-            const WatchBlock& block = watchBlocks[b];
-            entries += block.count;
-            for (std::uint32_t i = 0; i < block.count; ++i) {
-                const LookaheadRecord& m = lookaheadMemo[block.entries[i].record];
-                live += m.slot != noSlot && m.version == block.entries[i].version;
-            }
+    for (std::uint32_t a = 0; a < prog.atomCount; ++a) {
+        const std::uint32_t head = watchHead[a];
+        if (head == noBlock)
+            continue;
+        for (std::uint32_t b = blockOf(head), last = head;;) {
+            entries += last - b;
+            for (std::uint32_t i = b + 1; i <= last; ++i)
+                live += liveEntry(watchWords[i]);
+            b = watchWords[b];
+            if (b == noBlock)
+                break;
+            last = b + blockEntries;
         }
+    }
     for (const LookaheadRecord& m : lookaheadMemo)
         if (m.slot != noSlot) {
             ++records;
-            recorded += m.watches;
+            recorded += keptCounts[m.slot].watches;
         }
     if (records + freeCounts.size() != keptCounts.size() || entries != watchEntries || live != liveWatches ||
         recorded != liveWatches || records != liveRecords || watchEntries > watchBudget) {
