@@ -103,6 +103,9 @@ void LookaheadMemo::reset(const GINTERPRET& I, bool enabled)
     // filled per atom.  Reserved at once, so that the pool never holds two
     // copies while it grows (pages not yet used take no memory).
     watchWords.reserve((watchBudget / blockEntries + prog.atomCount) * blockWords);
+    // Likewise the counts, a slot for every record.
+    keptCounts.reserve(lookaheadMemo.size());
+    freeCounts.reserve(lookaheadMemo.size());
     memoTrailSeen = I.trail.size();
     memoUndoSeen = undoStack.size();
     askedAgain = askedAgainHits = 0;
@@ -210,6 +213,10 @@ void LookaheadMemo::forgetWatchers(std::uint32_t atom)
 
 void LookaheadMemo::ForgetLookaheadsAround(std::uint32_t atom)
 {
+    // Once per catch-up: the second walk would find the same lists empty.
+    if (memoStamp[atom] == memoStampNow)
+        return;
+    memoStamp[atom] = memoStampNow;
     ForgetLookaheadsAt(atom);
     const auto& R = prog.rules;
     const auto& K = prog.constraints;
@@ -248,19 +255,21 @@ void LookaheadMemo::ForgetChangedLookaheads(const GINTERPRET& I, std::size_t tra
     if (liveRecords == 0)
         return;
     // Nothing adds watches during a catch-up: a rule or constraint whose
-    // atoms were all walked has nothing left to drop.
+    // atoms were all walked, or an atom whose neighbourhood was, has nothing
+    // left to drop.
     if (++walkNow == 0) {
         std::fill(ruleWalked.begin(), ruleWalked.end(), 0);
         std::fill(constraintWalked.begin(), constraintWalked.end(), 0);
         walkNow = 1;
     }
-    for (std::size_t i = trailFrom; i < trailTo; ++i)
+    nextStamp();
+    for (std::size_t i = trailFrom; i < trailTo && liveRecords != 0; ++i)
         if (I.trail[i].first >= 0)
             ForgetLookaheadsAround(static_cast<std::uint32_t>(I.trail[i].first));
 
     const auto& R = prog.rules;
     const auto& K = prog.constraints;
-    for (std::size_t i = undoFrom; i < undoTo; ++i) {
+    for (std::size_t i = undoFrom; i < undoTo && liveRecords != 0; ++i) {
         const auto [kind, index] = core.cellOwner(undoStack.addressAt(i));
         if (kind == PropagationCore::CellKind::Support) {
             ForgetLookaheadsAround(index);
@@ -377,10 +386,7 @@ void LookaheadMemo::RememberLookahead(std::uint32_t record, const PropagationCou
     LookaheadRecord& m = lookaheadMemo[record];
     if (m.slot != noSlot)
         drop(record);
-    if (++memoStampNow == 0) {
-        std::fill(memoStamp.begin(), memoStamp.end(), 0);
-        memoStampNow = 1;
-    }
+    nextStamp();
     // The atoms that watch the record, as long as they fit in the budget:
     // the room left, or what a compaction would leave.
     const std::size_t stale = watchEntries - liveWatches;
@@ -403,12 +409,19 @@ void LookaheadMemo::RememberLookahead(std::uint32_t record, const PropagationCou
         }
     };
     const std::pair<int, int>* const trail = I.trail.data();
-    for (std::size_t i = trailFrom, end = I.trail.size(); i < end && k <= room; ++i)
-        read(static_cast<std::uint32_t>(trail[i].first));
-    for (std::size_t i = 0, end = supportChanges.size(); i < end && k <= room; ++i)
-        read(supportChanges[i]);
-    if (k > room) {
-        return;
+    if (most <= room) {
+        // (they fit whatever the repeats)
+        for (std::size_t i = trailFrom, end = I.trail.size(); i < end; ++i)
+            read(static_cast<std::uint32_t>(trail[i].first));
+        for (std::size_t i = 0, end = supportChanges.size(); i < end; ++i)
+            read(supportChanges[i]);
+    } else {
+        for (std::size_t i = trailFrom, end = I.trail.size(); i < end && k <= room; ++i)
+            read(static_cast<std::uint32_t>(trail[i].first));
+        for (std::size_t i = 0, end = supportChanges.size(); i < end && k <= room; ++i)
+            read(supportChanges[i]);
+        if (k > room)
+            return;
     }
     // Compacting pays when it frees a quarter of the budget: each entry is
     // freed once, so the passes cost a constant per entry kept.  A version

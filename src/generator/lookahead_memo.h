@@ -5,6 +5,7 @@
 // ground program's size.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -171,8 +172,17 @@ private:
     // (with 2^31 records or more an entry has no room for a tag: tagMask is
     // 0, and every record kept again compacts the lists first)
     std::uint32_t recordMask = 0, tagShift = 0, tagMask = 0;
+    // Per atom: the last walk that met it (the atoms watching a record
+    // being kept, or the neighbourhoods walked in a catch-up).
     std::vector<std::uint32_t> memoStamp;
     std::uint32_t memoStampNow = 0;
+    void nextStamp()
+    {
+        if (++memoStampNow == 0) {
+            std::fill(memoStamp.begin(), memoStamp.end(), 0);
+            memoStampNow = 1;
+        }
+    }
     std::vector<std::uint32_t> watchScratch;
     // Per rule and constraint: the catch-up that last walked its atoms.  A
     // long one is walked once per catch-up: its atoms' lists are empty after
