@@ -131,24 +131,13 @@ void LookaheadMemo::release()
     watchEntries = liveWatches = liveRecords = 0;
 }
 
-const PropagationCounts* LookaheadMemo::recorded(std::uint32_t record, const GINTERPRET& I)
+// Keeping and dropping records costs more than the lookaheads they save
+// where few survive until they are asked for again (choices that reach
+// far, as in graph colouring): the memo stops for the rest of the run.
+void LookaheadMemo::checkHitRate()
 {
-    SyncLookaheadMemo(I);
-    const LookaheadRecord& m = lookaheadMemo[record];
-    const bool valid = m.slot != noSlot;
-    // Records asked for again: found, or dropped since they were kept.
-    if (m.version != 0) {
-        askedAgainHits += valid;
-        if ((++askedAgain & (hitRateWindow - 1)) == 0 && askedAgain >= 4 * hitRateWindow &&
-            askedAgainHits * 4 < askedAgain) {
-            // Keeping and dropping records costs more than the lookaheads
-            // it saves where few survive until they are asked for again
-            // (choices that reach far, as in graph colouring): the memo
-            // stops for the rest of the run.
-            enabled_ = false;
-        }
-    }
-    return valid ? &keptCounts[m.slot].counts : nullptr;
+    if (askedAgain >= 4 * hitRateWindow && askedAgainHits * 4 < askedAgain)
+        enabled_ = false;
 }
 
 void LookaheadMemo::drop(std::uint32_t record)
@@ -325,49 +314,58 @@ void LookaheadMemo::MemoAfterUndo(const GINTERPRET& I)
 // holding the newest; the blocks left over return to the pool.
 void LookaheadMemo::compactWatches()
 {
+    std::uint32_t* const words = watchWords.data();
+    const LookaheadRecord* const records = lookaheadMemo.data();
+    const std::uint32_t mask = recordMask, shift = tagShift, tags = tagMask;
     std::vector<std::uint32_t> kept;
     for (std::uint32_t a = 0; a < prog.atomCount; ++a) {
         const std::uint32_t head = watchHead[a];
         if (head == noBlock)
             continue;
-        kept.clear();
-        std::size_t entries = 0;
+        // The entries of the head block and of the full blocks after it.
+        std::size_t entries = head - blockOf(head);
+        for (std::uint32_t b = words[blockOf(head)]; b != noBlock; b = words[b])
+            entries += blockEntries;
+        if (kept.size() < entries)
+            kept.resize(std::max(entries, 2 * kept.size()));
+        std::uint32_t* const out = kept.data();
+        std::size_t n = 0;
         for (std::uint32_t b = blockOf(head), last = head;;) {
-            entries += last - b;
-            for (std::uint32_t i = b + 1; i <= last; ++i)
-                if (liveEntry(watchWords[i]))
-                    kept.push_back(watchWords[i]);
-            b = watchWords[b];
+            for (std::uint32_t i = b + 1; i <= last; ++i) {
+                const std::uint32_t entry = words[i];
+                const LookaheadRecord& m = records[entry & mask];
+                out[n] = entry;
+                n += m.slot != noSlot && ((m.version ^ entry >> shift) & tags) == 0;
+            }
+            b = words[b];
             if (b == noBlock)
                 break;
             last = b + blockEntries;
         }
-        if (kept.empty()) {
+        if (n == 0) {
             clearWatches(a);
             continue;
         }
         // The chain has a block for every blockEntries entries it held, so
         // it has enough for the kept ones.
-        std::size_t end = kept.size();
-        std::uint32_t count = static_cast<std::uint32_t>((end - 1) % blockEntries + 1);
+        watchEntries -= entries - n;
+        std::uint32_t count = static_cast<std::uint32_t>((n - 1) % blockEntries + 1);
         watchHead[a] = blockOf(head) + count;
         std::uint32_t b = blockOf(head), last = noBlock;
-        while (end > 0) {
-            std::copy(kept.begin() + static_cast<std::ptrdiff_t>(end - count),
-                      kept.begin() + static_cast<std::ptrdiff_t>(end), watchWords.begin() + b + 1);
-            end -= count;
+        while (n > 0) {
+            std::copy(out + (n - count), out + n, words + b + 1);
+            n -= count;
             count = blockEntries;
             last = b;
-            b = watchWords[b];
+            b = words[b];
         }
-        watchWords[last] = noBlock;
+        words[last] = noBlock;
         while (b != noBlock) {
-            const std::uint32_t next = watchWords[b];
-            watchWords[b] = freeBlock;
+            const std::uint32_t next = words[b];
+            words[b] = freeBlock;
             freeBlock = b;
             b = next;
         }
-        watchEntries -= entries - kept.size();
     }
 #ifdef OSTREL_CHECKED
     verifyWatchCounts();

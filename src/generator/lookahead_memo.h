@@ -34,7 +34,19 @@ public:
     // The record of an assumption (atom * 3 + 0 false, 1 true, 2
     // must-be-true), or null when none is kept; catches up with the changes
     // of the search first.
-    const PropagationCounts* recorded(std::uint32_t record, const GINTERPRET& I);
+    const PropagationCounts* recorded(std::uint32_t record, const GINTERPRET& I)
+    {
+        SyncLookaheadMemo(I);
+        const LookaheadRecord& m = lookaheadMemo[record];
+        const bool valid = m.slot != noSlot;
+        // Records asked for again: found, or dropped since they were kept.
+        if (m.version != 0) {
+            askedAgainHits += valid;
+            if ((++askedAgain & (hitRateWindow - 1)) == 0)
+                checkHitRate();
+        }
+        return valid ? &keptCounts[m.slot].counts : nullptr;
+    }
     // The version of a record: a new one each time the record is kept, so
     // that what is derived from a record found valid can be kept beside it.
     std::uint32_t version(std::uint32_t record) const { return lookaheadMemo[record].version; }
@@ -83,6 +95,8 @@ private:
             forgetWatchers(atom);
     }
     void forgetWatchers(std::uint32_t atom);
+    // Every so many records asked for again: whether enough were found.
+    void checkHitRate();
     void ForgetLookaheadsAround(std::uint32_t atom);
     // The record stops being valid: its watch entries become stale.
     void drop(std::uint32_t record);
