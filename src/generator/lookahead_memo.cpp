@@ -92,6 +92,12 @@ void LookaheadMemo::reset(const GINTERPRET& I, bool enabled)
         tagShift = recordBits;
         tagMask = UINT32_MAX >> recordBits;
     }
+#ifdef OSTREL_CHECKED
+    // Three tag bits, so that a record's version comes round every eight
+    // keeps and the compactions that keep a stale entry from passing for a
+    // live one run (and are verified) on small programs too.
+    tagMask &= 7;
+#endif
     ruleWalked.assign(prog.rules.size(), 0);
     constraintWalked.assign(prog.constraints.size(), 0);
     walkNow = 0;
