@@ -40,10 +40,11 @@
 // needed more than 3 entries per unit of program size (strategic
 // companies: 2.9; graph colouring 2.6, queens 2.2): 4 keeps every record
 // there and leaves room for the stale entries between compactions.  Checked
-// builds count the entries again now and then and compare.  The
-// counts of a record are held in a pool while it is valid (a dropped
-// record's place is reused), so that an atom's three records take 36 bytes
-// beside them.
+// builds count the entries again now and then and compare.  An entry is
+// one word (the record, and the low bits of its version: see watchEntry),
+// seven to a block of eight words.  The counts of a record are held in a
+// pool while it is valid (a dropped record's place is reused), so that an
+// atom's three records take 24 bytes beside them.
 //
 // With no valid record (a program whose lookaheads all queue the support
 // check, or a search whose choices drop every record) the catch-up with
