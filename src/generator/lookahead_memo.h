@@ -130,10 +130,10 @@ private:
     // One watch entry is a word: the record in the low tagShift bits and
     // the low bits of the version it watches above them.  Checking that
     // tag against the record's version tells a stale entry from a live one
-    // as long as no stale entry of the record is as old as 2^tagBits
-    // versions: every time a record's version reaches a multiple of that,
-    // the lists are compacted first (the record is not valid then, so all
-    // of its entries go).
+    // as long as no stale entry of the record is tagMask + 1 versions old:
+    // every time a record's version reaches a multiple of that, the lists
+    // are compacted first (the record is not valid then, so all of its
+    // entries go).
     std::uint32_t watchEntry(std::uint32_t record, std::uint32_t version) const
     {
         return record | (version & tagMask) << tagShift;
@@ -183,8 +183,8 @@ private:
     std::vector<std::uint32_t> watchHead;
     std::vector<std::uint32_t> watchWords;
     std::uint32_t freeBlock = noBlock;
-    // (with 2^31 records or more an entry has no room for a tag: tagMask is
-    // 0, and every record kept again compacts the lists first)
+    // (with more than 2^31 records an entry has no room for a tag: tagMask
+    // is 0, and every record kept again compacts the lists first)
     std::uint32_t recordMask = 0, tagShift = 0, tagMask = 0;
     // Per atom: the last walk that met it (the atoms watching a record
     // being kept, or the neighbourhoods walked in a catch-up).
