@@ -40,10 +40,11 @@
 // needed more than 3 entries per unit of program size (strategic
 // companies: 2.9; graph colouring 2.6, queens 2.2): 4 keeps every record
 // there and leaves room for the stale entries between compactions.  Checked
-// builds count the entries again now and then and compare.  The
-// counts of a record are held in a pool while it is valid (a dropped
-// record's place is reused), so that an atom's three records take 36 bytes
-// beside them.
+// builds count the entries again now and then and compare.  An entry is
+// one word (the record, and the low bits of its version: see watchEntry),
+// seven to a block of eight words.  The counts of a record are held in a
+// pool while it is valid (a dropped record's place is reused), so that an
+// atom's three records take 24 bytes beside them.
 //
 // With no valid record (a program whose lookaheads all queue the support
 // check, or a search whose choices drop every record) the catch-up with
@@ -66,7 +67,7 @@ namespace ostrel::generator {
 
 LookaheadMemo::LookaheadMemo(const SearchProgram& program, const OccurrenceLists& lists,
                              const PropagationCore& core)
-    : prog(program), lists(lists), core(core)
+    : prog(program), lists(lists), core(core), undoStack(core.undo())
 {}
 
 void LookaheadMemo::reset(const GINTERPRET& I, bool enabled)
@@ -79,7 +80,25 @@ void LookaheadMemo::reset(const GINTERPRET& I, bool enabled)
     watchHead.assign(prog.atomCount, noBlock);
     memoStamp.assign(prog.atomCount, 0);
     memoStampNow = 0;
-    watchScratch.assign(prog.atomCount, 0);
+    // An entry word holds a record and the low bits of its version.
+    const std::uint64_t records = std::uint64_t{prog.atomCount} * 3;
+    std::uint32_t recordBits = 1;
+    while (recordBits < 32 && records > (std::uint64_t{1} << recordBits))
+        ++recordBits;
+    if (recordBits == 32) {
+        recordMask = UINT32_MAX;
+        tagShift = tagMask = 0;
+    } else {
+        recordMask = (std::uint32_t{1} << recordBits) - 1;
+        tagShift = recordBits;
+        tagMask = UINT32_MAX >> recordBits;
+    }
+#ifdef OSTREL_CHECKED
+    // Three tag bits, so that a record's version comes round every eight
+    // keeps and the compactions that keep a stale entry from passing for a
+    // live one run (and are verified) on small programs too.
+    tagMask &= 7;
+#endif
     ruleWalked.assign(prog.rules.size(), 0);
     constraintWalked.assign(prog.constraints.size(), 0);
     walkNow = 0;
@@ -90,9 +109,12 @@ void LookaheadMemo::reset(const GINTERPRET& I, bool enabled)
     // The most blocks the lists can hold: the full ones, and one partly
     // filled per atom.  Reserved at once, so that the pool never holds two
     // copies while it grows (pages not yet used take no memory).
-    watchBlocks.reserve(watchBudget / blockEntries + prog.atomCount);
+    watchWords.reserve((watchBudget / blockEntries + prog.atomCount) * blockWords);
+    // Likewise the counts, a slot for every record.
+    keptCounts.reserve(lookaheadMemo.size());
+    freeCounts.reserve(lookaheadMemo.size());
     memoTrailSeen = I.trail.size();
-    memoUndoSeen = core.undo().size();
+    memoUndoSeen = undoStack.size();
     askedAgain = askedAgainHits = 0;
 #ifdef OSTREL_CHECKED
     keptCount = watchVerifyWork = 0;
@@ -104,10 +126,10 @@ void LookaheadMemo::release()
     enabled_ = false;
     dropLog = nullptr;
     std::vector<LookaheadRecord>().swap(lookaheadMemo);
-    std::vector<PropagationCounts>().swap(keptCounts);
+    std::vector<KeptRecord>().swap(keptCounts);
     std::vector<std::uint32_t>().swap(freeCounts);
     std::vector<std::uint32_t>().swap(watchHead);
-    std::vector<WatchBlock>().swap(watchBlocks);
+    std::vector<std::uint32_t>().swap(watchWords);
     std::vector<std::uint32_t>().swap(memoStamp);
     std::vector<std::uint32_t>().swap(watchScratch);
     std::vector<std::uint32_t>().swap(ruleWalked);
@@ -116,32 +138,21 @@ void LookaheadMemo::release()
     watchEntries = liveWatches = liveRecords = 0;
 }
 
-const PropagationCounts* LookaheadMemo::recorded(std::uint32_t record, const GINTERPRET& I)
+// Keeping and dropping records costs more than the lookaheads they save
+// where few survive until they are asked for again (choices that reach
+// far, as in graph colouring): the memo stops for the rest of the run.
+void LookaheadMemo::checkHitRate()
 {
-    SyncLookaheadMemo(I);
-    const LookaheadRecord& m = lookaheadMemo[record];
-    const bool valid = m.slot != noSlot;
-    // Records asked for again: found, or dropped since they were kept.
-    if (m.version != 0) {
-        askedAgainHits += valid;
-        if ((++askedAgain & (hitRateWindow - 1)) == 0 && askedAgain >= 4 * hitRateWindow &&
-            askedAgainHits * 4 < askedAgain) {
-            // Keeping and dropping records costs more than the lookaheads
-            // it saves where few survive until they are asked for again
-            // (choices that reach far, as in graph colouring): the memo
-            // stops for the rest of the run.
-            enabled_ = false;
-        }
-    }
-    return valid ? &keptCounts[m.slot] : nullptr;
+    if (askedAgain >= 4 * hitRateWindow && askedAgainHits * 4 < askedAgain)
+        enabled_ = false;
 }
 
 void LookaheadMemo::drop(std::uint32_t record)
 {
     LookaheadRecord& m = lookaheadMemo[record];
     freeCounts.push_back(m.slot);
+    liveWatches -= keptCounts[m.slot].watches;
     m.slot = noSlot;
-    liveWatches -= m.watches;
     --liveRecords;
     if (dropLog)
         dropLog->push_back(record / 3);
@@ -149,14 +160,17 @@ void LookaheadMemo::drop(std::uint32_t record)
 
 void LookaheadMemo::clearWatches(std::uint32_t atom)
 {
-    std::uint32_t b = watchHead[atom];
+    const std::uint32_t head = watchHead[atom];
     watchHead[atom] = noBlock;
-    while (b != noBlock) {
-        WatchBlock& block = watchBlocks[b];
-        watchEntries -= block.count;
-        const std::uint32_t next = block.next;
-        block.next = freeBlock;
+    std::uint32_t b = blockOf(head);
+    watchEntries -= head - b;
+    for (;;) {
+        const std::uint32_t next = watchWords[b];
+        watchWords[b] = freeBlock;
         freeBlock = b;
+        if (next == noBlock)
+            break;
+        watchEntries -= blockEntries;
         b = next;
     }
 }
@@ -165,33 +179,40 @@ std::uint32_t LookaheadMemo::newWatchBlock(std::uint32_t atom)
 {
     std::uint32_t fresh = freeBlock;
     if (fresh != noBlock) {
-        freeBlock = watchBlocks[fresh].next;
+        freeBlock = watchWords[fresh];
     } else {
-        fresh = static_cast<std::uint32_t>(watchBlocks.size());
-        watchBlocks.emplace_back();
+        fresh = static_cast<std::uint32_t>(watchWords.size());
+        watchWords.resize(watchWords.size() + blockWords);
     }
-    watchBlocks[fresh].next = watchHead[atom];
-    watchBlocks[fresh].count = 0;
-    watchHead[atom] = fresh;
-    return fresh;
+    const std::uint32_t head = watchHead[atom];
+    watchWords[fresh] = head == noBlock ? noBlock : blockOf(head);
+    return fresh + 1;
 }
 
 void LookaheadMemo::forgetWatchers(std::uint32_t atom)
 {
-    for (std::uint32_t at = watchHead[atom]; at != noBlock; at = watchBlocks[at].next) {
-        const WatchBlock& block = watchBlocks[at];
-        for (std::uint32_t i = 0; i < block.count; ++i) {
-            const auto [record, version] = block.entries[i];
-            const LookaheadRecord& m = lookaheadMemo[record];
-            if (m.slot != noSlot && m.version == version)
-                drop(record);
+    const std::uint32_t head = watchHead[atom];
+    std::uint32_t b = blockOf(head), last = head;
+    for (;;) {
+        for (std::uint32_t i = b + 1; i <= last; ++i) {
+            const std::uint32_t entry = watchWords[i];
+            if (liveEntry(entry))
+                drop(entry & recordMask);
         }
+        b = watchWords[b];
+        if (b == noBlock)
+            break;
+        last = b + blockEntries;
     }
     clearWatches(atom);
 }
 
 void LookaheadMemo::ForgetLookaheadsAround(std::uint32_t atom)
 {
+    // Once per catch-up: the second walk would find the same lists empty.
+    if (memoStamp[atom] == memoStampNow)
+        return;
+    memoStamp[atom] = memoStampNow;
     ForgetLookaheadsAt(atom);
     const auto& R = prog.rules;
     const auto& K = prog.constraints;
@@ -230,20 +251,22 @@ void LookaheadMemo::ForgetChangedLookaheads(const GINTERPRET& I, std::size_t tra
     if (liveRecords == 0)
         return;
     // Nothing adds watches during a catch-up: a rule or constraint whose
-    // atoms were all walked has nothing left to drop.
+    // atoms were all walked, or an atom whose neighbourhood was, has nothing
+    // left to drop.
     if (++walkNow == 0) {
         std::fill(ruleWalked.begin(), ruleWalked.end(), 0);
         std::fill(constraintWalked.begin(), constraintWalked.end(), 0);
         walkNow = 1;
     }
-    for (std::size_t i = trailFrom; i < trailTo; ++i)
+    nextStamp();
+    for (std::size_t i = trailFrom; i < trailTo && liveRecords != 0; ++i)
         if (I.trail[i].first >= 0)
             ForgetLookaheadsAround(static_cast<std::uint32_t>(I.trail[i].first));
 
     const auto& R = prog.rules;
     const auto& K = prog.constraints;
-    for (std::size_t i = undoFrom; i < undoTo; ++i) {
-        const auto [kind, index] = core.cellOwner(core.undo().addressAt(i));
+    for (std::size_t i = undoFrom; i < undoTo && liveRecords != 0; ++i) {
+        const auto [kind, index] = core.cellOwner(undoStack.addressAt(i));
         if (kind == PropagationCore::CellKind::Support) {
             ForgetLookaheadsAround(index);
         } else if (kind == PropagationCore::CellKind::Rule) {
@@ -266,11 +289,11 @@ void LookaheadMemo::ForgetChangedLookaheads(const GINTERPRET& I, std::size_t tra
 // two calls the trail and the undo stack only grow: a lookahead pops what
 // it pushed, and a search level that is undone reports its changes first
 // (ForgetUndoneLookaheads).
-void LookaheadMemo::SyncLookaheadMemo(const GINTERPRET& I)
+void LookaheadMemo::catchUpChanges(const GINTERPRET& I)
 {
-    ForgetChangedLookaheads(I, memoTrailSeen, I.trail.size(), memoUndoSeen, core.undo().size());
+    ForgetChangedLookaheads(I, memoTrailSeen, I.trail.size(), memoUndoSeen, undoStack.size());
     memoTrailSeen = I.trail.size();
-    memoUndoSeen = core.undo().size();
+    memoUndoSeen = undoStack.size();
 }
 
 // Called just before the search undoes its innermost level: every change of
@@ -283,64 +306,73 @@ void LookaheadMemo::ForgetUndoneLookaheads(const GINTERPRET& I)
     std::size_t trailFrom = I.trail.size();
     while (trailFrom > 0 && I.trail[trailFrom - 1].first >= 0)
         --trailFrom;
-    ForgetChangedLookaheads(I, trailFrom, I.trail.size(), core.undo().lastMark(), core.undo().size());
+    ForgetChangedLookaheads(I, trailFrom, I.trail.size(), undoStack.lastMark(), undoStack.size());
 }
 
 // After the undo: the stacks are back at the level's entry heights.
 void LookaheadMemo::MemoAfterUndo(const GINTERPRET& I)
 {
     memoTrailSeen = I.trail.size();
-    memoUndoSeen = core.undo().size();
+    memoUndoSeen = undoStack.size();
 }
 
 // Every list keeps the entries of valid records, in the first blocks of
-// its chain, laid out as watch() lays them out: the head block, the only
-// one that may be partly filled, holds the newest; the blocks left over
-// return to the pool.
+// its chain, the head block (the only one that may be partly filled)
+// holding the newest; the blocks left over return to the pool.
 void LookaheadMemo::compactWatches()
 {
-    std::vector<Watch> kept;
+    std::uint32_t* const words = watchWords.data();
+    const LookaheadRecord* const records = lookaheadMemo.data();
+    const std::uint32_t mask = recordMask, shift = tagShift, tags = tagMask;
+    std::vector<std::uint32_t> kept;
     for (std::uint32_t a = 0; a < prog.atomCount; ++a) {
-        if (watchHead[a] == noBlock)
+        const std::uint32_t head = watchHead[a];
+        if (head == noBlock)
             continue;
-        kept.clear();
-        std::size_t entries = 0;
-        for (std::uint32_t b = watchHead[a]; b != noBlock; b = watchBlocks[b].next) {
-            const WatchBlock& block = watchBlocks[b];
-            entries += block.count;
-            for (std::uint32_t i = 0; i < block.count; ++i) {
-                const LookaheadRecord& m = lookaheadMemo[block.entries[i].record];
-                if (m.slot != noSlot && m.version == block.entries[i].version)
-                    kept.push_back(block.entries[i]);
+        // The entries of the head block and of the full blocks after it.
+        std::size_t entries = head - blockOf(head);
+        for (std::uint32_t b = words[blockOf(head)]; b != noBlock; b = words[b])
+            entries += blockEntries;
+        if (kept.size() < entries)
+            kept.resize(std::max(entries, 2 * kept.size()));
+        std::uint32_t* const out = kept.data();
+        std::size_t n = 0;
+        for (std::uint32_t b = blockOf(head), last = head;;) {
+            for (std::uint32_t i = b + 1; i <= last; ++i) {
+                const std::uint32_t entry = words[i];
+                const LookaheadRecord& m = records[entry & mask];
+                out[n] = entry;
+                n += m.slot != noSlot && ((m.version ^ entry >> shift) & tags) == 0;
             }
+            b = words[b];
+            if (b == noBlock)
+                break;
+            last = b + blockEntries;
         }
-        if (kept.empty()) {
+        if (n == 0) {
             clearWatches(a);
             continue;
         }
         // The chain has a block for every blockEntries entries it held, so
         // it has enough for the kept ones.
-        std::size_t end = kept.size();
-        std::uint32_t count = static_cast<std::uint32_t>((end - 1) % blockEntries + 1);
-        std::uint32_t b = watchHead[a], last = noBlock;
-        while (end > 0) {
-            WatchBlock& block = watchBlocks[b];
-            block.count = count;
-            std::copy(kept.begin() + static_cast<std::ptrdiff_t>(end - count),
-                      kept.begin() + static_cast<std::ptrdiff_t>(end), block.entries);
-            end -= count;
+        watchEntries -= entries - n;
+        std::uint32_t count = static_cast<std::uint32_t>((n - 1) % blockEntries + 1);
+        watchHead[a] = blockOf(head) + count;
+        std::uint32_t b = blockOf(head), last = noBlock;
+        while (n > 0) {
+            std::copy(out + (n - count), out + n, words + b + 1);
+            n -= count;
             count = blockEntries;
             last = b;
-            b = block.next;
+            b = words[b];
         }
-        watchBlocks[last].next = noBlock;
+        words[last] = noBlock;
         while (b != noBlock) {
-            const std::uint32_t next = watchBlocks[b].next;
-            watchBlocks[b].next = freeBlock;
+            const std::uint32_t next = words[b];
+            words[b] = freeBlock;
             freeBlock = b;
             b = next;
         }
-        watchEntries -= entries - kept.size();
     }
 #ifdef OSTREL_CHECKED
     verifyWatchCounts();
@@ -359,15 +391,18 @@ void LookaheadMemo::RememberLookahead(std::uint32_t record, const PropagationCou
     LookaheadRecord& m = lookaheadMemo[record];
     if (m.slot != noSlot)
         drop(record);
-    if (++memoStampNow == 0) {
-        std::fill(memoStamp.begin(), memoStamp.end(), 0);
-        memoStampNow = 1;
-    }
+    nextStamp();
     // The atoms that watch the record, as long as they fit in the budget:
     // the room left, or what a compaction would leave.
     const std::size_t stale = watchEntries - liveWatches;
     const std::size_t room = watchBudget - (stale >= watchBudget / 4 ? liveWatches : watchEntries);
-    // (each atom at most once: the scratch has room for every atom)
+    // (each atom at most once: the scratch grows to the most atoms a
+    // lookahead read, up to every atom)
+    const FlatStack<std::uint32_t>& supportChanges = core.supportChanges();
+    const std::size_t most =
+        std::min<std::size_t>(prog.atomCount, I.trail.size() - trailFrom + supportChanges.size());
+    if (watchScratch.size() < most)
+        watchScratch.resize(std::max(most, 2 * watchScratch.size()));
     std::uint32_t* const atoms = watchScratch.data();
     std::uint32_t* const stamps = memoStamp.data();
     const std::uint32_t now = memoStampNow;
@@ -379,39 +414,42 @@ void LookaheadMemo::RememberLookahead(std::uint32_t record, const PropagationCou
         }
     };
     const std::pair<int, int>* const trail = I.trail.data();
-    for (std::size_t i = trailFrom, end = I.trail.size(); i < end && k <= room; ++i)
-        read(static_cast<std::uint32_t>(trail[i].first));
-    const FlatStack<std::uint32_t>& supportChanges = core.supportChanges();
-    for (std::size_t i = 0, end = supportChanges.size(); i < end && k <= room; ++i)
-        read(supportChanges[i]);
-    if (k > room) {
-        return;
+    if (most <= room) {
+        // (they fit whatever the repeats)
+        for (std::size_t i = trailFrom, end = I.trail.size(); i < end; ++i)
+            read(static_cast<std::uint32_t>(trail[i].first));
+        for (std::size_t i = 0, end = supportChanges.size(); i < end; ++i)
+            read(supportChanges[i]);
+    } else {
+        for (std::size_t i = trailFrom, end = I.trail.size(); i < end && k <= room; ++i)
+            read(static_cast<std::uint32_t>(trail[i].first));
+        for (std::size_t i = 0, end = supportChanges.size(); i < end && k <= room; ++i)
+            read(supportChanges[i]);
+        if (k > room)
+            return;
     }
     // Compacting pays when it frees a quarter of the budget: each entry is
-    // freed once, so the passes cost a constant per entry kept.
-    if (watchEntries + k > watchBudget)
+    // freed once, so the passes cost a constant per entry kept.  A version
+    // whose tag comes round again needs one too, so that no stale entry of
+    // the record carries that tag (the record is not valid now: the
+    // compaction frees all of its entries).
+    const std::uint32_t version = m.version + 1;
+    if (watchEntries + k > watchBudget || (version & tagMask) == 0)
         compactWatches();
-    ++m.version;
+    m.version = version;
     if (freeCounts.empty()) {
         m.slot = static_cast<std::uint32_t>(keptCounts.size());
-        keptCounts.push_back(counts);
+        keptCounts.push_back({counts, static_cast<std::uint32_t>(k)});
     } else {
         m.slot = freeCounts.back();
         freeCounts.pop_back();
-        keptCounts[m.slot] = counts;
+        keptCounts[m.slot] = {counts, static_cast<std::uint32_t>(k)};
     }
-    m.watches = static_cast<std::uint32_t>(k);
     liveWatches += k;
     ++liveRecords;
-    const Watch entry{record, m.version};
-    for (std::size_t i = 0; i < k; ++i) {
-        const std::uint32_t a = atoms[i];
-        std::uint32_t b = watchHead[a];
-        if (b == noBlock || watchBlocks[b].count == blockEntries)
-            b = newWatchBlock(a);
-        WatchBlock& block = watchBlocks[b];
-        block.entries[block.count++] = entry;
-    }
+    const std::uint32_t entry = watchEntry(record, version);
+    for (std::size_t i = 0; i < k; ++i)
+        addWatch(atoms[i], entry);
     watchEntries += k;
 #ifdef OSTREL_CHECKED
     // Now and then, while the counts stay cheap to check.
@@ -426,19 +464,24 @@ void LookaheadMemo::RememberLookahead(std::uint32_t record, const PropagationCou
 void LookaheadMemo::verifyWatchCounts() const
 {
     std::size_t entries = 0, live = 0, records = 0, recorded = 0;
-    for (std::uint32_t a = 0; a < prog.atomCount; ++a)
-        for (std::uint32_t b = watchHead[a]; b != noBlock; b = watchBlocks[b].next) {
-            const WatchBlock& block = watchBlocks[b];
-            entries += block.count;
-            for (std::uint32_t i = 0; i < block.count; ++i) {
-                const LookaheadRecord& m = lookaheadMemo[block.entries[i].record];
-                live += m.slot != noSlot && m.version == block.entries[i].version;
-            }
+    for (std::uint32_t a = 0; a < prog.atomCount; ++a) {
+        const std::uint32_t head = watchHead[a];
+        if (head == noBlock)
+            continue;
+        for (std::uint32_t b = blockOf(head), last = head;;) {
+            entries += last - b;
+            for (std::uint32_t i = b + 1; i <= last; ++i)
+                live += liveEntry(watchWords[i]);
+            b = watchWords[b];
+            if (b == noBlock)
+                break;
+            last = b + blockEntries;
         }
+    }
     for (const LookaheadRecord& m : lookaheadMemo)
         if (m.slot != noSlot) {
             ++records;
-            recorded += m.watches;
+            recorded += keptCounts[m.slot].watches;
         }
     if (records + freeCounts.size() != keptCounts.size() || entries != watchEntries || live != liveWatches ||
         recorded != liveWatches || records != liveRecords || watchEntries > watchBudget) {

@@ -5,6 +5,7 @@
 // ground program's size.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "generator/ground_program.h"
 #include "generator/heuristic_criteria.h"
 #include "generator/occurrence_lists.h"
+#include "generator/undo_stack.h"
 #include "representation/search_interpretation.h"
 
 namespace ostrel::generator {
@@ -32,7 +34,19 @@ public:
     // The record of an assumption (atom * 3 + 0 false, 1 true, 2
     // must-be-true), or null when none is kept; catches up with the changes
     // of the search first.
-    const PropagationCounts* recorded(std::uint32_t record, const GINTERPRET& I);
+    const PropagationCounts* recorded(std::uint32_t record, const GINTERPRET& I)
+    {
+        SyncLookaheadMemo(I);
+        const LookaheadRecord& m = lookaheadMemo[record];
+        const bool valid = m.slot != noSlot;
+        // Records asked for again: found, or dropped since they were kept.
+        if (m.version != 0) {
+            askedAgainHits += valid;
+            if ((++askedAgain & (hitRateWindow - 1)) == 0)
+                checkHitRate();
+        }
+        return valid ? &keptCounts[m.slot].counts : nullptr;
+    }
     // The version of a record: a new one each time the record is kept, so
     // that what is derived from a record found valid can be kept beside it.
     std::uint32_t version(std::uint32_t record) const { return lookaheadMemo[record].version; }
@@ -40,7 +54,7 @@ public:
     // The record when it is valid, without counting the question.
     const PropagationCounts* peek(std::uint32_t record) const
     {
-        return valid(record) ? &keptCounts[lookaheadMemo[record].slot] : nullptr;
+        return valid(record) ? &keptCounts[lookaheadMemo[record].slot].counts : nullptr;
     }
     // Counts n records as asked for again and found, for the ones a kept
     // candidate order did not need to ask for.
@@ -65,7 +79,13 @@ public:
     void MemoAfterUndo(const GINTERPRET& I);
 
 private:
-    void SyncLookaheadMemo(const GINTERPRET& I);
+    // (most catch-ups find no change: those return inline)
+    void SyncLookaheadMemo(const GINTERPRET& I)
+    {
+        if (I.trail.size() != memoTrailSeen || undoStack.size() != memoUndoSeen)
+            catchUpChanges(I);
+    }
+    void catchUpChanges(const GINTERPRET& I);
     void ForgetChangedLookaheads(const GINTERPRET& I, std::size_t trailFrom, std::size_t trailTo,
                                  std::size_t undoFrom, std::size_t undoTo);
     // (most lists are empty: those are passed over inline)
@@ -75,10 +95,13 @@ private:
             forgetWatchers(atom);
     }
     void forgetWatchers(std::uint32_t atom);
+    // Every so many records asked for again: whether enough were found.
+    void checkHitRate();
     void ForgetLookaheadsAround(std::uint32_t atom);
     // The record stops being valid: its watch entries become stale.
     void drop(std::uint32_t record);
-    // A fresh block at the head of the atom's watch list; its number.
+    // A fresh block at the head of the atom's watch list; the word of its
+    // first entry.
     std::uint32_t newWatchBlock(std::uint32_t atom);
     // Frees the blocks of the atom's watch list.
     void clearWatches(std::uint32_t atom);
@@ -91,46 +114,89 @@ private:
 #endif
 
     // A record's counts are held in keptCounts while it is valid, so that
-    // the records of the atoms take 12 bytes each and the counts take room
+    // the records of the atoms take 8 bytes each and the counts take room
     // only for the records valid at one time.
     static constexpr std::uint32_t noSlot = UINT32_MAX;
     struct LookaheadRecord {
         std::uint32_t version = 0;
-        // The entries it added to the watch lists.
-        std::uint32_t watches = 0;
         // Its counts in keptCounts; noSlot while it is not valid.
         std::uint32_t slot = noSlot;
     };
-    // One watch entry: a record and the version it watches.
-    struct Watch {
-        std::uint32_t record, version;
+    struct KeptRecord {
+        PropagationCounts counts;
+        // The entries the record added to the watch lists.
+        std::uint32_t watches = 0;
     };
-    // The watch lists are chains of blocks in one pool, the newest block of
-    // an atom first; half a cache line each (most lists are short).
+    // One watch entry is a word: the record in the low tagShift bits and
+    // the low bits of the version it watches above them.  Checking that
+    // tag against the record's version tells a stale entry from a live one
+    // as long as no stale entry of the record is tagMask + 1 versions old:
+    // every time a record's version reaches a multiple of that, the lists
+    // are compacted first (the record is not valid then, so all of its
+    // entries go).
+    std::uint32_t watchEntry(std::uint32_t record, std::uint32_t version) const
+    {
+        return record | (version & tagMask) << tagShift;
+    }
+    bool liveEntry(std::uint32_t entry) const
+    {
+        const LookaheadRecord& m = lookaheadMemo[entry & recordMask];
+        return m.slot != noSlot && ((m.version ^ entry >> tagShift) & tagMask) == 0;
+    }
+    // The watch lists are chains of blocks of eight words in one pool, the
+    // newest block of an atom first; half a cache line each (most lists are
+    // short).  A block's first word is the next block's first word (or
+    // noBlock), the other seven hold entries.  Only the head block may be
+    // partly filled: an atom's head is the word of its newest entry, so
+    // that head & 7 is the number of entries in the head block.
     static constexpr std::uint32_t noBlock = UINT32_MAX;
-    static constexpr std::uint32_t blockEntries = 3;
-    struct WatchBlock {
-        std::uint32_t next = noBlock, count = 0;
-        Watch entries[blockEntries];
-    };
+    static constexpr std::uint32_t blockWords = 8, blockEntries = blockWords - 1;
+    static std::uint32_t blockOf(std::uint32_t head)
+    {
+        return head & ~(blockWords - 1);
+    }
+    // Adds an entry to the atom's list.
+    void addWatch(std::uint32_t atom, std::uint32_t entry)
+    {
+        std::uint32_t head = watchHead[atom];
+        if (head == noBlock || (head & (blockWords - 1)) == blockEntries)
+            head = newWatchBlock(atom);
+        else
+            ++head;
+        watchHead[atom] = head;
+        watchWords[head] = entry;
+    }
 
     const SearchProgram& prog;
     const OccurrenceLists& lists;
     const PropagationCore& core;
+    const UndoStack& undoStack;
     bool enabled_ = false;
     std::vector<std::uint32_t>* dropLog = nullptr;
     std::vector<LookaheadRecord> lookaheadMemo;
     // The counts of the valid records, and the slots that records dropped
     // left free.
-    std::vector<PropagationCounts> keptCounts;
+    std::vector<KeptRecord> keptCounts;
     std::vector<std::uint32_t> freeCounts;
-    // Per atom: the first block of the entries (record, version) whose
-    // lookahead read its neighbourhood.
+    // Per atom: the head of the list of the entries whose lookahead read
+    // its neighbourhood.
     std::vector<std::uint32_t> watchHead;
-    std::vector<WatchBlock> watchBlocks;
+    std::vector<std::uint32_t> watchWords;
     std::uint32_t freeBlock = noBlock;
+    // (with more than 2^31 records an entry has no room for a tag: tagMask
+    // is 0, and every record kept again compacts the lists first)
+    std::uint32_t recordMask = 0, tagShift = 0, tagMask = 0;
+    // Per atom: the last walk that met it (the atoms watching a record
+    // being kept, or the neighbourhoods walked in a catch-up).
     std::vector<std::uint32_t> memoStamp;
     std::uint32_t memoStampNow = 0;
+    void nextStamp()
+    {
+        if (++memoStampNow == 0) {
+            std::fill(memoStamp.begin(), memoStamp.end(), 0);
+            memoStampNow = 1;
+        }
+    }
     std::vector<std::uint32_t> watchScratch;
     // Per rule and constraint: the catch-up that last walked its atoms.  A
     // long one is walked once per catch-up: its atoms' lists are empty after
