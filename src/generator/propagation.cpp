@@ -14,6 +14,8 @@
 #include "generator/propagation.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "generator/aggregate_propagation.h"
 #include "generator/support_check.h"
@@ -550,6 +552,8 @@ bool PropagationCore::MustBeTruePromotion(std::uint32_t r, GINTERPRET& I)
     return true;
 }
 
+// Atom a, true or must-be-true, has one rule left that can support it: the
+// rule must, so its other head atoms become false and its body true.
 bool PropagationCore::Propagate_OnePotentiallySupportingRule(std::uint32_t a, GINTERPRET& I)
 {
     const auto& R = prog.rules;
@@ -571,14 +575,53 @@ bool PropagationCore::Propagate_OnePotentiallySupportingRule(std::uint32_t a, GI
         return true;
     std::uint32_t r = static_cast<std::uint32_t>(found);
     const Reason why = Reason::support(a);
-    if (ruleState_[r].mustBeTrueHead > 1)
+    const RuleState& s = ruleState_[r];
+    if (s.mustBeTrueHead > 1)
         return conflict(why);
-    for (std::uint32_t i = R.pos[r]; i < R.neg[r]; ++i)
-        if (I.truth[R.lits[i]] == TV_FALSE)
-            return conflict(why);
-    for (std::uint32_t i = R.neg[r]; i < R.start[r + 1]; ++i)
-        if (I.isTrueOrMBT(R.lits[i]))
-            return conflict(why);
+    // A rule with a as its only head atom has nothing left to do when its
+    // counters hold every body atom true and every "not" atom false: a
+    // literal is counted when its atom's handler has run, an atom keeps the
+    // side it was counted on, and the rule can support a, so none was
+    // counted false.
+    if ((ruleShape_[r] & oneHeadAtom) && s.undefinedPositive == 0 && s.undefinedNegative == 0) {
+#ifdef OSTREL_CHECKED
+        for (std::uint32_t i = R.pos[r]; i < R.start[r + 1]; ++i) {
+            const int code = I.truth[R.lits[i]];
+            if (i < R.neg[r] ? code <= 3 : code != TV_FALSE) {
+                std::fprintf(stderr, "rule %u counted settled for atom %u, literal %u is not\n", r, a, i);
+                std::abort();
+            }
+        }
+#endif
+        return true;
+    }
+    // One pass without calls first: a body literal false already fails,
+    // and most often every other head atom is false, every body atom true
+    // or must-be-true and every "not" atom false, which leaves nothing to
+    // derive.
+    {
+        const std::uint32_t first = R.start[r], positive = R.pos[r], negative = R.neg[r],
+                            end = R.start[r + 1];
+        const std::uint32_t* const lits = R.lits.data();
+        const int* const truth = I.truth.data();
+        bool open = false;
+        for (std::uint32_t i = positive; i < negative; ++i) {
+            const int code = truth[lits[i]];
+            if (code == TV_FALSE)
+                return conflict(why);
+            open |= code == TV_UNDEFINED;
+        }
+        for (std::uint32_t i = negative; i < end; ++i) {
+            const int code = truth[lits[i]];
+            if (code > 3 || code == TV_MUST_BE_TRUE)
+                return conflict(why);
+            open |= code == TV_UNDEFINED;
+        }
+        for (std::uint32_t i = first; i < positive && !open; ++i)
+            open = lits[i] != a && truth[lits[i]] != TV_FALSE;
+        if (!open)
+            return true;
+    }
     for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i) {
         std::uint32_t h = R.lits[i];
         if (h == a || I.truth[h] == TV_FALSE)
