@@ -377,14 +377,25 @@ bool PropagationCore::PropagateForced(GINTERPRET& I)
 
 // --- steps on rules -----------------------------------------------------------
 
-// Rule r can no longer support head atom h.
-bool PropagationCore::WithdrawSupport(std::uint32_t h, GINTERPRET& I)
+// Rule r can no longer support head atom h.  Inline: most often h is false
+// already, or undefined with rules left, and nothing follows.
+inline bool PropagationCore::WithdrawSupport(std::uint32_t h, GINTERPRET& I)
 {
-    undo_.write(potentialSupport_[h], potentialSupport_[h] - 1);
+    const std::int32_t left = potentialSupport_[h] - 1;
+    undo_.write(potentialSupport_[h], left);
     if (logSupportChanges_)
         supportChanges_.push_back(h);
-    if (supportCheckActive && I.truth[h] != TV_FALSE)
+    const int code = I.truth[h];
+    if (supportCheckActive && code != TV_FALSE)
         support->QueueComponentForSupportCheck(h);
+    if (code == TV_FALSE || left > 3 || (code == TV_UNDEFINED && left != 0))
+        return true;
+    return SupportDropped(h, I);
+}
+
+// What h's support count, just lowered, implies for an h that is not false.
+bool PropagationCore::SupportDropped(std::uint32_t h, GINTERPRET& I)
+{
     switch (potentialSupport_[h]) {
     case 1:
         if (I.isTrueOrMBT(h))
@@ -525,11 +536,20 @@ bool PropagationCore::Propagate_DeriveFromRule(std::uint32_t r, GINTERPRET& I)
 
 // A rule with a true body and a must-be-true head atom supports that atom,
 // unless another head atom is (or becomes) true.
-bool PropagationCore::MustBeTruePromotion(std::uint32_t r, GINTERPRET& I)
+// Inline: most rules it meets have no must-be-true head atom or an open
+// body.
+inline bool PropagationCore::MustBeTruePromotion(std::uint32_t r, GINTERPRET& I)
 {
     const RuleState& s = ruleState_[r];
     if (s.mustBeTrueHead == 0 || s.undefinedPositive != 0 || s.undefinedNegative != 0 || wellFoundedOnly_)
         return true;
+    return PromoteMustBeTrueHead(r, I);
+}
+
+// The rule's body is true and it has a must-be-true head atom.
+bool PropagationCore::PromoteMustBeTrueHead(std::uint32_t r, GINTERPRET& I)
+{
+    const RuleState& s = ruleState_[r];
     const auto& R = prog.rules;
     for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i) {
         std::uint32_t h = R.lits[i];

@@ -193,7 +193,7 @@ bool SupportCheck::RunQueuedSupportChecks(GINTERPRET& I)
 
 // Rule r can no longer found the atoms of its head in checked components,
 // except `exceptHead` (the head atom that just became true, NONE for all).
-void SupportCheck::SupportLost(std::uint32_t r, std::uint32_t exceptHead)
+void SupportCheck::SupportLostFromHeads(std::uint32_t r, std::uint32_t exceptHead)
 {
     const auto& R = prog.rules;
     for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i) {

@@ -47,13 +47,24 @@ public:
     // Rule r can no longer found the atoms of its head in checked
     // components, except `exceptHead` (the head atom that just became true,
     // UINT32_MAX for all).
-    void SupportLost(std::uint32_t r, std::uint32_t exceptHead);
+    // Inline for a rule with one head atom, which most often founds nothing.
+    void SupportLost(std::uint32_t r, std::uint32_t exceptHead)
+    {
+        const std::uint32_t first = prog.rules.start[r];
+        if (prog.rules.pos[r] - first == 1) {
+            const std::uint32_t h = prog.rules.lits[first];
+            if (h == exceptHead || source[h] != r)
+                return;
+        }
+        SupportLostFromHeads(r, exceptHead);
+    }
 
     // The state a search level must restore exactly (checked builds).
     auto undoableState() const { return std::make_tuple(source, lostCount, lostProcessed); }
 
 private:
     void queueComponent(std::uint32_t c);
+    void SupportLostFromHeads(std::uint32_t r, std::uint32_t exceptHead);
     bool CheckComponentSupport(std::uint32_t c, GINTERPRET& I);
     bool FoundAndFalsify(std::uint32_t c, GINTERPRET& I);
     Reason UnfoundedReason(std::uint32_t c, const std::vector<std::uint32_t>& unfounded, const GINTERPRET& I);
