@@ -393,6 +393,11 @@ inline bool PropagationCore::WithdrawSupport(std::uint32_t h, GINTERPRET& I)
     return SupportDropped(h, I);
 }
 
+bool PropagationCore::WithdrawSupportOutOfLine(std::uint32_t h, GINTERPRET& I)
+{
+    return WithdrawSupport(h, I);
+}
+
 // What h's support count, just lowered, implies for an h that is not false.
 bool PropagationCore::SupportDropped(std::uint32_t h, GINTERPRET& I)
 {
@@ -879,7 +884,7 @@ PropagationCore::Propagate_RuleSatisfaction_AdjustPotentialSupport(std::uint32_t
         const std::uint32_t h = lits[i];
         if (h == t)
             s.supportedHead = i - first + 1;
-        else if (!WithdrawSupport(h, I))
+        else if (!WithdrawSupportOutOfLine(h, I))
             return false;
     }
     return true;
