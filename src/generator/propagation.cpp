@@ -14,6 +14,8 @@
 #include "generator/propagation.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "generator/aggregate_propagation.h"
 #include "generator/support_check.h"
@@ -394,14 +396,30 @@ bool PropagationCore::PropagateForced(GINTERPRET& I)
 
 // --- steps on rules -----------------------------------------------------------
 
-// Rule r can no longer support head atom h.
-bool PropagationCore::WithdrawSupport(std::uint32_t h, GINTERPRET& I)
+// Rule r can no longer support head atom h.  Inline: most often h is false
+// already, or undefined with rules left, and nothing follows.
+inline bool PropagationCore::WithdrawSupport(std::uint32_t h, GINTERPRET& I)
 {
-    undo_.write(potentialSupport_[h], potentialSupport_[h] - 1);
+    const std::int32_t left = potentialSupport_[h] - 1;
+    undo_.write(potentialSupport_[h], left);
     if (logSupportChanges_)
         supportChanges_.push_back(h);
-    if (supportCheckActive && I.truth[h] != TV_FALSE)
+    const int code = I.truth[h];
+    if (supportCheckActive && code != TV_FALSE)
         support->QueueComponentForSupportCheck(h);
+    if (code == TV_FALSE || left > 3 || (code == TV_UNDEFINED && left != 0))
+        return true;
+    return SupportDropped(h, I);
+}
+
+bool PropagationCore::WithdrawSupportOutOfLine(std::uint32_t h, GINTERPRET& I)
+{
+    return WithdrawSupport(h, I);
+}
+
+// What h's support count, just lowered, implies for an h that is not false.
+bool PropagationCore::SupportDropped(std::uint32_t h, GINTERPRET& I)
+{
     switch (potentialSupport_[h]) {
     case 1:
         if (I.isTrueOrMBT(h))
@@ -542,11 +560,20 @@ bool PropagationCore::Propagate_DeriveFromRule(std::uint32_t r, GINTERPRET& I)
 
 // A rule with a true body and a must-be-true head atom supports that atom,
 // unless another head atom is (or becomes) true.
-bool PropagationCore::MustBeTruePromotion(std::uint32_t r, GINTERPRET& I)
+// Inline: most rules it meets have no must-be-true head atom or an open
+// body.
+inline bool PropagationCore::MustBeTruePromotion(std::uint32_t r, GINTERPRET& I)
 {
     const RuleState& s = ruleState_[r];
     if (s.mustBeTrueHead == 0 || s.undefinedPositive != 0 || s.undefinedNegative != 0 || wellFoundedOnly_)
         return true;
+    return PromoteMustBeTrueHead(r, I);
+}
+
+// The rule's body is true and it has a must-be-true head atom.
+bool PropagationCore::PromoteMustBeTrueHead(std::uint32_t r, GINTERPRET& I)
+{
+    const RuleState& s = ruleState_[r];
     const auto& R = prog.rules;
     for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i) {
         std::uint32_t h = R.lits[i];
@@ -569,6 +596,8 @@ bool PropagationCore::MustBeTruePromotion(std::uint32_t r, GINTERPRET& I)
     return true;
 }
 
+// Atom a, true or must-be-true, has one rule left that can support it: the
+// rule must, so its other head atoms become false and its body true.
 bool PropagationCore::Propagate_OnePotentiallySupportingRule(std::uint32_t a, GINTERPRET& I)
 {
     const auto& R = prog.rules;
@@ -590,14 +619,53 @@ bool PropagationCore::Propagate_OnePotentiallySupportingRule(std::uint32_t a, GI
         return true;
     std::uint32_t r = static_cast<std::uint32_t>(found);
     const Reason why = Reason::support(a);
-    if (ruleState_[r].mustBeTrueHead > 1)
+    const RuleState& s = ruleState_[r];
+    if (s.mustBeTrueHead > 1)
         return conflict(why);
-    for (std::uint32_t i = R.pos[r]; i < R.neg[r]; ++i)
-        if (I.truth[R.lits[i]] == TV_FALSE)
-            return conflict(why);
-    for (std::uint32_t i = R.neg[r]; i < R.start[r + 1]; ++i)
-        if (I.isTrueOrMBT(R.lits[i]))
-            return conflict(why);
+    // A rule with a as its only head atom has nothing left to do when its
+    // counters hold every body atom true and every "not" atom false: a
+    // literal is counted when its atom's handler has run, an atom keeps the
+    // side it was counted on, and the rule can support a, so none was
+    // counted false.
+    if ((ruleShape_[r] & oneHeadAtom) && s.undefinedPositive == 0 && s.undefinedNegative == 0) {
+#ifdef OSTREL_CHECKED
+        for (std::uint32_t i = R.pos[r]; i < R.start[r + 1]; ++i) {
+            const int code = I.truth[R.lits[i]];
+            if (i < R.neg[r] ? code <= 3 : code != TV_FALSE) {
+                std::fprintf(stderr, "rule %u counted settled for atom %u, literal %u is not\n", r, a, i);
+                std::abort();
+            }
+        }
+#endif
+        return true;
+    }
+    // One pass without calls first: a body literal false already fails,
+    // and most often every other head atom is false, every body atom true
+    // or must-be-true and every "not" atom false, which leaves nothing to
+    // derive.
+    {
+        const std::uint32_t first = R.start[r], positive = R.pos[r], negative = R.neg[r],
+                            end = R.start[r + 1];
+        const std::uint32_t* const lits = R.lits.data();
+        const int* const truth = I.truth.data();
+        bool open = false;
+        for (std::uint32_t i = positive; i < negative; ++i) {
+            const int code = truth[lits[i]];
+            if (code == TV_FALSE)
+                return conflict(why);
+            open |= code == TV_UNDEFINED;
+        }
+        for (std::uint32_t i = negative; i < end; ++i) {
+            const int code = truth[lits[i]];
+            if (code > 3 || code == TV_MUST_BE_TRUE)
+                return conflict(why);
+            open |= code == TV_UNDEFINED;
+        }
+        for (std::uint32_t i = first; i < positive && !open; ++i)
+            open = lits[i] != a && truth[lits[i]] != TV_FALSE;
+        if (!open)
+            return true;
+    }
     for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i) {
         std::uint32_t h = R.lits[i];
         if (h == a || I.truth[h] == TV_FALSE)
@@ -835,7 +903,7 @@ PropagationCore::Propagate_RuleSatisfaction_AdjustPotentialSupport(std::uint32_t
         const std::uint32_t h = lits[i];
         if (h == t)
             s.supportedHead = i - first + 1;
-        else if (!WithdrawSupport(h, I))
+        else if (!WithdrawSupportOutOfLine(h, I))
             return false;
     }
     return true;

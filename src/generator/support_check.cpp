@@ -97,6 +97,38 @@ SupportCheck::SupportCheck(const SearchProgram& program, OccurrenceLists& writab
             if (atomComponent[R.lits[i]] != NONE && componentCheckedFlag[atomComponent[R.lits[i]]])
                 ruleHasCheckedHeadFlag[r] = 1;
 
+    // The recursive head and body of each rule with a checked head atom:
+    // the components of its positive body atoms are marked with the rule's
+    // number, then its first head atom in a marked one is the head.
+    recursiveHead.assign(R.size(), NO_SOURCE);
+    recursiveBodyStart.assign(R.size() + 1, 0);
+    recursiveBody.clear();
+    {
+        std::vector<std::uint32_t> componentMark(componentCount, NONE);
+        for (std::uint32_t r = 0; r < R.size(); ++r) {
+            recursiveBodyStart[r] = static_cast<std::uint32_t>(recursiveBody.size());
+            if (!ruleHasCheckedHeadFlag[r])
+                continue;
+            for (std::uint32_t i = R.pos[r]; i < R.neg[r]; ++i)
+                if (atomComponent[R.lits[i]] != NONE)
+                    componentMark[atomComponent[R.lits[i]]] = r;
+            for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i) {
+                const std::uint32_t h = R.lits[i];
+                if (atomComponent[h] != NONE && componentMark[atomComponent[h]] == r) {
+                    recursiveHead[r] = h;
+                    break;
+                }
+            }
+            if (recursiveHead[r] == NO_SOURCE)
+                continue;
+            const std::uint32_t hc = atomComponent[recursiveHead[r]];
+            for (std::uint32_t i = R.pos[r]; i < R.neg[r]; ++i)
+                if (atomComponent[R.lits[i]] == hc && !prog.isAggregate(R.lits[i]))
+                    recursiveBody.push_back(R.lits[i]);
+        }
+        recursiveBodyStart[R.size()] = static_cast<std::uint32_t>(recursiveBody.size());
+    }
+
     // Every atom starts without a source, lost for its component's first
     // check; the end of a run restores these values.
     source.assign(n, NO_SOURCE);
@@ -115,7 +147,12 @@ SupportCheck::SupportCheck(const SearchProgram& program, OccurrenceLists& writab
     ruleStamp.assign(R.size(), 0);
     supportPending.assign(R.size(), 0);
 
-    componentQueued.assign(componentCount, 0);
+    componentQueued.assign(componentCount + 1, 0);
+    componentQueued[componentCount] = 1;
+    queueSlot.assign(n, componentCount);
+    for (std::uint32_t a = 0; a < n; ++a)
+        if (atomComponent[a] != NONE && componentCheckedFlag[atomComponent[a]])
+            queueSlot[a] = atomComponent[a];
     componentQueue.clear();
     componentQueueHead = 0;
     for (std::uint32_t c = 0; c < componentCount; ++c)
@@ -125,11 +162,8 @@ SupportCheck::SupportCheck(const SearchProgram& program, OccurrenceLists& writab
         }
 }
 
-void SupportCheck::QueueComponentForSupportCheck(std::uint32_t atom)
+void SupportCheck::queueComponent(std::uint32_t c)
 {
-    const std::uint32_t c = components.atomComponent[atom];
-    if (c == NONE || !componentCheckedFlag[c] || componentQueued[c])
-        return;
     componentQueued[c] = 1;
     componentQueue.push_back(c);
     ++supportQueueEvents;
@@ -159,7 +193,7 @@ bool SupportCheck::RunQueuedSupportChecks(GINTERPRET& I)
 
 // Rule r can no longer found the atoms of its head in checked components,
 // except `exceptHead` (the head atom that just became true, NONE for all).
-void SupportCheck::SupportLost(std::uint32_t r, std::uint32_t exceptHead)
+void SupportCheck::SupportLostFromHeads(std::uint32_t r, std::uint32_t exceptHead)
 {
     const auto& R = prog.rules;
     for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i) {
@@ -179,42 +213,49 @@ void SupportCheck::SupportLost(std::uint32_t r, std::uint32_t exceptHead)
 
 bool SupportCheck::CheckComponentSupport(std::uint32_t c, GINTERPRET& I)
 {
-    const auto& R = prog.rules;
     if (++checkStamp == 0) {
         std::fill(atomStamp.begin(), atomStamp.end(), 0);
         std::fill(ruleStamp.begin(), ruleStamp.end(), 0);
         checkStamp = 1;
     }
     const std::uint32_t stamp = checkStamp;
-    auto headIn = [&](std::uint32_t r) {
-        for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i)
-            if (components.atomComponent[R.lits[i]] == c)
-                return R.lits[i];
-        return NONE;
-    };
+    // Local pointers: the undo writes may alias any word, and would make
+    // every loop read the arrays' bounds again.
+    std::uint32_t* const atomStampOf = atomStamp.data();
+    std::uint32_t* const sourceOf = source.data();
+    const std::uint32_t* const headOf = recursiveHead.data();
+    const std::uint32_t* const frontLength = firstOtherPositive.data();
+    UndoStack& undo = core.undo();
 
     // The atoms lost since the last check, and every atom whose source rests
     // on one of them.
     checkAtoms.clear();
-    for (std::uint32_t i = lostProcessed[c]; i < lostCount[c]; ++i) {
-        const std::uint32_t h = lostAtoms[c][i];
-        if (atomStamp[h] != stamp) {
-            atomStamp[h] = stamp;
+    const std::uint32_t processed = lostProcessed[c], lost = lostCount[c];
+    const std::uint32_t* const lostOf = lostAtoms[c].data();
+    for (std::uint32_t i = processed; i < lost; ++i) {
+        const std::uint32_t h = lostOf[i];
+        if (atomStampOf[h] != stamp) {
+            atomStampOf[h] = stamp;
             checkAtoms.push_back(h);
         }
     }
-    if (lostProcessed[c] != lostCount[c])
-        core.undo().write(lostProcessed[c], lostCount[c]);
+    if (processed != lost)
+        undo.write(lostProcessed[c], lost);
     if (checkAtoms.empty())
         return true;
     for (std::size_t k = 0; k < checkAtoms.size(); ++k) {
         const std::uint32_t b = checkAtoms[k];
-        const std::uint32_t* front = lists.positiveBodyOccurrences.begin(b);
-        for (const std::uint32_t* it = front; it != front + firstOtherPositive[b]; ++it) {
-            const std::uint32_t h = headIn(*it);
-            if (h != NONE && source[h] == *it) {
-                core.undo().write(source[h], NO_SOURCE);
-                atomStamp[h] = stamp;
+        const std::uint32_t* const front = lists.positiveBodyOccurrences.begin(b);
+        const std::uint32_t* const frontEnd = front + frontLength[b];
+        for (const std::uint32_t* it = front; it != frontEnd; ++it) {
+            const std::uint32_t r = *it;
+            const std::uint32_t h = headOf[r];
+#ifdef OSTREL_CHECKED
+            VerifyRecursiveHead(r, c);
+#endif
+            if (sourceOf[h] == r) {
+                undo.write(sourceOf[h], NO_SOURCE);
+                atomStampOf[h] = stamp;
                 checkAtoms.push_back(h);
             }
         }
@@ -228,23 +269,44 @@ bool SupportCheck::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
 {
     const auto& R = prog.rules;
     const std::uint32_t stamp = checkStamp;
-    auto inC = [&](std::uint32_t a) { return components.atomComponent[a] == c; };
+    const std::uint32_t* const ruleStart = R.start.data();
+    const std::uint32_t* const rulePositive = R.pos.data();
+    const std::uint32_t* const lits = R.lits.data();
+    const std::uint32_t* const atomComponent = components.atomComponent.data();
+    const int* const truth = I.truth.data();
+    std::uint32_t* const atomStampOf = atomStamp.data();
+    std::uint32_t* const ruleStampOf = ruleStamp.data();
+    std::uint32_t* const pendingOf = supportPending.data();
+    std::uint32_t* const sourceOf = source.data();
+    const std::uint32_t* const headOf = recursiveHead.data();
+    const std::uint32_t* const bodyStart = recursiveBodyStart.data();
+    const std::uint32_t* const body = recursiveBody.data();
+    const std::uint32_t* const frontLength = firstOtherPositive.data();
+    UndoStack& undo = core.undo();
+    auto trueOrMustBeTrue = [&](std::uint32_t a) { return truth[a] > 3 || truth[a] == TV_MUST_BE_TRUE; };
     // A rule can found b unless a body literal is false or a head atom
-    // outside the component is true or must-be-true (it is used there).
+    // outside the component is true or must-be-true (it is used there).  A
+    // rule with b its only head atom has none outside.
     auto canFound = [&](std::uint32_t r) {
         const RuleState& s = core.ruleState(r);
         if (s.satisfied & 1)
             return false;
-        if ((s.satisfied & 2) || s.mustBeTrueHead != 0)
-            for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i)
-                if (!inC(R.lits[i]) && I.isTrueOrMBT(R.lits[i]))
-                    return false;
+        if ((s.satisfied & 2) || s.mustBeTrueHead != 0) {
+            const std::uint32_t first = ruleStart[r], end = rulePositive[r];
+            if (end - first > 1)
+                for (std::uint32_t i = first; i < end; ++i)
+                    if (atomComponent[lits[i]] != c && trueOrMustBeTrue(lits[i]))
+                        return false;
+        }
         return true;
     };
 
+    // The positive body atoms of a rule in this check are the atoms of the
+    // rule's recursive body stamped for it (the atoms of a check are
+    // ordinary atoms of c).
     supportQueue.clear();
     for (const std::uint32_t b : checkAtoms) {
-        if (I.truth[b] == TV_FALSE)
+        if (truth[b] == TV_FALSE)
             continue;
         for (const std::uint32_t *it = lists.headOccurrences.begin(b), *itEnd = lists.headOccurrences.end(b);
              it != itEnd; ++it) {
@@ -252,36 +314,34 @@ bool SupportCheck::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
             if (!canFound(r))
                 continue;
             std::uint32_t pending = 0;
-            for (std::uint32_t i = R.pos[r]; i < R.neg[r]; ++i) {
-                const std::uint32_t x = R.lits[i];
-                if (atomStamp[x] == stamp && inC(x) && !prog.isAggregate(x))
-                    ++pending;
-            }
+            for (std::uint32_t i = bodyStart[r], end = bodyStart[r + 1]; i < end; ++i)
+                pending += atomStampOf[body[i]] == stamp;
             if (pending == 0) {
-                core.undo().write(source[b], r);
+                undo.write(sourceOf[b], r);
                 supportQueue.push_back(b);
                 break;
             }
-            ruleStamp[r] = stamp;
-            supportPending[r] = pending;
+            ruleStampOf[r] = stamp;
+            pendingOf[r] = pending;
         }
     }
     for (std::size_t q = 0; q < supportQueue.size(); ++q) {
         const std::uint32_t a = supportQueue[q];
-        const std::uint32_t* front = lists.positiveBodyOccurrences.begin(a);
-        for (const std::uint32_t* it = front; it != front + firstOtherPositive[a]; ++it) {
+        const std::uint32_t* const front = lists.positiveBodyOccurrences.begin(a);
+        const std::uint32_t* const frontEnd = front + frontLength[a];
+        for (const std::uint32_t* it = front; it != frontEnd; ++it) {
             const std::uint32_t r = *it;
-            if (ruleStamp[r] != stamp || --supportPending[r] != 0)
+            if (ruleStampOf[r] != stamp || --pendingOf[r] != 0)
                 continue;
-            for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i) {
-                const std::uint32_t h = R.lits[i];
-                if (!inC(h))
-                    continue;
-                if (source[h] == NO_SOURCE && atomStamp[h] == stamp) {
-                    core.undo().write(source[h], r);
-                    supportQueue.push_back(h);
-                }
-                break;
+            // The rule waited for a in c: its head atom in c is its
+            // recursive head.
+            const std::uint32_t h = headOf[r];
+#ifdef OSTREL_CHECKED
+            VerifyRecursiveHead(r, c);
+#endif
+            if (sourceOf[h] == NO_SOURCE && atomStampOf[h] == stamp) {
+                undo.write(sourceOf[h], r);
+                supportQueue.push_back(h);
             }
         }
     }
@@ -290,15 +350,17 @@ bool SupportCheck::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
     std::vector<std::uint32_t>& unfounded = supportQueue;
     unfounded.clear();
     for (const std::uint32_t b : checkAtoms)
-        if (source[b] == NO_SOURCE && I.truth[b] != TV_FALSE)
+        if (sourceOf[b] == NO_SOURCE && truth[b] != TV_FALSE)
             unfounded.push_back(b);
 #ifdef OSTREL_CHECKED
     VerifySupportCheck(c, I);
 #endif
+    if (unfounded.empty())
+        return true;
     std::sort(unfounded.begin(), unfounded.end(), [&](std::uint32_t x, std::uint32_t y) {
         return positionInComponent[x] < positionInComponent[y];
     });
-    const Reason why = unfounded.empty() ? Reason::unknown() : UnfoundedReason(c, unfounded, I);
+    const Reason why = UnfoundedReason(c, unfounded, I);
     for (const std::uint32_t b : unfounded) {
         if (I.isTrueOrMBT(b))
             return core.failOn(why, b);
@@ -416,6 +478,33 @@ void SupportCheck::VerifySupportCheck(std::uint32_t c, const GINTERPRET& I) cons
 #endif
 
 #ifdef OSTREL_CHECKED
+// Rule r, met through a positive body atom in component c, has its head
+// atom in c as its recursive head.
+void SupportCheck::VerifyRecursiveHead(std::uint32_t r, std::uint32_t c) const
+{
+    const auto& R = prog.rules;
+    std::uint32_t first = NONE;
+    for (std::uint32_t i = R.start[r]; i < R.pos[r] && first == NONE; ++i)
+        if (components.atomComponent[R.lits[i]] == c)
+            first = R.lits[i];
+    if (first == NONE || recursiveHead[r] != first) {
+        std::fprintf(stderr, "rule %u: recursive head %u, first head atom in component %u is %u\n", r,
+                     recursiveHead[r], c, first);
+        std::abort();
+    }
+    std::uint32_t k = recursiveBodyStart[r];
+    for (std::uint32_t i = R.pos[r]; i < R.neg[r]; ++i)
+        if (components.atomComponent[R.lits[i]] == c && !prog.isAggregate(R.lits[i]))
+            if (k == recursiveBodyStart[r + 1] || recursiveBody[k++] != R.lits[i]) {
+                std::fprintf(stderr, "rule %u: recursive body differs in component %u\n", r, c);
+                std::abort();
+            }
+    if (k != recursiveBodyStart[r + 1]) {
+        std::fprintf(stderr, "rule %u: recursive body too long in component %u\n", r, c);
+        std::abort();
+    }
+}
+
 void SupportCheck::VerifySupportFailure(std::uint32_t c, std::uint32_t atom) const
 {
     std::fprintf(stderr, "support check of component %u disagrees with a fresh computation on atom %u\n", c,

@@ -31,8 +31,14 @@ public:
     // Rule r has a head atom in a checked component.
     bool ruleHasCheckedHead(std::uint32_t r) const { return ruleHasCheckedHeadFlag[r] != 0; }
     // Components with changed support wait for a check until propagation
-    // has run dry.
-    void QueueComponentForSupportCheck(std::uint32_t atom);
+    // has run dry.  Inline: most calls meet a component queued already (or
+    // an atom of none that is checked, whose slot reads as queued).
+    void QueueComponentForSupportCheck(std::uint32_t atom)
+    {
+        const std::uint32_t c = queueSlot[atom];
+        if (componentQueued[c] == 0)
+            queueComponent(c);
+    }
     bool RunQueuedSupportChecks(GINTERPRET& I);
     void ClearSupportCheckQueue();
     // How many components were ever queued for a check (a lookahead that
@@ -41,16 +47,29 @@ public:
     // Rule r can no longer found the atoms of its head in checked
     // components, except `exceptHead` (the head atom that just became true,
     // UINT32_MAX for all).
-    void SupportLost(std::uint32_t r, std::uint32_t exceptHead);
+    // Inline for a rule with one head atom, which most often founds nothing.
+    void SupportLost(std::uint32_t r, std::uint32_t exceptHead)
+    {
+        const std::uint32_t first = prog.rules.start[r];
+        if (prog.rules.pos[r] - first == 1) {
+            const std::uint32_t h = prog.rules.lits[first];
+            if (h == exceptHead || source[h] != r)
+                return;
+        }
+        SupportLostFromHeads(r, exceptHead);
+    }
 
     // The state a search level must restore exactly (checked builds).
     auto undoableState() const { return std::make_tuple(source, lostCount, lostProcessed); }
 
 private:
+    void queueComponent(std::uint32_t c);
+    void SupportLostFromHeads(std::uint32_t r, std::uint32_t exceptHead);
     bool CheckComponentSupport(std::uint32_t c, GINTERPRET& I);
     bool FoundAndFalsify(std::uint32_t c, GINTERPRET& I);
     Reason UnfoundedReason(std::uint32_t c, const std::vector<std::uint32_t>& unfounded, const GINTERPRET& I);
     void VerifySupportCheck(std::uint32_t c, const GINTERPRET& I) const;
+    void VerifyRecursiveHead(std::uint32_t r, std::uint32_t c) const;
     [[noreturn]] void VerifySupportFailure(std::uint32_t c, std::uint32_t atom) const;
 
     const SearchProgram& prog;
@@ -63,10 +82,21 @@ private:
     std::vector<std::uint32_t> positionInComponent;                // per atom
     std::vector<std::uint32_t> componentQueue;
     std::size_t componentQueueHead = 0;
+    // Per component, and one slot more that stays set: the slot of every
+    // atom outside the checked components (queueSlot, per atom).
     std::vector<unsigned char> componentQueued;
+    std::vector<std::uint32_t> queueSlot;
     std::uint64_t supportQueueEvents = 0;
     std::vector<std::uint32_t> firstOtherHead, firstOtherPositive; // per atom: end of the front part
     std::vector<unsigned char> ruleHasCheckedHeadFlag;             // per rule
+    // Per rule: its head atom in the component of one of its positive body
+    // atoms (NO_SOURCE when there is none), and from recursiveBodyStart[r]
+    // in recursiveBody the ordinary positive body atoms in that component.
+    // A rule has at most one such component (a head atom depends on every
+    // positive body atom, so two would reach each other) and, when the
+    // component is checked, one head atom in it (two would make a head
+    // cycle).  The walks of a check read these instead of the whole rule.
+    std::vector<std::uint32_t> recursiveHead, recursiveBodyStart, recursiveBody;
     // Incremental foundedness: the rule each founded atom of a checked
     // component rests on (NO_SOURCE when none), and per component the atoms
     // whose rule stopped founding them since its last check.

@@ -90,6 +90,20 @@ TEST(SupportCheck, UnfoundedLoopsAreFalse)
         p.addConstraint({3}, {});
         cases.push_back({"founded through a chain", p, {TV_TRUE, TV_TRUE, TV_TRUE, F}});
     }
+    { // x v a :- b. b :- a. y :- x. x :- y.   (the rule's loop through b is a's, not x's)
+        FlatProgram p = program(4);
+        p.addRule({2, 0}, {1}, {});
+        p.addRule({1}, {0}, {});
+        p.addRule({3}, {2}, {});
+        p.addRule({2}, {3}, {});
+        cases.push_back({"head atoms in two loops, both unfounded", p, {F, F, F, F}});
+        // b :- not d. d :- not b.   b founds a through the rule's second
+        // head atom, and x through the same rule from outside x's loop.
+        p.atomCount = 5;
+        p.addRule({1}, {}, {4});
+        p.addRule({4}, {}, {1});
+        cases.push_back({"head atoms in two loops, founded", p, {U, U, U, U, U}});
+    }
     for (const Case& c : cases)
         EXPECT_EQ(consequences(c.program), c.expected) << c.name;
     // Without the check the loop alone stays open.
