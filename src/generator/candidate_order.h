@@ -106,7 +106,7 @@ public:
     void beforeUndo();
 
     // The queue of atoms to evaluate, lowest first.
-    bool queueEmpty() const { return queue_.empty(); }
+    bool queueEmpty() const { return queuedCount_ == 0; }
     std::uint32_t popQueue();
     void push(std::uint32_t atom);
     // After a failed evaluation the queued atoms wait for the next level.
@@ -180,9 +180,16 @@ private:
     std::uint32_t stamp_ = 1;
     std::vector<std::uint32_t> flagChanges_, dropped_;
 
-    // The atoms to evaluate: a heap, each atom once.
-    std::vector<std::uint32_t> queue_;
-    std::vector<unsigned char> queued_;
+    // The atoms to evaluate, each atom once: a bit per atom, and a bit per
+    // word of those that is not zero, so that the lowest is found by a
+    // short walk over the second (an atom every 4096 words a bit).  No atom
+    // below queueLow_ is queued.
+    std::vector<std::uint64_t> queuedBits_, queuedWords_;
+    std::size_t queuedCount_ = 0;
+    std::uint32_t queueLow_ = 0;
+#ifdef OSTREL_CHECKED
+    std::uint64_t queueVerifyWork_ = 0;
+#endif
     // Atoms whose entries rest on a lookahead the memo did not keep:
     // evaluated at every level.
     std::vector<std::uint32_t> unstable_;
