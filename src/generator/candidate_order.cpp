@@ -132,6 +132,8 @@ void CandidateOrder::reset(const CandidateSet& candidates, bool enabled, bool en
         isUnstable_.assign(n, 0);
         borrower_.assign(n, none);
         outcome_.assign(n, Outcome{});
+        bringerCount_.assign(n, 0);
+        bringerXor_.assign(n, 0);
     }
     for (std::uint32_t a = 0; a < n; ++a) {
         rescore(a, candidates);
@@ -149,6 +151,8 @@ void CandidateOrder::stopEntries()
     std::vector<std::uint32_t>().swap(free_);
     std::vector<OrderedSlots::iterator>().swap(placed_);
     std::vector<Outcome>().swap(outcome_);
+    std::vector<std::uint32_t>().swap(bringerCount_);
+    std::vector<std::uint32_t>().swap(bringerXor_);
     std::vector<std::uint32_t>().swap(dropped_);
     std::vector<std::uint64_t>().swap(queuedBits_);
     std::vector<std::uint64_t>().swap(queuedWords_);
@@ -167,6 +171,8 @@ void CandidateOrder::release()
     std::vector<std::uint32_t>().swap(free_);
     std::vector<OrderedSlots::iterator>().swap(placed_);
     std::vector<Outcome>().swap(outcome_);
+    std::vector<std::uint32_t>().swap(bringerCount_);
+    std::vector<std::uint32_t>().swap(bringerXor_);
     std::vector<unsigned char>().swap(ruleCounted_);
     std::vector<unsigned char>().swap(constraintCounted_);
     std::vector<std::uint32_t>().swap(positiveCount_);
@@ -448,6 +454,16 @@ void CandidateOrder::setOutcome(std::uint32_t a, const Outcome& o, const Entry* 
                                 std::uint32_t borrowed)
 {
     Outcome& mine = outcome_[a];
+    if (mine.target != o.target) {
+        if (mine.target != none) {
+            --bringerCount_[mine.target];
+            bringerXor_[mine.target] ^= a;
+        }
+        if (o.target != none) {
+            ++bringerCount_[o.target];
+            bringerXor_[o.target] ^= a;
+        }
+    }
     mine.target = o.target;
     mine.positiveVisit = o.positiveVisit;
     for (int k = 0; k < 3; ++k) {
@@ -483,6 +499,20 @@ void CandidateOrder::setOutcome(std::uint32_t a, const Outcome& o, const Entry* 
 }
 
 #ifdef OSTREL_CHECKED
+void CandidateOrder::verifyBringers() const
+{
+    std::vector<std::uint32_t> count(outcome_.size(), 0), folded(outcome_.size(), 0);
+    for (std::uint32_t a = 0; a < outcome_.size(); ++a)
+        if (const std::uint32_t t = outcome_[a].target; t != none) {
+            ++count[t];
+            folded[t] ^= a;
+        }
+    if (count != bringerCount_ || folded != bringerXor_) {
+        std::fprintf(stderr, "kept bringer counts differ from the outcomes' targets\n");
+        std::abort();
+    }
+}
+
 // The scores as the level's scan counts them, from the occurrence lists.
 void CandidateOrder::verifyScores(const CandidateSet& candidates) const
 {

@@ -117,6 +117,10 @@ public:
     bool stable(std::uint32_t atom) const { return !isUnstable_[atom]; }
     void setOutcome(std::uint32_t atom, const Outcome& o, const Entry* entries[3], bool stable,
                     std::uint32_t borrowed);
+    // How many atoms have this atom as their outcome's target, and the
+    // exclusive or of those atoms: the one atom itself when there is one.
+    std::uint32_t bringerCount(std::uint32_t atom) const { return bringerCount_[atom]; }
+    std::uint32_t bringerXor(std::uint32_t atom) const { return bringerXor_[atom]; }
 
     // Best first: the better values, then the later place in the scan
     // (a candidate goes before the entries it equals).
@@ -132,6 +136,8 @@ public:
 #ifdef OSTREL_CHECKED
     // Compares the score sums with a count over every atom.
     void verifyScores(const CandidateSet& candidates) const;
+    // Compares the bringer counts with the outcomes' targets.
+    void verifyBringers() const;
 #endif
 
 private:
@@ -198,6 +204,10 @@ private:
     std::vector<std::uint32_t> borrower_;
 
     std::vector<Outcome> outcome_;
+    // Per atom: the atoms whose outcome targets it, counted and folded by
+    // exclusive or, so that "brought along by an earlier atom" needs no walk
+    // over the atoms sharing a head with it unless two or more target it.
+    std::vector<std::uint32_t> bringerCount_, bringerXor_;
     std::vector<Entry> pool_;
     std::vector<std::uint32_t> free_;
     OrderedSlots ordered_;

@@ -791,6 +791,13 @@ bool HeuristicPT::triedBefore(std::uint32_t x, std::uint32_t position) const
     const CandidateOrder& order = g.order;
     if (3 * x < position && order.outcome(x).positiveVisit)
         return true;
+    // An atom brings along only an atom sharing a head with it, so the
+    // atoms targeting x are those the walk below would find.
+    const std::uint32_t bringers = order.bringerCount(x);
+    if (bringers == 0)
+        return false;
+    if (bringers == 1)
+        return 3 * order.bringerXor(x) + 1 < position;
     const auto& R = g.prog.rules;
     for (const std::uint32_t *it = g.lists.headOccurrences.begin(x), *itEnd = g.lists.headOccurrences.end(x);
          it != itEnd; ++it)
@@ -827,6 +834,7 @@ void HeuristicPT::verifyOrder(std::uint32_t upTo)
         return;
     g.orderVerified += n;
     order.verifyScores(g.candidates);
+    order.verifyBringers();
     std::vector<unsigned char> tried(n, 0);
     auto fail = [&](std::uint32_t a, const char* what) {
         std::fprintf(stderr, "kept candidate order differs from a scan at atom %u: %s\n", a, what);
