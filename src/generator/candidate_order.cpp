@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 
@@ -450,8 +451,8 @@ std::uint32_t CandidateOrder::allocate(const Entry& e)
     return slot;
 }
 
-void CandidateOrder::setOutcome(std::uint32_t a, const Outcome& o, const Entry* entries[3], bool stable,
-                                std::uint32_t borrowed)
+void CandidateOrder::setOutcome(std::uint32_t a, const Outcome& o, const Entry* entries[3],
+                                unsigned sameValues, bool stable, std::uint32_t borrowed)
 {
     Outcome& mine = outcome_[a];
     if (mine.target != o.target) {
@@ -468,6 +469,15 @@ void CandidateOrder::setOutcome(std::uint32_t a, const Outcome& o, const Entry* 
     mine.positiveVisit = o.positiveVisit;
     for (int k = 0; k < 3; ++k) {
         std::uint32_t& slot = mine.slot[k];
+        if (sameValues & (1u << k)) {
+            assert(slot != none && entries[k] && pool_[slot].position == entries[k]->position &&
+                   pool_[slot].negative == entries[k]->negative &&
+                   pool_[slot].literal == entries[k]->literal &&
+                   pool_[slot].complement == entries[k]->complement &&
+                   keyed.compare(pool_[slot].keys, entries[k]->keys) == 0);
+            pool_[slot].atom = entries[k]->atom;
+            continue;
+        }
         // An entry whose values did not change keeps its place.
         if (slot != none && entries[k] && keyed.compare(pool_[slot].keys, entries[k]->keys) == 0) {
             pool_[slot] = *entries[k];

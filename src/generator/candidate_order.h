@@ -115,8 +115,10 @@ public:
     // lookahead (the head atom it brought along, looked ahead on its own).
     const Outcome& outcome(std::uint32_t atom) const { return outcome_[atom]; }
     bool stable(std::uint32_t atom) const { return !isUnstable_[atom]; }
-    void setOutcome(std::uint32_t atom, const Outcome& o, const Entry* entries[3], bool stable,
-                    std::uint32_t borrowed);
+    // `sameValues`: bit k when entry k has the values and records of the
+    // entry in the atom's slot k, so that only its atom may differ.
+    void setOutcome(std::uint32_t atom, const Outcome& o, const Entry* entries[3], unsigned sameValues,
+                    bool stable, std::uint32_t borrowed);
     // How many atoms have this atom as their outcome's target, and the
     // exclusive or of those atoms: the one atom itself when there is one.
     std::uint32_t bringerCount(std::uint32_t atom) const { return bringerCount_[atom]; }

@@ -700,6 +700,7 @@ bool HeuristicPT::evaluateInOrder(std::uint32_t a)
     CandidateOrder::Outcome now;
     CandidateOrder::Entry* const made = g.madeEntries;
     const CandidateOrder::Entry* entries[3] = {nullptr, nullptr, nullptr};
+    unsigned sameValues = 0;
     bool stable = true;
     std::uint32_t borrowed = none;
     // An entry whose records equal those of the entry it replaces takes
@@ -718,6 +719,7 @@ bool HeuristicPT::evaluateInOrder(std::uint32_t a)
                                                               order.entry(slot).literal == e.literal &&
                                                               order.entry(slot).complement == e.complement) {
             e.keys = order.entry(slot).keys;
+            sameValues |= 1u << k;
 #ifdef OSTREL_CHECKED
             KeyedOrder::Keys fresh{};
             g.comparator().itemKeys(g.keyedOrder, literal, complement, fresh);
@@ -770,7 +772,7 @@ bool HeuristicPT::evaluateInOrder(std::uint32_t a)
             stable = stable && kept(a, 0) && kept(a, 2);
         }
     }
-    order.setOutcome(a, now, entries, stable, borrowed);
+    order.setOutcome(a, now, entries, sameValues, stable, borrowed);
     if (before.positiveVisit != now.positiveVisit)
         queueSharingHead(a, a);
     if (before.target != now.target)
