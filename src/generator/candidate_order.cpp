@@ -28,6 +28,8 @@
 #include "generator/candidate_order.h"
 
 #include <algorithm>
+#include <bit>
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 
@@ -124,10 +126,15 @@ void CandidateOrder::reset(const CandidateSet& candidates, bool enabled, bool en
     atomStamp_.assign(n, 0);
     stamp_ = 1;
     if (entries_) {
-        queued_.assign(n, 0);
+        queuedBits_.assign((static_cast<std::size_t>(n) + 63) / 64, 0);
+        queuedWords_.assign((queuedBits_.size() + 63) / 64, 0);
+        queuedCount_ = 0;
+        queueLow_ = 0;
         isUnstable_.assign(n, 0);
         borrower_.assign(n, none);
         outcome_.assign(n, Outcome{});
+        bringerCount_.assign(n, 0);
+        bringerXor_.assign(n, 0);
     }
     for (std::uint32_t a = 0; a < n; ++a) {
         rescore(a, candidates);
@@ -145,9 +152,12 @@ void CandidateOrder::stopEntries()
     std::vector<std::uint32_t>().swap(free_);
     std::vector<OrderedSlots::iterator>().swap(placed_);
     std::vector<Outcome>().swap(outcome_);
+    std::vector<std::uint32_t>().swap(bringerCount_);
+    std::vector<std::uint32_t>().swap(bringerXor_);
     std::vector<std::uint32_t>().swap(dropped_);
-    std::vector<std::uint32_t>().swap(queue_);
-    std::vector<unsigned char>().swap(queued_);
+    std::vector<std::uint64_t>().swap(queuedBits_);
+    std::vector<std::uint64_t>().swap(queuedWords_);
+    queuedCount_ = 0;
     std::vector<std::uint32_t>().swap(unstable_);
     std::vector<unsigned char>().swap(isUnstable_);
     std::vector<std::uint32_t>().swap(borrower_);
@@ -162,6 +172,8 @@ void CandidateOrder::release()
     std::vector<std::uint32_t>().swap(free_);
     std::vector<OrderedSlots::iterator>().swap(placed_);
     std::vector<Outcome>().swap(outcome_);
+    std::vector<std::uint32_t>().swap(bringerCount_);
+    std::vector<std::uint32_t>().swap(bringerXor_);
     std::vector<unsigned char>().swap(ruleCounted_);
     std::vector<unsigned char>().swap(constraintCounted_);
     std::vector<std::uint32_t>().swap(positiveCount_);
@@ -180,8 +192,9 @@ void CandidateOrder::release()
     std::vector<std::uint32_t>().swap(atomStamp_);
     std::vector<std::uint32_t>().swap(flagChanges_);
     std::vector<std::uint32_t>().swap(dropped_);
-    std::vector<std::uint32_t>().swap(queue_);
-    std::vector<unsigned char>().swap(queued_);
+    std::vector<std::uint64_t>().swap(queuedBits_);
+    std::vector<std::uint64_t>().swap(queuedWords_);
+    queuedCount_ = 0;
     std::vector<std::uint32_t>().swap(unstable_);
     std::vector<unsigned char>().swap(isUnstable_);
     std::vector<std::uint32_t>().swap(borrower_);
@@ -365,19 +378,56 @@ void CandidateOrder::reaching(std::uint32_t threshold, std::vector<std::uint32_t
 
 void CandidateOrder::push(std::uint32_t a)
 {
-    if (!entries_ || queued_[a])
+    if (!entries_)
         return;
-    queued_[a] = 1;
-    queue_.push_back(a);
-    std::push_heap(queue_.begin(), queue_.end(), std::greater<>());
+    std::uint64_t& word = queuedBits_[a / 64];
+    const std::uint64_t bit = std::uint64_t{1} << (a % 64);
+    if (word & bit)
+        return;
+    word |= bit;
+    queuedWords_[a / 4096] |= std::uint64_t{1} << (a / 64 % 64);
+    ++queuedCount_;
+    queueLow_ = std::min(queueLow_, a);
 }
 
+// The lowest queued atom: its word is the first not zero from the lowest
+// one that may hold a queued atom.
 std::uint32_t CandidateOrder::popQueue()
 {
-    std::pop_heap(queue_.begin(), queue_.end(), std::greater<>());
-    const std::uint32_t a = queue_.back();
-    queue_.pop_back();
-    queued_[a] = 0;
+    std::size_t w = queueLow_ / 4096;
+    std::uint64_t words = queuedWords_[w] & (~std::uint64_t{0} << (queueLow_ / 64 % 64));
+    while (words == 0)
+        words = queuedWords_[++w];
+    const std::size_t at = w * 64 + static_cast<std::size_t>(std::countr_zero(words));
+    std::uint64_t& word = queuedBits_[at];
+    const std::uint32_t a =
+        static_cast<std::uint32_t>(at * 64 + static_cast<std::size_t>(std::countr_zero(word)));
+    word &= word - 1;
+    if (word == 0)
+        queuedWords_[w] &= ~(std::uint64_t{1} << (at % 64));
+    --queuedCount_;
+    queueLow_ = a;
+#ifdef OSTREL_CHECKED
+    // While it stays cheap: no atom below `a` is queued, every word not
+    // zero has its bit, and the count is the number of atoms queued.
+    if (queueVerifyWork_ < 50'000'000) {
+        queueVerifyWork_ += queuedBits_.size();
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < queuedBits_.size(); ++i) {
+            const std::uint64_t bits = queuedBits_[i];
+            count += static_cast<std::size_t>(std::popcount(bits));
+            if ((bits != 0) != ((queuedWords_[i / 64] >> (i % 64)) & 1) ||
+                (bits != 0 && i * 64 + static_cast<std::size_t>(std::countr_zero(bits)) < a)) {
+                std::fprintf(stderr, "queue of atoms to evaluate is inconsistent after atom %u\n", a);
+                std::abort();
+            }
+        }
+        if (count != queuedCount_) {
+            std::fprintf(stderr, "count of atoms to evaluate differs from the queue\n");
+            std::abort();
+        }
+    }
+#endif
     return a;
 }
 
@@ -401,14 +451,33 @@ std::uint32_t CandidateOrder::allocate(const Entry& e)
     return slot;
 }
 
-void CandidateOrder::setOutcome(std::uint32_t a, const Outcome& o, const Entry* entries[3], bool stable,
-                                std::uint32_t borrowed)
+void CandidateOrder::setOutcome(std::uint32_t a, const Outcome& o, const Entry* entries[3],
+                                unsigned sameValues, bool stable, std::uint32_t borrowed)
 {
     Outcome& mine = outcome_[a];
+    if (mine.target != o.target) {
+        if (mine.target != none) {
+            --bringerCount_[mine.target];
+            bringerXor_[mine.target] ^= a;
+        }
+        if (o.target != none) {
+            ++bringerCount_[o.target];
+            bringerXor_[o.target] ^= a;
+        }
+    }
     mine.target = o.target;
     mine.positiveVisit = o.positiveVisit;
     for (int k = 0; k < 3; ++k) {
         std::uint32_t& slot = mine.slot[k];
+        if (sameValues & (1u << k)) {
+            assert(slot != none && entries[k] && pool_[slot].position == entries[k]->position &&
+                   pool_[slot].negative == entries[k]->negative &&
+                   pool_[slot].literal == entries[k]->literal &&
+                   pool_[slot].complement == entries[k]->complement &&
+                   keyed.compare(pool_[slot].keys, entries[k]->keys) == 0);
+            pool_[slot].atom = entries[k]->atom;
+            continue;
+        }
         // An entry whose values did not change keeps its place.
         if (slot != none && entries[k] && keyed.compare(pool_[slot].keys, entries[k]->keys) == 0) {
             pool_[slot] = *entries[k];
@@ -440,6 +509,20 @@ void CandidateOrder::setOutcome(std::uint32_t a, const Outcome& o, const Entry* 
 }
 
 #ifdef OSTREL_CHECKED
+void CandidateOrder::verifyBringers() const
+{
+    std::vector<std::uint32_t> count(outcome_.size(), 0), folded(outcome_.size(), 0);
+    for (std::uint32_t a = 0; a < outcome_.size(); ++a)
+        if (const std::uint32_t t = outcome_[a].target; t != none) {
+            ++count[t];
+            folded[t] ^= a;
+        }
+    if (count != bringerCount_ || folded != bringerXor_) {
+        std::fprintf(stderr, "kept bringer counts differ from the outcomes' targets\n");
+        std::abort();
+    }
+}
+
 // The scores as the level's scan counts them, from the occurrence lists.
 void CandidateOrder::verifyScores(const CandidateSet& candidates) const
 {

@@ -106,7 +106,7 @@ public:
     void beforeUndo();
 
     // The queue of atoms to evaluate, lowest first.
-    bool queueEmpty() const { return queue_.empty(); }
+    bool queueEmpty() const { return queuedCount_ == 0; }
     std::uint32_t popQueue();
     void push(std::uint32_t atom);
     // After a failed evaluation the queued atoms wait for the next level.
@@ -115,8 +115,14 @@ public:
     // lookahead (the head atom it brought along, looked ahead on its own).
     const Outcome& outcome(std::uint32_t atom) const { return outcome_[atom]; }
     bool stable(std::uint32_t atom) const { return !isUnstable_[atom]; }
-    void setOutcome(std::uint32_t atom, const Outcome& o, const Entry* entries[3], bool stable,
-                    std::uint32_t borrowed);
+    // `sameValues`: bit k when entry k has the values and records of the
+    // entry in the atom's slot k, so that only its atom may differ.
+    void setOutcome(std::uint32_t atom, const Outcome& o, const Entry* entries[3], unsigned sameValues,
+                    bool stable, std::uint32_t borrowed);
+    // How many atoms have this atom as their outcome's target, and the
+    // exclusive or of those atoms: the one atom itself when there is one.
+    std::uint32_t bringerCount(std::uint32_t atom) const { return bringerCount_[atom]; }
+    std::uint32_t bringerXor(std::uint32_t atom) const { return bringerXor_[atom]; }
 
     // Best first: the better values, then the later place in the scan
     // (a candidate goes before the entries it equals).
@@ -132,6 +138,8 @@ public:
 #ifdef OSTREL_CHECKED
     // Compares the score sums with a count over every atom.
     void verifyScores(const CandidateSet& candidates) const;
+    // Compares the bringer counts with the outcomes' targets.
+    void verifyBringers() const;
 #endif
 
 private:
@@ -180,9 +188,16 @@ private:
     std::uint32_t stamp_ = 1;
     std::vector<std::uint32_t> flagChanges_, dropped_;
 
-    // The atoms to evaluate: a heap, each atom once.
-    std::vector<std::uint32_t> queue_;
-    std::vector<unsigned char> queued_;
+    // The atoms to evaluate, each atom once: a bit per atom, and a bit per
+    // word of those that is not zero, so that the lowest is found by a
+    // short walk over the second (an atom every 4096 words a bit).  No atom
+    // below queueLow_ is queued.
+    std::vector<std::uint64_t> queuedBits_, queuedWords_;
+    std::size_t queuedCount_ = 0;
+    std::uint32_t queueLow_ = 0;
+#ifdef OSTREL_CHECKED
+    std::uint64_t queueVerifyWork_ = 0;
+#endif
     // Atoms whose entries rest on a lookahead the memo did not keep:
     // evaluated at every level.
     std::vector<std::uint32_t> unstable_;
@@ -191,6 +206,10 @@ private:
     std::vector<std::uint32_t> borrower_;
 
     std::vector<Outcome> outcome_;
+    // Per atom: the atoms whose outcome targets it, counted and folded by
+    // exclusive or, so that "brought along by an earlier atom" needs no walk
+    // over the atoms sharing a head with it unless two or more target it.
+    std::vector<std::uint32_t> bringerCount_, bringerXor_;
     std::vector<Entry> pool_;
     std::vector<std::uint32_t> free_;
     OrderedSlots ordered_;

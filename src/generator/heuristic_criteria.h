@@ -7,7 +7,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "representation/cost.h"
@@ -36,8 +38,11 @@ struct PropagationCounts {
     int headCycleRulesSatisfiedByHead = 0; // rules in head cycles satisfied by their head, body true
     int headCycleAtomsMadeTrue = 0;        // atoms made true inside head cycles
 
-    bool operator==(const PropagationCounts&) const = default;
+    // The counts are plain ints without padding: one comparison of the
+    // bytes instead of twelve of the fields.
+    bool operator==(const PropagationCounts& o) const { return std::memcmp(this, &o, sizeof o) == 0; }
 };
+static_assert(std::has_unique_object_representations_v<PropagationCounts>);
 
 // The counts in their fixed order, for the operations that treat them alike.
 inline constexpr int PropagationCounts::*propagationCountFields[] = {

@@ -23,6 +23,7 @@
 
 #include "generator/propagation.h"
 #include "generator/support_check.h"
+#include "representation/errors.h"
 
 namespace ostrel::generator {
 
@@ -337,6 +338,47 @@ bool HeuristicPT::fillCache()
         return useKept ? kept.negative(a) : g.isNegativePT(a, I);
     };
     unsigned consistent = 0, inconsistent = 0;
+    // The lookaheads of a round from atom `from` on, for the candidates
+    // whose score (scoreOf) reaches the threshold.  A failed lookahead
+    // propagates its complement at once, which may add candidates further
+    // on or remove them: the kept set catches up after each candidate.
+    auto scanFrom = [&](std::uint32_t from, std::uint32_t threshold, auto&& scoreOf) {
+        for (std::uint32_t k = useKept ? kept.next(from) : from; k < n; k = after(k)) {
+            if (I.truth[k] != TV_UNDEFINED)
+                continue;
+            if (!g.positiveTried[k] && scoreOf(k) >= threshold && positiveCandidate(k)) {
+                if (choicePointPending) {
+                    choicePointPending = false;
+                    ++g.stats.choicePoints;
+                }
+                if (!HandlePT(k, false, consistent, inconsistent))
+                    return false;
+                if (useKept)
+                    kept.sync(I);
+            }
+            if (negPTs && !g.negativeTried[k] && scoreOf(k) >= threshold && negativeCandidate(k)) {
+                if (choicePointPending) {
+                    choicePointPending = false;
+                    ++g.stats.choicePoints;
+                }
+                if (!HandlePT(k, true, consistent, inconsistent))
+                    return false;
+                if (useKept)
+                    kept.sync(I);
+            }
+        }
+        return true;
+    };
+    // The first round's scores from the kept order, for a next round that
+    // adds to them (every candidate of the level held them).
+    auto scoresFromOrder = [&] {
+        for (std::uint32_t a = 0; a < n; ++a)
+            if (const std::uint32_t p = g.order.positiveScore(a), q = g.order.negativeScore(a); p + q != 0) {
+                g.touch(a);
+                g.positiveScore[a] = p;
+                g.negativeScore[a] = q;
+            }
+    };
     // With the kept order, the first round needs no pass over every
     // candidate: a level whose threshold is 0 takes its cache from the
     // order, one with a higher threshold looks ahead on the candidates
@@ -384,6 +426,18 @@ bool HeuristicPT::fillCache()
             if (createPTsInOrder())
                 return true;
             ++g.orderFailures;
+            // The scan's first round, at the kept evaluation's threshold
+            // and scores: before the atom whose lookahead failed, the kept
+            // outcomes are what the scan finds.
+            const std::uint32_t from = takeKeptPrefix(choicePointPending, consistent);
+            if (!scanFrom(from, threshold, [&](std::uint32_t k) { return g.order.score(k); }))
+                return false;
+            if (consistent != 0 || inconsistent == 0) {
+                exhausted = cache.empty();
+                return true;
+            }
+            scoresFromOrder();
+            firstRoundDone = true;
         } else if (threshold > 0) {
 #ifdef OSTREL_CHECKED
             g.order.verifyScores(kept);
@@ -408,14 +462,8 @@ bool HeuristicPT::fillCache()
                 return true;
             }
             // Every lookahead failed: the next round adds to the first
-            // round's scores, which every candidate of the level held.
-            for (std::uint32_t a = 0; a < n; ++a)
-                if (const std::uint32_t p = g.order.positiveScore(a), q = g.order.negativeScore(a);
-                    p + q != 0) {
-                    g.touch(a);
-                    g.positiveScore[a] = p;
-                    g.negativeScore[a] = q;
-                }
+            // round's scores.
+            scoresFromOrder();
             firstRoundDone = true;
         }
     }
@@ -470,36 +518,8 @@ bool HeuristicPT::fillCache()
             }
         }
         const std::uint32_t threshold = averageScore(total, scored, level);
-
-        // A failed lookahead propagates its complement at once, which may
-        // add candidates further on or remove them: the kept set catches up
-        // after each candidate.
-        for (std::uint32_t k = first(); k < n; k = after(k)) {
-            if (I.truth[k] != TV_UNDEFINED)
-                continue;
-            if (!g.positiveTried[k] && g.positiveScore[k] + g.negativeScore[k] >= threshold &&
-                positiveCandidate(k)) {
-                if (choicePointPending) {
-                    choicePointPending = false;
-                    ++g.stats.choicePoints;
-                }
-                if (!HandlePT(k, false, consistent, inconsistent))
-                    return false;
-                if (useKept)
-                    kept.sync(I);
-            }
-            if (negPTs && !g.negativeTried[k] && g.positiveScore[k] + g.negativeScore[k] >= threshold &&
-                negativeCandidate(k)) {
-                if (choicePointPending) {
-                    choicePointPending = false;
-                    ++g.stats.choicePoints;
-                }
-                if (!HandlePT(k, true, consistent, inconsistent))
-                    return false;
-                if (useKept)
-                    kept.sync(I);
-            }
-        }
+        if (!scanFrom(0, threshold, [&](std::uint32_t k) { return g.positiveScore[k] + g.negativeScore[k]; }))
+            return false;
     } while (consistent == 0 && inconsistent > 0);
     exhausted = cache.empty();
     return true;
@@ -524,6 +544,7 @@ bool HeuristicPT::createPTsInOrder()
         if (!evaluateInOrder(a)) {
             g.deferFailures = false;
             order.keepQueued(a);
+            failedAt_ = a;
             g.stats.lookaheads = lookaheads;
             g.stats.inconsistentLookaheads = failed;
             return false;
@@ -537,7 +558,7 @@ bool HeuristicPT::createPTsInOrder()
     g.orderEvaluated += evaluated;
     g.orderEntries += order.ordered().size();
 #ifdef OSTREL_CHECKED
-    verifyOrder();
+    verifyOrder(g.prog.atomCount);
 #endif
     size = 0;
     for (const std::uint32_t slot : order.ordered()) {
@@ -561,6 +582,127 @@ bool HeuristicPT::createPTsInOrder()
     return true;
 }
 
+// The atoms before the one whose kept evaluation failed were all evaluated
+// at this level or kept outcomes nothing changed for, and every lookahead
+// on them succeeded: the scan would look ahead on the same literals, find
+// the same counts and fill the cache with the best of their entries.  Here
+// the lookaheads whose records the memo holds are counted and credited as
+// found, the others are made again (they propagate, and may be kept anew,
+// in the scan's order), and the cache takes the entries from the order,
+// best first.  The scan goes on from the failed atom.
+std::uint32_t HeuristicPT::takeKeptPrefix(bool& choicePointPending, unsigned& consistent)
+{
+    constexpr std::uint32_t none = CandidateOrder::none;
+    LookaheadHeuristic& g = lookahead;
+    GINTERPRET& I = interpretation;
+    const CandidateOrder& order = g.order;
+    CandidateSet& kept = g.candidates;
+    LookaheadMemo& memo = g.memo;
+    memo.catchUp(I);
+#ifdef OSTREL_CHECKED
+    verifyOrder(failedAt_);
+    // A lookahead made again gives the counts of the entry (the level has
+    // not changed since the kept evaluation made it).
+    auto sameCounts = [&](std::uint32_t slot, const HeuristicCounters* literal,
+                          const HeuristicCounters* complement) {
+        const CandidateOrder::Entry& e = order.entry(slot);
+        if ((literal && !(e.literal == *literal)) || (complement && !(e.complement == *complement))) {
+            std::fprintf(stderr, "lookahead of atom %u made again differs from its kept entry\n", e.atom);
+            std::abort();
+        }
+    };
+#endif
+    // (the propagation gives what it gave the kept evaluation)
+    auto failedAgain = [] { internal_error("kept lookahead failed when made again"); };
+    // The lookaheads of each call the scan makes: credited when the memo
+    // holds their records, made again otherwise.
+    std::uint64_t credited = 0;
+    auto valid = [&](std::uint32_t record) { return memo.valid(record); };
+    std::uint64_t entries = 0;
+    unsigned visits = 0;
+    for (std::uint32_t a = kept.next(0); a < failedAt_; a = kept.next(a + 1)) {
+        const CandidateOrder::Outcome& o = order.outcome(a);
+        const std::uint32_t c = o.target;
+        if (o.positiveVisit) {
+            g.touch(a);
+            g.positiveTried[a] = 1;
+            if (valid(a * 3 + 1) && valid(a * 3)) {
+                credited += 2;
+            } else {
+                if (!g.LookaheadBothSides(a, false, I, &g.literalCounters, &g.complementCounters))
+                    failedAgain();
+#ifdef OSTREL_CHECKED
+                sameCounts(o.slot[0], &g.literalCounters, &g.complementCounters);
+#endif
+            }
+            ++visits;
+            ++entries;
+        }
+        if (c != none) {
+            g.touch(c);
+            g.positiveTried[c] = 1;
+            if (g.core.potentialSupport(c) != 1) {
+                if (valid(c * 3)) {
+                    ++credited;
+                } else {
+                    if (!g.LookaheadBothSides(c, false, I, nullptr, &g.literalCounters))
+                        failedAgain();
+#ifdef OSTREL_CHECKED
+                    sameCounts(o.slot[1], nullptr, &g.literalCounters);
+#endif
+                }
+                ++visits;
+            }
+            ++entries;
+        }
+        if (o.slot[2] != none) {
+            g.touch(a);
+            g.negativeTried[a] = 1;
+            if (valid(a * 3) && valid(a * 3 + 2)) {
+                credited += 2;
+            } else {
+                if (!g.LookaheadBothSides(a, true, I, &g.literalCounters, &g.complementCounters))
+                    failedAgain();
+#ifdef OSTREL_CHECKED
+                sameCounts(o.slot[2], &g.literalCounters, &g.complementCounters);
+#endif
+            }
+            ++visits;
+            ++entries;
+        }
+    }
+    if (visits == 0)
+        return failedAt_;
+    if (choicePointPending) {
+        choicePointPending = false;
+        ++g.stats.choicePoints;
+    }
+    g.stats.lookaheads += static_cast<unsigned>(credited);
+    memo.creditHits(credited);
+    consistent += visits;
+    // The scan inserts in atom order, a candidate before the entries it
+    // equals: the order's best entries before the failed atom, best first.
+    const std::uint32_t end = 3 * failedAt_;
+    for (const std::uint32_t slot : order.ordered()) {
+        if (entries == 0 || size == capacity)
+            break;
+        const CandidateOrder::Entry& e = order.entry(slot);
+        if (e.position >= end)
+            continue;
+        --entries;
+        HeuristicItem& item = cache.insert(cache.size());
+        item.atom = e.atom;
+        item.complementFlag = e.negative;
+        item.counters.reset();
+        static_cast<PropagationCounts&>(item.counters) = e.literal;
+        static_cast<PropagationCounts&>(item.complement.emplace(HeuristicCounters())) = e.complement;
+        item.keys = e.keys;
+        item.known = 0;
+        ++size;
+    }
+    return failedAt_;
+}
+
 // As the scan at the atom's place, for the kept evaluation's threshold:
 // when the atom reaches it, its positive literal unless an earlier atom
 // brought it along, with the head atom it brings along unless that one was
@@ -576,6 +718,7 @@ bool HeuristicPT::evaluateInOrder(std::uint32_t a)
     CandidateOrder::Outcome now;
     CandidateOrder::Entry* const made = g.madeEntries;
     const CandidateOrder::Entry* entries[3] = {nullptr, nullptr, nullptr};
+    unsigned sameValues = 0;
     bool stable = true;
     std::uint32_t borrowed = none;
     // An entry whose records equal those of the entry it replaces takes
@@ -594,6 +737,7 @@ bool HeuristicPT::evaluateInOrder(std::uint32_t a)
                                                               order.entry(slot).literal == e.literal &&
                                                               order.entry(slot).complement == e.complement) {
             e.keys = order.entry(slot).keys;
+            sameValues |= 1u << k;
 #ifdef OSTREL_CHECKED
             KeyedOrder::Keys fresh{};
             g.comparator().itemKeys(g.keyedOrder, literal, complement, fresh);
@@ -646,7 +790,7 @@ bool HeuristicPT::evaluateInOrder(std::uint32_t a)
             stable = stable && kept(a, 0) && kept(a, 2);
         }
     }
-    order.setOutcome(a, now, entries, stable, borrowed);
+    order.setOutcome(a, now, entries, sameValues, stable, borrowed);
     if (before.positiveVisit != now.positiveVisit)
         queueSharingHead(a, a);
     if (before.target != now.target)
@@ -667,6 +811,13 @@ bool HeuristicPT::triedBefore(std::uint32_t x, std::uint32_t position) const
     const CandidateOrder& order = g.order;
     if (3 * x < position && order.outcome(x).positiveVisit)
         return true;
+    // An atom brings along only an atom sharing a head with it, so the
+    // atoms targeting x are those the walk below would find.
+    const std::uint32_t bringers = order.bringerCount(x);
+    if (bringers == 0)
+        return false;
+    if (bringers == 1)
+        return 3 * order.bringerXor(x) + 1 < position;
     const auto& R = g.prog.rules;
     for (const std::uint32_t *it = g.lists.headOccurrences.begin(x), *itEnd = g.lists.headOccurrences.end(x);
          it != itEnd; ++it)
@@ -692,7 +843,7 @@ void HeuristicPT::queueSharingHead(std::uint32_t x, std::uint32_t after)
 #ifdef OSTREL_CHECKED
 // The kept outcomes are what the level's scan finds, and every entry kept
 // as stable rests on records the memo still holds, equal to the entry's.
-void HeuristicPT::verifyOrder()
+void HeuristicPT::verifyOrder(std::uint32_t upTo)
 {
     constexpr std::uint32_t none = CandidateOrder::none;
     LookaheadHeuristic& g = lookahead;
@@ -703,6 +854,7 @@ void HeuristicPT::verifyOrder()
         return;
     g.orderVerified += n;
     order.verifyScores(g.candidates);
+    order.verifyBringers();
     std::vector<unsigned char> tried(n, 0);
     auto fail = [&](std::uint32_t a, const char* what) {
         std::fprintf(stderr, "kept candidate order differs from a scan at atom %u: %s\n", a, what);
@@ -712,7 +864,7 @@ void HeuristicPT::verifyOrder()
         const PropagationCounts* m = g.memo.peek(record);
         return m && *m == kept;
     };
-    for (std::uint32_t a = 0; a < n; ++a) {
+    for (std::uint32_t a = 0; a < upTo; ++a) {
         bool positive = false, negative = false;
         std::uint32_t target = none;
         if (I.truth[a] == TV_UNDEFINED) {

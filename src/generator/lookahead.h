@@ -312,9 +312,15 @@ private:
     // Keeps the filled cache's choices as the level's run of the stack.
     void keepChoices();
     std::size_t base_ = 0, first_ = 0, end_ = 0, deferredBase_ = 0, deferredEnd_ = 0;
+    std::uint32_t failedAt_ = 0;
     // The level from the kept order; false when a lookahead failed
-    // (nothing forced: the level is scanned instead).
+    // (nothing forced: the level is scanned instead, and failedAt_ holds
+    // the atom whose lookahead failed).
     bool createPTsInOrder();
+    // The scan of a level whose kept evaluation failed, up to the atom
+    // where it failed: what the scan would do there, taken from the kept
+    // outcomes.  Returns the atom the scan goes on from.
+    std::uint32_t takeKeptPrefix(bool& choicePointPending, unsigned& consistent);
     // Evaluates an atom as the scan would at its place; false when a
     // lookahead failed.
     bool evaluateInOrder(std::uint32_t atom);
@@ -324,7 +330,8 @@ private:
     // Queues the atoms after `after` that share a rule head with `atom`.
     void queueSharingHead(std::uint32_t atom, std::uint32_t after);
 #ifdef OSTREL_CHECKED
-    void verifyOrder();
+    // Checks the kept outcomes of the atoms before `upTo`.
+    void verifyOrder(std::uint32_t upTo);
 #endif
     bool stillCandidate(const Choice& choice) const;
     unsigned level;
