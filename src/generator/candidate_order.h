@@ -189,9 +189,9 @@ private:
     std::vector<std::uint32_t> flagChanges_, dropped_;
 
     // The atoms to evaluate, each atom once: a bit per atom, and a bit per
-    // word of those that is not zero, so that the lowest is found by a
-    // short walk over the second (an atom every 4096 words a bit).  No atom
-    // below queueLow_ is queued.
+    // word of those that is set when the word is not zero, so that the
+    // lowest is found by a short walk over the second (each of its words
+    // covers 4096 atoms).  No atom below queueLow_ is queued.
     std::vector<std::uint64_t> queuedBits_, queuedWords_;
     std::size_t queuedCount_ = 0;
     std::uint32_t queueLow_ = 0;
