@@ -620,24 +620,28 @@ std::uint32_t HeuristicPT::takeKeptPrefix(bool& choicePointPending, unsigned& co
     auto valid = [&](std::uint32_t record) { return memo.valid(record); };
     std::uint64_t entries = 0;
     unsigned visits = 0;
+    // The scan's call on an atom and one side of it: both its literal's
+    // and its complement's lookaheads (records 3a+1 or 3a+2, and 3a).
+    auto visitBothSides = [&](std::uint32_t a, bool negative, [[maybe_unused]] std::uint32_t slot) {
+        g.touch(a);
+        (negative ? g.negativeTried : g.positiveTried)[a] = 1;
+        if (valid(a * 3 + (negative ? 2 : 1)) && valid(a * 3)) {
+            credited += 2;
+        } else {
+            if (!g.LookaheadBothSides(a, negative, I, &g.literalCounters, &g.complementCounters))
+                failedAgain();
+#ifdef OSTREL_CHECKED
+            sameCounts(slot, &g.literalCounters, &g.complementCounters);
+#endif
+        }
+        ++visits;
+        ++entries;
+    };
     for (std::uint32_t a = kept.next(0); a < failedAt_; a = kept.next(a + 1)) {
         const CandidateOrder::Outcome& o = order.outcome(a);
         const std::uint32_t c = o.target;
-        if (o.positiveVisit) {
-            g.touch(a);
-            g.positiveTried[a] = 1;
-            if (valid(a * 3 + 1) && valid(a * 3)) {
-                credited += 2;
-            } else {
-                if (!g.LookaheadBothSides(a, false, I, &g.literalCounters, &g.complementCounters))
-                    failedAgain();
-#ifdef OSTREL_CHECKED
-                sameCounts(o.slot[0], &g.literalCounters, &g.complementCounters);
-#endif
-            }
-            ++visits;
-            ++entries;
-        }
+        if (o.positiveVisit)
+            visitBothSides(a, false, o.slot[0]);
         if (c != none) {
             g.touch(c);
             g.positiveTried[c] = 1;
@@ -655,21 +659,8 @@ std::uint32_t HeuristicPT::takeKeptPrefix(bool& choicePointPending, unsigned& co
             }
             ++entries;
         }
-        if (o.slot[2] != none) {
-            g.touch(a);
-            g.negativeTried[a] = 1;
-            if (valid(a * 3) && valid(a * 3 + 2)) {
-                credited += 2;
-            } else {
-                if (!g.LookaheadBothSides(a, true, I, &g.literalCounters, &g.complementCounters))
-                    failedAgain();
-#ifdef OSTREL_CHECKED
-                sameCounts(o.slot[2], &g.literalCounters, &g.complementCounters);
-#endif
-            }
-            ++visits;
-            ++entries;
-        }
+        if (o.slot[2] != none)
+            visitBothSides(a, true, o.slot[2]);
     }
     if (visits == 0)
         return failedAt_;
