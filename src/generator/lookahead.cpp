@@ -525,6 +525,21 @@ bool HeuristicPT::fillCache()
     return true;
 }
 
+namespace {
+// A cache item with the values a kept entry holds (without cost levels: the
+// kept order runs only without them).
+void fillFromEntry(HeuristicItem& item, const CandidateOrder::Entry& e)
+{
+    item.atom = e.atom;
+    item.complementFlag = e.negative;
+    item.counters.reset();
+    static_cast<PropagationCounts&>(item.counters) = e.literal;
+    static_cast<PropagationCounts&>(item.complement.emplace(HeuristicCounters())) = e.complement;
+    item.keys = e.keys;
+    item.known = 0;
+}
+} // namespace
+
 // The level from the kept order: the atoms something changed for are
 // evaluated again, lowest first, and the cache takes the first entries of
 // the order.  Nothing is forced here: when a lookahead fails, the atoms
@@ -564,16 +579,7 @@ bool HeuristicPT::createPTsInOrder()
     for (const std::uint32_t slot : order.ordered()) {
         if (size == capacity)
             break;
-        const CandidateOrder::Entry& e = order.entry(slot);
-        HeuristicItem& item = cache.insert(cache.size());
-        item.atom = e.atom;
-        item.complementFlag = e.negative;
-        item.counters.reset();
-        static_cast<PropagationCounts&>(item.counters) = e.literal;
-        // (without cost levels: the kept order runs only without them)
-        static_cast<PropagationCounts&>(item.complement.emplace(HeuristicCounters())) = e.complement;
-        item.keys = e.keys;
-        item.known = 0;
+        fillFromEntry(cache.insert(cache.size()), order.entry(slot));
         ++size;
     }
     if (!order.ordered().empty())
@@ -681,14 +687,7 @@ std::uint32_t HeuristicPT::takeKeptPrefix(bool& choicePointPending, unsigned& co
         if (e.position >= end)
             continue;
         --entries;
-        HeuristicItem& item = cache.insert(cache.size());
-        item.atom = e.atom;
-        item.complementFlag = e.negative;
-        item.counters.reset();
-        static_cast<PropagationCounts&>(item.counters) = e.literal;
-        static_cast<PropagationCounts&>(item.complement.emplace(HeuristicCounters())) = e.complement;
-        item.keys = e.keys;
-        item.known = 0;
+        fillFromEntry(cache.insert(cache.size()), e);
         ++size;
     }
     return failedAt_;
