@@ -122,11 +122,13 @@ void ReasonTrail::analyse(Reason conflict, std::uint32_t extraAtom, const LevelS
         seenAt[j] = now;
         pending.push_back(j);
     };
-    // The newest entry of the atom before position `before`.
+    // The newest entry of the atom before position `before`.  `none` lies
+    // above every position, so the usual case, an entry before `before`,
+    // ends the loop at its first comparison.
     auto meetBefore = [&](std::uint32_t atom, std::size_t before) __attribute__((always_inline))
     {
         std::uint32_t j = newest[atom];
-        while (j != none && j >= before)
+        while (j >= before && j != none)
             j = E[j].prior;
         meet(j);
     };
@@ -150,11 +152,16 @@ void ReasonTrail::analyse(Reason conflict, std::uint32_t extraAtom, const LevelS
         case ReasonKind::Support: {
             const auto& R = prog.rules;
             meetBefore(why.index, before);
+            // The atom itself is met above: a rule with it as its only
+            // head atom starts at its body.
+            const std::uint32_t* const lits = R.lits.data();
             for (const std::uint32_t *it = lists.headOccurrences.begin(why.index),
                                      *itEnd = lists.headOccurrences.end(why.index);
-                 it != itEnd; ++it)
-                for (std::uint32_t i = R.start[*it]; i < R.start[*it + 1]; ++i)
-                    meetBefore(R.lits[i], before);
+                 it != itEnd; ++it) {
+                const std::uint32_t first = R.start[*it], positive = R.pos[*it], end = R.start[*it + 1];
+                for (std::uint32_t i = positive - first == 1 ? positive : first; i < end; ++i)
+                    meetBefore(lits[i], before);
+            }
             break;
         }
         case ReasonKind::Aggregate: {
