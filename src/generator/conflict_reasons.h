@@ -108,6 +108,23 @@ public:
         deferredFrom = at;
     }
     void defer(Reason why) { deferred.push_back(why); }
+    // Whether record(at, ...) and defer() store without growing anything
+    // (the caller's fast path; otherwise the general one makes room).
+    bool roomToRecord(std::size_t at) const { return entries.holds(at) && !entries.full(); }
+    bool roomToDefer() const { return !deferred.full(); }
+    // record and defer where the room is known to be there.
+    void recordInRoom(std::size_t at, std::uint32_t atom, std::uint32_t level, Reason why)
+    {
+        if (!entries.holds(at) || entries.full())
+            __builtin_unreachable();
+        record(at, atom, level, why);
+    }
+    void deferInRoom(Reason why)
+    {
+        if (deferred.full())
+            __builtin_unreachable();
+        deferred.push_back(why);
+    }
     // `trail` is the interpretation's trail (pairs of atom and old code),
     // `level` the level of every change put off.
     void writeDeferred(const std::pair<int, int>* trail, std::uint32_t level)

@@ -33,6 +33,8 @@ public:
     }
     // Whether it holds more than n values (a comparison of addresses).
     bool holdsMoreThan(std::size_t n) const { return data_ + n < top_; }
+    // Whether the next push grows the storage.
+    bool full() const { return top_ == limit_; }
     T& operator[](std::size_t i) { return data_[i]; }
     const T& operator[](std::size_t i) const { return data_[i]; }
     T& back() { return top_[-1]; }

@@ -259,6 +259,20 @@ void PropagationCore::writeDeferredReasons(const GINTERPRET& I)
 
 // --- assignment primitives ------------------------------------------------
 
+void PropagationCore::assignMakingRoom(std::uint32_t a, int code, GINTERPRET& I, Reason why)
+{
+    if (I.logging) {
+        const std::size_t at = I.trail.size();
+        I.trail.emplace_back(static_cast<int>(a), I.truth[a]);
+        if (reasonMode_ == ReasonMode::Defer)
+            reasons_.defer(why);
+        else if (reasonMode_ == ReasonMode::Record)
+            reasons_.record(at, a, undo_.depth(), why);
+    }
+    I.truth[a] = code;
+    propagationQueue.push_back({code, a});
+}
+
 void PropagationCore::Propagate_Derive_False(std::uint32_t a, GINTERPRET& I, Reason why)
 {
     ++counters_.atomsDecided;

@@ -369,19 +369,40 @@ private:
     }
     // One assignment: logged on the trail with its reason, code set, queued.
     // Inlined: most assignments come from the unit rules of the handlers.
+    // When every store has its room already (nearly always: the storage is
+    // kept from one level and one run to the next) the assignment is a few
+    // stores without a call, so that the functions it is inlined into save
+    // no registers for one; otherwise assignMakingRoom does the same.
     __attribute__((always_inline)) void assign(std::uint32_t a, int code, GINTERPRET& I, Reason why)
     {
+        const std::size_t at = I.trail.size();
+        if (propagationQueue.full() || (I.logging && !roomToLog(I, at))) [[unlikely]] {
+            assignMakingRoom(a, code, I, why);
+            return;
+        }
         if (I.logging) {
-            const std::size_t at = I.trail.size();
+            if (at == I.trail.capacity())
+                __builtin_unreachable();
             I.trail.emplace_back(static_cast<int>(a), I.truth[a]);
             if (reasonMode_ == ReasonMode::Defer)
-                reasons_.defer(why);
+                reasons_.deferInRoom(why);
             else if (reasonMode_ == ReasonMode::Record)
-                reasons_.record(at, a, undo_.depth(), why);
+                reasons_.recordInRoom(at, a, undo_.depth(), why);
         }
         I.truth[a] = code;
+        if (propagationQueue.full())
+            __builtin_unreachable();
         propagationQueue.push_back({code, a});
     }
+    bool roomToLog(const GINTERPRET& I, std::size_t at) const
+    {
+        if (at == I.trail.capacity())
+            return false;
+        if (reasonMode_ == ReasonMode::Defer)
+            return reasons_.roomToDefer();
+        return reasonMode_ == ReasonMode::Off || reasons_.roomToRecord(at);
+    }
+    __attribute__((noinline)) void assignMakingRoom(std::uint32_t a, int code, GINTERPRET& I, Reason why);
 
     const SearchProgram& prog;
     const OccurrenceLists& lists;
