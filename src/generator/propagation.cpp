@@ -131,7 +131,8 @@ bool PropagationCore::InitDataStructures(GINTERPRET& I)
             (atomFlags_[a] & (inRareLists | rareWhenFalse)) | (components.inHeadCycle(a) ? inHeadCycle : 0);
     for (std::uint32_t r = 0; r < R.size(); ++r)
         ruleShape_[r] = (R.pos[r] - R.start[r] == 1 ? oneHeadAtom : 0) |
-                        (components.ruleHeadCycleFree(r) ? headCycleFree : 0);
+                        (components.ruleHeadCycleFree(r) ? headCycleFree : 0) |
+                        (supportCheckActive && support->ruleHasCheckedHead(r) ? checkedHead : 0);
 
     for (std::uint32_t r = 0; r < R.size(); ++r) {
         RuleState s{};
@@ -485,7 +486,7 @@ bool PropagationCore::LoseSupportedAtom(std::uint32_t r, GINTERPRET& I, bool fla
 
 bool PropagationCore::Propagate_RuleBecomesSatisfiedByBody(std::uint32_t r, GINTERPRET& I)
 {
-    if (supportCheckActive && support->ruleHasCheckedHead(r))
+    if (ruleShape_[r] & checkedHead)
         support->SupportLost(r, UINT32_MAX);
     RuleState& s = ruleState_[r];
     if (s.satisfied == 0) {
@@ -927,7 +928,8 @@ PropagationCore::Propagate_RuleSatisfaction_AdjustPotentialSupport(std::uint32_t
 inline __attribute__((always_inline)) bool PropagationCore::HeadAtomBecameTrue(std::uint32_t r,
                                                                                std::uint32_t t, GINTERPRET& I)
 {
-    if (supportCheckActive && support->ruleHasCheckedHead(r))
+    const unsigned char shape = ruleShape_[r];
+    if (shape & checkedHead)
         support->SupportLost(r, t);
     RuleState& s = ruleState_[r];
     const std::uint32_t satisfied = s.satisfied;
@@ -945,7 +947,6 @@ inline __attribute__((always_inline)) bool PropagationCore::HeadAtomBecameTrue(s
     ++counters_.clausesSatisfied;
     if (s.undefinedHead == 0 || undefinedPositive + undefinedNegative == s.mustBeTruePositive)
         ++counters_.satisfiedWithSideDecided;
-    const unsigned char shape = ruleShape_[r];
     if (undefinedPositive == 0 && undefinedNegative == 0 && !(shape & headCycleFree))
         ++counters_.headCycleRulesSatisfiedByHead;
     // The word of the flags is saved once for the satisfaction and the
@@ -1075,7 +1076,7 @@ bool PropagationCore::PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I)
         return false;
     RuleState* const rules = ruleState_.data();
     for (const std::uint32_t r : L[HeadList]) {
-        if (supportCheckActive && support->ruleHasCheckedHead(r))
+        if (ruleShape_[r] & checkedHead)
             support->SupportLost(r, a); // the rule is used by a now
         RuleState& s = rules[r];
         if (s.satisfied != 0)

@@ -447,9 +447,11 @@ private:
     enum : unsigned char { inRareLists = 1, inHeadCycle = 2, rareWhenFalse = 4 };
     std::vector<unsigned char> atomFlags_;
     // Per rule, set for each run: oneHeadAtom when its head has a single
-    // atom, headCycleFree as the components tell.  The handlers read this
-    // byte where they would otherwise follow the program's arrays.
-    enum : unsigned char { oneHeadAtom = 1, headCycleFree = 2 };
+    // atom, headCycleFree as the components tell, checkedHead when the
+    // support check is on and the rule has a head atom it checks.  The
+    // handlers read this byte where they would otherwise follow the
+    // program's arrays.
+    enum : unsigned char { oneHeadAtom = 1, headCycleFree = 2, checkedHead = 4 };
     std::vector<unsigned char> ruleShape_;
     // Per rule: its head atom when it has one alone, else noSoleHead (what
     // the unit step of a rule with a true body makes true).
