@@ -728,6 +728,8 @@ PropagationCore::SatisfyConstraints(AtomListBounds::Range list, std::uint32_t li
     const std::uint32_t* open = openConstraints_.data() + openStart_[literal];
     const std::uint32_t* const openEnd = open + openCount_[literal];
     int newlySatisfied = 0;
+    // Two a round: the loop's own steps are a third of a short round's.
+#pragma GCC unroll 2
     for (; open != openEnd; ++open) {
         const std::uint32_t c = *open;
         if (stamps[c].serial == now.serial)
