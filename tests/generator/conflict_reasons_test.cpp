@@ -107,6 +107,16 @@ TEST(ConflictReasons, MustBeTrueMadeTrueKeepsItsEarlierReasonAndLossOfSupportRea
     trail.record(4, b, 2, Reason::support(b));
     trail.analyse(Reason::support(b), ReasonTrail::none, nullptr, 2, out);
     EXPECT_EQ(levelsOf(out), (std::vector<std::uint32_t>{2}));
+
+    // a false for want of support reads the body of r1, whose only head
+    // atom it is, as well as r0: c at level 1 and b at level 2, not d.
+    trail.clear();
+    trail.record(1, c, 1, Reason::choice());
+    trail.record(3, b, 2, Reason::choice());
+    trail.record(5, d, 3, Reason::choice());
+    trail.record(6, a, 3, Reason::support(a));
+    trail.analyse(Reason::support(a), ReasonTrail::none, nullptr, 3, out);
+    EXPECT_EQ(levelsOf(out), (std::vector<std::uint32_t>{1, 2}));
 }
 
 TEST(ConflictReasons, SharedAtomListsRestOnTheEntriesTheirAtomsHadAndGoWithTheTrail)
