@@ -235,7 +235,6 @@ void PropagationCore::endRun()
 {
     undo_.restoreAll();
     propagationQueue.clear();
-    queueHead = 0;
     forcedQueue.clear();
     reasons_.clear();
     keepReasons_ = true;
@@ -313,32 +312,29 @@ bool PropagationCore::Propagate(GINTERPRET& I)
     conflict_ = Reason::unknown();
     for (;;) {
         weak->clearPendingInference();
-        while (propagationQueue.holdsMoreThan(queueHead)) {
-            auto [kind, a] = propagationQueue[queueHead++];
+        // The position of the next item: a local, so that it stays in a
+        // register while the handlers store into the counters (the queue
+        // itself may move when it grows, and is read through its members).
+        std::size_t head = 0;
+        while (propagationQueue.holdsMoreThan(head)) {
+            auto [kind, a] = propagationQueue[head++];
+            // Made true directly and made false are the codes met most,
+            // tested in that order.
             bool ok = true;
-            switch (kind) {
-            case TV_FALSE:
-                ok = PropagateFalse(a, I);
-                break;
-            case TV_MUST_BE_TRUE:
-                ok = PropagateMustBeTrue(a, I);
-                break;
-            case TV_TRUE_FROM_MBT:
-                ok = PropagateTrueFromMustBeTrue(a, I);
-                break;
-            case TV_TRUE:
+            if (kind == TV_TRUE)
                 ok = PropagatePositiveFromUndefined(a, I);
-                break;
-            default:
-                break;
-            }
+            else if (kind == TV_FALSE)
+                ok = PropagateFalse(a, I);
+            else if (kind == TV_MUST_BE_TRUE)
+                ok = PropagateMustBeTrue(a, I);
+            else if (kind == TV_TRUE_FROM_MBT)
+                ok = PropagateTrueFromMustBeTrue(a, I);
             if (!ok) {
                 abandonQueues();
                 return false;
             }
         }
         propagationQueue.clear();
-        queueHead = 0;
         if (supportCheckActive && !support->RunQueuedSupportChecks(I)) {
             // The check recorded what its failure rests on.
             abandonQueues();
@@ -358,7 +354,6 @@ bool PropagationCore::Propagate(GINTERPRET& I)
 void PropagationCore::abandonQueues()
 {
     propagationQueue.clear();
-    queueHead = 0;
     support->ClearSupportCheckQueue();
 }
 
@@ -388,7 +383,6 @@ bool PropagationCore::PropagateForced(GINTERPRET& I)
     forcedQueue.clear();
     if (contradiction) {
         propagationQueue.clear();
-        queueHead = 0;
         return false;
     }
     return Propagate(I);
@@ -909,7 +903,8 @@ PropagationCore::Propagate_RuleSatisfaction_AdjustPotentialSupport(std::uint32_t
     return true;
 }
 
-// Head atom t of rule r became true (code 4 or 8).
+// Head atom t of rule r became true (code 4 or 8).  The rule unsatisfied
+// until now, the case a descent meets most, is tested first.
 inline __attribute__((always_inline)) bool PropagationCore::HeadAtomBecameTrue(std::uint32_t r,
                                                                                std::uint32_t t, GINTERPRET& I)
 {
@@ -917,34 +912,34 @@ inline __attribute__((always_inline)) bool PropagationCore::HeadAtomBecameTrue(s
         support->SupportLost(r, t);
     RuleState& s = ruleState_[r];
     const std::uint32_t satisfied = s.satisfied;
+    if (satisfied == 0) [[likely]] {
+        const std::uint32_t undefinedPositive = s.undefinedPositive, undefinedNegative = s.undefinedNegative;
+        ++counters_.clausesSatisfied;
+        if (s.undefinedHead == 0 || undefinedPositive + undefinedNegative == s.mustBeTruePositive)
+            ++counters_.satisfiedWithSideDecided;
+        const unsigned char shape = ruleShape_[r];
+        if (undefinedPositive == 0 && undefinedNegative == 0 && !(shape & headCycleFree))
+            ++counters_.headCycleRulesSatisfiedByHead;
+        // The word of the flags is saved once for the satisfaction and the
+        // supported head.  A rule with one head atom supports t: both
+        // fields are written together, one store of the whole word.
+        saveFlags(s);
+        if (shape & oneHeadAtom) {
+            s.satisfied = 2;
+            s.supportedHead = 1;
+            return true;
+        }
+        s.satisfied = 2;
+        return Propagate_RuleSatisfaction_AdjustPotentialSupport(r, t, I, shape);
+    }
     if (satisfied == 1) {
         saveFlags(s);
         s.satisfied = 3;
         return true;
     }
-    if (satisfied != 0) {
-        if (s.supportedHead != 0)
-            return LoseSupportedAtom(r, I, false);
-        return true;
-    }
-    const std::uint32_t undefinedPositive = s.undefinedPositive, undefinedNegative = s.undefinedNegative;
-    ++counters_.clausesSatisfied;
-    if (s.undefinedHead == 0 || undefinedPositive + undefinedNegative == s.mustBeTruePositive)
-        ++counters_.satisfiedWithSideDecided;
-    const unsigned char shape = ruleShape_[r];
-    if (undefinedPositive == 0 && undefinedNegative == 0 && !(shape & headCycleFree))
-        ++counters_.headCycleRulesSatisfiedByHead;
-    // The word of the flags is saved once for the satisfaction and the
-    // supported head.  A rule with one head atom supports t: both fields
-    // are written together, one store of the whole word.
-    saveFlags(s);
-    if (shape & oneHeadAtom) {
-        s.satisfied = 2;
-        s.supportedHead = 1;
-        return true;
-    }
-    s.satisfied = 2;
-    return Propagate_RuleSatisfaction_AdjustPotentialSupport(r, t, I, shape);
+    if (s.supportedHead != 0)
+        return LoseSupportedAtom(r, I, false);
+    return true;
 }
 
 // The unit check of an unsatisfied rule, or (promoteOtherwise) the
@@ -958,7 +953,8 @@ inline __attribute__((always_inline)) bool PropagationCore::RuleUnitOrPromote(st
     const std::uint32_t undefinedHead = s.undefinedHead, mustBeTruePositive = s.mustBeTruePositive;
     if (undefinedHead + s.undefinedPositive + s.undefinedNegative - mustBeTruePositive < 2) {
         const std::uint32_t h = soleHead_[r];
-        if (undefinedHead == 1 && mustBeTruePositive == 0 && h != noSoleHead) {
+        // One head atom open and no must-be-true body atom, in one test.
+        if (((undefinedHead ^ 1) | mustBeTruePositive) == 0 && h != noSoleHead) {
             // The head atom, unless it is already true and waits in the
             // queue.
             const int code = I.truth[h];
@@ -1117,12 +1113,12 @@ bool PropagationCore::PropagateTrueFromMustBeTrue(std::uint32_t a, GINTERPRET& I
     return true;
 }
 
+template <bool Rare>
 inline __attribute__((always_inline)) bool PropagationCore::PropagatePositiveFromUndefined(std::uint32_t a,
                                                                                            GINTERPRET& I)
 {
     const AtomListBounds L = lists.of(a);
-    const bool rare = atomFlags_[a] & inRareLists;
-    if (rare) {
+    if constexpr (Rare) {
         if (!L.empty(AggregateElementList) && !aggregates->PropagateInAggregate(a, I, true))
             return false; // the aggregate recorded the conflict
         for (const std::uint32_t r : L[NegativeBodyList])
@@ -1134,7 +1130,7 @@ inline __attribute__((always_inline)) bool PropagationCore::PropagatePositiveFro
             return false;
     if (!L.empty(NegativeConstraintList))
         SatisfyConstraints(L[NegativeConstraintList], negativeKey(a), I);
-    if (rare)
+    if constexpr (Rare)
         for (const std::uint32_t w : L[NegativeWeakList])
             weak->WeakConstraintSatisfied(w);
     if (potentialSupport_[a] == 1 && !Propagate_OnePotentiallySupportingRule(a, I))
@@ -1159,11 +1155,21 @@ inline __attribute__((always_inline)) bool PropagationCore::PropagatePositiveFro
     if (!LiteralInConstraints<&ConstraintState::undefinedPositive>(L[PositiveConstraintList], positiveKey(a),
                                                                    I))
         return false;
-    if (rare)
+    if constexpr (Rare)
         for (const std::uint32_t w : L[PositiveWeakList])
             if (!weak->LiteralBecameTrue(w, true, I))
                 return false; // the bound recorded the conflict
     return true;
+}
+
+// An atom in none of the rare lists, the most common one, takes a copy of
+// the handler without their tests (Rare false).
+inline __attribute__((always_inline)) bool PropagationCore::PropagatePositiveFromUndefined(std::uint32_t a,
+                                                                                           GINTERPRET& I)
+{
+    if (atomFlags_[a] & inRareLists)
+        return PropagatePositiveFromUndefined<true>(a, I);
+    return PropagatePositiveFromUndefined<false>(a, I);
 }
 
 } // namespace ostrel::generator

@@ -325,6 +325,8 @@ private:
     bool PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I);
     bool PropagateTrueFromMustBeTrue(std::uint32_t a, GINTERPRET& I);
     bool PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I);
+    template <bool Rare>
+    bool PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I);
     bool Propagate_OnePotentiallySupportingRule(std::uint32_t a, GINTERPRET& I);
     bool Propagate_RuleSatisfaction_AdjustPotentialSupport(std::uint32_t r, std::uint32_t t, GINTERPRET& I,
                                                            unsigned char shape);
@@ -369,17 +371,20 @@ private:
     }
     // One assignment: logged on the trail with its reason, code set, queued.
     // Inlined: most assignments come from the unit rules of the handlers.
+    // The atom's code is written through the address taken first: the
+    // pushes between may store into any word, and the truth array's start
+    // would be read again.
     __attribute__((always_inline)) void assign(std::uint32_t a, int code, GINTERPRET& I, Reason why)
     {
+        int& slot = I.truth[a];
         if (I.logging) {
-            const std::size_t at = I.trail.size();
-            I.trail.emplace_back(static_cast<int>(a), I.truth[a]);
+            I.trail.emplace_back(static_cast<int>(a), slot);
             if (reasonMode_ == ReasonMode::Defer)
                 reasons_.defer(why);
             else if (reasonMode_ == ReasonMode::Record)
-                reasons_.record(at, a, undo_.depth(), why);
+                reasons_.record(I.trail.size() - 1, a, undo_.depth(), why);
         }
-        I.truth[a] = code;
+        slot = code;
         propagationQueue.push_back({code, a});
     }
 
@@ -459,7 +464,6 @@ private:
         std::uint32_t atom;
     };
     FlatStack<Queued> propagationQueue;
-    std::size_t queueHead = 0;
     std::vector<std::pair<int, std::uint32_t>> forcedQueue;
     std::vector<LevelSet> forcedReasons; // beside forcedQueue
     ReasonTrail reasons_;
