@@ -903,12 +903,14 @@ PropagationCore::Propagate_RuleSatisfaction_AdjustPotentialSupport(std::uint32_t
     return true;
 }
 
-// Head atom t of rule r became true (code 4 or 8).  The rule unsatisfied
-// until now, the case a descent meets most, is tested first.
-inline __attribute__((always_inline)) bool PropagationCore::HeadAtomBecameTrue(std::uint32_t r,
-                                                                               std::uint32_t t, GINTERPRET& I)
+// Head atom t of rule r became true (code 4 or 8); checkSupport is
+// supportCheckActive, a constant where the caller has tested it already.
+// The rule unsatisfied until now, the case a descent meets most, is tested
+// first.
+inline __attribute__((always_inline)) bool
+PropagationCore::HeadAtomBecameTrue(std::uint32_t r, std::uint32_t t, GINTERPRET& I, bool checkSupport)
 {
-    if (supportCheckActive && support->ruleHasCheckedHead(r))
+    if (checkSupport && support->ruleHasCheckedHead(r))
         support->SupportLost(r, t);
     RuleState& s = ruleState_[r];
     const std::uint32_t satisfied = s.satisfied;
@@ -1090,7 +1092,7 @@ bool PropagationCore::PropagateTrueFromMustBeTrue(std::uint32_t a, GINTERPRET& I
 {
     const AtomListBounds L = lists.of(a);
     for (const std::uint32_t r : L[HeadList])
-        if (!HeadAtomBecameTrue(r, a, I))
+        if (!HeadAtomBecameTrue(r, a, I, supportCheckActive))
             return false;
     if (potentialSupport_[a] == 1 && !Propagate_OnePotentiallySupportingRule(a, I))
         return false;
@@ -1125,9 +1127,16 @@ inline __attribute__((always_inline)) bool PropagationCore::PropagatePositiveFro
             if (!Propagate_RuleBecomesSatisfiedByBody(r, I))
                 return false;
     }
-    for (const std::uint32_t r : L[HeadList])
-        if (!HeadAtomBecameTrue(r, a, I))
-            return false;
+    // The support check's test hoisted out of the loop over the rules.
+    if (supportCheckActive) {
+        for (const std::uint32_t r : L[HeadList])
+            if (!HeadAtomBecameTrue(r, a, I, true))
+                return false;
+    } else {
+        for (const std::uint32_t r : L[HeadList])
+            if (!HeadAtomBecameTrue(r, a, I, false))
+                return false;
+    }
     if (!L.empty(NegativeConstraintList))
         SatisfyConstraints(L[NegativeConstraintList], negativeKey(a), I);
     if constexpr (Rare)
@@ -1152,8 +1161,8 @@ inline __attribute__((always_inline)) bool PropagationCore::PropagatePositiveFro
         if (s.undefinedPositive + s.undefinedNegative == s.mustBeTruePositive)
             ++counters_.unsatisfiedWithSideDecided;
     }
-    if (!LiteralInConstraints<&ConstraintState::undefinedPositive>(L[PositiveConstraintList], positiveKey(a),
-                                                                   I))
+    if (!L.empty(PositiveConstraintList) && !LiteralInConstraints<&ConstraintState::undefinedPositive>(
+                                                L[PositiveConstraintList], positiveKey(a), I))
         return false;
     if constexpr (Rare)
         for (const std::uint32_t w : L[PositiveWeakList])

@@ -331,7 +331,7 @@ private:
     bool Propagate_RuleSatisfaction_AdjustPotentialSupport(std::uint32_t r, std::uint32_t t, GINTERPRET& I,
                                                            unsigned char shape);
     bool Propagate_RuleBecomesSatisfiedByBody(std::uint32_t r, GINTERPRET& I);
-    bool HeadAtomBecameTrue(std::uint32_t r, std::uint32_t t, GINTERPRET& I);
+    bool HeadAtomBecameTrue(std::uint32_t r, std::uint32_t t, GINTERPRET& I, bool checkSupport);
     bool WithdrawSupport(std::uint32_t h, GINTERPRET& I);
     // The same out of line, for the loops of the true-atom path, where a
     // rule with several head atoms is rare.
