@@ -69,6 +69,10 @@ PropagationCore::PropagationCore(const SearchProgram& program, const OccurrenceL
             atomFlags_[a] = inRareLists | rareWhenFalse;
         else if (prog.isAggregate(a))
             atomFlags_[a] = rareWhenFalse;
+        if (!L.empty(NegativeConstraintList))
+            atomFlags_[a] |= inNegativeConstraints;
+        if (!L.empty(PositiveConstraintList))
+            atomFlags_[a] |= inPositiveConstraints;
     }
     ruleShape_.assign(prog.rules.size(), 0);
     soleHead_.assign(prog.rules.size(), noSoleHead);
@@ -127,8 +131,7 @@ bool PropagationCore::InitDataStructures(GINTERPRET& I)
     std::fill(potentialSupport_.begin(), potentialSupport_.end(), 0);
     aggregates->resetBounds();
     for (std::uint32_t a = 0; a < prog.atomCount; ++a)
-        atomFlags_[a] =
-            (atomFlags_[a] & (inRareLists | rareWhenFalse)) | (components.inHeadCycle(a) ? inHeadCycle : 0);
+        atomFlags_[a] = (atomFlags_[a] & ~inHeadCycle) | (components.inHeadCycle(a) ? inHeadCycle : 0);
     for (std::uint32_t r = 0; r < R.size(); ++r)
         ruleShape_[r] = (R.pos[r] - R.start[r] == 1 ? oneHeadAtom : 0) |
                         (components.ruleHeadCycleFree(r) ? headCycleFree : 0);
@@ -1116,8 +1119,8 @@ bool PropagationCore::PropagateTrueFromMustBeTrue(std::uint32_t a, GINTERPRET& I
 }
 
 template <bool Rare>
-inline __attribute__((always_inline)) bool PropagationCore::PropagatePositiveFromUndefined(std::uint32_t a,
-                                                                                           GINTERPRET& I)
+inline __attribute__((always_inline)) bool
+PropagationCore::PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I, unsigned char flags)
 {
     const AtomListBounds L = lists.of(a);
     if constexpr (Rare) {
@@ -1137,7 +1140,7 @@ inline __attribute__((always_inline)) bool PropagationCore::PropagatePositiveFro
             if (!HeadAtomBecameTrue(r, a, I, false))
                 return false;
     }
-    if (!L.empty(NegativeConstraintList))
+    if (flags & inNegativeConstraints)
         SatisfyConstraints(L[NegativeConstraintList], negativeKey(a), I);
     if constexpr (Rare)
         for (const std::uint32_t w : L[NegativeWeakList])
@@ -1161,8 +1164,8 @@ inline __attribute__((always_inline)) bool PropagationCore::PropagatePositiveFro
         if (s.undefinedPositive + s.undefinedNegative == s.mustBeTruePositive)
             ++counters_.unsatisfiedWithSideDecided;
     }
-    if (!L.empty(PositiveConstraintList) && !LiteralInConstraints<&ConstraintState::undefinedPositive>(
-                                                L[PositiveConstraintList], positiveKey(a), I))
+    if ((flags & inPositiveConstraints) && !LiteralInConstraints<&ConstraintState::undefinedPositive>(
+                                               L[PositiveConstraintList], positiveKey(a), I))
         return false;
     if constexpr (Rare)
         for (const std::uint32_t w : L[PositiveWeakList])
@@ -1176,9 +1179,10 @@ inline __attribute__((always_inline)) bool PropagationCore::PropagatePositiveFro
 inline __attribute__((always_inline)) bool PropagationCore::PropagatePositiveFromUndefined(std::uint32_t a,
                                                                                            GINTERPRET& I)
 {
-    if (atomFlags_[a] & inRareLists)
-        return PropagatePositiveFromUndefined<true>(a, I);
-    return PropagatePositiveFromUndefined<false>(a, I);
+    const unsigned char flags = atomFlags_[a];
+    if (flags & inRareLists)
+        return PropagatePositiveFromUndefined<true>(a, I, flags);
+    return PropagatePositiveFromUndefined<false>(a, I, flags);
 }
 
 } // namespace ostrel::generator

@@ -326,7 +326,7 @@ private:
     bool PropagateTrueFromMustBeTrue(std::uint32_t a, GINTERPRET& I);
     bool PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I);
     template <bool Rare>
-    bool PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I);
+    bool PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I, unsigned char flags);
     bool Propagate_OnePotentiallySupportingRule(std::uint32_t a, GINTERPRET& I);
     bool Propagate_RuleSatisfaction_AdjustPotentialSupport(std::uint32_t r, std::uint32_t t, GINTERPRET& I,
                                                            unsigned char shape);
@@ -427,8 +427,16 @@ private:
     // in none, and the true-atom handler then passes over those lists
     // unread); rareWhenFalse when it does or is an aggregate atom (the
     // false-atom handler's test); inHeadCycle as the components tell, set
-    // for each run.
-    enum : unsigned char { inRareLists = 1, inHeadCycle = 2, rareWhenFalse = 4 };
+    // for each run; inNegativeConstraints and inPositiveConstraints when the
+    // atom's lists of constraints are not empty (the true-atom handler reads
+    // them from the byte it reads anyway).
+    enum : unsigned char {
+        inRareLists = 1,
+        inHeadCycle = 2,
+        rareWhenFalse = 4,
+        inNegativeConstraints = 8,
+        inPositiveConstraints = 16
+    };
     std::vector<unsigned char> atomFlags_;
     // Per rule, set for each run: oneHeadAtom when its head has a single
     // atom, headCycleFree as the components tell.  The handlers read this
