@@ -69,6 +69,10 @@ PropagationCore::PropagationCore(const SearchProgram& program, const OccurrenceL
             atomFlags_[a] = inRareLists | rareWhenFalse;
         else if (prog.isAggregate(a))
             atomFlags_[a] = rareWhenFalse;
+        if (!L.empty(NegativeConstraintList))
+            atomFlags_[a] |= inNegativeConstraints;
+        if (!L.empty(PositiveConstraintList))
+            atomFlags_[a] |= inPositiveConstraints;
     }
     ruleShape_.assign(prog.rules.size(), 0);
     soleHead_.assign(prog.rules.size(), noSoleHead);
@@ -127,8 +131,7 @@ bool PropagationCore::InitDataStructures(GINTERPRET& I)
     std::fill(potentialSupport_.begin(), potentialSupport_.end(), 0);
     aggregates->resetBounds();
     for (std::uint32_t a = 0; a < prog.atomCount; ++a)
-        atomFlags_[a] =
-            (atomFlags_[a] & (inRareLists | rareWhenFalse)) | (components.inHeadCycle(a) ? inHeadCycle : 0);
+        atomFlags_[a] = (atomFlags_[a] & ~inHeadCycle) | (components.inHeadCycle(a) ? inHeadCycle : 0);
     for (std::uint32_t r = 0; r < R.size(); ++r)
         ruleShape_[r] = (R.pos[r] - R.start[r] == 1 ? oneHeadAtom : 0) |
                         (components.ruleHeadCycleFree(r) ? headCycleFree : 0) |
@@ -236,7 +239,6 @@ void PropagationCore::endRun()
 {
     undo_.restoreAll();
     propagationQueue.clear();
-    queueHead = 0;
     forcedQueue.clear();
     reasons_.clear();
     keepReasons_ = true;
@@ -328,32 +330,29 @@ bool PropagationCore::Propagate(GINTERPRET& I)
     conflict_ = Reason::unknown();
     for (;;) {
         weak->clearPendingInference();
-        while (propagationQueue.holdsMoreThan(queueHead)) {
-            auto [kind, a] = propagationQueue[queueHead++];
+        // The position of the next item: a local, so that it stays in a
+        // register while the handlers store into the counters (the queue
+        // itself may move when it grows, and is read through its members).
+        std::size_t head = 0;
+        while (propagationQueue.holdsMoreThan(head)) {
+            auto [kind, a] = propagationQueue[head++];
+            // Made true directly and made false are the codes met most,
+            // tested in that order.
             bool ok = true;
-            switch (kind) {
-            case TV_FALSE:
-                ok = PropagateFalse(a, I);
-                break;
-            case TV_MUST_BE_TRUE:
-                ok = PropagateMustBeTrue(a, I);
-                break;
-            case TV_TRUE_FROM_MBT:
-                ok = PropagateTrueFromMustBeTrue(a, I);
-                break;
-            case TV_TRUE:
+            if (kind == TV_TRUE)
                 ok = PropagatePositiveFromUndefined(a, I);
-                break;
-            default:
-                break;
-            }
+            else if (kind == TV_FALSE)
+                ok = PropagateFalse(a, I);
+            else if (kind == TV_MUST_BE_TRUE)
+                ok = PropagateMustBeTrue(a, I);
+            else if (kind == TV_TRUE_FROM_MBT)
+                ok = PropagateTrueFromMustBeTrue(a, I);
             if (!ok) {
                 abandonQueues();
                 return false;
             }
         }
         propagationQueue.clear();
-        queueHead = 0;
         if (supportCheckActive && !support->RunQueuedSupportChecks(I)) {
             // The check recorded what its failure rests on.
             abandonQueues();
@@ -373,7 +372,6 @@ bool PropagationCore::Propagate(GINTERPRET& I)
 void PropagationCore::abandonQueues()
 {
     propagationQueue.clear();
-    queueHead = 0;
     support->ClearSupportCheckQueue();
 }
 
@@ -403,7 +401,6 @@ bool PropagationCore::PropagateForced(GINTERPRET& I)
     forcedQueue.clear();
     if (contradiction) {
         propagationQueue.clear();
-        queueHead = 0;
         return false;
     }
     return Propagate(I);
@@ -926,42 +923,45 @@ PropagationCore::Propagate_RuleSatisfaction_AdjustPotentialSupport(std::uint32_t
     return true;
 }
 
-// Head atom t of rule r became true (code 4 or 8).
-inline __attribute__((always_inline)) bool PropagationCore::HeadAtomBecameTrue(std::uint32_t r,
-                                                                               std::uint32_t t, GINTERPRET& I)
+// Head atom t of rule r became true (code 4 or 8); checkSupport is
+// supportCheckActive, a constant where the caller has tested it already.
+// The rule unsatisfied until now, the case a descent meets most, is tested
+// first.
+inline __attribute__((always_inline)) bool
+PropagationCore::HeadAtomBecameTrue(std::uint32_t r, std::uint32_t t, GINTERPRET& I, bool checkSupport)
 {
     const unsigned char shape = ruleShape_[r];
-    if (shape & checkedHead)
+    if (checkSupport && (shape & checkedHead))
         support->SupportLost(r, t);
     RuleState& s = ruleState_[r];
     const std::uint32_t satisfied = s.satisfied;
+    if (satisfied == 0) [[likely]] {
+        const std::uint32_t undefinedPositive = s.undefinedPositive, undefinedNegative = s.undefinedNegative;
+        ++counters_.clausesSatisfied;
+        if (s.undefinedHead == 0 || undefinedPositive + undefinedNegative == s.mustBeTruePositive)
+            ++counters_.satisfiedWithSideDecided;
+        if (undefinedPositive == 0 && undefinedNegative == 0 && !(shape & headCycleFree))
+            ++counters_.headCycleRulesSatisfiedByHead;
+        // The word of the flags is saved once for the satisfaction and the
+        // supported head.  A rule with one head atom supports t: both
+        // fields are written together, one store of the whole word.
+        saveFlags(s);
+        if (shape & oneHeadAtom) {
+            s.satisfied = 2;
+            s.supportedHead = 1;
+            return true;
+        }
+        s.satisfied = 2;
+        return Propagate_RuleSatisfaction_AdjustPotentialSupport(r, t, I, shape);
+    }
     if (satisfied == 1) {
         saveFlags(s);
         s.satisfied = 3;
         return true;
     }
-    if (satisfied != 0) {
-        if (s.supportedHead != 0)
-            return LoseSupportedAtom(r, I, false);
-        return true;
-    }
-    const std::uint32_t undefinedPositive = s.undefinedPositive, undefinedNegative = s.undefinedNegative;
-    ++counters_.clausesSatisfied;
-    if (s.undefinedHead == 0 || undefinedPositive + undefinedNegative == s.mustBeTruePositive)
-        ++counters_.satisfiedWithSideDecided;
-    if (undefinedPositive == 0 && undefinedNegative == 0 && !(shape & headCycleFree))
-        ++counters_.headCycleRulesSatisfiedByHead;
-    // The word of the flags is saved once for the satisfaction and the
-    // supported head.  A rule with one head atom supports t: both fields
-    // are written together, one store of the whole word.
-    saveFlags(s);
-    if (shape & oneHeadAtom) {
-        s.satisfied = 2;
-        s.supportedHead = 1;
-        return true;
-    }
-    s.satisfied = 2;
-    return Propagate_RuleSatisfaction_AdjustPotentialSupport(r, t, I, shape);
+    if (s.supportedHead != 0)
+        return LoseSupportedAtom(r, I, false);
+    return true;
 }
 
 // The unit check of an unsatisfied rule, or (promoteOtherwise) the
@@ -975,7 +975,8 @@ inline __attribute__((always_inline)) bool PropagationCore::RuleUnitOrPromote(st
     const std::uint32_t undefinedHead = s.undefinedHead, mustBeTruePositive = s.mustBeTruePositive;
     if (undefinedHead + s.undefinedPositive + s.undefinedNegative - mustBeTruePositive < 2) {
         const std::uint32_t h = soleHead_[r];
-        if (undefinedHead == 1 && mustBeTruePositive == 0 && h != noSoleHead) {
+        // One head atom open and no must-be-true body atom, in one test.
+        if (((undefinedHead ^ 1) | mustBeTruePositive) == 0 && h != noSoleHead) {
             // The head atom, unless it is already true and waits in the
             // queue.
             const int code = I.truth[h];
@@ -1111,7 +1112,7 @@ bool PropagationCore::PropagateTrueFromMustBeTrue(std::uint32_t a, GINTERPRET& I
 {
     const AtomListBounds L = lists.of(a);
     for (const std::uint32_t r : L[HeadList])
-        if (!HeadAtomBecameTrue(r, a, I))
+        if (!HeadAtomBecameTrue(r, a, I, supportCheckActive))
             return false;
     if (potentialSupport_[a] == 1 && !Propagate_OnePotentiallySupportingRule(a, I))
         return false;
@@ -1134,24 +1135,31 @@ bool PropagationCore::PropagateTrueFromMustBeTrue(std::uint32_t a, GINTERPRET& I
     return true;
 }
 
-inline __attribute__((always_inline)) bool PropagationCore::PropagatePositiveFromUndefined(std::uint32_t a,
-                                                                                           GINTERPRET& I)
+template <bool Rare>
+inline __attribute__((always_inline)) bool
+PropagationCore::PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I, unsigned char flags)
 {
     const AtomListBounds L = lists.of(a);
-    const bool rare = atomFlags_[a] & inRareLists;
-    if (rare) {
+    if constexpr (Rare) {
         if (!L.empty(AggregateElementList) && !aggregates->PropagateInAggregate(a, I, true))
             return false; // the aggregate recorded the conflict
         for (const std::uint32_t r : L[NegativeBodyList])
             if (!Propagate_RuleBecomesSatisfiedByBody(r, I))
                 return false;
     }
-    for (const std::uint32_t r : L[HeadList])
-        if (!HeadAtomBecameTrue(r, a, I))
-            return false;
-    if (!L.empty(NegativeConstraintList))
+    // The support check's test hoisted out of the loop over the rules.
+    if (supportCheckActive) {
+        for (const std::uint32_t r : L[HeadList])
+            if (!HeadAtomBecameTrue(r, a, I, true))
+                return false;
+    } else {
+        for (const std::uint32_t r : L[HeadList])
+            if (!HeadAtomBecameTrue(r, a, I, false))
+                return false;
+    }
+    if (flags & inNegativeConstraints)
         SatisfyConstraints(L[NegativeConstraintList], negativeKey(a), I);
-    if (rare)
+    if constexpr (Rare)
         for (const std::uint32_t w : L[NegativeWeakList])
             weak->WeakConstraintSatisfied(w);
     if (potentialSupport_[a] == 1 && !Propagate_OnePotentiallySupportingRule(a, I))
@@ -1173,14 +1181,25 @@ inline __attribute__((always_inline)) bool PropagationCore::PropagatePositiveFro
         if (s.undefinedPositive + s.undefinedNegative == s.mustBeTruePositive)
             ++counters_.unsatisfiedWithSideDecided;
     }
-    if (!LiteralInConstraints<&ConstraintState::undefinedPositive>(L[PositiveConstraintList], positiveKey(a),
-                                                                   I))
+    if ((flags & inPositiveConstraints) && !LiteralInConstraints<&ConstraintState::undefinedPositive>(
+                                               L[PositiveConstraintList], positiveKey(a), I))
         return false;
-    if (rare)
+    if constexpr (Rare)
         for (const std::uint32_t w : L[PositiveWeakList])
             if (!weak->LiteralBecameTrue(w, true, I))
                 return false; // the bound recorded the conflict
     return true;
+}
+
+// An atom in none of the rare lists, the most common one, takes a copy of
+// the handler without their tests (Rare false).
+inline __attribute__((always_inline)) bool PropagationCore::PropagatePositiveFromUndefined(std::uint32_t a,
+                                                                                           GINTERPRET& I)
+{
+    const unsigned char flags = atomFlags_[a];
+    if (flags & inRareLists)
+        return PropagatePositiveFromUndefined<true>(a, I, flags);
+    return PropagatePositiveFromUndefined<false>(a, I, flags);
 }
 
 } // namespace ostrel::generator

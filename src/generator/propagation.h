@@ -325,11 +325,13 @@ private:
     bool PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I);
     bool PropagateTrueFromMustBeTrue(std::uint32_t a, GINTERPRET& I);
     bool PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I);
+    template <bool Rare>
+    bool PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I, unsigned char flags);
     bool Propagate_OnePotentiallySupportingRule(std::uint32_t a, GINTERPRET& I);
     bool Propagate_RuleSatisfaction_AdjustPotentialSupport(std::uint32_t r, std::uint32_t t, GINTERPRET& I,
                                                            unsigned char shape);
     bool Propagate_RuleBecomesSatisfiedByBody(std::uint32_t r, GINTERPRET& I);
-    bool HeadAtomBecameTrue(std::uint32_t r, std::uint32_t t, GINTERPRET& I);
+    bool HeadAtomBecameTrue(std::uint32_t r, std::uint32_t t, GINTERPRET& I, bool checkSupport);
     bool WithdrawSupport(std::uint32_t h, GINTERPRET& I);
     // The same out of line, for the loops of the true-atom path, where a
     // rule with several head atoms is rare.
@@ -372,7 +374,10 @@ private:
     // When every store has its room already (nearly always: the storage is
     // kept from one level and one run to the next) the assignment is a few
     // stores without a call, so that the functions it is inlined into save
-    // no registers for one; otherwise assignMakingRoom does the same.
+    // no registers for one; otherwise assignMakingRoom does the same.  The
+    // atom's code is written through the address taken first: the pushes
+    // between may store into any word, and the truth array's start would be
+    // read again.
     __attribute__((always_inline)) void assign(std::uint32_t a, int code, GINTERPRET& I, Reason why)
     {
         const std::size_t at = I.trail.size();
@@ -380,16 +385,17 @@ private:
             assignMakingRoom(a, code, I, why);
             return;
         }
+        int& slot = I.truth[a];
         if (I.logging) {
             if (at == I.trail.capacity())
                 __builtin_unreachable();
-            I.trail.emplace_back(static_cast<int>(a), I.truth[a]);
+            I.trail.emplace_back(static_cast<int>(a), slot);
             if (reasonMode_ == ReasonMode::Defer)
                 reasons_.deferInRoom(why);
             else if (reasonMode_ == ReasonMode::Record)
                 reasons_.recordInRoom(at, a, undo_.depth(), why);
         }
-        I.truth[a] = code;
+        slot = code;
         if (propagationQueue.full())
             __builtin_unreachable();
         propagationQueue.push_back({code, a});
@@ -443,8 +449,16 @@ private:
     // in none, and the true-atom handler then passes over those lists
     // unread); rareWhenFalse when it does or is an aggregate atom (the
     // false-atom handler's test); inHeadCycle as the components tell, set
-    // for each run.
-    enum : unsigned char { inRareLists = 1, inHeadCycle = 2, rareWhenFalse = 4 };
+    // for each run; inNegativeConstraints and inPositiveConstraints when the
+    // atom's lists of constraints are not empty (the true-atom handler reads
+    // them from the byte it reads anyway).
+    enum : unsigned char {
+        inRareLists = 1,
+        inHeadCycle = 2,
+        rareWhenFalse = 4,
+        inNegativeConstraints = 8,
+        inPositiveConstraints = 16
+    };
     std::vector<unsigned char> atomFlags_;
     // Per rule, set for each run: oneHeadAtom when its head has a single
     // atom, headCycleFree as the components tell, checkedHead when the
@@ -482,7 +496,6 @@ private:
         std::uint32_t atom;
     };
     FlatStack<Queued> propagationQueue;
-    std::size_t queueHead = 0;
     std::vector<std::pair<int, std::uint32_t>> forcedQueue;
     std::vector<LevelSet> forcedReasons; // beside forcedQueue
     ReasonTrail reasons_;
