@@ -215,6 +215,8 @@ private:
     OrderedSlots ordered_;
     // Per slot in the order: its place there.
     std::vector<OrderedSlots::iterator> placed_;
+    // Nodes of entries that left the order, for the next entries to enter.
+    std::vector<OrderedSlots::node_type> spareNodes_;
 };
 
 } // namespace ostrel::generator
