@@ -116,7 +116,9 @@ public:
     const Outcome& outcome(std::uint32_t atom) const { return outcome_[atom]; }
     bool stable(std::uint32_t atom) const { return !isUnstable_[atom]; }
     // `sameValues`: bit k when entry k has the values and records of the
-    // entry in the atom's slot k, so that only its atom may differ.
+    // entry in the atom's slot k, so that only its atom may differ (only
+    // the atom of such an entry is read; the checked build compares the
+    // rest).
     void setOutcome(std::uint32_t atom, const Outcome& o, const Entry* entries[3], unsigned sameValues,
                     bool stable, std::uint32_t borrowed);
     // How many atoms have this atom as their outcome's target, and the
