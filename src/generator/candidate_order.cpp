@@ -486,9 +486,12 @@ void CandidateOrder::setOutcome(std::uint32_t a, const Outcome& o, const Entry* 
             continue;
         }
         // The entry leaves the order through its place; its node waits for
-        // the next entry to enter (the new one, often).
+        // the next entry to enter (the new one, often), unless enough wait.
         if (slot != none) {
-            spareNodes_.push_back(ordered_.extract(placed_[slot]));
+            if (spareNodes_.size() < maxSpareNodes)
+                spareNodes_.push_back(ordered_.extract(placed_[slot]));
+            else
+                ordered_.erase(placed_[slot]);
             free_.push_back(slot);
             slot = none;
         }

@@ -217,7 +217,9 @@ private:
     OrderedSlots ordered_;
     // Per slot in the order: its place there.
     std::vector<OrderedSlots::iterator> placed_;
-    // Nodes of entries that left the order, for the next entries to enter.
+    // Nodes of entries that left the order, for the next entries to enter:
+    // a few, so that a level that drops many entries frees their memory.
+    static constexpr std::size_t maxSpareNodes = 64;
     std::vector<OrderedSlots::node_type> spareNodes_;
 };
 
