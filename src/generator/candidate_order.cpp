@@ -151,6 +151,7 @@ void CandidateOrder::stopEntries()
     std::vector<Entry>().swap(pool_);
     std::vector<std::uint32_t>().swap(free_);
     std::vector<OrderedSlots::iterator>().swap(placed_);
+    std::vector<OrderedSlots::node_type>().swap(spareNodes_);
     std::vector<Outcome>().swap(outcome_);
     std::vector<std::uint32_t>().swap(bringerCount_);
     std::vector<std::uint32_t>().swap(bringerXor_);
@@ -171,6 +172,7 @@ void CandidateOrder::release()
     std::vector<Entry>().swap(pool_);
     std::vector<std::uint32_t>().swap(free_);
     std::vector<OrderedSlots::iterator>().swap(placed_);
+    std::vector<OrderedSlots::node_type>().swap(spareNodes_);
     std::vector<Outcome>().swap(outcome_);
     std::vector<std::uint32_t>().swap(bringerCount_);
     std::vector<std::uint32_t>().swap(bringerXor_);
@@ -483,17 +485,21 @@ void CandidateOrder::setOutcome(std::uint32_t a, const Outcome& o, const Entry* 
             pool_[slot] = *entries[k];
             continue;
         }
-        // The entry leaves the order through its place, and its node is
-        // reused for the new entry.
-        OrderedSlots::node_type node;
+        // The entry leaves the order through its place; its node waits for
+        // the next entry to enter (the new one, often), unless enough wait.
         if (slot != none) {
-            node = ordered_.extract(placed_[slot]);
+            if (spareNodes_.size() < maxSpareNodes)
+                spareNodes_.push_back(ordered_.extract(placed_[slot]));
+            else
+                ordered_.erase(placed_[slot]);
             free_.push_back(slot);
             slot = none;
         }
         if (entries[k]) {
             slot = allocate(*entries[k]);
-            if (node) {
+            if (!spareNodes_.empty()) {
+                OrderedSlots::node_type node = std::move(spareNodes_.back());
+                spareNodes_.pop_back();
                 node.value() = slot;
                 placed_[slot] = ordered_.insert(std::move(node)).position;
             } else {

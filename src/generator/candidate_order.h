@@ -116,7 +116,9 @@ public:
     const Outcome& outcome(std::uint32_t atom) const { return outcome_[atom]; }
     bool stable(std::uint32_t atom) const { return !isUnstable_[atom]; }
     // `sameValues`: bit k when entry k has the values and records of the
-    // entry in the atom's slot k, so that only its atom may differ.
+    // entry in the atom's slot k, so that only its atom may differ (only
+    // the atom of such an entry is read; the checked build compares the
+    // rest).
     void setOutcome(std::uint32_t atom, const Outcome& o, const Entry* entries[3], unsigned sameValues,
                     bool stable, std::uint32_t borrowed);
     // How many atoms have this atom as their outcome's target, and the
@@ -215,6 +217,10 @@ private:
     OrderedSlots ordered_;
     // Per slot in the order: its place there.
     std::vector<OrderedSlots::iterator> placed_;
+    // Nodes of entries that left the order, for the next entries to enter:
+    // a few, so that a level that drops many entries frees their memory.
+    static constexpr std::size_t maxSpareNodes = 64;
+    std::vector<OrderedSlots::node_type> spareNodes_;
 };
 
 } // namespace ostrel::generator

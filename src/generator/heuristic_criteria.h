@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,10 @@
 #include <vector>
 
 #include "representation/cost.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // What propagation did during one lookahead, counted by kind of step.  Each
 // assumption of a lookahead starts from zero; the comparison criteria read
@@ -161,6 +166,7 @@ inline CandidateView view(const HeuristicItem& x)
 // difference gives what compareItems gives.
 struct KeyedOrder {
     using Keys = std::array<int, HeuristicItem::maxKeys>;
+    static constexpr std::size_t maxKeyCount = HeuristicItem::maxKeys;
     bool complete = false;
     unsigned count = 0;
     // The position in the list of each keyed criterion, and whether it is
@@ -186,14 +192,40 @@ struct KeyedOrder {
     };
     std::array<Value, HeuristicItem::maxKeys> value{};
 
+    // The difference at the first value where a and b differ (0 when the
+    // first `count` are equal).  The orders compare many candidates whose
+    // values are mostly equal: four values at a time are compared at once,
+    // and the first difference is found from the mask of unequal ones (the
+    // values past `count` in the last group are read and ignored).
     static int compare(const Keys& a, const Keys& b, unsigned count)
     {
+#if defined(__SSE2__)
+        static_assert(maxKeyCount % 4 == 0);
+        for (unsigned k = 0; k < count; k += 4) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.data() + k));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.data() + k));
+            const unsigned equal =
+                static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(x, y))));
+            if (equal != 0xF) {
+                const unsigned at = k + static_cast<unsigned>(std::countr_zero(~equal));
+                if (at >= count)
+                    return 0;
+                return static_cast<int>(static_cast<std::uint32_t>(a[at]) -
+                                        static_cast<std::uint32_t>(b[at]));
+            }
+        }
+        return 0;
+#else
         for (unsigned k = 0; k < count; ++k)
             if (a[k] != b[k])
                 return static_cast<int>(static_cast<std::uint32_t>(a[k]) - static_cast<std::uint32_t>(b[k]));
         return 0;
+#endif
     }
-    int compare(const Keys& a, const Keys& b) const { return compare(a, b, count); }
+    int compare(const Keys& a, const Keys& b) const
+    {
+        return compare(a, b, count);
+    }
 };
 
 // The comparison of two candidates whose keyed values are all kept (laid

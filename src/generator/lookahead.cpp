@@ -719,16 +719,17 @@ bool HeuristicPT::evaluateInOrder(std::uint32_t a)
         e.position = 3 * a + k;
         e.atom = atom;
         e.negative = negative;
-        e.literal = literal;
-        e.complement = complement;
-        if (keys) {
-            e.keys = *keys;
-        } else if (const std::uint32_t slot = before.slot[k]; slot != none &&
-                                                              order.entry(slot).literal == e.literal &&
-                                                              order.entry(slot).complement == e.complement) {
-            e.keys = order.entry(slot).keys;
+        entries[k] = &e;
+        if (const std::uint32_t slot = before.slot[k]; !keys && slot != none &&
+                                                       order.entry(slot).literal == literal &&
+                                                       order.entry(slot).complement == complement) {
+            // Only the atom may differ: setOutcome reads nothing else of
+            // the entry, whose records and values stay those of the slot.
             sameValues |= 1u << k;
 #ifdef OSTREL_CHECKED
+            e.literal = literal;
+            e.complement = complement;
+            e.keys = order.entry(slot).keys;
             KeyedOrder::Keys fresh{};
             g.comparator().itemKeys(g.keyedOrder, literal, complement, fresh);
             for (unsigned i = 0; i < g.keyedOrder.count; ++i)
@@ -738,10 +739,14 @@ bool HeuristicPT::evaluateInOrder(std::uint32_t a)
                     std::abort();
                 }
 #endif
-        } else {
-            g.comparator().itemKeys(g.keyedOrder, literal, complement, e.keys);
+            return;
         }
-        entries[k] = &e;
+        e.literal = literal;
+        e.complement = complement;
+        if (keys)
+            e.keys = *keys;
+        else
+            g.comparator().itemKeys(g.keyedOrder, literal, complement, e.keys);
     };
     auto kept = [&](std::uint32_t atom, unsigned side) { return g.memo.valid(atom * 3 + side); };
     if (I.truth[a] == TV_UNDEFINED) {

@@ -330,3 +330,48 @@ TEST(HeuristicCriteria, KeyedOrderAtTheEndsOfTheRange)
     EXPECT_FALSE(GreaterEqualHeuristic({0, 7}, zeros, invalid).keyedOrder(true).complete);
     EXPECT_TRUE(GreaterEqualHeuristic({0, 7, 8}, zeros, invalid).keyedOrder(false).complete);
 }
+
+// Values compared several at a time: the first difference decides, with
+// wrap-around, wherever it falls in a group, and values past `count` (the
+// rest of the last group, or whole groups) are never read as differences.
+TEST(HeuristicCriteria, KeyedCompareFindsTheFirstDifference)
+{
+    constexpr int lowest = std::numeric_limits<int>::min(), highest = std::numeric_limits<int>::max();
+    struct Case {
+        unsigned count, at; // the first index where the values differ
+        int a, b, expected;
+    };
+    const std::vector<Case> cases{
+        {1, 0, 3, 1, 2},
+        {1, 1, 0, 9, 0},
+        {3, 2, -4, 5, -9},
+        {3, 3, 1, 2, 0},
+        {4, 3, 7, 7, 0},
+        {4, 4, 0, 1, 0},
+        {5, 4, 2, 0, 2},
+        {8, 5, lowest, highest, 1},
+        {8, 7, highest, lowest, -1},
+        {8, 8, 1, 0, 0},
+        {13, 12, 0, -1, 1},
+        {13, 13, 5, 6, 0},
+        {16, 15, 1, 2, -1},
+        {16, 0, 0, highest, lowest + 1},
+        {0, 0, 1, 2, 0},
+    };
+    for (const Case& c : cases) {
+        KeyedOrder::Keys x{}, y{};
+        for (unsigned k = 0; k < KeyedOrder::maxKeyCount; ++k)
+            x[k] = y[k] = static_cast<int>(k * 37) - 100;
+        if (c.at < KeyedOrder::maxKeyCount) {
+            x[c.at] = c.a;
+            y[c.at] = c.b;
+        }
+        // Past the difference every value differs: only the first counts.
+        for (unsigned k = c.at + 1; k < KeyedOrder::maxKeyCount; ++k)
+            y[k] = x[k] + 1000;
+        EXPECT_EQ(KeyedOrder::compare(x, y, c.count), c.expected) << c.count << " at " << c.at;
+        EXPECT_EQ(KeyedOrder::compare(y, x, c.count),
+                  static_cast<int>(0u - static_cast<unsigned>(c.expected)))
+            << c.count << " at " << c.at;
+    }
+}
