@@ -326,6 +326,7 @@ private:
     bool PropagateTrueFromMustBeTrue(std::uint32_t a, GINTERPRET& I);
     bool PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I);
     bool Propagate_OnePotentiallySupportingRule(std::uint32_t a, GINTERPRET& I);
+    void VerifyOneSupportSettled(std::uint32_t a, const GINTERPRET& I) const;
     bool Propagate_RuleSatisfaction_AdjustPotentialSupport(std::uint32_t r, std::uint32_t t, GINTERPRET& I,
                                                            unsigned char shape);
     bool Propagate_RuleBecomesSatisfiedByBody(std::uint32_t r, GINTERPRET& I);
