@@ -706,6 +706,42 @@ bool PropagationCore::Propagate_OnePotentiallySupportingRule(std::uint32_t a, GI
     return true;
 }
 
+#ifdef OSTREL_CHECKED
+// The step for a, left out, would have found nothing to do: the rule that
+// can still support a has no other must-be-true head atom, its other head
+// atoms are false, its body atoms true or must-be-true and its "not" atoms
+// false.
+void PropagationCore::VerifyOneSupportSettled(std::uint32_t a, const GINTERPRET& I) const
+{
+    const auto& R = prog.rules;
+    for (const std::uint32_t *it = lists.headOccurrences.begin(a), *itEnd = lists.headOccurrences.end(a);
+         it != itEnd; ++it) {
+        const std::uint32_t r = *it;
+        const RuleState& s = ruleState_[r];
+        const bool supports =
+            s.supportedHead != 0 ? R.lits[R.start[r] + s.supportedHead - 1] == a : s.satisfied == 0;
+        if (!supports)
+            continue;
+        bool settled = s.mustBeTrueHead <= 1;
+        for (std::uint32_t i = R.start[r]; i < R.start[r + 1]; ++i) {
+            const std::uint32_t b = R.lits[i];
+            const int code = I.truth[b];
+            if (i < R.pos[r])
+                settled &= b == a || code == TV_FALSE;
+            else if (i < R.neg[r])
+                settled &= I.isTrueOrMBT(b);
+            else
+                settled &= code == TV_FALSE;
+        }
+        if (!settled) {
+            std::fprintf(stderr, "atom %u made true: its one supporting rule %u is not settled\n", a, r);
+            std::abort();
+        }
+        return;
+    }
+}
+#endif
+
 // --- steps on constraints ---------------------------------------------------------
 
 // `literal` of each constraint of `list` became false: the constraints not
@@ -1114,8 +1150,15 @@ bool PropagationCore::PropagateTrueFromMustBeTrue(std::uint32_t a, GINTERPRET& I
     for (const std::uint32_t r : L[HeadList])
         if (!HeadAtomBecameTrue(r, a, I, supportCheckActive))
             return false;
-    if (potentialSupport_[a] == 1 && !Propagate_OnePotentiallySupportingRule(a, I))
-        return false;
+            // The step of a's one remaining supporting rule has nothing left to do
+            // here: a's must-be-true handler ran before this one on the branch, and
+            // a's support reached one either before it (which ran the step there) or
+            // later through a withdrawn rule while a was must-be-true (which ran it
+            // then).  The rule's other head atoms are false and its body true since.
+#ifdef OSTREL_CHECKED
+    if (potentialSupport_[a] == 1)
+        VerifyOneSupportSettled(a, I);
+#endif
     RuleState* const rules = ruleState_.data();
     for (const std::uint32_t r : L[PositiveBodyList]) {
         RuleState& s = rules[r];

@@ -328,6 +328,7 @@ private:
     template <bool Rare>
     bool PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I, unsigned char flags);
     bool Propagate_OnePotentiallySupportingRule(std::uint32_t a, GINTERPRET& I);
+    void VerifyOneSupportSettled(std::uint32_t a, const GINTERPRET& I) const;
     bool Propagate_RuleSatisfaction_AdjustPotentialSupport(std::uint32_t r, std::uint32_t t, GINTERPRET& I,
                                                            unsigned char shape);
     bool Propagate_RuleBecomesSatisfiedByBody(std::uint32_t r, GINTERPRET& I);

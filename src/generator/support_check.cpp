@@ -303,11 +303,17 @@ bool SupportCheck::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
 
     // The positive body atoms of a rule in this check are the atoms of the
     // rule's recursive body stamped for it (the atoms of a check are
-    // ordinary atoms of c).
+    // ordinary atoms of c).  A rule left waiting has its one head atom in c
+    // (a component without head cycles) as its recursive head, the atom
+    // whose rules are being walked, which is not false: only such atoms are
+    // founded, and once none is left to found (most checks), the rest of
+    // the walk would change nothing.
     supportQueue.clear();
+    std::uint32_t unfoundedLeft = 0;
     for (const std::uint32_t b : checkAtoms) {
         if (truth[b] == TV_FALSE)
             continue;
+        ++unfoundedLeft;
         for (const std::uint32_t *it = lists.headOccurrences.begin(b), *itEnd = lists.headOccurrences.end(b);
              it != itEnd; ++it) {
             const std::uint32_t r = *it;
@@ -319,13 +325,14 @@ bool SupportCheck::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
             if (pending == 0) {
                 undo.write(sourceOf[b], r);
                 supportQueue.push_back(b);
+                --unfoundedLeft;
                 break;
             }
             ruleStampOf[r] = stamp;
             pendingOf[r] = pending;
         }
     }
-    for (std::size_t q = 0; q < supportQueue.size(); ++q) {
+    for (std::size_t q = 0; q < supportQueue.size() && unfoundedLeft != 0; ++q) {
         const std::uint32_t a = supportQueue[q];
         const std::uint32_t* const front = lists.positiveBodyOccurrences.begin(a);
         const std::uint32_t* const frontEnd = front + frontLength[a];
@@ -342,9 +349,16 @@ bool SupportCheck::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
             if (sourceOf[h] == NO_SOURCE && atomStampOf[h] == stamp) {
                 undo.write(sourceOf[h], r);
                 supportQueue.push_back(h);
+                if (--unfoundedLeft == 0)
+                    break;
             }
         }
     }
+#ifdef OSTREL_CHECKED
+    VerifySupportCheck(c, I);
+#endif
+    if (unfoundedLeft == 0)
+        return true;
 
     // The rest is unfounded; falsified in the component's order.
     std::vector<std::uint32_t>& unfounded = supportQueue;
@@ -352,11 +366,6 @@ bool SupportCheck::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
     for (const std::uint32_t b : checkAtoms)
         if (sourceOf[b] == NO_SOURCE && truth[b] != TV_FALSE)
             unfounded.push_back(b);
-#ifdef OSTREL_CHECKED
-    VerifySupportCheck(c, I);
-#endif
-    if (unfounded.empty())
-        return true;
     std::sort(unfounded.begin(), unfounded.end(), [&](std::uint32_t x, std::uint32_t y) {
         return positionInComponent[x] < positionInComponent[y];
     });
