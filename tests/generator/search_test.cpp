@@ -758,13 +758,44 @@ TEST(Search, ReusedLookaheadsChooseAsFreshOnes)
             for (std::uint32_t c = 0; c < 3; ++c)
                 colouring.addConstraint({3 * a + c, 3 * b + c}, {});
         // (the kept order asks the memo for fewer lookaheads: off in both)
-        const Collected reused = solve(colouring, 30, {}, [](GeneratorOptions&o) { o.keepOrder = false; }),
-                        again = solve(colouring, 30, {}, [](GeneratorOptions&o) {
+        const Collected reused = solve(colouring, 30, {}, [](GeneratorOptions& o) { o.keepOrder = false; }),
+                        again = solve(colouring, 30, {}, [](GeneratorOptions& o) {
                             o.reuseLookaheads = false;
                             o.keepOrder = false;
                         });
         ASSERT_EQ(reused.models, again.models) << "colouring seed " << seed;
         EXPECT_EQ(reused.stats.lookaheads, again.stats.lookaheads) << "colouring seed " << seed;
+    }
+}
+
+// Lookaheads that run along long chains assign most atoms: the records kept
+// would need far more watch entries than the lists' budget, so records are
+// turned away and the lists are compacted while the search goes on.
+// Reusing records must still choose exactly as looking ahead again (checked
+// builds also count the entries the lists hold against a walk over them).
+// The answer sets are {b_j : j < k} with {a_j, c_j : j >= k}, for every k.
+//   a_i v b_i.  a_{i+1} :- a_i.  b_i :- b_{i+1}.  c_i :- a_i, not b_{i+1}.
+TEST(Search, RecordsPastTheWatchBudgetChooseAsLookingAheadAgain)
+{
+    for (const std::uint32_t n : {40u, 120u}) {
+        FlatProgram p = program(3 * n);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            p.addRule({3 * i, 3 * i + 1}, {}, {});
+            if (i + 1 < n) {
+                p.addRule({3 * (i + 1)}, {3 * i}, {});
+                p.addRule({3 * i + 1}, {3 * (i + 1) + 1}, {});
+                p.addRule({3 * i + 2}, {3 * i}, {3 * (i + 1) + 1});
+            }
+        }
+        const Collected reused = solve(p, 0, {}, [](GeneratorOptions& o) { o.keepOrder = false; }),
+                        again = solve(p, 0, {}, [](GeneratorOptions& o) {
+                            o.reuseLookaheads = false;
+                            o.keepOrder = false;
+                        });
+        ASSERT_EQ(reused.models.size(), n + 1) << n;
+        ASSERT_EQ(reused.models, again.models) << n;
+        EXPECT_EQ(reused.stats.lookaheads, again.stats.lookaheads) << n;
+        EXPECT_EQ(reused.stats.choicePoints, again.stats.choicePoints) << n;
     }
 }
 
