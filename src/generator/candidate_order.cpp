@@ -378,14 +378,8 @@ void CandidateOrder::reaching(std::uint32_t threshold, std::vector<std::uint32_t
     std::sort(out.begin(), out.end());
 }
 
-void CandidateOrder::push(std::uint32_t a)
+void CandidateOrder::enqueue(std::uint64_t& word, std::uint64_t bit, std::uint32_t a)
 {
-    if (!entries_)
-        return;
-    std::uint64_t& word = queuedBits_[a / 64];
-    const std::uint64_t bit = std::uint64_t{1} << (a % 64);
-    if (word & bit)
-        return;
     word |= bit;
     queuedWords_[a / 4096] |= std::uint64_t{1} << (a / 64 % 64);
     ++queuedCount_;

@@ -108,7 +108,15 @@ public:
     // The queue of atoms to evaluate, lowest first.
     bool queueEmpty() const { return queuedCount_ == 0; }
     std::uint32_t popQueue();
-    void push(std::uint32_t atom);
+    void push(std::uint32_t atom)
+    {
+        if (!entries_)
+            return;
+        std::uint64_t& word = queuedBits_[atom / 64];
+        const std::uint64_t bit = std::uint64_t{1} << (atom % 64);
+        if (!(word & bit))
+            enqueue(word, bit, atom);
+    }
     // After a failed evaluation the queued atoms wait for the next level.
     void keepQueued(std::uint32_t current);
     // The atom's outcome; its record dependency on another atom's
@@ -162,6 +170,8 @@ private:
     void bucketRemove(std::uint32_t atom);
     void bucketInsert(std::uint32_t atom);
     std::uint32_t allocate(const Entry& e);
+    // Queues an atom that is not queued: `bit` of `word` is its own.
+    void enqueue(std::uint64_t& word, std::uint64_t bit, std::uint32_t atom);
 
     const SearchProgram& prog;
     const OccurrenceLists& lists;

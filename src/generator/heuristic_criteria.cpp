@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
 
 #include "representation/search_interpretation.h"
 
@@ -415,9 +416,42 @@ int GreaterEqualHeuristic::compareSides(unsigned i, unsigned c, const HeuristicC
 
 int GreaterEqualHeuristic::compareRecords(const HeuristicCounters& a, const HeuristicCounters& b) const
 {
-    for (unsigned i : criteria)
-        if (int v = compareByIndex(i, a, b); v != 0)
+    // The criteria of the default list are compared here, without a call
+    // each; the others as compareByIndex compares them.
+    for (unsigned i : criteria) {
+        int v;
+        switch (i) {
+        case 0:
+            v = sub(D0(a), D0(b));
+            break;
+        case 2:
+            v = sub(D1(a), D1(b));
+            break;
+        case 4:
+            v = sub(D2(a), D2(b));
+            break;
+        case 9:
+            v = sub(a.mustBeTrueMadeTrue, b.mustBeTrueMadeTrue);
+            break;
+        case 10:
+            v = sub(a.mustBeTrueMadeTrueWithTwoSupports, b.mustBeTrueMadeTrueWithTwoSupports);
+            break;
+        case 11:
+            v = sub(a.mustBeTrueMadeTrueWithThreeSupports, b.mustBeTrueMadeTrueWithThreeSupports);
+            break;
+        case 15:
+            v = sub(a.satisfiedWithSideDecided, b.satisfiedWithSideDecided);
+            break;
+        case 37:
+            v = sub(R(a), R(b));
+            break;
+        default:
+            v = compareByIndex(i, a, b);
+            break;
+        }
+        if (v != 0)
             return v;
+    }
     return 0;
 }
 
@@ -553,6 +587,27 @@ KeyedOrder::Value summedValue(unsigned i, unsigned c)
     }
 }
 
+// Whether the order lays out the values of the default list (no cost
+// records).
+bool usualLayout(const KeyedOrder& order)
+{
+    using V = KeyedOrder::Value;
+    static constexpr V usual[] = {V::MustBeTrueBalance,
+                                  V::MustBeTrueBalanceTwoSupports,
+                                  V::MustBeTrueBalanceThreeSupports,
+                                  V::SatisfiedWithSideDecided,
+                                  V::HeadCycleRatio,
+                                  V::MustBeTrueMadeTrue,
+                                  V::MustBeTrueMadeTrueWithTwoSupports,
+                                  V::MustBeTrueMadeTrueWithThreeSupports};
+    if (order.count != std::size(usual))
+        return false;
+    for (unsigned k = 0; k < order.count; ++k)
+        if (order.value[k] != usual[k] || order.reversed[k])
+            return false;
+    return true;
+}
+
 } // namespace
 
 std::uint32_t GreaterEqualHeuristic::keyedCriteria() const
@@ -584,6 +639,7 @@ KeyedOrder GreaterEqualHeuristic::keyedOrder(bool costRecords) const
         }
     }
     order.complete = true;
+    order.usual = usualLayout(order);
     return order;
 }
 
@@ -591,6 +647,27 @@ void GreaterEqualHeuristic::itemKeys(const KeyedOrder& order, const HeuristicCou
                                      const HeuristicCounters& C, KeyedOrder::Keys& out) const
 {
     using V = KeyedOrder::Value;
+    if (order.usual) {
+        out[0] = add(D0(L), D0(C));
+        out[1] = add(D1(L), D1(C));
+        out[2] = add(D2(L), D2(C));
+        out[3] = add(L.satisfiedWithSideDecided, C.satisfiedWithSideDecided);
+        out[4] = add(R(L), R(C));
+        out[5] = add(L.mustBeTrueMadeTrue, C.mustBeTrueMadeTrue);
+        out[6] = add(L.mustBeTrueMadeTrueWithTwoSupports, C.mustBeTrueMadeTrueWithTwoSupports);
+        out[7] = add(L.mustBeTrueMadeTrueWithThreeSupports, C.mustBeTrueMadeTrueWithThreeSupports);
+#ifdef OSTREL_CHECKED
+        KeyedOrder general = order;
+        general.usual = false;
+        KeyedOrder::Keys values{};
+        itemKeys(general, L, C, values);
+        if (KeyedOrder::compare(values, out, order.count) != 0) {
+            std::fprintf(stderr, "values of the default list differ from those computed one by one\n");
+            std::abort();
+        }
+#endif
+        return;
+    }
     for (unsigned k = 0; k < order.count; ++k) {
         int v;
         switch (order.value[k]) {
@@ -710,6 +787,7 @@ MixedOrder GreaterEqualHeuristic::mixedOrder() const
             order.runs.push_back(run);
         }
     }
+    order.keys.usual = usualLayout(order.keys);
     return order;
 }
 

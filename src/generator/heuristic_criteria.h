@@ -191,6 +191,9 @@ struct KeyedOrder {
         ClausesSatisfied,
     };
     std::array<Value, HeuristicItem::maxKeys> value{};
+    // The default list without cost records: D0, D1, D2, 15, 37, 9, 10, 11,
+    // none reversed.  itemKeys computes those eight values directly.
+    bool usual = false;
 
     // The difference at the first value where a and b differ (0 when the
     // first `count` are equal).  The orders compare many candidates whose

@@ -975,13 +975,13 @@ std::uint32_t LookaheadHeuristic::broughtAlong(std::uint32_t atom, const GINTERP
 // negative for a candidate's own lookaheads, 2 * atoms + atom for a head
 // atom that joins the cache with another atom's lookaheads.  Null where
 // there are none to keep.  The values given stay until the next call.
-const KeyedOrder::Keys* LookaheadHeuristic::keysFromMemo(std::size_t slot, std::uint32_t source,
-                                                         std::uint32_t literalVersion,
-                                                         std::uint32_t complementVersion,
-                                                         const HeuristicCounters& literal,
-                                                         const HeuristicCounters& complement)
+const KeyedOrder::Keys* LookaheadHeuristic::keptKeysOf(std::size_t slot, std::uint32_t source,
+                                                       std::uint32_t literalVersion,
+                                                       std::uint32_t complementVersion,
+                                                       const HeuristicCounters& literal,
+                                                       const HeuristicCounters& complement)
 {
-    if (keptKeys.empty() || literalVersion == 0 || complementVersion == 0 || !memo.enabled())
+    if (keptKeys.empty() || !memo.enabled())
         return nullptr;
     KeptKeys& k = keptKeys[slot];
     int* kept = keptKeyValues.data() + slot * keyedOrder.count;

@@ -198,9 +198,19 @@ private:
     // trailFrom.
     static void undoTrails(GINTERPRET& I, std::size_t trailFrom, unsigned mustBeTrueBefore);
     [[noreturn]] void VerifyLookaheadMemoFailure(std::uint32_t atom) const;
+    // Most lookaheads propagate anew (a version 0): those are told apart
+    // here, without a call.
     const KeyedOrder::Keys* keysFromMemo(std::size_t slot, std::uint32_t source, std::uint32_t literalVersion,
                                          std::uint32_t complementVersion, const HeuristicCounters& literal,
-                                         const HeuristicCounters& complement);
+                                         const HeuristicCounters& complement)
+    {
+        if (literalVersion == 0 || complementVersion == 0)
+            return nullptr;
+        return keptKeysOf(slot, source, literalVersion, complementVersion, literal, complement);
+    }
+    const KeyedOrder::Keys* keptKeysOf(std::size_t slot, std::uint32_t source, std::uint32_t literalVersion,
+                                       std::uint32_t complementVersion, const HeuristicCounters& literal,
+                                       const HeuristicCounters& complement);
 
     const SearchProgram& prog;
     const OccurrenceLists& lists;
