@@ -18,6 +18,7 @@
 #include "generator/lookahead.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 
@@ -218,13 +219,25 @@ bool LookaheadHeuristic::LookaheadBothSides(std::uint32_t atom, bool negative, G
     const std::size_t chosenLength = core.chosenCount();
     bool ok = true;
     firstVersion = secondVersion = 0;
+    // Without cost levels no record holds costs: the counts alone are
+    // copied.
+    const bool counts = opts.costLevels == 0;
+    auto copy = [&](HeuristicCounters& to) {
+        const HeuristicCounters& from = core.counters();
+        assert(!counts ||
+               (!from.lookaheadCost && !from.satisfiedWeight && !to.lookaheadCost && !to.satisfiedWeight));
+        if (counts)
+            static_cast<PropagationCounts&>(to) = from;
+        else
+            to = from;
+    };
     if (first) {
         ++stats.lookaheads;
         if (Lookahead(atom, negative, !negative, I)) {
             ++stats.inconsistentLookaheads;
             ok = false;
         } else if (first != &core.counters()) {
-            *first = core.counters();
+            copy(*first);
         }
         firstVersion = reusedVersion;
     }
@@ -234,7 +247,7 @@ bool LookaheadHeuristic::LookaheadBothSides(std::uint32_t atom, bool negative, G
             ++stats.inconsistentLookaheads;
             ok = false;
         } else if (second != &core.counters()) {
-            *second = core.counters();
+            copy(*second);
         }
         secondVersion = reusedVersion;
     }
