@@ -67,9 +67,8 @@ HeuristicCounters HeuristicCounters::operator*(int n) const
     return r;
 }
 
-void HeuristicCounters::reset()
+void HeuristicCounters::resetCosts()
 {
-    static_cast<PropagationCounts&>(*this) = PropagationCounts();
     if (lookaheadCost)
         std::fill(lookaheadCost->weights.begin(), lookaheadCost->weights.end(), 0u);
     if (satisfiedWeight)

@@ -88,10 +88,17 @@ struct HeuristicCounters : PropagationCounts {
     HeuristicCounters& operator=(HeuristicCounters&&) noexcept = default;
     // Every count and every level of both cost records times n.
     HeuristicCounters operator*(int n) const;
-    void reset();
+    // Every count and every cost level zero; each lookahead starts here.
+    void reset()
+    {
+        static_cast<PropagationCounts&>(*this) = PropagationCounts();
+        if (lookaheadCost || satisfiedWeight)
+            resetCosts();
+    }
 
 private:
     void copyCosts(const HeuristicCounters& o);
+    void resetCosts();
 };
 
 // A record held in place, or none: a cache entry keeps its complement's
