@@ -492,9 +492,11 @@ bool PropagationCore::Propagate_RuleBecomesSatisfiedByBody(std::uint32_t r, GINT
             ++counters_.satisfiedWithSideDecided;
         saveFlags(s);
         s.satisfied = 1;
+        // The head's bounds read once: the undo writes may alias any word.
         const auto& R = prog.rules;
-        for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i)
-            if (!WithdrawSupport(R.lits[i], I))
+        for (const std::uint32_t *h = R.lits.data() + R.start[r], *headEnd = R.lits.data() + R.pos[r];
+             h != headEnd; ++h)
+            if (!WithdrawSupport(*h, I))
                 return false;
         return true;
     }
