@@ -492,9 +492,11 @@ bool PropagationCore::Propagate_RuleBecomesSatisfiedByBody(std::uint32_t r, GINT
             ++counters_.satisfiedWithSideDecided;
         saveFlags(s);
         s.satisfied = 1;
+        // The head's bounds read once: the undo writes may alias any word.
         const auto& R = prog.rules;
-        for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i)
-            if (!WithdrawSupport(R.lits[i], I))
+        for (const std::uint32_t *h = R.lits.data() + R.start[r], *headEnd = R.lits.data() + R.pos[r];
+             h != headEnd; ++h)
+            if (!WithdrawSupport(*h, I))
                 return false;
         return true;
     }
@@ -634,22 +636,36 @@ bool PropagationCore::Propagate_OnePotentiallySupportingRule(std::uint32_t a, GI
     const RuleState& s = ruleState_[r];
     if (s.mustBeTrueHead > 1)
         return conflict(why);
-    // A rule with a as its only head atom has nothing left to do when its
-    // counters hold every body atom true and every "not" atom false: a
-    // literal is counted when its atom's handler has run, an atom keeps the
-    // side it was counted on, and the rule can support a, so none was
-    // counted false.
-    if ((ruleShape_[r] & oneHeadAtom) && s.undefinedPositive == 0 && s.undefinedNegative == 0) {
+    // The rule's counters settle the common case, nothing left to derive,
+    // without reading its literals: a literal is counted when its atom's
+    // handler has run, an atom keeps the side it was counted on, and the
+    // rule can support a, so none was counted false.  The rule is still
+    // unsatisfied, or satisfied by a alone (the counters of the head and of
+    // must-be-true body atoms then stop).
+    if (s.undefinedNegative == 0) {
+        if (s.satisfied == 0) {
+            // Every other head atom false, every body atom true or
+            // must-be-true.
+            if (s.undefinedHead == 1 && s.undefinedPositive == s.mustBeTruePositive) {
 #ifdef OSTREL_CHECKED
-        for (std::uint32_t i = R.pos[r]; i < R.start[r + 1]; ++i) {
-            const int code = I.truth[R.lits[i]];
-            if (i < R.neg[r] ? code <= 3 : code != TV_FALSE) {
-                std::fprintf(stderr, "rule %u counted settled for atom %u, literal %u is not\n", r, a, i);
-                std::abort();
+                VerifyOneSupportSettled(a, I);
+#endif
+                return true;
+            }
+        } else if (s.undefinedPositive == 0) {
+            // Every body atom true; the other head atoms are read.
+            const std::uint32_t* h = R.lits.data() + R.start[r];
+            const std::uint32_t* const headEnd = R.lits.data() + R.pos[r];
+            const int* const truth = I.truth.data();
+            while (h != headEnd && (*h == a || truth[*h] == TV_FALSE))
+                ++h;
+            if (h == headEnd) {
+#ifdef OSTREL_CHECKED
+                VerifyOneSupportSettled(a, I);
+#endif
+                return true;
             }
         }
-#endif
-        return true;
     }
     // One pass without calls first: a body literal false already fails,
     // and most often every other head atom is false, every body atom true

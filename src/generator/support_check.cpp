@@ -225,6 +225,7 @@ bool SupportCheck::CheckComponentSupport(std::uint32_t c, GINTERPRET& I)
     std::uint32_t* const sourceOf = source.data();
     const std::uint32_t* const headOf = recursiveHead.data();
     const std::uint32_t* const frontLength = firstOtherPositive.data();
+    const AtomOccurrences positiveBodies = lists.positiveBodyOccurrences;
     UndoStack& undo = core.undo();
 
     // The atoms lost since the last check, and every atom whose source rests
@@ -245,7 +246,7 @@ bool SupportCheck::CheckComponentSupport(std::uint32_t c, GINTERPRET& I)
         return true;
     for (std::size_t k = 0; k < checkAtoms.size(); ++k) {
         const std::uint32_t b = checkAtoms[k];
-        const std::uint32_t* const front = lists.positiveBodyOccurrences.begin(b);
+        const std::uint32_t* const front = positiveBodies.begin(b);
         const std::uint32_t* const frontEnd = front + frontLength[b];
         for (const std::uint32_t* it = front; it != frontEnd; ++it) {
             const std::uint32_t r = *it;
@@ -282,13 +283,17 @@ bool SupportCheck::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
     const std::uint32_t* const bodyStart = recursiveBodyStart.data();
     const std::uint32_t* const body = recursiveBody.data();
     const std::uint32_t* const frontLength = firstOtherPositive.data();
+    // The rule states do not move during a check; the undo writes may
+    // alias any word, so the views are copied into locals.
+    const RuleState* const ruleStates = &core.ruleState(0);
+    const AtomOccurrences heads = lists.headOccurrences, positiveBodies = lists.positiveBodyOccurrences;
     UndoStack& undo = core.undo();
     auto trueOrMustBeTrue = [&](std::uint32_t a) { return truth[a] > 3 || truth[a] == TV_MUST_BE_TRUE; };
     // A rule can found b unless a body literal is false or a head atom
     // outside the component is true or must-be-true (it is used there).  A
     // rule with b its only head atom has none outside.
     auto canFound = [&](std::uint32_t r) {
-        const RuleState& s = core.ruleState(r);
+        const RuleState& s = ruleStates[r];
         if (s.satisfied & 1)
             return false;
         if ((s.satisfied & 2) || s.mustBeTrueHead != 0) {
@@ -314,14 +319,14 @@ bool SupportCheck::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
         if (truth[b] == TV_FALSE)
             continue;
         ++unfoundedLeft;
-        for (const std::uint32_t *it = lists.headOccurrences.begin(b), *itEnd = lists.headOccurrences.end(b);
-             it != itEnd; ++it) {
+        for (const std::uint32_t *it = heads.begin(b), *itEnd = heads.end(b); it != itEnd; ++it) {
             const std::uint32_t r = *it;
             if (!canFound(r))
                 continue;
             std::uint32_t pending = 0;
-            for (std::uint32_t i = bodyStart[r], end = bodyStart[r + 1]; i < end; ++i)
-                pending += atomStampOf[body[i]] == stamp;
+            for (const std::uint32_t *p = body + bodyStart[r], *pEnd = body + bodyStart[r + 1]; p != pEnd;
+                 ++p)
+                pending += atomStampOf[*p] == stamp;
             if (pending == 0) {
                 undo.write(sourceOf[b], r);
                 supportQueue.push_back(b);
@@ -334,7 +339,7 @@ bool SupportCheck::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
     }
     for (std::size_t q = 0; q < supportQueue.size() && unfoundedLeft != 0; ++q) {
         const std::uint32_t a = supportQueue[q];
-        const std::uint32_t* const front = lists.positiveBodyOccurrences.begin(a);
+        const std::uint32_t* const front = positiveBodies.begin(a);
         const std::uint32_t* const frontEnd = front + frontLength[a];
         for (const std::uint32_t* it = front; it != frontEnd; ++it) {
             const std::uint32_t r = *it;
