@@ -130,6 +130,42 @@ int R(const HeuristicCounters& r)
     U divisor = U(r.headCycleAtomsMadeTrue) + 1u;
     return divisor == 0 ? 0 : wrap(U(r.headCycleRulesSatisfiedByHead) * 1000u / divisor);
 }
+
+// The criteria of the default list (D0, D1, D2, 9, 10, 11, 15, 37): the
+// comparison in v, or false for any other criterion.  Inlined where records
+// are compared criterion after criterion.
+inline __attribute__((always_inline)) bool compareUsualCriterion(unsigned i, const HeuristicCounters& a,
+                                                                 const HeuristicCounters& b, int& v)
+{
+    switch (i) {
+    case 0:
+        v = sub(D0(a), D0(b));
+        return true;
+    case 2:
+        v = sub(D1(a), D1(b));
+        return true;
+    case 4:
+        v = sub(D2(a), D2(b));
+        return true;
+    case 9:
+        v = sub(a.mustBeTrueMadeTrue, b.mustBeTrueMadeTrue);
+        return true;
+    case 10:
+        v = sub(a.mustBeTrueMadeTrueWithTwoSupports, b.mustBeTrueMadeTrueWithTwoSupports);
+        return true;
+    case 11:
+        v = sub(a.mustBeTrueMadeTrueWithThreeSupports, b.mustBeTrueMadeTrueWithThreeSupports);
+        return true;
+    case 15:
+        v = sub(a.satisfiedWithSideDecided, b.satisfiedWithSideDecided);
+        return true;
+    case 37:
+        v = sub(R(a), R(b));
+        return true;
+    default:
+        return false;
+    }
+}
 int weighted(int w0, int d0, int w1, int d1, int w2, int d2)
 {
     return add(add(mul(w0, d0), mul(w1, d1)), mul(w2, d2));
@@ -238,17 +274,13 @@ int GreaterEqualHeuristic::compareByIndex(unsigned i, const HeuristicCounters& a
 {
     if (i >= 1000)
         return negatedPerThousand(i, compareByIndex(i % 1000, a, b));
+    if (int v; compareUsualCriterion(i, a, b, v))
+        return v;
     switch (i) {
-    case 0:
-        return sub(D0(a), D0(b));
     case 1:
         return ((a.mustBeTrueMadeTrue == 0) != (b.mustBeTrueMadeTrue == 0)) ? 0 : compareByIndex(0, a, b);
-    case 2:
-        return sub(D1(a), D1(b));
     case 3:
         return ((a.mustBeTrueMadeTrue == 0) != (b.mustBeTrueMadeTrue == 0)) ? 0 : compareByIndex(2, a, b);
-    case 4:
-        return sub(D2(a), D2(b));
     case 5:
         return ((a.mustBeTrueMadeTrue == 0) != (b.mustBeTrueMadeTrue == 0)) ? 0 : compareByIndex(4, a, b);
     case 6:
@@ -257,12 +289,6 @@ int GreaterEqualHeuristic::compareByIndex(unsigned i, const HeuristicCounters& a
         return neg(compareCosts(a.lookaheadCost, b.lookaheadCost));
     case 8:
         return compareCosts(a.satisfiedWeight, b.satisfiedWeight);
-    case 9:
-        return sub(a.mustBeTrueMadeTrue, b.mustBeTrueMadeTrue);
-    case 10:
-        return sub(a.mustBeTrueMadeTrueWithTwoSupports, b.mustBeTrueMadeTrueWithTwoSupports);
-    case 11:
-        return sub(a.mustBeTrueMadeTrueWithThreeSupports, b.mustBeTrueMadeTrueWithThreeSupports);
     case 12:
         for (unsigned j : {0u, 2u, 4u, 15u, 7u, 8u, 9u, 10u, 11u})
             if (int v = compareByIndex(j, a, b); v != 0)
@@ -272,8 +298,6 @@ int GreaterEqualHeuristic::compareByIndex(unsigned i, const HeuristicCounters& a
         return (a.mustBeTrueMadeTrue != 0 ? 1 : 0) - (b.mustBeTrueMadeTrue != 0 ? 1 : 0);
     case 14:
         return sub(weighted(1, D0(b), 2, D1(b), 1, D2(b)), weighted(1, D0(a), 2, D1(a), 1, D2(a)));
-    case 15:
-        return sub(a.satisfiedWithSideDecided, b.satisfiedWithSideDecided);
     case 16:
         return sub(D7(a), D7(b));
     case 21:
@@ -288,8 +312,6 @@ int GreaterEqualHeuristic::compareByIndex(unsigned i, const HeuristicCounters& a
         return sub(weighted(4, D0(a), -5, D1(a), -2, D2(a)), weighted(4, D0(b), -5, D1(b), -2, D2(b)));
     case 34:
         return sub(weighted(9, D0(a), -7, D1(a), -3, D2(a)), weighted(9, D0(b), -7, D1(b), -3, D2(b)));
-    case 37:
-        return sub(R(a), R(b));
     default:
         return invalidCriterion(i);
     }
@@ -419,35 +441,8 @@ int GreaterEqualHeuristic::compareRecords(const HeuristicCounters& a, const Heur
     // each; the others as compareByIndex compares them.
     for (unsigned i : criteria) {
         int v;
-        switch (i) {
-        case 0:
-            v = sub(D0(a), D0(b));
-            break;
-        case 2:
-            v = sub(D1(a), D1(b));
-            break;
-        case 4:
-            v = sub(D2(a), D2(b));
-            break;
-        case 9:
-            v = sub(a.mustBeTrueMadeTrue, b.mustBeTrueMadeTrue);
-            break;
-        case 10:
-            v = sub(a.mustBeTrueMadeTrueWithTwoSupports, b.mustBeTrueMadeTrueWithTwoSupports);
-            break;
-        case 11:
-            v = sub(a.mustBeTrueMadeTrueWithThreeSupports, b.mustBeTrueMadeTrueWithThreeSupports);
-            break;
-        case 15:
-            v = sub(a.satisfiedWithSideDecided, b.satisfiedWithSideDecided);
-            break;
-        case 37:
-            v = sub(R(a), R(b));
-            break;
-        default:
+        if (!compareUsualCriterion(i, a, b, v))
             v = compareByIndex(i, a, b);
-            break;
-        }
         if (v != 0)
             return v;
     }
