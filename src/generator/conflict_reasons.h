@@ -115,13 +115,13 @@ public:
     // record and defer where the room is known to be there.
     void recordInRoom(std::size_t at, std::uint32_t atom, std::uint32_t level, Reason why)
     {
-        if (!entries.holds(at) || entries.full())
+        if (!roomToRecord(at))
             __builtin_unreachable();
         record(at, atom, level, why);
     }
     void deferInRoom(Reason why)
     {
-        if (deferred.full())
+        if (!roomToDefer())
             __builtin_unreachable();
         deferred.push_back(why);
     }

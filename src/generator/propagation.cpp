@@ -1166,12 +1166,13 @@ bool PropagationCore::PropagateTrueFromMustBeTrue(std::uint32_t a, GINTERPRET& I
     for (const std::uint32_t r : L[HeadList])
         if (!HeadAtomBecameTrue(r, a, I, supportCheckActive))
             return false;
-            // The step of a's one remaining supporting rule has nothing left to do
-            // here: a's must-be-true handler ran before this one on the branch, and
-            // a's support reached one either before it (which ran the step there) or
-            // later through a withdrawn rule while a was must-be-true (which ran it
-            // then).  The rule's other head atoms are false and its body true since.
 #ifdef OSTREL_CHECKED
+    // The step of a's one remaining supporting rule has nothing left to do
+    // here, and is not run: a's must-be-true handler ran before this one on
+    // the branch, and a's support reached one either before it (which ran
+    // the step there) or later through a withdrawn rule while a was
+    // must-be-true (which ran it then).  The rule's other head atoms are
+    // false and its body true since.
     if (potentialSupport_[a] == 1)
         VerifyOneSupportSettled(a, I);
 #endif
