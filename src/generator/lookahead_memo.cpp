@@ -77,6 +77,9 @@ void LookaheadMemo::reset(const GINTERPRET& I, bool enabled)
     if (!enabled)
         return;
     lookaheadMemo.assign(static_cast<std::size_t>(prog.atomCount) * 3, LookaheadRecord{});
+    liveWord.resize(lookaheadMemo.size());
+    for (std::uint32_t r = 0; r < liveWord.size(); ++r)
+        liveWord[r] = deadWord(r);
     watchHead.assign(prog.atomCount, noBlock);
     memoStamp.assign(prog.atomCount, 0);
     memoStampNow = 0;
@@ -126,6 +129,7 @@ void LookaheadMemo::release()
     enabled_ = false;
     dropLog = nullptr;
     std::vector<LookaheadRecord>().swap(lookaheadMemo);
+    std::vector<std::uint32_t>().swap(liveWord);
     std::vector<KeptRecord>().swap(keptCounts);
     std::vector<std::uint32_t>().swap(freeCounts);
     std::vector<std::uint32_t>().swap(watchHead);
@@ -153,6 +157,7 @@ void LookaheadMemo::drop(std::uint32_t record)
     freeCounts.push_back(m.slot);
     liveWatches -= keptCounts[m.slot].watches;
     m.slot = noSlot;
+    liveWord[record] = deadWord(record);
     --liveRecords;
     if (dropLog)
         dropLog->push_back(record / 3);
@@ -317,52 +322,69 @@ void LookaheadMemo::MemoAfterUndo(const GINTERPRET& I)
 }
 
 // Every list keeps the entries of valid records, in the first blocks of
-// its chain, the head block (the only one that may be partly filled)
-// holding the newest; the blocks left over return to the pool.
+// its chain (the head block is the only one that may be partly filled);
+// the blocks left over return to the pool.  Where nothing is stale the list
+// stays as it is.  One pass costs a few instructions per entry: the lists
+// hold up to the whole budget.
 void LookaheadMemo::compactWatches()
 {
     std::uint32_t* const words = watchWords.data();
-    const LookaheadRecord* const records = lookaheadMemo.data();
-    const std::uint32_t mask = recordMask, shift = tagShift, tags = tagMask;
-    std::vector<std::uint32_t> kept;
+    const std::uint32_t* const live = liveWord.data();
+    const std::uint32_t mask = recordMask;
+    std::vector<std::uint32_t> kept(blockEntries);
     for (std::uint32_t a = 0; a < prog.atomCount; ++a) {
         const std::uint32_t head = watchHead[a];
         if (head == noBlock)
             continue;
-        // The entries of the head block and of the full blocks after it.
-        std::size_t entries = head - blockOf(head);
-        for (std::uint32_t b = words[blockOf(head)]; b != noBlock; b = words[b])
-            entries += blockEntries;
-        if (kept.size() < entries)
-            kept.resize(std::max(entries, 2 * kept.size()));
-        std::uint32_t* const out = kept.data();
+        // The live entries in walk order, the head block's first; every
+        // other block is full (the inner loops run a constant count).
+        std::uint32_t* out = kept.data();
         std::size_t n = 0;
-        for (std::uint32_t b = blockOf(head), last = head;;) {
-            for (std::uint32_t i = b + 1; i <= last; ++i) {
-                const std::uint32_t entry = words[i];
-                const LookaheadRecord& m = records[entry & mask];
-                out[n] = entry;
-                n += m.slot != noSlot && ((m.version ^ entry >> shift) & tags) == 0;
+        for (std::uint32_t i = blockOf(head) + 1; i <= head; ++i) {
+            const std::uint32_t entry = words[i];
+            out[n] = entry;
+            n += live[entry & mask] == entry;
+        }
+        std::size_t entries = head - blockOf(head);
+        for (std::uint32_t b = words[blockOf(head)]; b != noBlock; b = words[b]) {
+            if (kept.size() < n + blockEntries) {
+                kept.resize(2 * kept.size());
+                out = kept.data();
             }
-            b = words[b];
-            if (b == noBlock)
-                break;
-            last = b + blockEntries;
+            const std::uint32_t* const block = words + b + 1;
+#pragma GCC unroll 7
+            for (std::uint32_t j = 0; j < blockEntries; ++j) {
+                const std::uint32_t entry = block[j];
+                out[n] = entry;
+                n += live[entry & mask] == entry;
+            }
+            entries += blockEntries;
         }
         if (n == 0) {
             clearWatches(a);
             continue;
         }
+        // A list of live entries stays as it is (the order of a list's
+        // entries decides nothing but the order its records are dropped in).
+        if (n == entries)
+            continue;
         // The chain has a block for every blockEntries entries it held, so
-        // it has enough for the kept ones.
+        // it has enough for the kept ones: the head block takes the last
+        // ones met (fewer where they do not fill it), each block after it
+        // the blockEntries before.
         watchEntries -= entries - n;
         std::uint32_t count = static_cast<std::uint32_t>((n - 1) % blockEntries + 1);
         watchHead[a] = blockOf(head) + count;
-        std::uint32_t b = blockOf(head), last = noBlock;
-        while (n > 0) {
-            std::copy(out + (n - count), out + n, words + b + 1);
-            n -= count;
-            count = blockEntries;
+        std::uint32_t b = blockOf(head);
+        std::copy(out + (n - count), out + n, words + b + 1);
+        n -= count;
+        std::uint32_t last = b;
+        b = words[b];
+        for (; n > 0; n -= blockEntries) {
+            const std::uint32_t* const from = out + (n - blockEntries);
+#pragma GCC unroll 7
+            for (std::uint32_t j = 0; j < blockEntries; ++j)
+                words[b + 1 + j] = from[j];
             last = b;
             b = words[b];
         }
@@ -392,28 +414,48 @@ void LookaheadMemo::RememberLookahead(std::uint32_t record, const PropagationCou
     if (m.slot != noSlot)
         drop(record);
     nextStamp();
+    const FlatStack<std::uint32_t>& supportChanges = core.supportChanges();
+    const std::size_t most =
+        std::min<std::size_t>(prog.atomCount, I.trail.size() - trailFrom + supportChanges.size());
+    std::uint32_t* const stamps = memoStamp.data();
+    const std::uint32_t now = memoStampNow;
+    const std::pair<int, int>* const trail = I.trail.data();
+    const std::uint32_t version = m.version + 1;
+    std::size_t k = 0;
+    if (watchEntries + most <= watchBudget && (version & tagMask) != 0) {
+        // The atoms fit whatever the repeats, and no compaction is due: each
+        // watches the record as soon as it is met, in the order the scratch
+        // below would list them.
+        const std::uint32_t entry = watchEntry(record, version);
+        auto watch = [&](std::uint32_t a) {
+            if (stamps[a] != now) {
+                stamps[a] = now;
+                addWatch(a, entry);
+                ++k;
+            }
+        };
+        for (std::size_t i = trailFrom, end = I.trail.size(); i < end; ++i)
+            watch(static_cast<std::uint32_t>(trail[i].first));
+        for (std::size_t i = 0, end = supportChanges.size(); i < end; ++i)
+            watch(supportChanges[i]);
+        keep(record, version, counts, k);
+        return;
+    }
     // The atoms that watch the record, as long as they fit in the budget:
     // the room left, or what a compaction would leave.
     const std::size_t stale = watchEntries - liveWatches;
     const std::size_t room = watchBudget - (stale >= watchBudget / 4 ? liveWatches : watchEntries);
     // (each atom at most once: the scratch grows to the most atoms a
     // lookahead read, up to every atom)
-    const FlatStack<std::uint32_t>& supportChanges = core.supportChanges();
-    const std::size_t most =
-        std::min<std::size_t>(prog.atomCount, I.trail.size() - trailFrom + supportChanges.size());
     if (watchScratch.size() < most)
         watchScratch.resize(std::max(most, 2 * watchScratch.size()));
     std::uint32_t* const atoms = watchScratch.data();
-    std::uint32_t* const stamps = memoStamp.data();
-    const std::uint32_t now = memoStampNow;
-    std::size_t k = 0;
     auto read = [&](std::uint32_t a) {
         if (stamps[a] != now) {
             stamps[a] = now;
             atoms[k++] = a;
         }
     };
-    const std::pair<int, int>* const trail = I.trail.data();
     if (most <= room) {
         // (they fit whatever the repeats)
         for (std::size_t i = trailFrom, end = I.trail.size(); i < end; ++i)
@@ -433,24 +475,31 @@ void LookaheadMemo::RememberLookahead(std::uint32_t record, const PropagationCou
     // whose tag comes round again needs one too, so that no stale entry of
     // the record carries that tag (the record is not valid now: the
     // compaction frees all of its entries).
-    const std::uint32_t version = m.version + 1;
     if (watchEntries + k > watchBudget || (version & tagMask) == 0)
         compactWatches();
-    m.version = version;
-    if (freeCounts.empty()) {
-        m.slot = static_cast<std::uint32_t>(keptCounts.size());
-        keptCounts.push_back({counts, static_cast<std::uint32_t>(k)});
-    } else {
-        m.slot = freeCounts.back();
-        freeCounts.pop_back();
-        keptCounts[m.slot] = {counts, static_cast<std::uint32_t>(k)};
-    }
-    liveWatches += k;
-    ++liveRecords;
     const std::uint32_t entry = watchEntry(record, version);
     for (std::size_t i = 0; i < k; ++i)
         addWatch(atoms[i], entry);
-    watchEntries += k;
+    keep(record, version, counts, k);
+}
+
+void LookaheadMemo::keep(std::uint32_t record, std::uint32_t version, const PropagationCounts& counts,
+                         std::size_t watches)
+{
+    LookaheadRecord& m = lookaheadMemo[record];
+    m.version = version;
+    if (freeCounts.empty()) {
+        m.slot = static_cast<std::uint32_t>(keptCounts.size());
+        keptCounts.push_back({counts, static_cast<std::uint32_t>(watches)});
+    } else {
+        m.slot = freeCounts.back();
+        freeCounts.pop_back();
+        keptCounts[m.slot] = {counts, static_cast<std::uint32_t>(watches)};
+    }
+    liveWord[record] = watchEntry(record, version);
+    liveWatches += watches;
+    watchEntries += watches;
+    ++liveRecords;
 #ifdef OSTREL_CHECKED
     // Now and then, while the counts stay cheap to check.
     if ((++keptCount & 255) == 0 && watchVerifyWork < 200'000'000) {
@@ -478,13 +527,18 @@ void LookaheadMemo::verifyWatchCounts() const
             last = b + blockEntries;
         }
     }
-    for (const LookaheadRecord& m : lookaheadMemo)
+    bool words = true;
+    for (std::uint32_t r = 0; r < lookaheadMemo.size(); ++r) {
+        const LookaheadRecord& m = lookaheadMemo[r];
         if (m.slot != noSlot) {
             ++records;
             recorded += keptCounts[m.slot].watches;
         }
-    if (records + freeCounts.size() != keptCounts.size() || entries != watchEntries || live != liveWatches ||
-        recorded != liveWatches || records != liveRecords || watchEntries > watchBudget) {
+        words = words && liveWord[r] == (m.slot != noSlot ? watchEntry(r, m.version) : deadWord(r));
+    }
+    if (!words || records + freeCounts.size() != keptCounts.size() || entries != watchEntries ||
+        live != liveWatches || recorded != liveWatches || records != liveRecords ||
+        watchEntries > watchBudget) {
         std::fprintf(stderr, "kept watch counts of the lookahead memo differ from a count\n");
         std::abort();
     }

@@ -107,6 +107,10 @@ private:
     void clearWatches(std::uint32_t atom);
     // Every watch list keeps only the entries of valid records.
     void compactWatches();
+    // The record becomes valid with `version` and `counts`, watched by the
+    // `watches` entries just added.
+    void keep(std::uint32_t record, std::uint32_t version, const PropagationCounts& counts,
+              std::size_t watches);
 #ifdef OSTREL_CHECKED
     // Compares the kept entry counts with a count over the lists and the
     // records.
@@ -138,10 +142,17 @@ private:
     {
         return record | (version & tagMask) << tagShift;
     }
+    // Per record: the word of its live entries while it is valid, and a
+    // word no entry of it holds (its complement: other record bits) while
+    // it is not, so that telling a live entry takes one comparison.
+    std::vector<std::uint32_t> liveWord;
+    static std::uint32_t deadWord(std::uint32_t record)
+    {
+        return ~record;
+    }
     bool liveEntry(std::uint32_t entry) const
     {
-        const LookaheadRecord& m = lookaheadMemo[entry & recordMask];
-        return m.slot != noSlot && ((m.version ^ entry >> tagShift) & tagMask) == 0;
+        return liveWord[entry & recordMask] == entry;
     }
     // The watch lists are chains of blocks of eight words in one pool, the
     // newest block of an atom first; half a cache line each (most lists are
@@ -158,8 +169,11 @@ private:
     // Adds an entry to the atom's list.
     void addWatch(std::uint32_t atom, std::uint32_t entry)
     {
+        // (noBlock has the low bits of a full head: an empty list takes a
+        // fresh block too)
+        static_assert((noBlock & (blockWords - 1)) == blockEntries);
         std::uint32_t head = watchHead[atom];
-        if (head == noBlock || (head & (blockWords - 1)) == blockEntries)
+        if ((head & (blockWords - 1)) == blockEntries)
             head = newWatchBlock(atom);
         else
             ++head;
