@@ -551,6 +551,15 @@ TEST(Search, LargerHeadCycleFreeProgramsAgreeWithBruteForce)
     compareWithOracle({10, 16, 1, 0, 0, 2}, 300, true);
 }
 
+// Many constraints of one to three literals: most are pairs over two atoms,
+// of every mix of signs, which a lookahead walks through the other
+// literal's value (a pair whose other literal is open, false, or true and
+// not yet walked), with disjunctive heads to make literals must-be-true.
+TEST(Search, ProgramsWithManyPairsAgreeWithBruteForce)
+{
+    compareWithOracle({7, 8, 7, 0, 0, 2}, 800, true);
+}
+
 TEST(Search, WeakConstraintsAgreeWithBruteForce)
 {
     compareWithOracle({6, 7, 1, 4, 0, 2}, 1000, true);
