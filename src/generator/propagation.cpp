@@ -970,10 +970,13 @@ PropagationCore::PairLiteralTrue(std::uint32_t c, std::uint32_t partner, GINTERP
     const std::uint32_t b = partner >> 1;
     const int code = I.truth[b];
     if (code == TV_UNDEFINED && !wellFoundedOnly_) {
-        if (partner & 1)
+        if (partner & 1) {
             Propagate_Derive_MustBeTrue(b, I, Reason::constraint(c));
-        else
-            Propagate_Derive_False(b, I, Reason::constraint(c));
+        } else {
+            // Propagate_Derive_False, inlined.
+            ++counters_.atomsDecided;
+            assign(b, TV_FALSE, I, Reason::constraint(c));
+        }
         return true;
     }
     if (literalFalse(partner, code))
