@@ -819,11 +819,15 @@ void PropagationCore::SatisfyConstraintsOnSearchLevel(AtomListBounds::Range list
             count += serials[stamps[c].depth] != stamps[c].serial;
         }
         std::sort(unsatisfied, unsatisfied + count);
+        // A constraint with the literal twice has two entries, and is
+        // satisfied once.
         for (std::uint32_t k = 0; k < count; ++k) {
+            if (k != 0 && unsatisfied[k] == unsatisfied[k - 1])
+                continue;
             satisfy(unsatisfied[k]);
             closeConstraint(unsatisfied[k], literal, I.truth.data());
+            ++newlySatisfied;
         }
-        newlySatisfied = static_cast<int>(count);
     } else {
         for (const std::uint32_t c : list) {
             if (serials[stamps[c].depth] == stamps[c].serial)
