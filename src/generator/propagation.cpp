@@ -54,6 +54,10 @@ PropagationCore::PropagationCore(const SearchProgram& program, const OccurrenceL
     for (std::size_t k = 0; k + 1 < openStart_.size(); ++k)
         longest = std::max(longest, openStart_[k + 1] - openStart_[k]);
     openScratch_.assign(longest, 0);
+    pairKeys_.assign(K.size(), noPartner);
+    for (std::uint32_t c = 0; c < K.size(); ++c)
+        if (K.start[c + 1] - K.start[c] == 2 && K.lits[K.start[c]] != K.lits[K.start[c] + 1])
+            pairKeys_[c] = keyOf(c, K.start[c]) ^ keyOf(c, K.start[c] + 1);
     std::vector<std::uint32_t> fill(openStart_.begin(), openStart_.end() - 1);
     for (std::uint32_t c = 0; c < K.size(); ++c)
         for (std::uint32_t i = K.start[c]; i < K.start[c + 1]; ++i) {
@@ -793,19 +797,45 @@ PropagationCore::SatisfyConstraints(AtomListBounds::Range list, std::uint32_t li
 // The same on a search level, in the order of `list` (the readers of the
 // undo stack meet the constraints' cells in that order): each constraint
 // satisfied leaves the open parts of its other literals, and the literal's
-// own open part is empty from here on.
+// own open part is empty from here on.  Every constraint of the list
+// outside the open part is satisfied already: when earlier search levels
+// left at most a quarter of a long list open, the open part's constraints
+// not yet satisfied are taken instead, put back in the order of the list.
 void PropagationCore::SatisfyConstraintsOnSearchLevel(AtomListBounds::Range list, std::uint32_t literal,
                                                       const GINTERPRET& I)
 {
     const UndoStack::Stamp* const stamps = satisfiedAt_.data();
     const std::uint32_t* const serials = undo_.serials();
     int newlySatisfied = 0;
-    for (const std::uint32_t c : list) {
-        if (serials[stamps[c].depth] == stamps[c].serial)
-            continue;
-        satisfy(c);
-        closeConstraint(c, literal, I.truth.data());
-        ++newlySatisfied;
+    const std::uint32_t open = openCount_[literal],
+                        length = static_cast<std::uint32_t>(list.last - list.first);
+    if (length > 8 && 4 * open <= length) {
+        const std::uint32_t* const entries = openConstraints_.data() + openStart_[literal];
+        std::uint32_t* const unsatisfied = openScratch_.data();
+        std::uint32_t count = 0;
+        for (std::uint32_t k = 0; k < open; ++k) {
+            const std::uint32_t c = entries[k];
+            unsatisfied[count] = c;
+            count += serials[stamps[c].depth] != stamps[c].serial;
+        }
+        std::sort(unsatisfied, unsatisfied + count);
+        // A constraint with the literal twice has two entries, and is
+        // satisfied once.
+        for (std::uint32_t k = 0; k < count; ++k) {
+            if (k != 0 && unsatisfied[k] == unsatisfied[k - 1])
+                continue;
+            satisfy(unsatisfied[k]);
+            closeConstraint(unsatisfied[k], literal, I.truth.data());
+            ++newlySatisfied;
+        }
+    } else {
+        for (const std::uint32_t c : list) {
+            if (serials[stamps[c].depth] == stamps[c].serial)
+                continue;
+            satisfy(c);
+            closeConstraint(c, literal, I.truth.data());
+            ++newlySatisfied;
+        }
     }
     if (newlySatisfied != 0)
         undo_.write(openCount_[literal], 0);
@@ -854,12 +884,29 @@ PropagationCore::LiteralInConstraints(AtomListBounds::Range list, std::uint32_t 
 {
     if (list.empty())
         return true;
-    if (!logSatisfiedConstraints_ &&
-        4 * openCount_[literal] <= static_cast<std::uint32_t>(list.last - list.first))
-        return LiteralInOpenConstraints<OpenCount>(literal, I);
     ConstraintState* const constraints = constraintState_.data();
     const UndoStack::Stamp* const stamps = satisfiedAt_.data();
     const std::uint32_t* const serials = undo_.serials();
+    if (!logSatisfiedConstraints_) {
+        if (4 * openCount_[literal] <= static_cast<std::uint32_t>(list.last - list.first))
+            return LiteralInOpenConstraints<OpenCount>(literal, I);
+        const std::uint32_t* const pairs = pairKeys_.data();
+        for (const std::uint32_t c : list) {
+            const std::uint32_t pair = pairs[c];
+            if (pair != noPartner) {
+                if (!PairLiteralTrue<OpenCount>(c, pair ^ literal, I))
+                    return false;
+                continue;
+            }
+            if (serials[stamps[c].depth] == stamps[c].serial)
+                continue;
+            ConstraintState& s = constraints[c];
+            undo_.write(s.*OpenCount, s.*OpenCount - 1);
+            if (!ConstraintUnitStep(c, I))
+                return false;
+        }
+        return true;
+    }
     for (const std::uint32_t c : list) {
         if (serials[stamps[c].depth] == stamps[c].serial)
             continue;
@@ -900,14 +947,47 @@ __attribute__((noinline)) bool PropagationCore::LiteralInOpenConstraints(std::ui
         std::sort(unsatisfied, unsatisfied + count);
     }
     ConstraintState* const constraints = constraintState_.data();
+    const std::uint32_t* const pairs = pairKeys_.data();
     for (std::uint32_t k = 0; k < count; ++k) {
         const std::uint32_t c = unsatisfied[k];
+        if (pairs[c] != noPartner) {
+            if (!PairLiteralTrue<OpenCount>(c, pairs[c] ^ literal, I))
+                return false;
+            continue;
+        }
         ConstraintState& s = constraints[c];
         undo_.write(s.*OpenCount, s.*OpenCount - 1);
         if (!ConstraintUnitStep(c, I))
             return false;
     }
     return true;
+}
+
+// In a lookahead, a literal of pair c became true; `partner` is the key of
+// the other literal.  Open, it is derived at once (the pair is satisfied
+// when it is walked, and its counts are not read before: the count is not
+// written); false, the pair is satisfied; true, the pair's count decides.
+template <std::uint32_t PropagationCore::ConstraintState::*OpenCount>
+inline __attribute__((always_inline)) bool
+PropagationCore::PairLiteralTrue(std::uint32_t c, std::uint32_t partner, GINTERPRET& I)
+{
+    const std::uint32_t b = partner >> 1;
+    const int code = I.truth[b];
+    if (code == TV_UNDEFINED && !wellFoundedOnly_) {
+        if (partner & 1) {
+            Propagate_Derive_MustBeTrue(b, I, Reason::constraint(c));
+        } else {
+            // Propagate_Derive_False, inlined.
+            ++counters_.atomsDecided;
+            assign(b, TV_FALSE, I, Reason::constraint(c));
+        }
+        return true;
+    }
+    if (literalFalse(partner, code))
+        return true;
+    ConstraintState& s = constraintState_[c];
+    undo_.write(s.*OpenCount, s.*OpenCount - 1);
+    return ConstraintUnitStep(c, I);
 }
 
 bool PropagationCore::ConstraintUnitStep(std::uint32_t c, GINTERPRET& I)

@@ -488,6 +488,22 @@ private:
     std::vector<std::uint32_t> openStart_, openCount_;
     std::vector<std::uint32_t> openConstraints_, entrySlot_, slotEntry_;
     std::vector<std::uint32_t> openScratch_; // as long as the longest list
+    // Pairs: a constraint of two literals over two atoms keeps the xor of
+    // the two keys (noPartner for any other constraint), so that either
+    // literal finds the other.  In a lookahead, a literal made true reads
+    // the other literal's truth value in place of the pair's stamp: when
+    // that literal is false but not yet walked, the stamp's reading would
+    // only have counted down a pair about to be satisfied, which nothing
+    // reads.
+    static constexpr std::uint32_t noPartner = UINT32_MAX;
+    std::vector<std::uint32_t> pairKeys_;
+    // Whether the literal of key `key` is false under `code`, its atom's.
+    static bool literalFalse(std::uint32_t key, int code)
+    {
+        return (key & 1) ? code != TV_FALSE && code != TV_UNDEFINED : code == TV_FALSE;
+    }
+    template <std::uint32_t ConstraintState::*OpenCount>
+    bool PairLiteralTrue(std::uint32_t c, std::uint32_t partner, GINTERPRET& I);
     std::vector<std::int32_t> potentialSupport_;
     HeuristicCounters counters_;
     UndoStack undo_;

@@ -551,6 +551,63 @@ TEST(Search, LargerHeadCycleFreeProgramsAgreeWithBruteForce)
     compareWithOracle({10, 16, 1, 0, 0, 2}, 300, true);
 }
 
+// Many constraints of one to three literals: most are pairs over two atoms,
+// of every mix of signs, which a lookahead walks through the other
+// literal's value (a pair whose other literal is open, false, or true and
+// not yet walked), with disjunctive heads to make literals must-be-true.
+TEST(Search, ProgramsWithManyPairsAgreeWithBruteForce)
+{
+    compareWithOracle({7, 8, 7, 0, 0, 2}, 800, true);
+}
+
+// Six queens: each cell's atom meets up to 15 pairs, most of them satisfied
+// by an earlier search level once a queen stands, so a literal made false
+// there takes its list's few open constraints.  The answer sets are the
+// placements of one queen per row that no two attack each other.
+TEST(Search, QueensPairsGiveTheNonAttackingPlacements)
+{
+    constexpr std::uint32_t n = 6;
+    auto queen = [](std::uint32_t r, std::uint32_t c) { return r * n + c; };
+    FlatProgram p = program(2 * n * n + n);
+    for (std::uint32_t r = 0; r < n; ++r) {
+        for (std::uint32_t c = 0; c < n; ++c) {
+            p.addRule({queen(r, c), n * n + queen(r, c)}, {}, {}); // q v nq.
+            p.addRule({2 * n * n + r}, {queen(r, c)}, {});          // row r has a queen
+        }
+        p.addConstraint({}, {2 * n * n + r});
+    }
+    auto attack = [](std::uint32_t a, std::uint32_t b) {
+        const int r1 = a / n, c1 = a % n, r2 = b / n, c2 = b % n;
+        return r1 == r2 || c1 == c2 || r1 - c1 == r2 - c2 || r1 + c1 == r2 + c2;
+    };
+    for (std::uint32_t a = 0; a < n * n; ++a)
+        for (std::uint32_t b = a + 1; b < n * n; ++b)
+            if (attack(a, b))
+                p.addConstraint({a, b}, {});
+    std::set<Model> expected;
+    std::vector<std::uint32_t> column(n);
+    for (std::uint32_t c = 0; c < n; ++c)
+        column[c] = c;
+    do {
+        Model m;
+        for (std::uint32_t r = 0; r < n; ++r)
+            m.insert(queen(r, column[r]));
+        bool free = true;
+        for (std::uint32_t a : m)
+            for (std::uint32_t b : m)
+                free = free && (a >= b || !attack(a, b));
+        if (free)
+            expected.insert(m);
+    } while (std::next_permutation(column.begin(), column.end()));
+    ASSERT_EQ(expected.size(), 4u);
+    Collected got = solve(p);
+    std::set<Model> placements;
+    for (const Model& m : got.models)
+        placements.insert(Model(m.begin(), m.lower_bound(n * n)));
+    EXPECT_EQ(got.models.size(), 4u);
+    EXPECT_EQ(placements, expected);
+}
+
 TEST(Search, WeakConstraintsAgreeWithBruteForce)
 {
     compareWithOracle({6, 7, 1, 4, 0, 2}, 1000, true);
