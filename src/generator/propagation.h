@@ -329,6 +329,12 @@ private:
     bool PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I, unsigned char flags);
     bool Propagate_OnePotentiallySupportingRule(std::uint32_t a, GINTERPRET& I);
     void VerifyOneSupportSettled(std::uint32_t a, const GINTERPRET& I) const;
+    bool ruleSupports(std::uint32_t r, std::uint32_t a) const;
+    __attribute__((noinline)) bool FalsifyOtherHeadAtoms(std::uint32_t r, std::uint32_t a, std::uint32_t from,
+                                                         GINTERPRET& I);
+    __attribute__((noinline)) bool SettleSupportingRule(std::uint32_t r, std::uint32_t a, GINTERPRET& I);
+    void VerifySupportHint(std::uint32_t a, std::uint32_t r) const;
+    void VerifySupportingBodySettled(std::uint32_t r, const GINTERPRET& I) const;
     bool Propagate_RuleSatisfaction_AdjustPotentialSupport(std::uint32_t r, std::uint32_t t, GINTERPRET& I,
                                                            unsigned char shape);
     bool Propagate_RuleBecomesSatisfiedByBody(std::uint32_t r, GINTERPRET& I);
@@ -489,6 +495,11 @@ private:
     std::vector<std::uint32_t> openConstraints_, entrySlot_, slotEntry_;
     std::vector<std::uint32_t> openScratch_; // as long as the longest list
     std::vector<std::int32_t> potentialSupport_;
+    // Per atom: a rule of its head list, the last one the one-supporting-rule
+    // step found for it (noSupportHint for an atom in no head, whose
+    // support count never reaches one).
+    static constexpr std::uint32_t noSupportHint = UINT32_MAX;
+    std::vector<std::uint32_t> supportHint_;
     HeuristicCounters counters_;
     UndoStack undo_;
     // The queue of assignments to propagate: (new code, atom).
