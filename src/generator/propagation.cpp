@@ -488,7 +488,8 @@ bool PropagationCore::LoseSupportedAtom(std::uint32_t r, GINTERPRET& I, bool fla
     return true;
 }
 
-bool PropagationCore::Propagate_RuleBecomesSatisfiedByBody(std::uint32_t r, GINTERPRET& I)
+inline __attribute__((always_inline)) bool
+PropagationCore::Propagate_RuleBecomesSatisfiedByBody(std::uint32_t r, GINTERPRET& I)
 {
     if (ruleShape_[r] & checkedHead)
         support->SupportLost(r, UINT32_MAX);
@@ -530,6 +531,18 @@ bool PropagationCore::Propagate_DeriveFromRule(std::uint32_t r, GINTERPRET& I)
     };
     if (s.mustBeTruePositive != 0) {
         if (s.undefinedHead == 1) {
+            // The one head atom not counted false is counted must-be-true
+            // already: no head atom is undefined.
+            if (s.mustBeTrueHead != 0) {
+#ifdef OSTREL_CHECKED
+                if (firstWithCode(R.start[r], R.pos[r], TV_UNDEFINED) >= 0) {
+                    std::fprintf(stderr, "rule %u: undefined head atom beside a counted must-be-true one\n",
+                                 r);
+                    std::abort();
+                }
+#endif
+                return true;
+            }
             std::int64_t h = firstWithCode(R.start[r], R.pos[r], TV_UNDEFINED);
             if (h >= 0)
                 Propagate_Derive_MustBeTrue(static_cast<std::uint32_t>(h), I, why);
