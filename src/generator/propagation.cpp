@@ -1202,17 +1202,24 @@ bool PropagationCore::PropagateFalse(std::uint32_t a, GINTERPRET& I)
 bool PropagationCore::PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I)
 {
     const AtomListBounds L = lists.of(a);
-    if (prog.isAggregate(a))
-        aggregates->PropagateMustBeTrueAggregate(a, I);
-    else if (!L.empty(AggregateElementList) && !aggregates->PropagateInAggregate(a, I, true))
-        return false; // the aggregate recorded the conflict
-
-    for (const std::uint32_t r : L[NegativeBodyList])
-        if (!Propagate_RuleBecomesSatisfiedByBody(r, I))
-            return false;
-    SatisfyConstraints(L[NegativeConstraintList], negativeKey(a), I);
-    for (const std::uint32_t w : L[NegativeWeakList])
-        weak->WeakConstraintSatisfied(w);
+    // The atom's flags tell which lists are empty: an aggregate atom, or one
+    // in an aggregate set, a negative body or a weak constraint, is rare.
+    const unsigned char flags = atomFlags_[a];
+    const bool rare = flags & rareWhenFalse;
+    if (rare) {
+        if (prog.isAggregate(a))
+            aggregates->PropagateMustBeTrueAggregate(a, I);
+        else if (!L.empty(AggregateElementList) && !aggregates->PropagateInAggregate(a, I, true))
+            return false; // the aggregate recorded the conflict
+        for (const std::uint32_t r : L[NegativeBodyList])
+            if (!Propagate_RuleBecomesSatisfiedByBody(r, I))
+                return false;
+    }
+    if (flags & inNegativeConstraints)
+        SatisfyConstraints(L[NegativeConstraintList], negativeKey(a), I);
+    if (rare)
+        for (const std::uint32_t w : L[NegativeWeakList])
+            weak->WeakConstraintSatisfied(w);
     if (potentialSupport_[a] == 1 && !Propagate_OnePotentiallySupportingRule(a, I))
         return false;
     RuleState* const rules = ruleState_.data();
@@ -1237,12 +1244,13 @@ bool PropagationCore::PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I)
         if (s.undefinedPositive + s.undefinedNegative == s.mustBeTruePositive)
             ++counters_.unsatisfiedWithSideDecided;
     }
-    if (!LiteralInConstraints<&ConstraintState::undefinedPositive>(L[PositiveConstraintList], positiveKey(a),
-                                                                   I))
+    if ((flags & inPositiveConstraints) && !LiteralInConstraints<&ConstraintState::undefinedPositive>(
+                                               L[PositiveConstraintList], positiveKey(a), I))
         return false;
-    for (const std::uint32_t w : L[PositiveWeakList])
-        if (!weak->LiteralBecameTrue(w, true, I))
-            return false; // the bound recorded the conflict
+    if (rare)
+        for (const std::uint32_t w : L[PositiveWeakList])
+            if (!weak->LiteralBecameTrue(w, true, I))
+                return false; // the bound recorded the conflict
     return true;
 }
 
