@@ -431,11 +431,6 @@ inline bool PropagationCore::WithdrawSupport(std::uint32_t h, GINTERPRET& I)
     return SupportDropped(h, I);
 }
 
-bool PropagationCore::WithdrawSupportOutOfLine(std::uint32_t h, GINTERPRET& I)
-{
-    return WithdrawSupport(h, I);
-}
-
 // What h's support count, just lowered, implies for an h that is not false.
 bool PropagationCore::SupportDropped(std::uint32_t h, GINTERPRET& I)
 {
@@ -1036,9 +1031,10 @@ bool PropagationCore::Propagate_DeriveFromConstraint(std::uint32_t c, GINTERPRET
 // --- the steps of a rule that the handlers run for every atom -----------------
 
 // Rule r, just satisfied by its head atom t, supports t alone: every other
-// head atom loses it.  The rule's bounds are read once (the undo writes may
-// alias any word); a rule with one head atom (by its shape) only notes the
-// support.  The caller saved the word of the rule's flags.
+// head atom loses it, through the step inlined: most often the atom is
+// false already or keeps rules enough.  The rule's bounds are read once (the
+// undo writes may alias any word); a rule with one head atom (by its shape)
+// only notes the support.  The caller saved the word of the rule's flags.
 inline __attribute__((always_inline)) bool
 PropagationCore::Propagate_RuleSatisfaction_AdjustPotentialSupport(std::uint32_t r, std::uint32_t t,
                                                                    GINTERPRET& I, unsigned char shape)
@@ -1055,7 +1051,7 @@ PropagationCore::Propagate_RuleSatisfaction_AdjustPotentialSupport(std::uint32_t
         const std::uint32_t h = lits[i];
         if (h == t)
             s.supportedHead = i - first + 1;
-        else if (!WithdrawSupportOutOfLine(h, I))
+        else if (!WithdrawSupport(h, I))
             return false;
     }
     return true;

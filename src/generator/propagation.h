@@ -340,9 +340,6 @@ private:
     bool Propagate_RuleBecomesSatisfiedByBody(std::uint32_t r, GINTERPRET& I);
     bool HeadAtomBecameTrue(std::uint32_t r, std::uint32_t t, GINTERPRET& I, bool checkSupport);
     bool WithdrawSupport(std::uint32_t h, GINTERPRET& I);
-    // The same out of line, for the loops of the true-atom path, where a
-    // rule with several head atoms is rare.
-    __attribute__((noinline)) bool WithdrawSupportOutOfLine(std::uint32_t h, GINTERPRET& I);
     __attribute__((noinline)) bool SupportDropped(std::uint32_t h, GINTERPRET& I);
     bool LoseSupportedAtom(std::uint32_t r, GINTERPRET& I, bool flagsSaved);
     bool RuleUnitOrPromote(std::uint32_t r, GINTERPRET& I, bool promoteOtherwise);
