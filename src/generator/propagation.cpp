@@ -486,8 +486,10 @@ bool PropagationCore::LoseSupportedAtom(std::uint32_t r, GINTERPRET& I, bool fla
 inline __attribute__((always_inline)) bool
 PropagationCore::Propagate_RuleBecomesSatisfiedByBody(std::uint32_t r, GINTERPRET& I)
 {
+    // The support check reads a rule's one head atom from soleHead_.
+    static_assert(noSoleHead == UINT32_MAX);
     if (ruleShape_[r] & checkedHead)
-        support->SupportLost(r, UINT32_MAX);
+        support->SupportLostFromAll(r, soleHead_[r]);
     RuleState& s = ruleState_[r];
     if (s.satisfied == 0) {
         ++counters_.clausesSatisfied;

@@ -58,6 +58,14 @@ public:
         }
         SupportLostFromHeads(r, exceptHead);
     }
+    // The same for every head atom (a body literal became false), given
+    // the rule's one head atom, or UINT32_MAX when it has several.
+    void SupportLostFromAll(std::uint32_t r, std::uint32_t soleHead)
+    {
+        if (soleHead != UINT32_MAX && source[soleHead] != r)
+            return;
+        SupportLostFromHeads(r, UINT32_MAX);
+    }
 
     // The state a search level must restore exactly (checked builds).
     auto undoableState() const { return std::make_tuple(source, lostCount, lostProcessed); }
