@@ -703,13 +703,16 @@ bool PropagationCore::Propagate_OnePotentiallySupportingRule(std::uint32_t a, GI
 bool PropagationCore::FalsifyOtherHeadAtoms(std::uint32_t r, std::uint32_t a, std::uint32_t from,
                                             GINTERPRET& I)
 {
-    const auto& R = prog.rules;
     const Reason why = Reason::support(a);
-    for (std::uint32_t i = from; i < R.pos[r]; ++i) {
-        const std::uint32_t h = R.lits[i];
-        if (h == a || I.truth[h] == TV_FALSE)
+    // The bounds read once: the undo writes may alias any word.
+    const std::uint32_t end = prog.rules.pos[r];
+    const std::uint32_t* const lits = prog.rules.lits.data();
+    const int* const truth = I.truth.data();
+    for (std::uint32_t i = from; i < end; ++i) {
+        const std::uint32_t h = lits[i];
+        if (h == a || truth[h] == TV_FALSE)
             continue;
-        if (I.truth[h] != TV_UNDEFINED)
+        if (truth[h] != TV_UNDEFINED)
             return conflict(why);
         Propagate_Derive_False(h, I, why);
     }
@@ -720,17 +723,18 @@ bool PropagationCore::FalsifyOtherHeadAtoms(std::uint32_t r, std::uint32_t a, st
 // its literals are read.
 bool PropagationCore::SettleSupportingRule(std::uint32_t r, std::uint32_t a, GINTERPRET& I)
 {
-    const auto& R = prog.rules;
     const Reason why = Reason::support(a);
+    // The rule's bounds and the arrays read once: the undo writes of the
+    // derivations may alias any word.
+    const auto& R = prog.rules;
+    const std::uint32_t first = R.start[r], positive = R.pos[r], negative = R.neg[r], end = R.start[r + 1];
+    const std::uint32_t* const lits = R.lits.data();
+    const int* const truth = I.truth.data();
     // One pass without calls first: a body literal false already fails,
     // and most often every other head atom is false, every body atom true
     // or must-be-true and every "not" atom false, which leaves nothing to
     // derive.
     {
-        const std::uint32_t first = R.start[r], positive = R.pos[r], negative = R.neg[r],
-                            end = R.start[r + 1];
-        const std::uint32_t* const lits = R.lits.data();
-        const int* const truth = I.truth.data();
         bool open = false;
         for (std::uint32_t i = positive; i < negative; ++i) {
             const int code = truth[lits[i]];
@@ -749,25 +753,25 @@ bool PropagationCore::SettleSupportingRule(std::uint32_t r, std::uint32_t a, GIN
         if (!open)
             return true;
     }
-    for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i) {
-        std::uint32_t h = R.lits[i];
-        if (h == a || I.truth[h] == TV_FALSE)
+    for (std::uint32_t i = first; i < positive; ++i) {
+        const std::uint32_t h = lits[i];
+        if (h == a || truth[h] == TV_FALSE)
             continue;
-        if (I.truth[h] != TV_UNDEFINED)
+        if (truth[h] != TV_UNDEFINED)
             return conflict(why);
         Propagate_Derive_False(h, I, why);
     }
-    for (std::uint32_t i = R.pos[r]; i < R.neg[r]; ++i) {
-        std::uint32_t b = R.lits[i];
-        int code = I.truth[b];
+    for (std::uint32_t i = positive; i < negative; ++i) {
+        const std::uint32_t b = lits[i];
+        const int code = truth[b];
         if (code == TV_FALSE)
             return conflict(why);
         if (code == TV_UNDEFINED)
             Propagate_Derive_MustBeTrue(b, I, why);
     }
-    for (std::uint32_t i = R.neg[r]; i < R.start[r + 1]; ++i) {
-        std::uint32_t b = R.lits[i];
-        int code = I.truth[b];
+    for (std::uint32_t i = negative; i < end; ++i) {
+        const std::uint32_t b = lits[i];
+        const int code = truth[b];
         if (code == TV_FALSE)
             continue;
         if (code != TV_UNDEFINED)
