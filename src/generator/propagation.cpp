@@ -32,6 +32,7 @@ PropagationCore::PropagationCore(const SearchProgram& program, const OccurrenceL
     constraintState_.assign(prog.constraints.size(), ConstraintState{0, 0});
     satisfiedAt_.assign(prog.constraints.size(), UndoStack::never);
     potentialSupport_.assign(prog.atomCount, 0);
+    supportHint_.assign(prog.atomCount, noSupportHint);
     chosenAtoms.assign(prog.atomCount, 0);
     undo_.onRenumber(&PropagationCore::renumberStamps, this);
     atomFlags_.assign(prog.atomCount, 0);
@@ -199,6 +200,12 @@ bool PropagationCore::InitDataStructures(GINTERPRET& I)
         if (violated)
             return false;
     }
+
+    // Each atom's support hint starts at the first rule of its head list.
+    for (std::uint32_t a = 0; a < prog.atomCount; ++a)
+        supportHint_[a] = lists.headOccurrences.begin(a) != lists.headOccurrences.end(a)
+                              ? *lists.headOccurrences.begin(a)
+                              : noSupportHint;
 
     bool anySatisfied = false;
     for (std::uint32_t c = 0; c < prog.constraints.size(); ++c) {
@@ -428,11 +435,6 @@ inline bool PropagationCore::WithdrawSupport(std::uint32_t h, GINTERPRET& I)
     return SupportDropped(h, I);
 }
 
-bool PropagationCore::WithdrawSupportOutOfLine(std::uint32_t h, GINTERPRET& I)
-{
-    return WithdrawSupport(h, I);
-}
-
 // What h's support count, just lowered, implies for an h that is not false.
 bool PropagationCore::SupportDropped(std::uint32_t h, GINTERPRET& I)
 {
@@ -485,10 +487,13 @@ bool PropagationCore::LoseSupportedAtom(std::uint32_t r, GINTERPRET& I, bool fla
     return true;
 }
 
-bool PropagationCore::Propagate_RuleBecomesSatisfiedByBody(std::uint32_t r, GINTERPRET& I)
+inline __attribute__((always_inline)) bool
+PropagationCore::Propagate_RuleBecomesSatisfiedByBody(std::uint32_t r, GINTERPRET& I)
 {
+    // The support check reads a rule's one head atom from soleHead_.
+    static_assert(noSoleHead == UINT32_MAX);
     if (ruleShape_[r] & checkedHead)
-        support->SupportLost(r, UINT32_MAX);
+        support->SupportLostFromAll(r, soleHead_[r]);
     RuleState& s = ruleState_[r];
     if (s.satisfied == 0) {
         ++counters_.clausesSatisfied;
@@ -527,6 +532,18 @@ bool PropagationCore::Propagate_DeriveFromRule(std::uint32_t r, GINTERPRET& I)
     };
     if (s.mustBeTruePositive != 0) {
         if (s.undefinedHead == 1) {
+            // The one head atom not counted false is counted must-be-true
+            // already: no head atom is undefined.
+            if (s.mustBeTrueHead != 0) {
+#ifdef OSTREL_CHECKED
+                if (firstWithCode(R.start[r], R.pos[r], TV_UNDEFINED) >= 0) {
+                    std::fprintf(stderr, "rule %u: undefined head atom beside a counted must-be-true one\n",
+                                 r);
+                    std::abort();
+                }
+#endif
+                return true;
+            }
             std::int64_t h = firstWithCode(R.start[r], R.pos[r], TV_UNDEFINED);
             if (h >= 0)
                 Propagate_Derive_MustBeTrue(static_cast<std::uint32_t>(h), I, why);
@@ -614,72 +631,114 @@ bool PropagationCore::PromoteMustBeTrueHead(std::uint32_t r, GINTERPRET& I)
     return true;
 }
 
+// Whether rule r, with a among its head atoms, can still support a: it is
+// unsatisfied, or satisfied by a alone.
+inline bool PropagationCore::ruleSupports(std::uint32_t r, std::uint32_t a) const
+{
+    const RuleState& s = ruleState_[r];
+    if (s.supportedHead != 0)
+        return prog.rules.lits[prog.rules.start[r] + s.supportedHead - 1] == a;
+    return s.satisfied == 0;
+}
+
 // Atom a, true or must-be-true, has one rule left that can support it: the
 // rule must, so its other head atoms become false and its body true.
+//
+// The rule is found through a's hint, the rule the step found for a last
+// time, which a lookahead most often meets again; the hint is any rule of
+// a's head list, kept across backtracking.  A rule that supports a is
+// counted in a's support, so with the count at one the hint, when it
+// supports a, is the one rule the walk over a's head list would find.
 bool PropagationCore::Propagate_OnePotentiallySupportingRule(std::uint32_t a, GINTERPRET& I)
 {
-    const auto& R = prog.rules;
-    std::int64_t found = -1;
-    for (const std::uint32_t *it = lists.headOccurrences.begin(a), *itEnd = lists.headOccurrences.end(a);
-         it != itEnd; ++it) {
-        const RuleState& s = ruleState_[*it];
-        if (s.supportedHead != 0) {
-            if (R.lits[R.start[*it] + s.supportedHead - 1] == a) {
-                found = *it;
-                break;
-            }
-        } else if (s.satisfied == 0) {
-            found = *it;
-            break;
-        }
+    std::uint32_t r = supportHint_[a];
+    if (!ruleSupports(r, a)) [[unlikely]] {
+        const std::uint32_t *it = lists.headOccurrences.begin(a), *const itEnd = lists.headOccurrences.end(a);
+        while (it != itEnd && !ruleSupports(*it, a))
+            ++it;
+        if (it == itEnd)
+            return true;
+        r = *it;
+        supportHint_[a] = r;
     }
-    if (found < 0)
-        return true;
-    std::uint32_t r = static_cast<std::uint32_t>(found);
-    const Reason why = Reason::support(a);
+#ifdef OSTREL_CHECKED
+    VerifySupportHint(a, r);
+#endif
     const RuleState& s = ruleState_[r];
     if (s.mustBeTrueHead > 1)
-        return conflict(why);
-    // The rule's counters settle the common case, nothing left to derive,
-    // without reading its literals: a literal is counted when its atom's
-    // handler has run, an atom keeps the side it was counted on, and the
-    // rule can support a, so none was counted false.  The rule is still
-    // unsatisfied, or satisfied by a alone (the counters of the head and of
-    // must-be-true body atoms then stop).
-    if (s.undefinedNegative == 0) {
-        if (s.satisfied == 0) {
-            // Every other head atom false, every body atom true or
-            // must-be-true.
-            if (s.undefinedHead == 1 && s.undefinedPositive == s.mustBeTruePositive) {
+        return conflict(Reason::support(a));
+    // The rule's counters settle the body without reading it: a literal is
+    // counted when its atom's handler has run, an atom keeps the side it
+    // was counted on, and the rule can support a, so none was counted
+    // false.  Unsatisfied, the rule counts its body atoms that are true or
+    // must-be-true; satisfied by a alone, it counts only the true ones
+    // (must-be-true body atoms then stop being counted).  With every "not"
+    // atom false too, only the other head atoms are left to make false.
+    if (s.undefinedNegative == 0 &&
+        (s.satisfied == 0 ? s.undefinedPositive == s.mustBeTruePositive : s.undefinedPositive == 0)) {
+        // Unsatisfied with one head atom open, a itself: nothing to derive.
+        if (s.satisfied == 0 && s.undefinedHead == 1) {
 #ifdef OSTREL_CHECKED
-                VerifyOneSupportSettled(a, I);
+            VerifyOneSupportSettled(a, I);
 #endif
-                return true;
-            }
-        } else if (s.undefinedPositive == 0) {
-            // Every body atom true; the other head atoms are read.
-            const std::uint32_t* h = R.lits.data() + R.start[r];
-            const std::uint32_t* const headEnd = R.lits.data() + R.pos[r];
-            const int* const truth = I.truth.data();
-            while (h != headEnd && (*h == a || truth[*h] == TV_FALSE))
-                ++h;
-            if (h == headEnd) {
-#ifdef OSTREL_CHECKED
-                VerifyOneSupportSettled(a, I);
-#endif
-                return true;
-            }
+            return true;
         }
+#ifdef OSTREL_CHECKED
+        VerifySupportingBodySettled(r, I);
+#endif
+        // Most often every other head atom is false already.
+        const auto& R = prog.rules;
+        const std::uint32_t* h = R.lits.data() + R.start[r];
+        const std::uint32_t* const headEnd = R.lits.data() + R.pos[r];
+        const int* const truth = I.truth.data();
+        while (h != headEnd && (*h == a || truth[*h] == TV_FALSE))
+            ++h;
+        if (h == headEnd)
+            return true;
+        return FalsifyOtherHeadAtoms(r, a, static_cast<std::uint32_t>(h - R.lits.data()), I);
     }
+    return SettleSupportingRule(r, a, I);
+}
+
+// The supporting rule r of a has its body settled, and its head atoms
+// before position `from` of the rule lists are a or false: every other head
+// atom becomes false, in the head's order (a true or must-be-true one
+// fails).
+bool PropagationCore::FalsifyOtherHeadAtoms(std::uint32_t r, std::uint32_t a, std::uint32_t from,
+                                            GINTERPRET& I)
+{
+    const Reason why = Reason::support(a);
+    // The bounds read once: the undo writes may alias any word.
+    const std::uint32_t end = prog.rules.pos[r];
+    const std::uint32_t* const lits = prog.rules.lits.data();
+    const int* const truth = I.truth.data();
+    for (std::uint32_t i = from; i < end; ++i) {
+        const std::uint32_t h = lits[i];
+        if (h == a || truth[h] == TV_FALSE)
+            continue;
+        if (truth[h] != TV_UNDEFINED)
+            return conflict(why);
+        Propagate_Derive_False(h, I, why);
+    }
+    return true;
+}
+
+// The supporting rule r of a with its body not settled by the counters:
+// its literals are read.
+bool PropagationCore::SettleSupportingRule(std::uint32_t r, std::uint32_t a, GINTERPRET& I)
+{
+    const Reason why = Reason::support(a);
+    // The rule's bounds and the arrays read once: the undo writes of the
+    // derivations may alias any word.
+    const auto& R = prog.rules;
+    const std::uint32_t first = R.start[r], positive = R.pos[r], negative = R.neg[r], end = R.start[r + 1];
+    const std::uint32_t* const lits = R.lits.data();
+    const int* const truth = I.truth.data();
     // One pass without calls first: a body literal false already fails,
     // and most often every other head atom is false, every body atom true
     // or must-be-true and every "not" atom false, which leaves nothing to
     // derive.
     {
-        const std::uint32_t first = R.start[r], positive = R.pos[r], negative = R.neg[r],
-                            end = R.start[r + 1];
-        const std::uint32_t* const lits = R.lits.data();
-        const int* const truth = I.truth.data();
         bool open = false;
         for (std::uint32_t i = positive; i < negative; ++i) {
             const int code = truth[lits[i]];
@@ -698,25 +757,25 @@ bool PropagationCore::Propagate_OnePotentiallySupportingRule(std::uint32_t a, GI
         if (!open)
             return true;
     }
-    for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i) {
-        std::uint32_t h = R.lits[i];
-        if (h == a || I.truth[h] == TV_FALSE)
+    for (std::uint32_t i = first; i < positive; ++i) {
+        const std::uint32_t h = lits[i];
+        if (h == a || truth[h] == TV_FALSE)
             continue;
-        if (I.truth[h] != TV_UNDEFINED)
+        if (truth[h] != TV_UNDEFINED)
             return conflict(why);
         Propagate_Derive_False(h, I, why);
     }
-    for (std::uint32_t i = R.pos[r]; i < R.neg[r]; ++i) {
-        std::uint32_t b = R.lits[i];
-        int code = I.truth[b];
+    for (std::uint32_t i = positive; i < negative; ++i) {
+        const std::uint32_t b = lits[i];
+        const int code = truth[b];
         if (code == TV_FALSE)
             return conflict(why);
         if (code == TV_UNDEFINED)
             Propagate_Derive_MustBeTrue(b, I, why);
     }
-    for (std::uint32_t i = R.neg[r]; i < R.start[r + 1]; ++i) {
-        std::uint32_t b = R.lits[i];
-        int code = I.truth[b];
+    for (std::uint32_t i = negative; i < end; ++i) {
+        const std::uint32_t b = lits[i];
+        const int code = truth[b];
         if (code == TV_FALSE)
             continue;
         if (code != TV_UNDEFINED)
@@ -725,6 +784,34 @@ bool PropagationCore::Propagate_OnePotentiallySupportingRule(std::uint32_t a, GI
     }
     return true;
 }
+
+#ifdef OSTREL_CHECKED
+// The hint's rule r is the first rule of a's head list that supports a.
+void PropagationCore::VerifySupportHint(std::uint32_t a, std::uint32_t r) const
+{
+    for (const std::uint32_t *it = lists.headOccurrences.begin(a), *itEnd = lists.headOccurrences.end(a);
+         it != itEnd; ++it)
+        if (ruleSupports(*it, a)) {
+            if (*it == r)
+                return;
+            break;
+        }
+    std::fprintf(stderr, "atom %u: support hint %u is not its first supporting rule\n", a, r);
+    std::abort();
+}
+
+// The supporting rule r has every body atom true or must-be-true and every
+// "not" atom false.
+void PropagationCore::VerifySupportingBodySettled(std::uint32_t r, const GINTERPRET& I) const
+{
+    const auto& R = prog.rules;
+    for (std::uint32_t i = R.pos[r]; i < R.start[r + 1]; ++i)
+        if (i < R.neg[r] ? !I.isTrueOrMBT(R.lits[i]) : I.truth[R.lits[i]] != TV_FALSE) {
+            std::fprintf(stderr, "supporting rule %u: body literal %u not settled\n", r, R.lits[i]);
+            std::abort();
+        }
+}
+#endif
 
 #ifdef OSTREL_CHECKED
 // The step for a, left out, would have found nothing to do: the rule that
@@ -1030,9 +1117,10 @@ bool PropagationCore::Propagate_DeriveFromConstraint(std::uint32_t c, GINTERPRET
 // --- the steps of a rule that the handlers run for every atom -----------------
 
 // Rule r, just satisfied by its head atom t, supports t alone: every other
-// head atom loses it.  The rule's bounds are read once (the undo writes may
-// alias any word); a rule with one head atom (by its shape) only notes the
-// support.  The caller saved the word of the rule's flags.
+// head atom loses it, through the step inlined: most often the atom is
+// false already or keeps rules enough.  The rule's bounds are read once (the
+// undo writes may alias any word); a rule with one head atom (by its shape)
+// only notes the support.  The caller saved the word of the rule's flags.
 inline __attribute__((always_inline)) bool
 PropagationCore::Propagate_RuleSatisfaction_AdjustPotentialSupport(std::uint32_t r, std::uint32_t t,
                                                                    GINTERPRET& I, unsigned char shape)
@@ -1049,7 +1137,7 @@ PropagationCore::Propagate_RuleSatisfaction_AdjustPotentialSupport(std::uint32_t
         const std::uint32_t h = lits[i];
         if (h == t)
             s.supportedHead = i - first + 1;
-        else if (!WithdrawSupportOutOfLine(h, I))
+        else if (!WithdrawSupport(h, I))
             return false;
     }
     return true;
@@ -1196,17 +1284,24 @@ bool PropagationCore::PropagateFalse(std::uint32_t a, GINTERPRET& I)
 bool PropagationCore::PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I)
 {
     const AtomListBounds L = lists.of(a);
-    if (prog.isAggregate(a))
-        aggregates->PropagateMustBeTrueAggregate(a, I);
-    else if (!L.empty(AggregateElementList) && !aggregates->PropagateInAggregate(a, I, true))
-        return false; // the aggregate recorded the conflict
-
-    for (const std::uint32_t r : L[NegativeBodyList])
-        if (!Propagate_RuleBecomesSatisfiedByBody(r, I))
-            return false;
-    SatisfyConstraints(L[NegativeConstraintList], negativeKey(a), I);
-    for (const std::uint32_t w : L[NegativeWeakList])
-        weak->WeakConstraintSatisfied(w);
+    // The atom's flags tell which lists are empty: an aggregate atom, or one
+    // in an aggregate set, a negative body or a weak constraint, is rare.
+    const unsigned char flags = atomFlags_[a];
+    const bool rare = flags & rareWhenFalse;
+    if (rare) {
+        if (prog.isAggregate(a))
+            aggregates->PropagateMustBeTrueAggregate(a, I);
+        else if (!L.empty(AggregateElementList) && !aggregates->PropagateInAggregate(a, I, true))
+            return false; // the aggregate recorded the conflict
+        for (const std::uint32_t r : L[NegativeBodyList])
+            if (!Propagate_RuleBecomesSatisfiedByBody(r, I))
+                return false;
+    }
+    if (flags & inNegativeConstraints)
+        SatisfyConstraints(L[NegativeConstraintList], negativeKey(a), I);
+    if (rare)
+        for (const std::uint32_t w : L[NegativeWeakList])
+            weak->WeakConstraintSatisfied(w);
     if (potentialSupport_[a] == 1 && !Propagate_OnePotentiallySupportingRule(a, I))
         return false;
     RuleState* const rules = ruleState_.data();
@@ -1231,12 +1326,13 @@ bool PropagationCore::PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I)
         if (s.undefinedPositive + s.undefinedNegative == s.mustBeTruePositive)
             ++counters_.unsatisfiedWithSideDecided;
     }
-    if (!LiteralInConstraints<&ConstraintState::undefinedPositive>(L[PositiveConstraintList], positiveKey(a),
-                                                                   I))
+    if ((flags & inPositiveConstraints) && !LiteralInConstraints<&ConstraintState::undefinedPositive>(
+                                               L[PositiveConstraintList], positiveKey(a), I))
         return false;
-    for (const std::uint32_t w : L[PositiveWeakList])
-        if (!weak->LiteralBecameTrue(w, true, I))
-            return false; // the bound recorded the conflict
+    if (rare)
+        for (const std::uint32_t w : L[PositiveWeakList])
+            if (!weak->LiteralBecameTrue(w, true, I))
+                return false; // the bound recorded the conflict
     return true;
 }
 

@@ -329,14 +329,17 @@ private:
     bool PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I, unsigned char flags);
     bool Propagate_OnePotentiallySupportingRule(std::uint32_t a, GINTERPRET& I);
     void VerifyOneSupportSettled(std::uint32_t a, const GINTERPRET& I) const;
+    bool ruleSupports(std::uint32_t r, std::uint32_t a) const;
+    __attribute__((noinline)) bool FalsifyOtherHeadAtoms(std::uint32_t r, std::uint32_t a, std::uint32_t from,
+                                                         GINTERPRET& I);
+    __attribute__((noinline)) bool SettleSupportingRule(std::uint32_t r, std::uint32_t a, GINTERPRET& I);
+    void VerifySupportHint(std::uint32_t a, std::uint32_t r) const;
+    void VerifySupportingBodySettled(std::uint32_t r, const GINTERPRET& I) const;
     bool Propagate_RuleSatisfaction_AdjustPotentialSupport(std::uint32_t r, std::uint32_t t, GINTERPRET& I,
                                                            unsigned char shape);
     bool Propagate_RuleBecomesSatisfiedByBody(std::uint32_t r, GINTERPRET& I);
     bool HeadAtomBecameTrue(std::uint32_t r, std::uint32_t t, GINTERPRET& I, bool checkSupport);
     bool WithdrawSupport(std::uint32_t h, GINTERPRET& I);
-    // The same out of line, for the loops of the true-atom path, where a
-    // rule with several head atoms is rare.
-    __attribute__((noinline)) bool WithdrawSupportOutOfLine(std::uint32_t h, GINTERPRET& I);
     __attribute__((noinline)) bool SupportDropped(std::uint32_t h, GINTERPRET& I);
     bool LoseSupportedAtom(std::uint32_t r, GINTERPRET& I, bool flagsSaved);
     bool RuleUnitOrPromote(std::uint32_t r, GINTERPRET& I, bool promoteOtherwise);
@@ -505,6 +508,11 @@ private:
     template <std::uint32_t ConstraintState::*OpenCount>
     bool PairLiteralTrue(std::uint32_t c, std::uint32_t partner, GINTERPRET& I);
     std::vector<std::int32_t> potentialSupport_;
+    // Per atom: a rule of its head list, the last one the one-supporting-rule
+    // step found for it (noSupportHint for an atom in no head, whose
+    // support count never reaches one).
+    static constexpr std::uint32_t noSupportHint = UINT32_MAX;
+    std::vector<std::uint32_t> supportHint_;
     HeuristicCounters counters_;
     UndoStack undo_;
     // The queue of assignments to propagate: (new code, atom).

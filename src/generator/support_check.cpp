@@ -95,7 +95,7 @@ SupportCheck::SupportCheck(const SearchProgram& program, OccurrenceLists& writab
     for (std::uint32_t r = 0; r < R.size(); ++r)
         for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i)
             if (atomComponent[R.lits[i]] != NONE && componentCheckedFlag[atomComponent[R.lits[i]]])
-                ruleHasCheckedHeadFlag[r] = 1;
+                ruleHasCheckedHeadFlag[r] = checkedHead | (R.pos[r] - R.start[r] > 1 ? severalHeadAtoms : 0);
 
     // The recursive head and body of each rule with a checked head atom:
     // the components of its positive body atoms are marked with the rule's
@@ -283,6 +283,7 @@ bool SupportCheck::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
     const std::uint32_t* const bodyStart = recursiveBodyStart.data();
     const std::uint32_t* const body = recursiveBody.data();
     const std::uint32_t* const frontLength = firstOtherPositive.data();
+    const unsigned char* const headShape = ruleHasCheckedHeadFlag.data();
     // The rule states do not move during a check; the undo writes may
     // alias any word, so the views are copied into locals.
     const RuleState* const ruleStates = &core.ruleState(0);
@@ -296,13 +297,10 @@ bool SupportCheck::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
         const RuleState& s = ruleStates[r];
         if (s.satisfied & 1)
             return false;
-        if ((s.satisfied & 2) || s.mustBeTrueHead != 0) {
-            const std::uint32_t first = ruleStart[r], end = rulePositive[r];
-            if (end - first > 1)
-                for (std::uint32_t i = first; i < end; ++i)
-                    if (atomComponent[lits[i]] != c && trueOrMustBeTrue(lits[i]))
-                        return false;
-        }
+        if ((headShape[r] & severalHeadAtoms) && ((s.satisfied & 2) || s.mustBeTrueHead != 0))
+            for (std::uint32_t i = ruleStart[r], end = rulePositive[r]; i < end; ++i)
+                if (atomComponent[lits[i]] != c && trueOrMustBeTrue(lits[i]))
+                    return false;
         return true;
     };
 

@@ -58,6 +58,14 @@ public:
         }
         SupportLostFromHeads(r, exceptHead);
     }
+    // The same for every head atom (a body literal became false), given
+    // the rule's one head atom, or UINT32_MAX when it has several.
+    void SupportLostFromAll(std::uint32_t r, std::uint32_t soleHead)
+    {
+        if (soleHead != UINT32_MAX && source[soleHead] != r)
+            return;
+        SupportLostFromHeads(r, UINT32_MAX);
+    }
 
     // The state a search level must restore exactly (checked builds).
     auto undoableState() const { return std::make_tuple(source, lostCount, lostProcessed); }
@@ -88,7 +96,10 @@ private:
     std::vector<std::uint32_t> queueSlot;
     std::uint64_t supportQueueEvents = 0;
     std::vector<std::uint32_t> firstOtherHead, firstOtherPositive; // per atom: end of the front part
-    std::vector<unsigned char> ruleHasCheckedHeadFlag;             // per rule
+    // Per rule: checkedHead when it has a head atom in a checked component,
+    // with severalHeadAtoms when its head has more than one atom.
+    enum : unsigned char { checkedHead = 1, severalHeadAtoms = 2 };
+    std::vector<unsigned char> ruleHasCheckedHeadFlag;
     // Per rule: its head atom in the component of one of its positive body
     // atoms (NO_SOURCE when there is none), and from recursiveBodyStart[r]
     // in recursiveBody the ordinary positive body atoms in that component.

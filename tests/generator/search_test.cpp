@@ -458,6 +458,16 @@ TEST(Search, SmallProgramsHaveTheirAnswerSets)
         p.addRule({2}, {}, {0});
         cases.push_back({"positive loop", p, {{2}}});
     }
+    { // c :- a. c :- b. a :- not b. b :- not a. :- not c.  (c's one
+      // remaining rule is c :- b on one branch, c :- a on the other)
+        FlatProgram p = program(3);
+        p.addRule({2}, {0}, {});
+        p.addRule({2}, {1}, {});
+        p.addRule({0}, {}, {1});
+        p.addRule({1}, {}, {0});
+        p.addConstraint({}, {2});
+        cases.push_back({"one supporting rule per branch", p, {{0, 2}, {1, 2}}});
+    }
     { // a v a :- not b. b :- not a.  (repeated head atom)
         FlatProgram p = program(2);
         p.addRule({0, 0}, {}, {1});
