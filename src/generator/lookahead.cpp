@@ -184,14 +184,33 @@ void LookaheadHeuristic::undoTrails(GINTERPRET& I, std::size_t trailFrom, unsign
         truth[atom] = old;
     }
 #else
-    // Two entries a round once an odd one is undone (an atom may have
+    // Eight entries a round once the odd ones are undone (an atom may have
     // several entries: newest first all the same).
-    if ((e - stop) & 1) {
+    const std::size_t count = static_cast<std::size_t>(e - stop);
+    if (count & 1) {
         --e;
         truth[e->first] = e->second;
     }
-    while (e != stop) {
+    if (count & 2) {
         e -= 2;
+        truth[e[1].first] = e[1].second;
+        truth[e[0].first] = e[0].second;
+    }
+    if (count & 4) {
+        e -= 4;
+        truth[e[3].first] = e[3].second;
+        truth[e[2].first] = e[2].second;
+        truth[e[1].first] = e[1].second;
+        truth[e[0].first] = e[0].second;
+    }
+    while (e != stop) {
+        e -= 8;
+        truth[e[7].first] = e[7].second;
+        truth[e[6].first] = e[6].second;
+        truth[e[5].first] = e[5].second;
+        truth[e[4].first] = e[4].second;
+        truth[e[3].first] = e[3].second;
+        truth[e[2].first] = e[2].second;
         truth[e[1].first] = e[1].second;
         truth[e[0].first] = e[0].second;
     }

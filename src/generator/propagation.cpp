@@ -79,11 +79,9 @@ PropagationCore::PropagationCore(const SearchProgram& program, const OccurrenceL
         if (!L.empty(PositiveConstraintList))
             atomFlags_[a] |= inPositiveConstraints;
     }
-    ruleShape_.assign(prog.rules.size(), 0);
-    soleHead_.assign(prog.rules.size(), noSoleHead);
     for (std::uint32_t r = 0; r < prog.rules.size(); ++r)
         if (prog.rules.pos[r] - prog.rules.start[r] == 1)
-            soleHead_[r] = prog.rules.lits[prog.rules.start[r]];
+            ruleState_[r].soleHead = prog.rules.lits[prog.rules.start[r]];
 }
 
 void PropagationCore::renumberStamps(void* owner, const UndoStack& stack)
@@ -137,13 +135,18 @@ bool PropagationCore::InitDataStructures(GINTERPRET& I)
     aggregates->resetBounds();
     for (std::uint32_t a = 0; a < prog.atomCount; ++a)
         atomFlags_[a] = (atomFlags_[a] & ~inHeadCycle) | (components.inHeadCycle(a) ? inHeadCycle : 0);
-    for (std::uint32_t r = 0; r < R.size(); ++r)
-        ruleShape_[r] = (R.pos[r] - R.start[r] == 1 ? oneHeadAtom : 0) |
-                        (components.ruleHeadCycleFree(r) ? headCycleFree : 0) |
-                        (supportCheckActive && support->ruleHasCheckedHead(r) ? checkedHead : 0);
+    for (std::uint32_t r = 0; r < R.size(); ++r) {
+        RuleState& s = ruleState_[r];
+        s.shape = (R.pos[r] - R.start[r] == 1 ? oneHeadAtom : 0) |
+                  (components.ruleHeadCycleFree(r) ? headCycleFree : 0) |
+                  (supportCheckActive && support->ruleHasCheckedHead(r) ? checkedHead : 0) |
+                  (s.soleHead != noSoleHead && atomInHeadCycle(s.soleHead) ? soleHeadInHeadCycle : 0);
+    }
 
     for (std::uint32_t r = 0; r < R.size(); ++r) {
         RuleState s{};
+        s.soleHead = ruleState_[r].soleHead;
+        s.shape = ruleState_[r].shape;
         bool violated = true;
         for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i) {
             int code = I.truth[R.lits[i]];
@@ -490,11 +493,11 @@ bool PropagationCore::LoseSupportedAtom(std::uint32_t r, GINTERPRET& I, bool fla
 inline __attribute__((always_inline)) bool
 PropagationCore::Propagate_RuleBecomesSatisfiedByBody(std::uint32_t r, GINTERPRET& I)
 {
-    // The support check reads a rule's one head atom from soleHead_.
-    static_assert(noSoleHead == UINT32_MAX);
-    if (ruleShape_[r] & checkedHead)
-        support->SupportLostFromAll(r, soleHead_[r]);
     RuleState& s = ruleState_[r];
+    // The support check reads a rule's one head atom from its soleHead.
+    static_assert(noSoleHead == UINT32_MAX);
+    if (s.shape & checkedHead)
+        support->SupportLostFromAll(r, s.soleHead);
     if (s.satisfied == 0) {
         ++counters_.clausesSatisfied;
         if (s.undefinedHead == 0 || s.undefinedPositive + s.undefinedNegative == s.mustBeTruePositive)
@@ -1150,10 +1153,10 @@ PropagationCore::Propagate_RuleSatisfaction_AdjustPotentialSupport(std::uint32_t
 inline __attribute__((always_inline)) bool
 PropagationCore::HeadAtomBecameTrue(std::uint32_t r, std::uint32_t t, GINTERPRET& I, bool checkSupport)
 {
-    const unsigned char shape = ruleShape_[r];
+    RuleState& s = ruleState_[r];
+    const unsigned char shape = static_cast<unsigned char>(s.shape);
     if (checkSupport && (shape & checkedHead))
         support->SupportLost(r, t);
-    RuleState& s = ruleState_[r];
     const std::uint32_t satisfied = s.satisfied;
     if (satisfied == 0) [[likely]] {
         const std::uint32_t undefinedPositive = s.undefinedPositive, undefinedNegative = s.undefinedNegative;
@@ -1194,7 +1197,7 @@ inline __attribute__((always_inline)) bool PropagationCore::RuleUnitOrPromote(st
     const RuleState& s = ruleState_[r];
     const std::uint32_t undefinedHead = s.undefinedHead, mustBeTruePositive = s.mustBeTruePositive;
     if (undefinedHead + s.undefinedPositive + s.undefinedNegative - mustBeTruePositive < 2) {
-        const std::uint32_t h = soleHead_[r];
+        const std::uint32_t h = s.soleHead;
         // One head atom open and no must-be-true body atom, in one test.
         if (((undefinedHead ^ 1) | mustBeTruePositive) == 0 && h != noSoleHead) {
             // The head atom, unless it is already true and waits in the
@@ -1208,7 +1211,7 @@ inline __attribute__((always_inline)) bool PropagationCore::RuleUnitOrPromote(st
                 Promote(h, I, Reason::rule(r));
             else
                 return true;
-            if (atomInHeadCycle(h))
+            if (s.shape & soleHeadInHeadCycle)
                 ++counters_.headCycleAtomsMadeTrue;
             return true;
         }
@@ -1306,9 +1309,9 @@ bool PropagationCore::PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I)
         return false;
     RuleState* const rules = ruleState_.data();
     for (const std::uint32_t r : L[HeadList]) {
-        if (ruleShape_[r] & checkedHead)
-            support->SupportLost(r, a); // the rule is used by a now
         RuleState& s = rules[r];
+        if (s.shape & checkedHead)
+            support->SupportLost(r, a); // the rule is used by a now
         if (s.satisfied != 0)
             continue;
         undo_.write(s.mustBeTrueHead, s.mustBeTrueHead + 1);
@@ -1359,7 +1362,7 @@ bool PropagationCore::PropagateTrueFromMustBeTrue(std::uint32_t a, GINTERPRET& I
             continue;
         undo_.write(s.undefinedPositive, s.undefinedPositive - 1);
         if (s.satisfied == 2) {
-            if (s.undefinedPositive == 0 && s.undefinedNegative == 0 && !(ruleShape_[r] & headCycleFree))
+            if (s.undefinedPositive == 0 && s.undefinedNegative == 0 && !(s.shape & headCycleFree))
                 ++counters_.headCycleRulesSatisfiedByHead;
             continue;
         }
@@ -1407,7 +1410,7 @@ PropagationCore::PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I, 
             continue;
         undo_.write(s.undefinedPositive, s.undefinedPositive - 1);
         if (s.satisfied == 2) {
-            if (s.undefinedPositive == 0 && s.undefinedNegative == 0 && !(ruleShape_[r] & headCycleFree))
+            if (s.undefinedPositive == 0 && s.undefinedNegative == 0 && !(s.shape & headCycleFree))
                 ++counters_.headCycleRulesSatisfiedByHead;
             continue;
         }

@@ -58,11 +58,21 @@ class SupportCheck;
 // position of the one true head atom the rule supports, 0 for none.  The
 // two share the first word, so that a head atom satisfying the rule saves
 // one undo cell for both (see PropagationCore::saveFlags).
+//
+// The last two words are the propagation core's constants of the rule,
+// never saved and never changed during a run: its head atom when it has one
+// alone (else noSoleHead) and its shape (PropagationCore's bits, set for
+// each run).  They sit beside the counters so that a visit of the rule
+// reads one 32-byte block, found by a shift.
 struct RuleState {
     std::uint32_t satisfied : 2, supportedHead : 30;
     std::uint32_t undefinedHead, undefinedPositive, undefinedNegative, mustBeTrueHead, mustBeTruePositive;
+    static constexpr std::uint32_t noSoleHead = UINT32_MAX;
+    std::uint32_t soleHead = noSoleHead;
+    std::uint32_t shape = 0;
     bool operator==(const RuleState&) const = default;
 };
+static_assert(sizeof(RuleState) == 32, "a rule's state fills one 32-byte block");
 // With positive candidates alone, a rule offers its open head atoms once its
 // positive body holds: every atom of it true or must-be-true.  A
 // must-be-true body atom, as a failed lookahead or a constraint makes it,
@@ -464,17 +474,15 @@ private:
         inPositiveConstraints = 16
     };
     std::vector<unsigned char> atomFlags_;
-    // Per rule, set for each run: oneHeadAtom when its head has a single
-    // atom, headCycleFree as the components tell, checkedHead when the
-    // support check is on and the rule has a head atom it checks.  The
-    // handlers read this byte where they would otherwise follow the
-    // program's arrays.
-    enum : unsigned char { oneHeadAtom = 1, headCycleFree = 2, checkedHead = 4 };
-    std::vector<unsigned char> ruleShape_;
-    // Per rule: its head atom when it has one alone, else noSoleHead (what
-    // the unit step of a rule with a true body makes true).
-    static constexpr std::uint32_t noSoleHead = UINT32_MAX;
-    std::vector<std::uint32_t> soleHead_;
+    // Per rule (RuleState::shape), set for each run: oneHeadAtom when its
+    // head has a single atom, headCycleFree as the components tell,
+    // checkedHead when the support check is on and the rule has a head atom
+    // it checks, soleHeadInHeadCycle when that single atom is in a head
+    // cycle.  The handlers read these bits where they would otherwise follow
+    // the program's arrays.  RuleState::soleHead is the head atom that the
+    // unit step of a rule with a true body makes true.
+    enum : unsigned char { oneHeadAtom = 1, headCycleFree = 2, checkedHead = 4, soleHeadInHeadCycle = 8 };
+    static constexpr std::uint32_t noSoleHead = RuleState::noSoleHead;
     bool atomInHeadCycle(std::uint32_t a) const { return (atomFlags_[a] & inHeadCycle) != 0; }
     std::vector<RuleState> ruleState_;
     std::vector<ConstraintState> constraintState_;

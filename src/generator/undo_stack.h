@@ -170,7 +170,7 @@ private:
     }
     // Newest first, through a local pointer: the write-back of a cell,
     // which may alias any word, does not make the loop read its bounds
-    // again.  Four cells a round once the odd ones are written back (a
+    // again.  Eight cells a round once the odd ones are written back (a
     // lookahead's level holds a few cells per atom it assigns).
     void restoreTo(std::size_t to)
     {
@@ -186,8 +186,19 @@ private:
             *c[1].address = c[1].old;
             *c[0].address = c[0].old;
         }
-        while (c != stop) {
+        if (count & 4) {
             c -= 4;
+            *c[3].address = c[3].old;
+            *c[2].address = c[2].old;
+            *c[1].address = c[1].old;
+            *c[0].address = c[0].old;
+        }
+        while (c != stop) {
+            c -= 8;
+            *c[7].address = c[7].old;
+            *c[6].address = c[6].old;
+            *c[5].address = c[5].old;
+            *c[4].address = c[4].old;
             *c[3].address = c[3].old;
             *c[2].address = c[2].old;
             *c[1].address = c[1].old;

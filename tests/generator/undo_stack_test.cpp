@@ -125,9 +125,10 @@ TEST(UndoStackWords, OneCellRestoresBothFlagsOfARule)
 
 TEST(UndoStackWords, ALevelOfAnySizeComesBackWholeWithRepeatedCellsOldestLast)
 {
-    // The write-back runs four cells a round after the odd ones: every
-    // count from 0 to 9, with each word written twice on the level.
-    for (std::uint32_t count = 0; count < 10; ++count) {
+    // The write-back runs eight cells a round after the odd ones (one, two
+    // and four): every count from 0 to 19, with each word written several
+    // times on the level.
+    for (std::uint32_t count = 0; count < 20; ++count) {
         UndoStack stack;
         std::vector<std::uint32_t> words(5);
         for (std::uint32_t k = 0; k < words.size(); ++k)
