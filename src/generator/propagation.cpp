@@ -990,9 +990,7 @@ PropagationCore::LiteralInConstraints(AtomListBounds::Range list, std::uint32_t 
             }
             if (serials[stamps[c].depth] == stamps[c].serial)
                 continue;
-            ConstraintState& s = constraints[c];
-            undo_.write(s.*OpenCount, s.*OpenCount - 1);
-            if (!ConstraintUnitStep(c, I))
+            if (!CountDownConstraint<OpenCount>(constraints[c], c, I))
                 return false;
         }
         return true;
@@ -1000,9 +998,7 @@ PropagationCore::LiteralInConstraints(AtomListBounds::Range list, std::uint32_t 
     for (const std::uint32_t c : list) {
         if (serials[stamps[c].depth] == stamps[c].serial)
             continue;
-        ConstraintState& s = constraints[c];
-        undo_.write(s.*OpenCount, s.*OpenCount - 1);
-        if (!ConstraintUnitStep(c, I))
+        if (!CountDownConstraint<OpenCount>(constraints[c], c, I))
             return false;
     }
     return true;
@@ -1045,9 +1041,7 @@ __attribute__((noinline)) bool PropagationCore::LiteralInOpenConstraints(std::ui
                 return false;
             continue;
         }
-        ConstraintState& s = constraints[c];
-        undo_.write(s.*OpenCount, s.*OpenCount - 1);
-        if (!ConstraintUnitStep(c, I))
+        if (!CountDownConstraint<OpenCount>(constraints[c], c, I))
             return false;
     }
     return true;
@@ -1075,9 +1069,7 @@ PropagationCore::PairLiteralTrue(std::uint32_t c, std::uint32_t partner, GINTERP
     }
     if (literalFalse(partner, code))
         return true;
-    ConstraintState& s = constraintState_[c];
-    undo_.write(s.*OpenCount, s.*OpenCount - 1);
-    return ConstraintUnitStep(c, I);
+    return CountDownConstraint<OpenCount>(constraintState_[c], c, I);
 }
 
 bool PropagationCore::ConstraintUnitStep(std::uint32_t c, GINTERPRET& I)

@@ -515,6 +515,15 @@ private:
     }
     template <std::uint32_t ConstraintState::*OpenCount>
     bool PairLiteralTrue(std::uint32_t c, std::uint32_t partner, GINTERPRET& I);
+    // A literal of constraint c (state s) became true: its count of open
+    // literals of that side goes down by one, then c's unit step.
+    template <std::uint32_t ConstraintState::*OpenCount>
+    __attribute__((always_inline)) bool CountDownConstraint(ConstraintState& s, std::uint32_t c,
+                                                            GINTERPRET& I)
+    {
+        undo_.write(s.*OpenCount, s.*OpenCount - 1);
+        return ConstraintUnitStep(c, I);
+    }
     std::vector<std::int32_t> potentialSupport_;
     // Per atom: a rule of its head list, the last one the one-supporting-rule
     // step found for it (noSupportHint for an atom in no head, whose
