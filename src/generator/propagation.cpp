@@ -703,17 +703,13 @@ bool PropagationCore::Propagate_OnePotentiallySupportingRule(std::uint32_t a, GI
     return SettleSupportingRule(r, a, I);
 }
 
-// The supporting rule r of a has its body settled, and its head atoms
-// before position `from` of the rule lists are a or false: every other head
-// atom becomes false, in the head's order (a true or must-be-true one
-// fails).
-bool PropagationCore::FalsifyOtherHeadAtoms(std::uint32_t r, std::uint32_t a, std::uint32_t from,
-                                            GINTERPRET& I)
+// The head atoms of a's supporting rule at positions from..end of `lits`
+// other than a become false, in order (a true or must-be-true one fails).
+inline __attribute__((always_inline)) bool
+PropagationCore::FalsifyHeadAtomsBut(std::uint32_t a, const std::uint32_t* lits, std::uint32_t from,
+                                     std::uint32_t end, GINTERPRET& I)
 {
     const Reason why = Reason::support(a);
-    // The bounds read once: the undo writes may alias any word.
-    const std::uint32_t end = prog.rules.pos[r];
-    const std::uint32_t* const lits = prog.rules.lits.data();
     const int* const truth = I.truth.data();
     for (std::uint32_t i = from; i < end; ++i) {
         const std::uint32_t h = lits[i];
@@ -724,6 +720,17 @@ bool PropagationCore::FalsifyOtherHeadAtoms(std::uint32_t r, std::uint32_t a, st
         Propagate_Derive_False(h, I, why);
     }
     return true;
+}
+
+// The supporting rule r of a has its body settled, and its head atoms
+// before position `from` of the rule lists are a or false: every other head
+// atom becomes false, in the head's order (a true or must-be-true one
+// fails).
+bool PropagationCore::FalsifyOtherHeadAtoms(std::uint32_t r, std::uint32_t a, std::uint32_t from,
+                                            GINTERPRET& I)
+{
+    // The bounds read once: the undo writes may alias any word.
+    return FalsifyHeadAtomsBut(a, prog.rules.lits.data(), from, prog.rules.pos[r], I);
 }
 
 // The supporting rule r of a with its body not settled by the counters:
@@ -760,14 +767,8 @@ bool PropagationCore::SettleSupportingRule(std::uint32_t r, std::uint32_t a, GIN
         if (!open)
             return true;
     }
-    for (std::uint32_t i = first; i < positive; ++i) {
-        const std::uint32_t h = lits[i];
-        if (h == a || truth[h] == TV_FALSE)
-            continue;
-        if (truth[h] != TV_UNDEFINED)
-            return conflict(why);
-        Propagate_Derive_False(h, I, why);
-    }
+    if (!FalsifyHeadAtomsBut(a, lits, first, positive, I))
+        return false;
     for (std::uint32_t i = positive; i < negative; ++i) {
         const std::uint32_t b = lits[i];
         const int code = truth[b];
@@ -1221,14 +1222,27 @@ inline __attribute__((always_inline)) bool PropagationCore::RuleUnitOrPromote(st
 // its steps go through the undo stack, whose cells may alias any word, and
 // would otherwise make every loop read its bounds again.
 
+// The aggregate steps of an atom made false, or must-be-true: the bounds
+// of the aggregate atom itself, or of the aggregates whose sets hold it
+// (inSets when there are any).
+bool PropagationCore::AggregateSteps(std::uint32_t a, bool inSets, GINTERPRET& I, bool mustBeTrue)
+{
+    if (prog.isAggregate(a)) {
+        if (mustBeTrue)
+            aggregates->PropagateMustBeTrueAggregate(a, I);
+        else
+            aggregates->PropagateFalseAggregate(a, I);
+        return true;
+    }
+    return !inSets || aggregates->PropagateInAggregate(a, I, mustBeTrue);
+}
+
 bool PropagationCore::PropagateFalse(std::uint32_t a, GINTERPRET& I)
 {
     const AtomListBounds L = lists.of(a);
     const bool rare = atomFlags_[a] & rareWhenFalse;
-    if (rare) {
-        if (prog.isAggregate(a))
-            aggregates->PropagateFalseAggregate(a, I);
-        else if (!L.empty(AggregateElementList) && !aggregates->PropagateInAggregate(a, I, false))
+    if (rare) [[unlikely]] {
+        if (!AggregateSteps(a, !L.empty(AggregateElementList), I, false))
             return false; // the aggregate recorded the conflict
     }
 
@@ -1284,9 +1298,7 @@ bool PropagationCore::PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I)
     const unsigned char flags = atomFlags_[a];
     const bool rare = flags & rareWhenFalse;
     if (rare) {
-        if (prog.isAggregate(a))
-            aggregates->PropagateMustBeTrueAggregate(a, I);
-        else if (!L.empty(AggregateElementList) && !aggregates->PropagateInAggregate(a, I, true))
+        if (!AggregateSteps(a, !L.empty(AggregateElementList), I, true))
             return false; // the aggregate recorded the conflict
         for (const std::uint32_t r : L[NegativeBodyList])
             if (!Propagate_RuleBecomesSatisfiedByBody(r, I))

@@ -332,6 +332,8 @@ public:
 
 private:
     bool PropagateFalse(std::uint32_t a, GINTERPRET& I);
+    __attribute__((noinline)) bool AggregateSteps(std::uint32_t a, bool inSets, GINTERPRET& I,
+                                                  bool mustBeTrue);
     bool PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I);
     bool PropagateTrueFromMustBeTrue(std::uint32_t a, GINTERPRET& I);
     bool PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I);
@@ -342,6 +344,8 @@ private:
     bool ruleSupports(std::uint32_t r, std::uint32_t a) const;
     __attribute__((noinline)) bool FalsifyOtherHeadAtoms(std::uint32_t r, std::uint32_t a, std::uint32_t from,
                                                          GINTERPRET& I);
+    bool FalsifyHeadAtomsBut(std::uint32_t a, const std::uint32_t* lits, std::uint32_t from,
+                             std::uint32_t end, GINTERPRET& I);
     __attribute__((noinline)) bool SettleSupportingRule(std::uint32_t r, std::uint32_t a, GINTERPRET& I);
     void VerifySupportHint(std::uint32_t a, std::uint32_t r) const;
     void VerifySupportingBodySettled(std::uint32_t r, const GINTERPRET& I) const;
