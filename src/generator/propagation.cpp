@@ -1260,7 +1260,7 @@ bool PropagationCore::PropagateFalse(std::uint32_t a, GINTERPRET& I)
                 continue;
             undo_.write(s.undefinedNegative, s.undefinedNegative - 1);
             if (s.satisfied == 2) {
-                if (s.undefinedPositive == 0 && s.undefinedNegative == 0 && !components.ruleHeadCycleFree(r))
+                if (s.undefinedPositive == 0 && s.undefinedNegative == 0 && !(s.shape & headCycleFree))
                     ++counters_.headCycleRulesSatisfiedByHead;
                 continue;
             }

@@ -237,6 +237,8 @@ public:
 
     // --- the state the other parts read --------------------------------------------
     const RuleState& ruleState(std::uint32_t r) const { return ruleState_[r]; }
+    // Every rule's state, indexed by rule (for a loop over many rules).
+    const RuleState* ruleStates() const { return ruleState_.data(); }
     // The counters of constraint c, its flag read from its stamp.
     ClauseState constraintState(std::uint32_t c) const
     {

@@ -286,7 +286,7 @@ bool SupportCheck::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
     const unsigned char* const headShape = ruleHasCheckedHeadFlag.data();
     // The rule states do not move during a check; the undo writes may
     // alias any word, so the views are copied into locals.
-    const RuleState* const ruleStates = &core.ruleState(0);
+    const RuleState* const ruleStates = core.ruleStates();
     const AtomOccurrences heads = lists.headOccurrences, positiveBodies = lists.positiveBodyOccurrences;
     UndoStack& undo = core.undo();
     auto trueOrMustBeTrue = [&](std::uint32_t a) { return truth[a] > 3 || truth[a] == TV_MUST_BE_TRUE; };
