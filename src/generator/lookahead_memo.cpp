@@ -151,7 +151,8 @@ void LookaheadMemo::checkHitRate()
         enabled_ = false;
 }
 
-void LookaheadMemo::drop(std::uint32_t record)
+// (inline: forgetWatchers calls it for every live entry it meets)
+inline __attribute__((always_inline)) void LookaheadMemo::drop(std::uint32_t record)
 {
     LookaheadRecord& m = lookaheadMemo[record];
     freeCounts.push_back(m.slot);
@@ -401,6 +402,34 @@ void LookaheadMemo::compactWatches()
 #endif
 }
 
+// (inline: every record kept passes here)
+inline __attribute__((always_inline)) void LookaheadMemo::keep(std::uint32_t record, std::uint32_t version,
+                                                               const PropagationCounts& counts,
+                                                               std::size_t watches)
+{
+    LookaheadRecord& m = lookaheadMemo[record];
+    m.version = version;
+    if (freeCounts.empty()) {
+        m.slot = static_cast<std::uint32_t>(keptCounts.size());
+        keptCounts.push_back({counts, static_cast<std::uint32_t>(watches)});
+    } else {
+        m.slot = freeCounts.back();
+        freeCounts.pop_back();
+        keptCounts[m.slot] = {counts, static_cast<std::uint32_t>(watches)};
+    }
+    liveWord[record] = watchEntry(record, version);
+    liveWatches += watches;
+    watchEntries += watches;
+    ++liveRecords;
+#ifdef OSTREL_CHECKED
+    // Now and then, while the counts stay cheap to check.
+    if ((++keptCount & 255) == 0 && watchVerifyWork < 200'000'000) {
+        watchVerifyWork += watchEntries + lookaheadMemo.size() + prog.atomCount;
+        verifyWatchCounts();
+    }
+#endif
+}
+
 // Keeps `counters` as the record of a consistent lookahead, watched by the
 // atoms it assigned (the trail from trailFrom) and the atoms whose support
 // count it changed (the core's support log).  Called before the
@@ -436,8 +465,10 @@ void LookaheadMemo::RememberLookahead(std::uint32_t record, const PropagationCou
         };
         for (std::size_t i = trailFrom, end = I.trail.size(); i < end; ++i)
             watch(static_cast<std::uint32_t>(trail[i].first));
-        for (std::size_t i = 0, end = supportChanges.size(); i < end; ++i)
-            watch(supportChanges[i]);
+        if (!supportChanges.empty())
+            for (const std::uint32_t *it = &supportChanges[0], *end = it + supportChanges.size(); it != end;
+                 ++it)
+                watch(*it);
         keep(record, version, counts, k);
         return;
     }
@@ -481,32 +512,6 @@ void LookaheadMemo::RememberLookahead(std::uint32_t record, const PropagationCou
     for (std::size_t i = 0; i < k; ++i)
         addWatch(atoms[i], entry);
     keep(record, version, counts, k);
-}
-
-void LookaheadMemo::keep(std::uint32_t record, std::uint32_t version, const PropagationCounts& counts,
-                         std::size_t watches)
-{
-    LookaheadRecord& m = lookaheadMemo[record];
-    m.version = version;
-    if (freeCounts.empty()) {
-        m.slot = static_cast<std::uint32_t>(keptCounts.size());
-        keptCounts.push_back({counts, static_cast<std::uint32_t>(watches)});
-    } else {
-        m.slot = freeCounts.back();
-        freeCounts.pop_back();
-        keptCounts[m.slot] = {counts, static_cast<std::uint32_t>(watches)};
-    }
-    liveWord[record] = watchEntry(record, version);
-    liveWatches += watches;
-    watchEntries += watches;
-    ++liveRecords;
-#ifdef OSTREL_CHECKED
-    // Now and then, while the counts stay cheap to check.
-    if ((++keptCount & 255) == 0 && watchVerifyWork < 200'000'000) {
-        watchVerifyWork += watchEntries + lookaheadMemo.size() + prog.atomCount;
-        verifyWatchCounts();
-    }
-#endif
 }
 
 #ifdef OSTREL_CHECKED
