@@ -181,18 +181,11 @@ void LookaheadMemo::clearWatches(std::uint32_t atom)
     }
 }
 
-std::uint32_t LookaheadMemo::newWatchBlock(std::uint32_t atom)
+std::uint32_t LookaheadMemo::poolBlock()
 {
-    std::uint32_t fresh = freeBlock;
-    if (fresh != noBlock) {
-        freeBlock = watchWords[fresh];
-    } else {
-        fresh = static_cast<std::uint32_t>(watchWords.size());
-        watchWords.resize(watchWords.size() + blockWords);
-    }
-    const std::uint32_t head = watchHead[atom];
-    watchWords[fresh] = head == noBlock ? noBlock : blockOf(head);
-    return fresh + 1;
+    const auto fresh = static_cast<std::uint32_t>(watchWords.size());
+    watchWords.resize(watchWords.size() + blockWords);
+    return fresh;
 }
 
 void LookaheadMemo::forgetWatchers(std::uint32_t atom)

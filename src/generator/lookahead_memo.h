@@ -101,8 +101,20 @@ private:
     // The record stops being valid: its watch entries become stale.
     void drop(std::uint32_t record);
     // A fresh block at the head of the atom's watch list; the word of its
-    // first entry.
-    std::uint32_t newWatchBlock(std::uint32_t atom);
+    // first entry.  (Inline: most come from the blocks freed before.)
+    std::uint32_t newWatchBlock(std::uint32_t atom)
+    {
+        std::uint32_t fresh = freeBlock;
+        if (fresh != noBlock) [[likely]]
+            freeBlock = watchWords[fresh];
+        else
+            fresh = poolBlock();
+        const std::uint32_t head = watchHead[atom];
+        watchWords[fresh] = head == noBlock ? noBlock : blockOf(head);
+        return fresh + 1;
+    }
+    // A block added at the end of the pool.
+    std::uint32_t poolBlock();
     // Frees the blocks of the atom's watch list.
     void clearWatches(std::uint32_t atom);
     // Every watch list keeps only the entries of valid records.
