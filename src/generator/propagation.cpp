@@ -857,12 +857,11 @@ void PropagationCore::VerifyOneSupportSettled(std::uint32_t a, const GINTERPRET&
 
 // `literal` of each constraint of `list` became false: the constraints not
 // yet satisfied are now, and counted.  In a lookahead only the literal's
-// open part can hold a constraint not yet satisfied.
+// open part can hold a constraint not yet satisfied.  The list is not empty:
+// the handlers test the atom's flags first, a byte they read anyway.
 inline __attribute__((always_inline)) void
 PropagationCore::SatisfyConstraints(AtomListBounds::Range list, std::uint32_t literal, const GINTERPRET& I)
 {
-    if (list.empty())
-        return;
     if (logSatisfiedConstraints_) {
         SatisfyConstraintsOnSearchLevel(list, literal, I);
         return;
@@ -968,13 +967,12 @@ inline void PropagationCore::closeConstraint(std::uint32_t c, std::uint32_t lite
 // positive one: the open count is undefinedPositive; a negative one made
 // true by its atom's falsity: undefinedNegative).  The order of the
 // constraints matters (the first unit one derives first and is the
-// reason); the list runs by constraint number.
+// reason); the list runs by constraint number.  As above, the list is not
+// empty.
 template <std::uint32_t PropagationCore::ConstraintState::*OpenCount>
 inline __attribute__((always_inline)) bool
 PropagationCore::LiteralInConstraints(AtomListBounds::Range list, std::uint32_t literal, GINTERPRET& I)
 {
-    if (list.empty())
-        return true;
     ConstraintState* const constraints = constraintState_.data();
     const UndoStack::Stamp* const stamps = satisfiedAt_.data();
     const std::uint32_t* const serials = undo_.serials();
@@ -1240,7 +1238,8 @@ bool PropagationCore::AggregateSteps(std::uint32_t a, bool inSets, GINTERPRET& I
 bool PropagationCore::PropagateFalse(std::uint32_t a, GINTERPRET& I)
 {
     const AtomListBounds L = lists.of(a);
-    const bool rare = atomFlags_[a] & rareWhenFalse;
+    const unsigned char flags = atomFlags_[a];
+    const bool rare = flags & rareWhenFalse;
     if (rare) [[unlikely]] {
         if (!AggregateSteps(a, !L.empty(AggregateElementList), I, false))
             return false; // the aggregate recorded the conflict
@@ -1249,7 +1248,8 @@ bool PropagationCore::PropagateFalse(std::uint32_t a, GINTERPRET& I)
     for (const std::uint32_t r : L[PositiveBodyList])
         if (!Propagate_RuleBecomesSatisfiedByBody(r, I))
             return false;
-    SatisfyConstraints(L[PositiveConstraintList], positiveKey(a), I);
+    if (flags & inPositiveConstraints)
+        SatisfyConstraints(L[PositiveConstraintList], positiveKey(a), I);
     RuleState* const rules = ruleState_.data();
     if (rare) {
         for (const std::uint32_t w : L[PositiveWeakList])
@@ -1280,8 +1280,8 @@ bool PropagationCore::PropagateFalse(std::uint32_t a, GINTERPRET& I)
         if (s.undefinedHead == 0)
             ++counters_.unsatisfiedWithSideDecided;
     }
-    if (!LiteralInConstraints<&ConstraintState::undefinedNegative>(L[NegativeConstraintList], negativeKey(a),
-                                                                   I))
+    if ((flags & inNegativeConstraints) && !LiteralInConstraints<&ConstraintState::undefinedNegative>(
+                                               L[NegativeConstraintList], negativeKey(a), I))
         return false;
     if (rare)
         for (const std::uint32_t w : L[NegativeWeakList])

@@ -470,8 +470,8 @@ private:
     // unread); rareWhenFalse when it does or is an aggregate atom (the
     // false-atom handler's test); inHeadCycle as the components tell, set
     // for each run; inNegativeConstraints and inPositiveConstraints when the
-    // atom's lists of constraints are not empty (the true-atom handler reads
-    // them from the byte it reads anyway).
+    // atom's lists of constraints are not empty (the handlers read them, and walk
+    // a list of constraints only when its bit is set).
     enum : unsigned char {
         inRareLists = 1,
         inHeadCycle = 2,
