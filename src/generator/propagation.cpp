@@ -859,11 +859,14 @@ void PropagationCore::VerifyOneSupportSettled(std::uint32_t a, const GINTERPRET&
 // yet satisfied are now, and counted.  In a lookahead only the literal's
 // open part can hold a constraint not yet satisfied.  The list is not empty:
 // the handlers test the atom's flags first, a byte they read anyway.
-inline __attribute__((always_inline)) void
-PropagationCore::SatisfyConstraints(AtomListBounds::Range list, std::uint32_t literal, const GINTERPRET& I)
+// The list's bounds are read on a search level alone.
+inline __attribute__((always_inline)) void PropagationCore::SatisfyConstraints(const AtomListBounds& L,
+                                                                               OccurrenceKind kind,
+                                                                               std::uint32_t literal,
+                                                                               const GINTERPRET& I)
 {
     if (logSatisfiedConstraints_) {
-        SatisfyConstraintsOnSearchLevel(list, literal, I);
+        SatisfyConstraintsOnSearchLevel(L[kind], literal, I);
         return;
     }
     UndoStack::Stamp* const stamps = satisfiedAt_.data();
@@ -881,6 +884,10 @@ PropagationCore::SatisfyConstraints(AtomListBounds::Range list, std::uint32_t li
         ++newlySatisfied;
     }
     counters_.clausesSatisfied += newlySatisfied;
+    // The two counters lie side by side: with the same addend, the compiler
+    // would add them as one vector, which takes more instructions than two
+    // additions; the empty asm keeps the two stores apart.
+    asm("" ::: "memory");
     counters_.satisfiedWithSideDecided += newlySatisfied;
 }
 
@@ -1249,7 +1256,7 @@ bool PropagationCore::PropagateFalse(std::uint32_t a, GINTERPRET& I)
         if (!Propagate_RuleBecomesSatisfiedByBody(r, I))
             return false;
     if (flags & inPositiveConstraints)
-        SatisfyConstraints(L[PositiveConstraintList], positiveKey(a), I);
+        SatisfyConstraints(L, PositiveConstraintList, positiveKey(a), I);
     RuleState* const rules = ruleState_.data();
     if (rare) {
         for (const std::uint32_t w : L[PositiveWeakList])
@@ -1305,7 +1312,7 @@ bool PropagationCore::PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I)
                 return false;
     }
     if (flags & inNegativeConstraints)
-        SatisfyConstraints(L[NegativeConstraintList], negativeKey(a), I);
+        SatisfyConstraints(L, NegativeConstraintList, negativeKey(a), I);
     if (rare)
         for (const std::uint32_t w : L[NegativeWeakList])
             weak->WeakConstraintSatisfied(w);
@@ -1401,7 +1408,7 @@ PropagationCore::PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I, 
                 return false;
     }
     if (flags & inNegativeConstraints)
-        SatisfyConstraints(L[NegativeConstraintList], negativeKey(a), I);
+        SatisfyConstraints(L, NegativeConstraintList, negativeKey(a), I);
     if constexpr (Rare)
         for (const std::uint32_t w : L[NegativeWeakList])
             weak->WeakConstraintSatisfied(w);

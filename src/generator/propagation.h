@@ -362,7 +362,8 @@ private:
     bool MustBeTruePromotion(std::uint32_t r, GINTERPRET& I);
     __attribute__((noinline)) bool PromoteMustBeTrueHead(std::uint32_t r, GINTERPRET& I);
     bool ConstraintUnitStep(std::uint32_t c, GINTERPRET& I);
-    void SatisfyConstraints(AtomListBounds::Range list, std::uint32_t literal, const GINTERPRET& I);
+    void SatisfyConstraints(const AtomListBounds& L, OccurrenceKind kind, std::uint32_t literal,
+                            const GINTERPRET& I);
     __attribute__((noinline)) void
     SatisfyConstraintsOnSearchLevel(AtomListBounds::Range list, std::uint32_t literal, const GINTERPRET& I);
     struct ConstraintState;
