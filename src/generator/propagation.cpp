@@ -1277,14 +1277,43 @@ bool PropagationCore::PropagateFalse(std::uint32_t a, GINTERPRET& I)
                 ++counters_.unsatisfiedWithSideDecided;
         }
     }
+    // The unit step of each unsatisfied rule.  A rule of a alone has no
+    // open head atom left; one open head atom left means two or more in the
+    // head.  The case met most, the body true and no must-be-true body atom,
+    // makes the first head atom still open (by its code) true here; the
+    // other cases go to Propagate_DeriveFromRule.
     for (const std::uint32_t r : L[HeadList]) {
         RuleState& s = rules[r];
         if (s.satisfied != 0)
             continue;
-        undo_.write(s.undefinedHead, s.undefinedHead - 1);
-        if (!RuleUnitOrPromote(r, I, false))
-            return false;
-        if (s.undefinedHead == 0)
+        const std::uint32_t undefinedHead = s.undefinedHead - 1;
+        undo_.write(s.undefinedHead, undefinedHead);
+        const std::uint32_t mustBeTruePositive = s.mustBeTruePositive;
+        if (undefinedHead + s.undefinedPositive + s.undefinedNegative - mustBeTruePositive < 2) {
+            if (undefinedHead == 1 && mustBeTruePositive == 0) {
+                const auto& R = prog.rules;
+                const std::uint32_t* const lits = R.lits.data();
+                for (std::uint32_t i = R.start[r], end = R.pos[r]; i < end; ++i) {
+                    const std::uint32_t h = lits[i];
+                    const int code = I.truth[h];
+                    if (code == TV_UNDEFINED) {
+                        // MakeTrue, inlined.
+                        ++counters_.atomsDecided;
+                        assign(h, TV_TRUE, I, Reason::rule(r));
+                    } else if (code == TV_MUST_BE_TRUE) {
+                        Promote(h, I, Reason::rule(r));
+                    } else {
+                        continue;
+                    }
+                    if (atomInHeadCycle(h))
+                        ++counters_.headCycleAtomsMadeTrue;
+                    break;
+                }
+            } else if (!Propagate_DeriveFromRule(r, I)) {
+                return false;
+            }
+        }
+        if (undefinedHead == 0)
             ++counters_.unsatisfiedWithSideDecided;
     }
     if ((flags & inNegativeConstraints) && !LiteralInConstraints<&ConstraintState::undefinedNegative>(
