@@ -78,6 +78,9 @@ PropagationCore::PropagationCore(const SearchProgram& program, const OccurrenceL
             atomFlags_[a] |= inNegativeConstraints;
         if (!L.empty(PositiveConstraintList))
             atomFlags_[a] |= inPositiveConstraints;
+        if (!(atomFlags_[a] & rareWhenFalse) && L.empty(PositiveBodyList) &&
+            L.empty(NegativeConstraintList) && L[HeadList].last - L[HeadList].first <= 1)
+            atomFlags_[a] |= simpleWhenFalse;
     }
     for (std::uint32_t r = 0; r < prog.rules.size(); ++r)
         if (prog.rules.pos[r] - prog.rules.start[r] == 1)
@@ -869,6 +872,12 @@ inline __attribute__((always_inline)) void PropagationCore::SatisfyConstraints(c
         SatisfyConstraintsOnSearchLevel(L[kind], literal, I);
         return;
     }
+    SatisfyOpenConstraints(literal);
+}
+
+// The same in a lookahead.
+inline __attribute__((always_inline)) void PropagationCore::SatisfyOpenConstraints(std::uint32_t literal)
+{
     UndoStack::Stamp* const stamps = satisfiedAt_.data();
     const UndoStack::Stamp now = undo_.stamp();
     const std::uint32_t* open = openConstraints_.data() + openStart_[literal];
@@ -1242,10 +1251,76 @@ bool PropagationCore::AggregateSteps(std::uint32_t a, bool inSets, GINTERPRET& I
     return !inSets || aggregates->PropagateInAggregate(a, I, mustBeTrue);
 }
 
+// A head atom of rule r (state s) became false: the unit step of the rule
+// when it is unsatisfied.  A rule of that atom alone has no open head atom
+// left; one open head atom left means two or more in the head.  The case
+// met most, the body true and no must-be-true body atom, makes the first
+// head atom still open (by its code) true here; the other cases go to
+// Propagate_DeriveFromRule.
+inline __attribute__((always_inline)) bool PropagationCore::HeadAtomBecameFalse(RuleState& s, std::uint32_t r,
+                                                                                GINTERPRET& I)
+{
+    if (s.satisfied != 0)
+        return true;
+    const std::uint32_t undefinedHead = s.undefinedHead - 1;
+    undo_.write(s.undefinedHead, undefinedHead);
+    const std::uint32_t mustBeTruePositive = s.mustBeTruePositive;
+    if (undefinedHead + s.undefinedPositive + s.undefinedNegative - mustBeTruePositive < 2) {
+        if (undefinedHead == 1 && mustBeTruePositive == 0) {
+            const auto& R = prog.rules;
+            const std::uint32_t* const lits = R.lits.data();
+            for (std::uint32_t i = R.start[r], end = R.pos[r]; i < end; ++i) {
+                const std::uint32_t h = lits[i];
+                const int code = I.truth[h];
+                if (code == TV_UNDEFINED) {
+                    // MakeTrue, inlined.
+                    ++counters_.atomsDecided;
+                    assign(h, TV_TRUE, I, Reason::rule(r));
+                } else if (code == TV_MUST_BE_TRUE) {
+                    Promote(h, I, Reason::rule(r));
+                } else {
+                    continue;
+                }
+                if (atomInHeadCycle(h))
+                    ++counters_.headCycleAtomsMadeTrue;
+                break;
+            }
+        } else if (!Propagate_DeriveFromRule(r, I)) {
+            return false;
+        }
+    }
+    if (undefinedHead == 0)
+        ++counters_.unsatisfiedWithSideDecided;
+    return true;
+}
+
+bool PropagationCore::HeadRuleOfFalseAtom(std::uint32_t r, GINTERPRET& I)
+{
+    return HeadAtomBecameFalse(ruleState_[r], r, I);
+}
+
+// The atoms met most in a lookahead occur in no body, in no constraint
+// under "not" and in no rare list, and in the head of one rule at most:
+// their steps, the open constraints of the positive literal and the step
+// of the head rule, need no register kept across a call (the rule's step
+// is the last, a jump), and skip the general handler's entry and exit.
 bool PropagationCore::PropagateFalse(std::uint32_t a, GINTERPRET& I)
 {
-    const AtomListBounds L = lists.of(a);
     const unsigned char flags = atomFlags_[a];
+    if ((flags & simpleWhenFalse) && !logSatisfiedConstraints_) {
+        const AtomListBounds::Range heads = lists.of(a)[HeadList];
+        if (flags & inPositiveConstraints)
+            SatisfyOpenConstraints(positiveKey(a));
+        if (heads.empty())
+            return true;
+        return HeadRuleOfFalseAtom(*heads.first, I);
+    }
+    return PropagateFalseInGeneral(a, I, flags);
+}
+
+bool PropagationCore::PropagateFalseInGeneral(std::uint32_t a, GINTERPRET& I, unsigned char flags)
+{
+    const AtomListBounds L = lists.of(a);
     const bool rare = flags & rareWhenFalse;
     if (rare) [[unlikely]] {
         if (!AggregateSteps(a, !L.empty(AggregateElementList), I, false))
@@ -1277,45 +1352,9 @@ bool PropagationCore::PropagateFalse(std::uint32_t a, GINTERPRET& I)
                 ++counters_.unsatisfiedWithSideDecided;
         }
     }
-    // The unit step of each unsatisfied rule.  A rule of a alone has no
-    // open head atom left; one open head atom left means two or more in the
-    // head.  The case met most, the body true and no must-be-true body atom,
-    // makes the first head atom still open (by its code) true here; the
-    // other cases go to Propagate_DeriveFromRule.
-    for (const std::uint32_t r : L[HeadList]) {
-        RuleState& s = rules[r];
-        if (s.satisfied != 0)
-            continue;
-        const std::uint32_t undefinedHead = s.undefinedHead - 1;
-        undo_.write(s.undefinedHead, undefinedHead);
-        const std::uint32_t mustBeTruePositive = s.mustBeTruePositive;
-        if (undefinedHead + s.undefinedPositive + s.undefinedNegative - mustBeTruePositive < 2) {
-            if (undefinedHead == 1 && mustBeTruePositive == 0) {
-                const auto& R = prog.rules;
-                const std::uint32_t* const lits = R.lits.data();
-                for (std::uint32_t i = R.start[r], end = R.pos[r]; i < end; ++i) {
-                    const std::uint32_t h = lits[i];
-                    const int code = I.truth[h];
-                    if (code == TV_UNDEFINED) {
-                        // MakeTrue, inlined.
-                        ++counters_.atomsDecided;
-                        assign(h, TV_TRUE, I, Reason::rule(r));
-                    } else if (code == TV_MUST_BE_TRUE) {
-                        Promote(h, I, Reason::rule(r));
-                    } else {
-                        continue;
-                    }
-                    if (atomInHeadCycle(h))
-                        ++counters_.headCycleAtomsMadeTrue;
-                    break;
-                }
-            } else if (!Propagate_DeriveFromRule(r, I)) {
-                return false;
-            }
-        }
-        if (undefinedHead == 0)
-            ++counters_.unsatisfiedWithSideDecided;
-    }
+    for (const std::uint32_t r : L[HeadList])
+        if (!HeadAtomBecameFalse(rules[r], r, I))
+            return false;
     if ((flags & inNegativeConstraints) && !LiteralInConstraints<&ConstraintState::undefinedNegative>(
                                                L[NegativeConstraintList], negativeKey(a), I))
         return false;
