@@ -860,9 +860,9 @@ void PropagationCore::VerifyOneSupportSettled(std::uint32_t a, const GINTERPRET&
 
 // `literal` of each constraint of `list` became false: the constraints not
 // yet satisfied are now, and counted.  In a lookahead only the literal's
-// open part can hold a constraint not yet satisfied.  The list is not empty:
-// the handlers test the atom's flags first, a byte they read anyway.
-// The list's bounds are read on a search level alone.
+// open part can hold a constraint not yet satisfied, and the list's bounds
+// are read on a search level alone.  The list is not empty: the handlers
+// test the atom's flags first, a byte they read anyway.
 inline __attribute__((always_inline)) void PropagationCore::SatisfyConstraints(const AtomListBounds& L,
                                                                                OccurrenceKind kind,
                                                                                std::uint32_t literal,
@@ -1294,6 +1294,8 @@ inline __attribute__((always_inline)) bool PropagationCore::HeadAtomBecameFalse(
     return true;
 }
 
+// The same out of line: the last step of the false-atom handler's short
+// path, reached by a jump.
 bool PropagationCore::HeadRuleOfFalseAtom(std::uint32_t r, GINTERPRET& I)
 {
     return HeadAtomBecameFalse(ruleState_[r], r, I);
