@@ -78,6 +78,9 @@ PropagationCore::PropagationCore(const SearchProgram& program, const OccurrenceL
             atomFlags_[a] |= inNegativeConstraints;
         if (!L.empty(PositiveConstraintList))
             atomFlags_[a] |= inPositiveConstraints;
+        if (!(atomFlags_[a] & rareWhenFalse) && L.empty(PositiveBodyList) &&
+            L.empty(NegativeConstraintList) && L[HeadList].last - L[HeadList].first <= 1)
+            atomFlags_[a] |= simpleWhenFalse;
     }
     for (std::uint32_t r = 0; r < prog.rules.size(); ++r)
         if (prog.rules.pos[r] - prog.rules.start[r] == 1)
@@ -857,16 +860,24 @@ void PropagationCore::VerifyOneSupportSettled(std::uint32_t a, const GINTERPRET&
 
 // `literal` of each constraint of `list` became false: the constraints not
 // yet satisfied are now, and counted.  In a lookahead only the literal's
-// open part can hold a constraint not yet satisfied.
-inline __attribute__((always_inline)) void
-PropagationCore::SatisfyConstraints(AtomListBounds::Range list, std::uint32_t literal, const GINTERPRET& I)
+// open part can hold a constraint not yet satisfied, and the list's bounds
+// are read on a search level alone.  The list is not empty: the handlers
+// test the atom's flags first, a byte they read anyway.
+inline __attribute__((always_inline)) void PropagationCore::SatisfyConstraints(const AtomListBounds& L,
+                                                                               OccurrenceKind kind,
+                                                                               std::uint32_t literal,
+                                                                               const GINTERPRET& I)
 {
-    if (list.empty())
-        return;
     if (logSatisfiedConstraints_) {
-        SatisfyConstraintsOnSearchLevel(list, literal, I);
+        SatisfyConstraintsOnSearchLevel(L[kind], literal, I);
         return;
     }
+    SatisfyOpenConstraints(literal);
+}
+
+// The same in a lookahead.
+inline __attribute__((always_inline)) void PropagationCore::SatisfyOpenConstraints(std::uint32_t literal)
+{
     UndoStack::Stamp* const stamps = satisfiedAt_.data();
     const UndoStack::Stamp now = undo_.stamp();
     const std::uint32_t* open = openConstraints_.data() + openStart_[literal];
@@ -882,6 +893,10 @@ PropagationCore::SatisfyConstraints(AtomListBounds::Range list, std::uint32_t li
         ++newlySatisfied;
     }
     counters_.clausesSatisfied += newlySatisfied;
+    // The two counters lie side by side: with the same addend, the compiler
+    // would add them as one vector, which takes more instructions than two
+    // additions; the empty asm keeps the two stores apart.
+    asm("" ::: "memory");
     counters_.satisfiedWithSideDecided += newlySatisfied;
 }
 
@@ -968,13 +983,12 @@ inline void PropagationCore::closeConstraint(std::uint32_t c, std::uint32_t lite
 // positive one: the open count is undefinedPositive; a negative one made
 // true by its atom's falsity: undefinedNegative).  The order of the
 // constraints matters (the first unit one derives first and is the
-// reason); the list runs by constraint number.
+// reason); the list runs by constraint number.  As above, the list is not
+// empty.
 template <std::uint32_t PropagationCore::ConstraintState::*OpenCount>
 inline __attribute__((always_inline)) bool
 PropagationCore::LiteralInConstraints(AtomListBounds::Range list, std::uint32_t literal, GINTERPRET& I)
 {
-    if (list.empty())
-        return true;
     ConstraintState* const constraints = constraintState_.data();
     const UndoStack::Stamp* const stamps = satisfiedAt_.data();
     const std::uint32_t* const serials = undo_.serials();
@@ -1237,10 +1251,79 @@ bool PropagationCore::AggregateSteps(std::uint32_t a, bool inSets, GINTERPRET& I
     return !inSets || aggregates->PropagateInAggregate(a, I, mustBeTrue);
 }
 
+// A head atom of rule r (state s) became false: the unit step of the rule
+// when it is unsatisfied.  A rule of that atom alone has no open head atom
+// left; one open head atom left means two or more in the head.  The case
+// met most, the body true and no must-be-true body atom, makes the first
+// head atom still open (by its code) true here; the other cases go to
+// Propagate_DeriveFromRule.
+inline __attribute__((always_inline)) bool PropagationCore::HeadAtomBecameFalse(RuleState& s, std::uint32_t r,
+                                                                                GINTERPRET& I)
+{
+    if (s.satisfied != 0)
+        return true;
+    const std::uint32_t undefinedHead = s.undefinedHead - 1;
+    undo_.write(s.undefinedHead, undefinedHead);
+    const std::uint32_t mustBeTruePositive = s.mustBeTruePositive;
+    if (undefinedHead + s.undefinedPositive + s.undefinedNegative - mustBeTruePositive < 2) {
+        if (undefinedHead == 1 && mustBeTruePositive == 0) {
+            const auto& R = prog.rules;
+            const std::uint32_t* const lits = R.lits.data();
+            for (std::uint32_t i = R.start[r], end = R.pos[r]; i < end; ++i) {
+                const std::uint32_t h = lits[i];
+                const int code = I.truth[h];
+                if (code == TV_UNDEFINED) {
+                    // MakeTrue, inlined.
+                    ++counters_.atomsDecided;
+                    assign(h, TV_TRUE, I, Reason::rule(r));
+                } else if (code == TV_MUST_BE_TRUE) {
+                    Promote(h, I, Reason::rule(r));
+                } else {
+                    continue;
+                }
+                if (atomInHeadCycle(h))
+                    ++counters_.headCycleAtomsMadeTrue;
+                break;
+            }
+        } else if (!Propagate_DeriveFromRule(r, I)) {
+            return false;
+        }
+    }
+    if (undefinedHead == 0)
+        ++counters_.unsatisfiedWithSideDecided;
+    return true;
+}
+
+// The same out of line: the last step of the false-atom handler's short
+// path, reached by a jump.
+bool PropagationCore::HeadRuleOfFalseAtom(std::uint32_t r, GINTERPRET& I)
+{
+    return HeadAtomBecameFalse(ruleState_[r], r, I);
+}
+
+// The atoms met most in a lookahead occur in no body, in no constraint
+// under "not" and in no rare list, and in the head of one rule at most:
+// their steps, the open constraints of the positive literal and the step
+// of the head rule, need no register kept across a call (the rule's step
+// is the last, a jump), and skip the general handler's entry and exit.
 bool PropagationCore::PropagateFalse(std::uint32_t a, GINTERPRET& I)
 {
+    const unsigned char flags = atomFlags_[a];
+    if ((flags & simpleWhenFalse) && !logSatisfiedConstraints_) {
+        const AtomListBounds::Range heads = lists.of(a)[HeadList];
+        if (flags & inPositiveConstraints)
+            SatisfyOpenConstraints(positiveKey(a));
+        if (heads.empty())
+            return true;
+        return HeadRuleOfFalseAtom(*heads.first, I);
+    }
+    return PropagateFalseInGeneral(a, I, flags);
+}
+
+bool PropagationCore::PropagateFalseInGeneral(std::uint32_t a, GINTERPRET& I, unsigned char flags)
+{
     const AtomListBounds L = lists.of(a);
-    const bool rare = atomFlags_[a] & rareWhenFalse;
+    const bool rare = flags & rareWhenFalse;
     if (rare) [[unlikely]] {
         if (!AggregateSteps(a, !L.empty(AggregateElementList), I, false))
             return false; // the aggregate recorded the conflict
@@ -1249,7 +1332,8 @@ bool PropagationCore::PropagateFalse(std::uint32_t a, GINTERPRET& I)
     for (const std::uint32_t r : L[PositiveBodyList])
         if (!Propagate_RuleBecomesSatisfiedByBody(r, I))
             return false;
-    SatisfyConstraints(L[PositiveConstraintList], positiveKey(a), I);
+    if (flags & inPositiveConstraints)
+        SatisfyConstraints(L, PositiveConstraintList, positiveKey(a), I);
     RuleState* const rules = ruleState_.data();
     if (rare) {
         for (const std::uint32_t w : L[PositiveWeakList])
@@ -1270,18 +1354,11 @@ bool PropagationCore::PropagateFalse(std::uint32_t a, GINTERPRET& I)
                 ++counters_.unsatisfiedWithSideDecided;
         }
     }
-    for (const std::uint32_t r : L[HeadList]) {
-        RuleState& s = rules[r];
-        if (s.satisfied != 0)
-            continue;
-        undo_.write(s.undefinedHead, s.undefinedHead - 1);
-        if (!RuleUnitOrPromote(r, I, false))
+    for (const std::uint32_t r : L[HeadList])
+        if (!HeadAtomBecameFalse(rules[r], r, I))
             return false;
-        if (s.undefinedHead == 0)
-            ++counters_.unsatisfiedWithSideDecided;
-    }
-    if (!LiteralInConstraints<&ConstraintState::undefinedNegative>(L[NegativeConstraintList], negativeKey(a),
-                                                                   I))
+    if ((flags & inNegativeConstraints) && !LiteralInConstraints<&ConstraintState::undefinedNegative>(
+                                               L[NegativeConstraintList], negativeKey(a), I))
         return false;
     if (rare)
         for (const std::uint32_t w : L[NegativeWeakList])
@@ -1305,7 +1382,7 @@ bool PropagationCore::PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I)
                 return false;
     }
     if (flags & inNegativeConstraints)
-        SatisfyConstraints(L[NegativeConstraintList], negativeKey(a), I);
+        SatisfyConstraints(L, NegativeConstraintList, negativeKey(a), I);
     if (rare)
         for (const std::uint32_t w : L[NegativeWeakList])
             weak->WeakConstraintSatisfied(w);
@@ -1401,7 +1478,7 @@ PropagationCore::PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I, 
                 return false;
     }
     if (flags & inNegativeConstraints)
-        SatisfyConstraints(L[NegativeConstraintList], negativeKey(a), I);
+        SatisfyConstraints(L, NegativeConstraintList, negativeKey(a), I);
     if constexpr (Rare)
         for (const std::uint32_t w : L[NegativeWeakList])
             weak->WeakConstraintSatisfied(w);

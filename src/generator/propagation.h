@@ -334,6 +334,10 @@ public:
 
 private:
     bool PropagateFalse(std::uint32_t a, GINTERPRET& I);
+    __attribute__((noinline)) bool PropagateFalseInGeneral(std::uint32_t a, GINTERPRET& I,
+                                                           unsigned char flags);
+    bool HeadAtomBecameFalse(RuleState& s, std::uint32_t r, GINTERPRET& I);
+    __attribute__((noinline)) bool HeadRuleOfFalseAtom(std::uint32_t r, GINTERPRET& I);
     __attribute__((noinline)) bool AggregateSteps(std::uint32_t a, bool inSets, GINTERPRET& I,
                                                   bool mustBeTrue);
     bool PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I);
@@ -362,7 +366,9 @@ private:
     bool MustBeTruePromotion(std::uint32_t r, GINTERPRET& I);
     __attribute__((noinline)) bool PromoteMustBeTrueHead(std::uint32_t r, GINTERPRET& I);
     bool ConstraintUnitStep(std::uint32_t c, GINTERPRET& I);
-    void SatisfyConstraints(AtomListBounds::Range list, std::uint32_t literal, const GINTERPRET& I);
+    void SatisfyConstraints(const AtomListBounds& L, OccurrenceKind kind, std::uint32_t literal,
+                            const GINTERPRET& I);
+    void SatisfyOpenConstraints(std::uint32_t literal);
     __attribute__((noinline)) void
     SatisfyConstraintsOnSearchLevel(AtomListBounds::Range list, std::uint32_t literal, const GINTERPRET& I);
     struct ConstraintState;
@@ -470,14 +476,18 @@ private:
     // unread); rareWhenFalse when it does or is an aggregate atom (the
     // false-atom handler's test); inHeadCycle as the components tell, set
     // for each run; inNegativeConstraints and inPositiveConstraints when the
-    // atom's lists of constraints are not empty (the true-atom handler reads
-    // them from the byte it reads anyway).
+    // atom's lists of constraints are not empty (the handlers read them, and walk
+    // a list of constraints only when its bit is set); simpleWhenFalse when
+    // it is not rareWhenFalse and occurs in no positive body, in no
+    // constraint under "not" and in the head of one rule at most (the
+    // false-atom handler's short path).
     enum : unsigned char {
         inRareLists = 1,
         inHeadCycle = 2,
         rareWhenFalse = 4,
         inNegativeConstraints = 8,
-        inPositiveConstraints = 16
+        inPositiveConstraints = 16,
+        simpleWhenFalse = 32
     };
     std::vector<unsigned char> atomFlags_;
     // Per rule (RuleState::shape), set for each run: oneHeadAtom when its
