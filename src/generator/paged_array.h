@@ -1,6 +1,7 @@
 // Storage for the stacks that grow with the search (the undo stack's cells,
-// the propagation queue, the reasons of the trail, the candidate entries):
-// plain values in pages mapped for them alone.
+// the propagation queue, the reasons of the trail, the candidate entries)
+// and for per-atom tables that a run may leave mostly unwritten: plain
+// values in pages mapped for them alone.
 //
 // Growing moves the pages to a larger mapping instead of copying the values,
 // so the old and the new storage are never resident together, and pages of
@@ -65,6 +66,36 @@ public:
 private:
     T* data_ = nullptr;
     std::size_t bytes_ = 0, capacity_ = 0;
+};
+
+// A table of n values that start as zero bytes (values whose members all
+// default to zero), for a per-atom table that a run may fill only in part:
+// its pages come zero from the system, and a page no value was written to
+// costs no memory.
+template <class T>
+class ZeroedArray {
+public:
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    T* data() const { return store_.data(); }
+    T& operator[](std::size_t i) { return store_.data()[i]; }
+    const T& operator[](std::size_t i) const { return store_.data()[i]; }
+    // n zero values, in fresh pages: nothing is written.
+    void assignZeros(std::size_t n)
+    {
+        clear();
+        store_.reserve(n);
+        size_ = n;
+    }
+    void clear()
+    {
+        store_.release();
+        size_ = 0;
+    }
+
+private:
+    PagedArray<T> store_;
+    std::size_t size_ = 0;
 };
 
 } // namespace ostrel::generator
