@@ -154,11 +154,11 @@ private:
 
     // The cells live in cells_, in use up to top_; limit_ is its end.  A
     // write compares and stores through these two pointers alone, and the
-    // store grows (rarely) out of line.
+    // store grows (rarely) out of line, to twice the cells it holds when full.
     void push(AliasingWord* address, std::uint32_t old)
     {
         if (top_ == limit_) [[unlikely]]
-            reserve(2 * cells_.capacity());
+            reserve(2 * size());
         top_->address = address;
         top_->old = old;
         ++top_;
