@@ -148,7 +148,7 @@ void CandidateOrder::stopEntries()
 {
     entries_ = false;
     ordered_.clear();
-    std::vector<Entry>().swap(pool_);
+    pool_.release();
     std::vector<std::uint32_t>().swap(free_);
     std::vector<OrderedSlots::iterator>().swap(placed_);
     std::vector<OrderedSlots::node_type>().swap(spareNodes_);
@@ -169,7 +169,7 @@ void CandidateOrder::release()
     enabled_ = false;
     entries_ = false;
     ordered_.clear();
-    std::vector<Entry>().swap(pool_);
+    pool_.release();
     std::vector<std::uint32_t>().swap(free_);
     std::vector<OrderedSlots::iterator>().swap(placed_);
     std::vector<OrderedSlots::node_type>().swap(spareNodes_);

@@ -13,6 +13,7 @@
 #include <set>
 #include <vector>
 
+#include "generator/flat_stack.h"
 #include "generator/generator_options.h"
 #include "generator/ground_program.h"
 #include "generator/heuristic_criteria.h"
@@ -222,7 +223,9 @@ private:
     // exclusive or, so that "brought along by an earlier atom" needs no walk
     // over the atoms sharing a head with it unless two or more target it.
     std::vector<std::uint32_t> bringerCount_, bringerXor_;
-    std::vector<Entry> pool_;
+    // The entries by slot; a deep search keeps many, and the pool grows
+    // without a copy of them.
+    FlatStack<Entry> pool_;
     std::vector<std::uint32_t> free_;
     OrderedSlots ordered_;
     // Per slot in the order: its place there.

@@ -2,13 +2,15 @@
 // reasons of the trail).  A push is one compare and one store through the
 // pointers the stack holds; growing, which is rare because the storage is
 // kept from one level and one run to the next, happens out of line, so that
-// a function that pushes holds no registers for a reallocation.
+// a function that pushes holds no registers for a reallocation.  The values
+// live in a PagedArray, so growing copies nothing (see paged_array.h).
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <type_traits>
-#include <vector>
+
+#include "generator/paged_array.h"
 
 namespace ostrel::generator {
 
@@ -50,6 +52,12 @@ public:
     void clear() { top_ = data_; }
     // Keeps the first n values (n at most the size).
     void truncate(std::size_t n) { top_ = data_ + n; }
+    // Empties the stack and returns its storage.
+    void release()
+    {
+        store_.release();
+        data_ = top_ = limit_ = nullptr;
+    }
     // Appends copies of `fill` up to n values.
     void padTo(std::size_t n, const T& fill)
     {
@@ -63,13 +71,13 @@ private:
     __attribute__((noinline)) void grow(std::size_t needed)
     {
         const std::size_t used = size();
-        store_.resize(std::max({needed, 2 * store_.size(), std::size_t{64}}));
+        store_.reserve(std::max({needed, 2 * store_.capacity(), std::size_t{64}}));
         data_ = store_.data();
         top_ = data_ + used;
-        limit_ = data_ + store_.size();
+        limit_ = data_ + store_.capacity();
     }
 
-    std::vector<T> store_;
+    PagedArray<T> store_;
     T* data_ = nullptr;
     T* top_ = nullptr;
     T* limit_ = nullptr;

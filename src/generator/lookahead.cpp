@@ -53,8 +53,8 @@ void LookaheadHeuristic::startSearch(const GINTERPRET& I)
     keptKeys.clear();
     keptKeyValues.clear();
     if (memo.enabled() && keyedOrder.complete && opts.complPT) {
-        keptKeys.resize(static_cast<std::size_t>(prog.atomCount) * 3);
-        keptKeyValues.resize(keptKeys.size() * keyedOrder.count);
+        keptKeys.assignZeros(static_cast<std::size_t>(prog.atomCount) * 3);
+        keptKeyValues.assignZeros(keptKeys.size() * keyedOrder.count);
     }
     orderCalls = orderLevels = orderFailures = orderEvaluated = orderEntries = 0;
     // The kept entries compare by their values alone and take their records

@@ -26,6 +26,7 @@
 #include "generator/heuristic_criteria.h"
 #include "generator/lookahead_memo.h"
 #include "generator/occurrence_lists.h"
+#include "generator/paged_array.h"
 #include "representation/search_interpretation.h"
 
 namespace ostrel::generator {
@@ -236,8 +237,8 @@ private:
     struct KeptKeys {
         std::uint32_t source = 0, literalVersion = 0, complementVersion = 0;
     };
-    std::vector<KeptKeys> keptKeys;
-    std::vector<int> keptKeyValues;
+    ZeroedArray<KeptKeys> keptKeys;
+    ZeroedArray<int> keptKeyValues;
     // The values keysFromMemo gave last.
     KeyedOrder::Keys keysGiven{};
     std::vector<unsigned char> positiveTried, negativeTried;

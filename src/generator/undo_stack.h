@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "generator/paged_array.h"
+
 namespace ostrel::generator {
 
 class UndoStack {
@@ -96,7 +98,7 @@ public:
     std::size_t size() const { return static_cast<std::size_t>(top_ - cells_.data()); }
     const std::uint32_t* addressAt(std::size_t i) const
     {
-        return const_cast<const std::uint32_t*>(cells_[i].address);
+        return const_cast<const std::uint32_t*>(cells_.data()[i].address);
     }
     std::size_t lastMark() const { return marks_.back(); }
     // Levels entered and not yet left.
@@ -152,11 +154,11 @@ private:
 
     // The cells live in cells_, in use up to top_; limit_ is its end.  A
     // write compares and stores through these two pointers alone, and the
-    // store grows (rarely) out of line.
+    // store grows (rarely) out of line, to twice the cells it holds when full.
     void push(AliasingWord* address, std::uint32_t old)
     {
         if (top_ == limit_) [[unlikely]]
-            reserve(2 * cells_.size());
+            reserve(2 * size());
         top_->address = address;
         top_->old = old;
         ++top_;
@@ -164,9 +166,9 @@ private:
     __attribute__((noinline)) void reserve(std::size_t cells)
     {
         const std::size_t used = size();
-        cells_.resize(cells);
+        cells_.reserve(cells);
         top_ = cells_.data() + used;
-        limit_ = cells_.data() + cells_.size();
+        limit_ = cells_.data() + cells_.capacity();
     }
     // Newest first, through a local pointer: the write-back of a cell,
     // which may alias any word, does not make the loop read its bounds
@@ -206,7 +208,9 @@ private:
         }
         top_ = stop;
     }
-    std::vector<Cell> cells_;
+    // Grows without a copy (see paged_array.h): a search that goes deep
+    // saves many cells, and a copied stack would hold them twice or more.
+    PagedArray<Cell> cells_;
     Cell* top_ = nullptr;
     Cell* limit_ = nullptr;
     std::vector<std::size_t> marks_;
