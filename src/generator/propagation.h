@@ -359,6 +359,7 @@ private:
     __attribute__((noinline)) bool SupportDropped(std::uint32_t h, GINTERPRET& I);
     bool LoseSupportedAtom(std::uint32_t r, GINTERPRET& I, bool flagsSaved);
     bool RuleUnitOrPromote(std::uint32_t r, GINTERPRET& I, bool promoteOtherwise);
+    bool RuleUnitOrPromote(std::uint32_t r, const RuleState& s, GINTERPRET& I, bool promoteOtherwise);
     bool MustBeTruePromotion(std::uint32_t r, GINTERPRET& I);
     __attribute__((noinline)) bool PromoteMustBeTrueHead(std::uint32_t r, GINTERPRET& I);
     bool ConstraintUnitStep(std::uint32_t c, GINTERPRET& I);
