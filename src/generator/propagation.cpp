@@ -1393,9 +1393,8 @@ PropagationCore::PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I, 
     if constexpr (Rare) {
         if (!L.empty(AggregateElementList) && !aggregates->PropagateInAggregate(a, I, true))
             return false; // the aggregate recorded the conflict
-        for (const std::uint32_t r : L[NegativeBodyList])
-            if (!Propagate_RuleBecomesSatisfiedByBody(r, I))
-                return false;
+        if (!L.empty(NegativeBodyList) && !SatisfyBodiesWithNot(L[NegativeBodyList], I))
+            return false;
     }
     // The support check's test hoisted out of the loop over the rules.
     if (supportCheckActive) {
@@ -1438,6 +1437,16 @@ PropagationCore::PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I, 
         for (const std::uint32_t w : L[PositiveWeakList])
             if (!weak->LiteralBecameTrue(w, true, I))
                 return false; // the bound recorded the conflict
+    return true;
+}
+
+// The rules with "not a" in the body, for a made true: out of line, so
+// that the queue loop keeps no registers for their steps.
+bool PropagationCore::SatisfyBodiesWithNot(AtomListBounds::Range rules, GINTERPRET& I)
+{
+    for (const std::uint32_t r : rules)
+        if (!Propagate_RuleBecomesSatisfiedByBody(r, I))
+            return false;
     return true;
 }
 

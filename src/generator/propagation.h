@@ -354,6 +354,7 @@ private:
     bool Propagate_RuleSatisfaction_AdjustPotentialSupport(std::uint32_t r, std::uint32_t t, GINTERPRET& I,
                                                            unsigned char shape);
     bool Propagate_RuleBecomesSatisfiedByBody(std::uint32_t r, GINTERPRET& I);
+    __attribute__((noinline)) bool SatisfyBodiesWithNot(AtomListBounds::Range rules, GINTERPRET& I);
     bool HeadAtomBecameTrue(std::uint32_t r, std::uint32_t t, GINTERPRET& I, bool checkSupport);
     bool WithdrawSupport(std::uint32_t h, GINTERPRET& I);
     __attribute__((noinline)) bool SupportDropped(std::uint32_t h, GINTERPRET& I);
