@@ -1201,7 +1201,14 @@ PropagationCore::HeadAtomBecameTrue(std::uint32_t r, std::uint32_t t, GINTERPRET
 inline __attribute__((always_inline)) bool PropagationCore::RuleUnitOrPromote(std::uint32_t r, GINTERPRET& I,
                                                                               bool promoteOtherwise)
 {
-    const RuleState& s = ruleState_[r];
+    return RuleUnitOrPromote(r, ruleState_[r], I, promoteOtherwise);
+}
+
+// The same, for a caller that holds the rule's state (s is ruleState_[r]):
+// its address is not computed again after the counter write before.
+inline __attribute__((always_inline)) bool
+PropagationCore::RuleUnitOrPromote(std::uint32_t r, const RuleState& s, GINTERPRET& I, bool promoteOtherwise)
+{
     const std::uint32_t undefinedHead = s.undefinedHead, mustBeTruePositive = s.mustBeTruePositive;
     if (undefinedHead + s.undefinedPositive + s.undefinedNegative - mustBeTruePositive < 2) {
         const std::uint32_t h = s.soleHead;
@@ -1463,9 +1470,8 @@ PropagationCore::PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I, 
     if constexpr (Rare) {
         if (!L.empty(AggregateElementList) && !aggregates->PropagateInAggregate(a, I, true))
             return false; // the aggregate recorded the conflict
-        for (const std::uint32_t r : L[NegativeBodyList])
-            if (!Propagate_RuleBecomesSatisfiedByBody(r, I))
-                return false;
+        if (!L.empty(NegativeBodyList) && !SatisfyBodiesWithNot(L[NegativeBodyList], I))
+            return false;
     }
     // The support check's test hoisted out of the loop over the rules.
     if (supportCheckActive) {
@@ -1496,7 +1502,7 @@ PropagationCore::PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I, 
             continue;
         }
         noteBodyProgress(r, s);
-        if (!RuleUnitOrPromote(r, I, true))
+        if (!RuleUnitOrPromote(r, s, I, true))
             return false;
         if (s.undefinedPositive + s.undefinedNegative == s.mustBeTruePositive)
             ++counters_.unsatisfiedWithSideDecided;
@@ -1511,13 +1517,25 @@ PropagationCore::PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I, 
     return true;
 }
 
+// The rules with "not a" in the body, for a made true: out of line, so
+// that the queue loop keeps no registers for their steps.
+bool PropagationCore::SatisfyBodiesWithNot(AtomListBounds::Range rules, GINTERPRET& I)
+{
+    for (const std::uint32_t r : rules)
+        if (!Propagate_RuleBecomesSatisfiedByBody(r, I))
+            return false;
+    return true;
+}
+
 // An atom in none of the rare lists, the most common one, takes a copy of
-// the handler without their tests (Rare false).
+// the handler without their tests (Rare false).  The rare copy is marked
+// unlikely, so that the queue loop it is inlined into keeps its registers
+// for the common copy (a long descent makes every atom true through it).
 inline __attribute__((always_inline)) bool PropagationCore::PropagatePositiveFromUndefined(std::uint32_t a,
                                                                                            GINTERPRET& I)
 {
     const unsigned char flags = atomFlags_[a];
-    if (flags & inRareLists)
+    if (flags & inRareLists) [[unlikely]]
         return PropagatePositiveFromUndefined<true>(a, I, flags);
     return PropagatePositiveFromUndefined<false>(a, I, flags);
 }

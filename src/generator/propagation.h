@@ -358,11 +358,13 @@ private:
     bool Propagate_RuleSatisfaction_AdjustPotentialSupport(std::uint32_t r, std::uint32_t t, GINTERPRET& I,
                                                            unsigned char shape);
     bool Propagate_RuleBecomesSatisfiedByBody(std::uint32_t r, GINTERPRET& I);
+    __attribute__((noinline)) bool SatisfyBodiesWithNot(AtomListBounds::Range rules, GINTERPRET& I);
     bool HeadAtomBecameTrue(std::uint32_t r, std::uint32_t t, GINTERPRET& I, bool checkSupport);
     bool WithdrawSupport(std::uint32_t h, GINTERPRET& I);
     __attribute__((noinline)) bool SupportDropped(std::uint32_t h, GINTERPRET& I);
     bool LoseSupportedAtom(std::uint32_t r, GINTERPRET& I, bool flagsSaved);
     bool RuleUnitOrPromote(std::uint32_t r, GINTERPRET& I, bool promoteOtherwise);
+    bool RuleUnitOrPromote(std::uint32_t r, const RuleState& s, GINTERPRET& I, bool promoteOtherwise);
     bool MustBeTruePromotion(std::uint32_t r, GINTERPRET& I);
     __attribute__((noinline)) bool PromoteMustBeTrueHead(std::uint32_t r, GINTERPRET& I);
     bool ConstraintUnitStep(std::uint32_t c, GINTERPRET& I);
