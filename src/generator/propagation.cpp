@@ -522,7 +522,8 @@ PropagationCore::Propagate_RuleBecomesSatisfiedByBody(std::uint32_t r, GINTERPRE
     return true;
 }
 
-bool PropagationCore::Propagate_DeriveFromRule(std::uint32_t r, GINTERPRET& I)
+// Propagate_DeriveFromRule past its test for a rule with nothing to derive.
+bool PropagationCore::DeriveFromUnitRule(std::uint32_t r, GINTERPRET& I)
 {
     const auto& R = prog.rules;
     const RuleState& s = ruleState_[r];
@@ -535,18 +536,8 @@ bool PropagationCore::Propagate_DeriveFromRule(std::uint32_t r, GINTERPRET& I)
     };
     if (s.mustBeTruePositive != 0) {
         if (s.undefinedHead == 1) {
-            // The one head atom not counted false is counted must-be-true
-            // already: no head atom is undefined.
-            if (s.mustBeTrueHead != 0) {
-#ifdef OSTREL_CHECKED
-                if (firstWithCode(R.start[r], R.pos[r], TV_UNDEFINED) >= 0) {
-                    std::fprintf(stderr, "rule %u: undefined head atom beside a counted must-be-true one\n",
-                                 r);
-                    std::abort();
-                }
-#endif
-                return true;
-            }
+            // Propagate_DeriveFromRule returned already for a must-be-true
+            // head atom: the one left is undefined.
             std::int64_t h = firstWithCode(R.start[r], R.pos[r], TV_UNDEFINED);
             if (h >= 0)
                 Propagate_Derive_MustBeTrue(static_cast<std::uint32_t>(h), I, why);
@@ -595,6 +586,20 @@ bool PropagationCore::Propagate_DeriveFromRule(std::uint32_t r, GINTERPRET& I)
     }
     return true;
 }
+
+#ifdef OSTREL_CHECKED
+// Rule r, with one head atom not counted false and that one counted
+// must-be-true, has no undefined head atom.
+void PropagationCore::VerifyNoUndefinedHead(std::uint32_t r, const GINTERPRET& I) const
+{
+    const auto& R = prog.rules;
+    for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i)
+        if (I.truth[R.lits[i]] == TV_UNDEFINED) {
+            std::fprintf(stderr, "rule %u: undefined head atom beside a counted must-be-true one\n", r);
+            std::abort();
+        }
+}
+#endif
 
 // A rule with a true body and a must-be-true head atom supports that atom,
 // unless another head atom is (or becomes) true.

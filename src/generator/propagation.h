@@ -344,6 +344,8 @@ private:
     bool Propagate_OnePotentiallySupportingRule(std::uint32_t a, GINTERPRET& I);
     void VerifyOneSupportSettled(std::uint32_t a, const GINTERPRET& I) const;
     bool ruleSupports(std::uint32_t r, std::uint32_t a) const;
+    __attribute__((noinline)) bool DeriveFromUnitRule(std::uint32_t r, GINTERPRET& I);
+    void VerifyNoUndefinedHead(std::uint32_t r, const GINTERPRET& I) const;
     __attribute__((noinline)) bool FalsifyOtherHeadAtoms(std::uint32_t r, std::uint32_t a, std::uint32_t from,
                                                          GINTERPRET& I);
     bool FalsifyHeadAtomsBut(std::uint32_t a, const std::uint32_t* lits, std::uint32_t from,
@@ -564,5 +566,20 @@ private:
     bool logSupportChanges_ = false;
     FlatStack<std::uint32_t> supportChanges_;
 };
+
+// Inline: most rules the handlers bring here have a must-be-true body atom
+// and the one head atom not counted false counted must-be-true already (no
+// head atom is undefined), which leaves nothing to derive.
+inline bool PropagationCore::Propagate_DeriveFromRule(std::uint32_t r, GINTERPRET& I)
+{
+    const RuleState& s = ruleState_[r];
+    if (s.mustBeTruePositive != 0 && s.undefinedHead == 1 && s.mustBeTrueHead != 0) {
+#ifdef OSTREL_CHECKED
+        VerifyNoUndefinedHead(r, I);
+#endif
+        return true;
+    }
+    return DeriveFromUnitRule(r, I);
+}
 
 } // namespace ostrel::generator
