@@ -557,10 +557,14 @@ bool PropagationCore::DeriveFromUnitRule(std::uint32_t r, GINTERPRET& I)
                 std::uint32_t h = R.lits[i];
                 int code = I.truth[h];
                 if (code == TV_UNDEFINED || code == TV_MUST_BE_TRUE) {
-                    if (code == TV_UNDEFINED)
-                        MakeTrue(h, I, why);
-                    else
+                    if (code == TV_UNDEFINED) {
+                        // MakeTrue, inlined: the unit step of a disjunctive
+                        // rule with a head atom false.
+                        ++counters_.atomsDecided;
+                        assign(h, TV_TRUE, I, why);
+                    } else {
                         Promote(h, I, why);
+                    }
                     if (atomInHeadCycle(h))
                         ++counters_.headCycleAtomsMadeTrue;
                     break;
@@ -613,8 +617,19 @@ inline bool PropagationCore::MustBeTruePromotion(std::uint32_t r, GINTERPRET& I)
     return PromoteMustBeTrueHead(r, I);
 }
 
-// The rule's body is true and it has a must-be-true head atom.
-bool PropagationCore::PromoteMustBeTrueHead(std::uint32_t r, GINTERPRET& I)
+// The rule's body is true and it has a must-be-true head atom.  Inline:
+// about half the rules it meets have their first head atom true already
+// (its handler not yet run), which leaves nothing to promote.
+inline bool PropagationCore::PromoteMustBeTrueHead(std::uint32_t r, GINTERPRET& I)
+{
+    const auto& R = prog.rules;
+    if (I.truth[R.lits[R.start[r]]] > 3)
+        return true;
+    return PromoteFirstMustBeTrueHead(r, I);
+}
+
+// The same from the rule's first head atom on.
+bool PropagationCore::PromoteFirstMustBeTrueHead(std::uint32_t r, GINTERPRET& I)
 {
     const RuleState& s = ruleState_[r];
     const auto& R = prog.rules;

@@ -362,7 +362,8 @@ private:
     bool LoseSupportedAtom(std::uint32_t r, GINTERPRET& I, bool flagsSaved);
     bool RuleUnitOrPromote(std::uint32_t r, GINTERPRET& I, bool promoteOtherwise);
     bool MustBeTruePromotion(std::uint32_t r, GINTERPRET& I);
-    __attribute__((noinline)) bool PromoteMustBeTrueHead(std::uint32_t r, GINTERPRET& I);
+    bool PromoteMustBeTrueHead(std::uint32_t r, GINTERPRET& I);
+    __attribute__((noinline)) bool PromoteFirstMustBeTrueHead(std::uint32_t r, GINTERPRET& I);
     bool ConstraintUnitStep(std::uint32_t c, GINTERPRET& I);
     void SatisfyConstraints(AtomListBounds::Range list, std::uint32_t literal, const GINTERPRET& I);
     __attribute__((noinline)) void
