@@ -787,7 +787,8 @@ bool PropagationCore::SettleSupportingRule(std::uint32_t r, std::uint32_t a, GIN
         if (!open)
             return true;
     }
-    if (!FalsifyHeadAtomsBut(a, lits, first, positive, I))
+    // A rule with one head atom (a) has no other to make false.
+    if (positive - first > 1 && !FalsifyHeadAtomsBut(a, lits, first, positive, I))
         return false;
     for (std::uint32_t i = positive; i < negative; ++i) {
         const std::uint32_t b = lits[i];
