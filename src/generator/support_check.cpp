@@ -350,6 +350,9 @@ bool SupportCheck::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
                      ++p)
                     pending += atomStampOf[*p] == stamp;
             }
+#ifdef OSTREL_CHECKED
+            VerifyPendingCount(r, pending);
+#endif
             if (pending == 0) {
                 undo.write(sourceOf[b], r);
                 queue[queued++] = b;
@@ -538,6 +541,20 @@ void SupportCheck::VerifyRecursiveHead(std::uint32_t r, std::uint32_t c) const
             }
     if (k != recursiveBodyStart[r + 1]) {
         std::fprintf(stderr, "rule %u: recursive body too long in component %u\n", r, c);
+        std::abort();
+    }
+}
+
+// The count of rule r's recursive body atoms in this check, taken through
+// its one body atom, is the count over its whole recursive body.
+void SupportCheck::VerifyPendingCount(std::uint32_t r, std::uint32_t pending) const
+{
+    std::uint32_t counted = 0;
+    for (std::uint32_t k = recursiveBodyStart[r]; k < recursiveBodyStart[r + 1]; ++k)
+        counted += atomStamp[recursiveBody[k]] == checkStamp;
+    if (counted != pending) {
+        std::fprintf(stderr, "rule %u: %u recursive body atoms in the check, %u counted\n", r, counted,
+                     pending);
         std::abort();
     }
 }

@@ -78,6 +78,7 @@ private:
     Reason UnfoundedReason(std::uint32_t c, const std::vector<std::uint32_t>& unfounded, const GINTERPRET& I);
     void VerifySupportCheck(std::uint32_t c, const GINTERPRET& I) const;
     void VerifyRecursiveHead(std::uint32_t r, std::uint32_t c) const;
+    void VerifyPendingCount(std::uint32_t r, std::uint32_t pending) const;
     [[noreturn]] void VerifySupportFailure(std::uint32_t c, std::uint32_t atom) const;
 
     const SearchProgram& prog;
