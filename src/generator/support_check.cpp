@@ -281,12 +281,7 @@ bool SupportCheck::CheckComponentSupport(std::uint32_t c, GINTERPRET& I)
 // rest false (or fails on a true or must-be-true one).
 bool SupportCheck::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
 {
-    const auto& R = prog.rules;
     const std::uint32_t stamp = checkStamp;
-    const std::uint32_t* const ruleStart = R.start.data();
-    const std::uint32_t* const rulePositive = R.pos.data();
-    const std::uint32_t* const lits = R.lits.data();
-    const std::uint32_t* const atomComponent = components.atomComponent.data();
     const int* const truth = I.truth.data();
     std::uint32_t* const atomStampOf = atomStamp.data();
     std::uint32_t* const ruleStampOf = ruleStamp.data();
@@ -303,19 +298,14 @@ bool SupportCheck::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
     const RuleState* const ruleStates = core.ruleStates();
     const AtomOccurrences heads = lists.headOccurrences, positiveBodies = lists.positiveBodyOccurrences;
     UndoStack& undo = core.undo();
-    auto trueOrMustBeTrue = [&](std::uint32_t a) { return truth[a] > 3 || truth[a] == TV_MUST_BE_TRUE; };
     // A rule can found b unless a body literal is false or a head atom
     // outside the component is true or must-be-true (it is used there).  A
-    // rule with b its only head atom has none outside.
+    // rule with b its only head atom has none outside; the others are
+    // tested out of line.
     auto canFound = [&](std::uint32_t r) {
-        const RuleState& s = ruleStates[r];
-        if (s.satisfied & 1)
+        if (ruleStates[r].satisfied & 1)
             return false;
-        if ((headShape[r] & severalHeadAtoms) && ((s.satisfied & 2) || s.mustBeTrueHead != 0))
-            for (std::uint32_t i = ruleStart[r], end = rulePositive[r]; i < end; ++i)
-                if (atomComponent[lits[i]] != c && trueOrMustBeTrue(lits[i]))
-                    return false;
-        return true;
+        return !(headShape[r] & severalHeadAtoms) || !usedOutside(r, c, I);
     };
 
     // The positive body atoms of a rule in this check are the atoms of the
@@ -407,6 +397,22 @@ bool SupportCheck::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
         core.Propagate_Derive_False(b, I, why);
     }
     return true;
+}
+
+// Rule r, with several head atoms and one of them in c, has a head atom
+// outside c true or must-be-true.
+bool SupportCheck::usedOutside(std::uint32_t r, std::uint32_t c, const GINTERPRET& I) const
+{
+    const RuleState& s = core.ruleState(r);
+    if (!(s.satisfied & 2) && s.mustBeTrueHead == 0)
+        return false;
+    const auto& R = prog.rules;
+    for (std::uint32_t i = R.start[r], end = R.pos[r]; i < end; ++i) {
+        const std::uint32_t h = R.lits[i];
+        if (components.atomComponent[h] != c && I.isTrueOrMBT(h))
+            return true;
+    }
+    return false;
 }
 
 // What makes the unfounded atoms unfounded: for every rule with one of them
