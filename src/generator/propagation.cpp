@@ -525,7 +525,8 @@ PropagationCore::Propagate_RuleBecomesSatisfiedByBody(std::uint32_t r, GINTERPRE
     return true;
 }
 
-bool PropagationCore::Propagate_DeriveFromRule(std::uint32_t r, GINTERPRET& I)
+// Propagate_DeriveFromRule past its test for a rule with nothing to derive.
+bool PropagationCore::DeriveFromUnitRule(std::uint32_t r, GINTERPRET& I)
 {
     const auto& R = prog.rules;
     const RuleState& s = ruleState_[r];
@@ -538,18 +539,8 @@ bool PropagationCore::Propagate_DeriveFromRule(std::uint32_t r, GINTERPRET& I)
     };
     if (s.mustBeTruePositive != 0) {
         if (s.undefinedHead == 1) {
-            // The one head atom not counted false is counted must-be-true
-            // already: no head atom is undefined.
-            if (s.mustBeTrueHead != 0) {
-#ifdef OSTREL_CHECKED
-                if (firstWithCode(R.start[r], R.pos[r], TV_UNDEFINED) >= 0) {
-                    std::fprintf(stderr, "rule %u: undefined head atom beside a counted must-be-true one\n",
-                                 r);
-                    std::abort();
-                }
-#endif
-                return true;
-            }
+            // Propagate_DeriveFromRule returned already for a must-be-true
+            // head atom: the one left is undefined.
             std::int64_t h = firstWithCode(R.start[r], R.pos[r], TV_UNDEFINED);
             if (h >= 0)
                 Propagate_Derive_MustBeTrue(static_cast<std::uint32_t>(h), I, why);
@@ -569,10 +560,14 @@ bool PropagationCore::Propagate_DeriveFromRule(std::uint32_t r, GINTERPRET& I)
                 std::uint32_t h = R.lits[i];
                 int code = I.truth[h];
                 if (code == TV_UNDEFINED || code == TV_MUST_BE_TRUE) {
-                    if (code == TV_UNDEFINED)
-                        MakeTrue(h, I, why);
-                    else
+                    if (code == TV_UNDEFINED) {
+                        // MakeTrue, inlined: the unit step of a disjunctive
+                        // rule with a head atom false.
+                        ++counters_.atomsDecided;
+                        assign(h, TV_TRUE, I, why);
+                    } else {
                         Promote(h, I, why);
+                    }
                     if (atomInHeadCycle(h))
                         ++counters_.headCycleAtomsMadeTrue;
                     break;
@@ -599,6 +594,20 @@ bool PropagationCore::Propagate_DeriveFromRule(std::uint32_t r, GINTERPRET& I)
     return true;
 }
 
+#ifdef OSTREL_CHECKED
+// Rule r, with one head atom not counted false and that one counted
+// must-be-true, has no undefined head atom.
+void PropagationCore::VerifyNoUndefinedHead(std::uint32_t r, const GINTERPRET& I) const
+{
+    const auto& R = prog.rules;
+    for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i)
+        if (I.truth[R.lits[i]] == TV_UNDEFINED) {
+            std::fprintf(stderr, "rule %u: undefined head atom beside a counted must-be-true one\n", r);
+            std::abort();
+        }
+}
+#endif
+
 // A rule with a true body and a must-be-true head atom supports that atom,
 // unless another head atom is (or becomes) true.
 // Inline: most rules it meets have no must-be-true head atom or an open
@@ -611,8 +620,19 @@ inline bool PropagationCore::MustBeTruePromotion(std::uint32_t r, GINTERPRET& I)
     return PromoteMustBeTrueHead(r, I);
 }
 
-// The rule's body is true and it has a must-be-true head atom.
-bool PropagationCore::PromoteMustBeTrueHead(std::uint32_t r, GINTERPRET& I)
+// The rule's body is true and it has a must-be-true head atom.  Inline:
+// about half the rules it meets have their first head atom true already
+// (its handler not yet run), which leaves nothing to promote.
+inline bool PropagationCore::PromoteMustBeTrueHead(std::uint32_t r, GINTERPRET& I)
+{
+    const auto& R = prog.rules;
+    if (I.truth[R.lits[R.start[r]]] > 3)
+        return true;
+    return PromoteFirstMustBeTrueHead(r, I);
+}
+
+// The same from the rule's first head atom on.
+bool PropagationCore::PromoteFirstMustBeTrueHead(std::uint32_t r, GINTERPRET& I)
 {
     const RuleState& s = ruleState_[r];
     const auto& R = prog.rules;
@@ -770,7 +790,8 @@ bool PropagationCore::SettleSupportingRule(std::uint32_t r, std::uint32_t a, GIN
         if (!open)
             return true;
     }
-    if (!FalsifyHeadAtomsBut(a, lits, first, positive, I))
+    // A rule with one head atom (a) has no other to make false.
+    if (positive - first > 1 && !FalsifyHeadAtomsBut(a, lits, first, positive, I))
         return false;
     for (std::uint32_t i = positive; i < negative; ++i) {
         const std::uint32_t b = lits[i];

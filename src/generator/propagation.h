@@ -348,6 +348,8 @@ private:
     bool Propagate_OnePotentiallySupportingRule(std::uint32_t a, GINTERPRET& I);
     void VerifyOneSupportSettled(std::uint32_t a, const GINTERPRET& I) const;
     bool ruleSupports(std::uint32_t r, std::uint32_t a) const;
+    __attribute__((noinline)) bool DeriveFromUnitRule(std::uint32_t r, GINTERPRET& I);
+    void VerifyNoUndefinedHead(std::uint32_t r, const GINTERPRET& I) const;
     __attribute__((noinline)) bool FalsifyOtherHeadAtoms(std::uint32_t r, std::uint32_t a, std::uint32_t from,
                                                          GINTERPRET& I);
     bool FalsifyHeadAtomsBut(std::uint32_t a, const std::uint32_t* lits, std::uint32_t from,
@@ -366,7 +368,8 @@ private:
     bool RuleUnitOrPromote(std::uint32_t r, GINTERPRET& I, bool promoteOtherwise);
     bool RuleUnitOrPromote(std::uint32_t r, const RuleState& s, GINTERPRET& I, bool promoteOtherwise);
     bool MustBeTruePromotion(std::uint32_t r, GINTERPRET& I);
-    __attribute__((noinline)) bool PromoteMustBeTrueHead(std::uint32_t r, GINTERPRET& I);
+    bool PromoteMustBeTrueHead(std::uint32_t r, GINTERPRET& I);
+    __attribute__((noinline)) bool PromoteFirstMustBeTrueHead(std::uint32_t r, GINTERPRET& I);
     bool ConstraintUnitStep(std::uint32_t c, GINTERPRET& I);
     void SatisfyConstraints(const AtomListBounds& L, OccurrenceKind kind, std::uint32_t literal,
                             const GINTERPRET& I);
@@ -576,5 +579,20 @@ private:
     bool logSupportChanges_ = false;
     FlatStack<std::uint32_t> supportChanges_;
 };
+
+// Inline: most rules the handlers bring here have a must-be-true body atom
+// and the one head atom not counted false counted must-be-true already (no
+// head atom is undefined), which leaves nothing to derive.
+inline bool PropagationCore::Propagate_DeriveFromRule(std::uint32_t r, GINTERPRET& I)
+{
+    const RuleState& s = ruleState_[r];
+    if (s.mustBeTruePositive != 0 && s.undefinedHead == 1 && s.mustBeTrueHead != 0) {
+#ifdef OSTREL_CHECKED
+        VerifyNoUndefinedHead(r, I);
+#endif
+        return true;
+    }
+    return DeriveFromUnitRule(r, I);
+}
 
 } // namespace ostrel::generator

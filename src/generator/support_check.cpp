@@ -128,6 +128,14 @@ SupportCheck::SupportCheck(const SearchProgram& program, OccurrenceLists& writab
         }
         recursiveBodyStart[R.size()] = static_cast<std::uint32_t>(recursiveBody.size());
     }
+    recursiveBodyAtom.assign(R.size(), n);
+    for (std::uint32_t r = 0; r < R.size(); ++r) {
+        const std::uint32_t length = recursiveBodyStart[r + 1] - recursiveBodyStart[r];
+        if (length == 1)
+            recursiveBodyAtom[r] = recursiveBody[recursiveBodyStart[r]];
+        else if (length > 1)
+            recursiveBodyAtom[r] = SEVERAL_BODY_ATOMS;
+    }
 
     // Every atom starts without a source, lost for its component's first
     // check; the end of a run restores these values.
@@ -143,7 +151,9 @@ SupportCheck::SupportCheck(const SearchProgram& program, OccurrenceLists& writab
                 lostAtoms[c].push_back(componentAtoms[i]);
         lostCount[c] = static_cast<std::uint32_t>(lostAtoms[c].size());
     }
-    atomStamp.assign(n, 0);
+    atomStamp.assign(n + 1, 0);
+    checkAtoms.assign(n, 0);
+    supportQueue.assign(n, 0);
     ruleStamp.assign(R.size(), 0);
     supportPending.assign(R.size(), 0);
 
@@ -229,23 +239,25 @@ bool SupportCheck::CheckComponentSupport(std::uint32_t c, GINTERPRET& I)
     UndoStack& undo = core.undo();
 
     // The atoms lost since the last check, and every atom whose source rests
-    // on one of them.
-    checkAtoms.clear();
+    // on one of them.  Each enters once (stamped), so the buffer of one slot
+    // per atom holds them.
+    std::uint32_t* const checked = checkAtoms.data();
+    std::uint32_t count = 0;
     const std::uint32_t processed = lostProcessed[c], lost = lostCount[c];
     const std::uint32_t* const lostOf = lostAtoms[c].data();
     for (std::uint32_t i = processed; i < lost; ++i) {
         const std::uint32_t h = lostOf[i];
         if (atomStampOf[h] != stamp) {
             atomStampOf[h] = stamp;
-            checkAtoms.push_back(h);
+            checked[count++] = h;
         }
     }
     if (processed != lost)
         undo.write(lostProcessed[c], lost);
-    if (checkAtoms.empty())
+    if (count == 0)
         return true;
-    for (std::size_t k = 0; k < checkAtoms.size(); ++k) {
-        const std::uint32_t b = checkAtoms[k];
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const std::uint32_t b = checked[k];
         const std::uint32_t* const front = positiveBodies.begin(b);
         const std::uint32_t* const frontEnd = front + frontLength[b];
         for (const std::uint32_t* it = front; it != frontEnd; ++it) {
@@ -257,10 +269,11 @@ bool SupportCheck::CheckComponentSupport(std::uint32_t c, GINTERPRET& I)
             if (sourceOf[h] == r) {
                 undo.write(sourceOf[h], NO_SOURCE);
                 atomStampOf[h] = stamp;
-                checkAtoms.push_back(h);
+                checked[count++] = h;
             }
         }
     }
+    checkCount = count;
     return FoundAndFalsify(c, I);
 }
 
@@ -268,12 +281,7 @@ bool SupportCheck::CheckComponentSupport(std::uint32_t c, GINTERPRET& I)
 // rest false (or fails on a true or must-be-true one).
 bool SupportCheck::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
 {
-    const auto& R = prog.rules;
     const std::uint32_t stamp = checkStamp;
-    const std::uint32_t* const ruleStart = R.start.data();
-    const std::uint32_t* const rulePositive = R.pos.data();
-    const std::uint32_t* const lits = R.lits.data();
-    const std::uint32_t* const atomComponent = components.atomComponent.data();
     const int* const truth = I.truth.data();
     std::uint32_t* const atomStampOf = atomStamp.data();
     std::uint32_t* const ruleStampOf = ruleStamp.data();
@@ -282,6 +290,7 @@ bool SupportCheck::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
     const std::uint32_t* const headOf = recursiveHead.data();
     const std::uint32_t* const bodyStart = recursiveBodyStart.data();
     const std::uint32_t* const body = recursiveBody.data();
+    const std::uint32_t* const bodyAtomOf = recursiveBodyAtom.data();
     const std::uint32_t* const frontLength = firstOtherPositive.data();
     const unsigned char* const headShape = ruleHasCheckedHeadFlag.data();
     // The rule states do not move during a check; the undo writes may
@@ -289,19 +298,14 @@ bool SupportCheck::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
     const RuleState* const ruleStates = core.ruleStates();
     const AtomOccurrences heads = lists.headOccurrences, positiveBodies = lists.positiveBodyOccurrences;
     UndoStack& undo = core.undo();
-    auto trueOrMustBeTrue = [&](std::uint32_t a) { return truth[a] > 3 || truth[a] == TV_MUST_BE_TRUE; };
     // A rule can found b unless a body literal is false or a head atom
     // outside the component is true or must-be-true (it is used there).  A
-    // rule with b its only head atom has none outside.
+    // rule with b its only head atom has none outside; the others are
+    // tested out of line.
     auto canFound = [&](std::uint32_t r) {
-        const RuleState& s = ruleStates[r];
-        if (s.satisfied & 1)
+        if (ruleStates[r].satisfied & 1)
             return false;
-        if ((headShape[r] & severalHeadAtoms) && ((s.satisfied & 2) || s.mustBeTrueHead != 0))
-            for (std::uint32_t i = ruleStart[r], end = rulePositive[r]; i < end; ++i)
-                if (atomComponent[lits[i]] != c && trueOrMustBeTrue(lits[i]))
-                    return false;
-        return true;
+        return !(headShape[r] & severalHeadAtoms) || !usedOutside(r, c, I);
     };
 
     // The positive body atoms of a rule in this check are the atoms of the
@@ -311,9 +315,14 @@ bool SupportCheck::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
     // whose rules are being walked, which is not false: only such atoms are
     // founded, and once none is left to found (most checks), the rest of
     // the walk would change nothing.
-    supportQueue.clear();
+    // Each atom enters the queue once, when it gets its source.
+    std::uint32_t* const queue = supportQueue.data();
+    std::uint32_t queued = 0;
+    const std::uint32_t* const checked = checkAtoms.data();
+    const std::uint32_t* const checkedEnd = checked + checkCount;
     std::uint32_t unfoundedLeft = 0;
-    for (const std::uint32_t b : checkAtoms) {
+    for (const std::uint32_t* at = checked; at != checkedEnd; ++at) {
+        const std::uint32_t b = *at;
         if (truth[b] == TV_FALSE)
             continue;
         ++unfoundedLeft;
@@ -321,13 +330,22 @@ bool SupportCheck::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
             const std::uint32_t r = *it;
             if (!canFound(r))
                 continue;
-            std::uint32_t pending = 0;
-            for (const std::uint32_t *p = body + bodyStart[r], *pEnd = body + bodyStart[r + 1]; p != pEnd;
-                 ++p)
-                pending += atomStampOf[*p] == stamp;
+            const std::uint32_t bodyAtom = bodyAtomOf[r];
+            std::uint32_t pending;
+            if (bodyAtom != SEVERAL_BODY_ATOMS) [[likely]] {
+                pending = atomStampOf[bodyAtom] == stamp;
+            } else {
+                pending = 0;
+                for (const std::uint32_t *p = body + bodyStart[r], *pEnd = body + bodyStart[r + 1]; p != pEnd;
+                     ++p)
+                    pending += atomStampOf[*p] == stamp;
+            }
+#ifdef OSTREL_CHECKED
+            VerifyPendingCount(r, pending);
+#endif
             if (pending == 0) {
                 undo.write(sourceOf[b], r);
-                supportQueue.push_back(b);
+                queue[queued++] = b;
                 --unfoundedLeft;
                 break;
             }
@@ -335,8 +353,8 @@ bool SupportCheck::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
             pendingOf[r] = pending;
         }
     }
-    for (std::size_t q = 0; q < supportQueue.size() && unfoundedLeft != 0; ++q) {
-        const std::uint32_t a = supportQueue[q];
+    for (std::uint32_t q = 0; q < queued && unfoundedLeft != 0; ++q) {
+        const std::uint32_t a = queue[q];
         const std::uint32_t* const front = positiveBodies.begin(a);
         const std::uint32_t* const frontEnd = front + frontLength[a];
         for (const std::uint32_t* it = front; it != frontEnd; ++it) {
@@ -351,7 +369,7 @@ bool SupportCheck::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
 #endif
             if (sourceOf[h] == NO_SOURCE && atomStampOf[h] == stamp) {
                 undo.write(sourceOf[h], r);
-                supportQueue.push_back(h);
+                queue[queued++] = h;
                 if (--unfoundedLeft == 0)
                     break;
             }
@@ -364,11 +382,11 @@ bool SupportCheck::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
         return true;
 
     // The rest is unfounded; falsified in the component's order.
-    std::vector<std::uint32_t>& unfounded = supportQueue;
+    std::vector<std::uint32_t>& unfounded = unfoundedAtoms;
     unfounded.clear();
-    for (const std::uint32_t b : checkAtoms)
-        if (sourceOf[b] == NO_SOURCE && truth[b] != TV_FALSE)
-            unfounded.push_back(b);
+    for (const std::uint32_t* at = checked; at != checkedEnd; ++at)
+        if (sourceOf[*at] == NO_SOURCE && truth[*at] != TV_FALSE)
+            unfounded.push_back(*at);
     std::sort(unfounded.begin(), unfounded.end(), [&](std::uint32_t x, std::uint32_t y) {
         return positionInComponent[x] < positionInComponent[y];
     });
@@ -379,6 +397,22 @@ bool SupportCheck::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
         core.Propagate_Derive_False(b, I, why);
     }
     return true;
+}
+
+// Rule r, with several head atoms and one of them in c, has a head atom
+// outside c true or must-be-true.
+bool SupportCheck::usedOutside(std::uint32_t r, std::uint32_t c, const GINTERPRET& I) const
+{
+    const RuleState& s = core.ruleState(r);
+    if (!(s.satisfied & 2) && s.mustBeTrueHead == 0)
+        return false;
+    const auto& R = prog.rules;
+    for (std::uint32_t i = R.start[r], end = R.pos[r]; i < end; ++i) {
+        const std::uint32_t h = R.lits[i];
+        if (components.atomComponent[h] != c && I.isTrueOrMBT(h))
+            return true;
+    }
+    return false;
 }
 
 // What makes the unfounded atoms unfounded: for every rule with one of them
@@ -513,6 +547,20 @@ void SupportCheck::VerifyRecursiveHead(std::uint32_t r, std::uint32_t c) const
             }
     if (k != recursiveBodyStart[r + 1]) {
         std::fprintf(stderr, "rule %u: recursive body too long in component %u\n", r, c);
+        std::abort();
+    }
+}
+
+// The count of rule r's recursive body atoms in this check, taken through
+// its one body atom, is the count over its whole recursive body.
+void SupportCheck::VerifyPendingCount(std::uint32_t r, std::uint32_t pending) const
+{
+    std::uint32_t counted = 0;
+    for (std::uint32_t k = recursiveBodyStart[r]; k < recursiveBodyStart[r + 1]; ++k)
+        counted += atomStamp[recursiveBody[k]] == checkStamp;
+    if (counted != pending) {
+        std::fprintf(stderr, "rule %u: %u recursive body atoms in the check, %u counted\n", r, counted,
+                     pending);
         std::abort();
     }
 }

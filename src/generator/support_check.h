@@ -75,9 +75,11 @@ private:
     void SupportLostFromHeads(std::uint32_t r, std::uint32_t exceptHead);
     bool CheckComponentSupport(std::uint32_t c, GINTERPRET& I);
     bool FoundAndFalsify(std::uint32_t c, GINTERPRET& I);
+    __attribute__((noinline)) bool usedOutside(std::uint32_t r, std::uint32_t c, const GINTERPRET& I) const;
     Reason UnfoundedReason(std::uint32_t c, const std::vector<std::uint32_t>& unfounded, const GINTERPRET& I);
     void VerifySupportCheck(std::uint32_t c, const GINTERPRET& I) const;
     void VerifyRecursiveHead(std::uint32_t r, std::uint32_t c) const;
+    void VerifyPendingCount(std::uint32_t r, std::uint32_t pending) const;
     [[noreturn]] void VerifySupportFailure(std::uint32_t c, std::uint32_t atom) const;
 
     const SearchProgram& prog;
@@ -108,6 +110,12 @@ private:
     // component is checked, one head atom in it (two would make a head
     // cycle).  The walks of a check read these instead of the whole rule.
     std::vector<std::uint32_t> recursiveHead, recursiveBodyStart, recursiveBody;
+    // Per rule, for the walks that count a rule's body atoms in a check:
+    // its recursive body atom when it has one alone, SEVERAL_BODY_ATOMS when
+    // it has more, and when it has none the atom count, the one slot of the
+    // atom stamps past the atoms, never stamped.
+    static constexpr std::uint32_t SEVERAL_BODY_ATOMS = UINT32_MAX;
+    std::vector<std::uint32_t> recursiveBodyAtom;
     // Incremental foundedness: the rule each founded atom of a checked
     // component rests on (NO_SOURCE when none), and per component the atoms
     // whose rule stopped founding them since its last check.
@@ -115,10 +123,12 @@ private:
     std::vector<std::uint32_t> source;
     std::vector<std::vector<std::uint32_t>> lostAtoms;
     std::vector<std::uint32_t> lostCount, lostProcessed; // per component, undone with the search
-    // Scratch of one check.
+    // Scratch of one check: the atoms of the check (the first checkCount of
+    // checkAtoms) and the queue of founded atoms, one slot per atom each.
     std::uint32_t checkStamp = 0;
     std::vector<std::uint32_t> atomStamp, ruleStamp, supportPending;
-    std::vector<std::uint32_t> checkAtoms, supportQueue, reasonAtoms;
+    std::vector<std::uint32_t> checkAtoms, supportQueue, unfoundedAtoms, reasonAtoms;
+    std::uint32_t checkCount = 0;
 };
 
 } // namespace ostrel::generator
