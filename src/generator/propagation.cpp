@@ -14,8 +14,11 @@
 #include "generator/propagation.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "generator/aggregate_propagation.h"
 #include "generator/support_check.h"
@@ -896,23 +899,49 @@ inline __attribute__((always_inline)) void PropagationCore::SatisfyConstraints(c
     SatisfyOpenConstraints(literal);
 }
 
-// The same in a lookahead.
+// The same in a lookahead.  A stamp's serial is read at its own offset from
+// the array's base: read as a member of stamps[c], the compiler computes the
+// stamp's address apart, an instruction more for each constraint met.  The
+// stamp is stored as one 64-bit word.  The constraints found satisfied
+// already are counted, not the others: most are not (four in five on
+// queens), and a store is left alone on their path.  Two constraints a
+// round, the odd one first: the loop's own steps are a third of a short
+// round's.
 inline __attribute__((always_inline)) void PropagationCore::SatisfyOpenConstraints(std::uint32_t literal)
 {
-    UndoStack::Stamp* const stamps = satisfiedAt_.data();
+    static_assert(sizeof(UndoStack::Stamp) == sizeof(std::uint64_t));
+    static_assert(std::endian::native == std::endian::little && offsetof(UndoStack::Stamp, depth) == 0);
+    char* const stamps = reinterpret_cast<char*>(satisfiedAt_.data());
+    const char* const serials = stamps + offsetof(UndoStack::Stamp, serial);
     const UndoStack::Stamp now = undo_.stamp();
+    const std::uint32_t serial = now.serial;
+    std::uint64_t word = now.depth | std::uint64_t{serial} << 32;
+    // Keeps the word apart from the serial: the compiler would otherwise
+    // build the word anew for each store.
+    asm("" : "+r"(word));
+    // The count is passed, not captured: captured, it made GCC 12 stop
+    // inlining the push onto the trail in Propagate, a call for each atom.
+    const auto satisfy = [&](std::uint32_t c, int& satisfiedBefore) {
+        std::uint32_t s;
+        std::memcpy(&s, serials + std::size_t{c} * sizeof(UndoStack::Stamp), sizeof s);
+        if (s == serial) {
+            ++satisfiedBefore;
+            return;
+        }
+        std::memcpy(stamps + std::size_t{c} * sizeof(UndoStack::Stamp), &word, sizeof word);
+    };
     const std::uint32_t* open = openConstraints_.data() + openStart_[literal];
-    const std::uint32_t* const openEnd = open + openCount_[literal];
-    int newlySatisfied = 0;
-    // Two a round: the loop's own steps are a third of a short round's.
-#pragma GCC unroll 2
-    for (; open != openEnd; ++open) {
-        const std::uint32_t c = *open;
-        if (stamps[c].serial == now.serial)
-            continue;
-        stamps[c] = now;
-        ++newlySatisfied;
+    const std::uint32_t count = openCount_[literal];
+    const std::uint32_t* const openEnd = open + count;
+    int satisfiedBefore = 0;
+    if (count & 1)
+        satisfy(*open++, satisfiedBefore);
+    for (; open != openEnd; open += 2) {
+        const std::uint32_t c0 = open[0], c1 = open[1];
+        satisfy(c0, satisfiedBefore);
+        satisfy(c1, satisfiedBefore);
     }
+    const int newlySatisfied = static_cast<int>(count) - satisfiedBefore;
     counters_.clausesSatisfied += newlySatisfied;
     // The two counters lie side by side: with the same addend, the compiler
     // would add them as one vector, which takes more instructions than two
