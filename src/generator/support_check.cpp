@@ -322,11 +322,12 @@ bool SupportCheck::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
     const std::uint32_t* const checkedEnd = checked + checkCount;
     std::uint32_t unfoundedLeft = 0;
     for (const std::uint32_t* at = checked; at != checkedEnd; ++at) {
-        const std::uint32_t b = *at;
-        if (truth[b] == TV_FALSE)
+        if (truth[*at] == TV_FALSE)
             continue;
         ++unfoundedLeft;
-        for (const std::uint32_t *it = heads.begin(b), *itEnd = heads.end(b); it != itEnd; ++it) {
+        // The walk holds no copy of b: once a rule founds it, b is read
+        // from the check's list again, which leaves the walk a register.
+        for (const std::uint32_t *it = heads.begin(*at), *itEnd = heads.end(*at); it != itEnd; ++it) {
             const std::uint32_t r = *it;
             if (!canFound(r))
                 continue;
@@ -344,6 +345,7 @@ bool SupportCheck::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
             VerifyPendingCount(r, pending);
 #endif
             if (pending == 0) {
+                const std::uint32_t b = *at;
                 undo.write(sourceOf[b], r);
                 queue[queued++] = b;
                 --unfoundedLeft;
