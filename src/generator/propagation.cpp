@@ -902,9 +902,12 @@ inline __attribute__((always_inline)) void PropagationCore::SatisfyConstraints(c
 // The same in a lookahead.  A stamp's serial is read at its own offset from
 // the array's base: read as a member of stamps[c], the compiler computes the
 // stamp's address apart, an instruction more for each constraint met.  The
-// stamp is stored as one 64-bit word.  The constraints found satisfied
-// already are counted, not the others: most are not (four in five on
-// queens), and a store is left alone on their path.  Two constraints a
+// stamp is stored as one 64-bit word.  Every constraint of the open part is
+// counted first, and the few found satisfied already (one in five on
+// queens, one in thirty on 3col) are taken back from the counters in
+// memory: the loop keeps no count in a register, and with the handler's
+// atom, interpretation and object it fits the registers a call may
+// clobber, so that the false-atom handler saves none.  Two constraints a
 // round, the odd one first: the loop's own steps are a third of a short
 // round's.
 inline __attribute__((always_inline)) void PropagationCore::SatisfyOpenConstraints(std::uint32_t literal)
@@ -912,42 +915,40 @@ inline __attribute__((always_inline)) void PropagationCore::SatisfyOpenConstrain
     static_assert(sizeof(UndoStack::Stamp) == sizeof(std::uint64_t));
     static_assert(std::endian::native == std::endian::little && offsetof(UndoStack::Stamp, depth) == 0);
     char* const stamps = reinterpret_cast<char*>(satisfiedAt_.data());
-    const char* const serials = stamps + offsetof(UndoStack::Stamp, serial);
     const UndoStack::Stamp now = undo_.stamp();
     const std::uint32_t serial = now.serial;
     std::uint64_t word = now.depth | std::uint64_t{serial} << 32;
     // Keeps the word apart from the serial: the compiler would otherwise
     // build the word anew for each store.
     asm("" : "+r"(word));
-    // The count is passed, not captured: captured, it made GCC 12 stop
-    // inlining the push onto the trail in Propagate, a call for each atom.
-    const auto satisfy = [&](std::uint32_t c, int& satisfiedBefore) {
-        std::uint32_t s;
-        std::memcpy(&s, serials + std::size_t{c} * sizeof(UndoStack::Stamp), sizeof s);
-        if (s == serial) {
-            ++satisfiedBefore;
-            return;
-        }
-        std::memcpy(stamps + std::size_t{c} * sizeof(UndoStack::Stamp), &word, sizeof word);
-    };
     const std::uint32_t* open = openConstraints_.data() + openStart_[literal];
     const std::uint32_t count = openCount_[literal];
     const std::uint32_t* const openEnd = open + count;
-    int satisfiedBefore = 0;
-    if (count & 1)
-        satisfy(*open++, satisfiedBefore);
-    for (; open != openEnd; open += 2) {
-        const std::uint32_t c0 = open[0], c1 = open[1];
-        satisfy(c0, satisfiedBefore);
-        satisfy(c1, satisfiedBefore);
-    }
-    const int newlySatisfied = static_cast<int>(count) - satisfiedBefore;
-    counters_.clausesSatisfied += newlySatisfied;
+    counters_.clausesSatisfied += static_cast<int>(count);
     // The two counters lie side by side: with the same addend, the compiler
     // would add them as one vector, which takes more instructions than two
     // additions; the empty asm keeps the two stores apart.
     asm("" ::: "memory");
-    counters_.satisfiedWithSideDecided += newlySatisfied;
+    counters_.satisfiedWithSideDecided += static_cast<int>(count);
+    const auto satisfy = [&](std::uint32_t c) {
+        std::uint32_t s;
+        std::memcpy(&s,
+                    stamps + std::size_t{c} * sizeof(UndoStack::Stamp) + offsetof(UndoStack::Stamp, serial),
+                    sizeof s);
+        if (s == serial) [[unlikely]] {
+            --counters_.clausesSatisfied;
+            asm("" ::: "memory");
+            --counters_.satisfiedWithSideDecided;
+            return;
+        }
+        std::memcpy(stamps + std::size_t{c} * sizeof(UndoStack::Stamp), &word, sizeof word);
+    };
+    if (count & 1)
+        satisfy(*open++);
+    for (; open != openEnd; open += 2) {
+        satisfy(open[0]);
+        satisfy(open[1]);
+    }
 }
 
 // The same on a search level, in the order of `list` (the readers of the
@@ -1351,11 +1352,80 @@ inline __attribute__((always_inline)) bool PropagationCore::HeadAtomBecameFalse(
     return true;
 }
 
-// The same out of line: the last step of the false-atom handler's short
-// path, reached by a jump.
+// The same for the false-atom handler's short path, its last step, reached
+// by a jump.  The rule satisfied already, or left with two open literals or
+// more, takes a few loads and stores: that path keeps no register across a
+// call, and the function saves none.  Everything that would call out (an
+// undo stack to grow, the unit step) is a jump to a function of its own.
 bool PropagationCore::HeadRuleOfFalseAtom(std::uint32_t r, GINTERPRET& I)
 {
-    return HeadAtomBecameFalse(ruleState_[r], r, I);
+    RuleState& s = ruleState_[r];
+    if (s.satisfied != 0)
+        return true;
+    if (undo_.full()) [[unlikely]]
+        return HeadRuleOfFalseAtomMakingRoom(r, I);
+    return HeadRuleCountDown(s, r, I);
+}
+
+// The same where the undo stack grows with the write.
+bool PropagationCore::HeadRuleOfFalseAtomMakingRoom(std::uint32_t r, GINTERPRET& I)
+{
+    return HeadRuleCountDown(ruleState_[r], r, I);
+}
+
+// The count of open head atoms of unsatisfied rule r, one less, and its
+// unit test.
+inline __attribute__((always_inline)) bool PropagationCore::HeadRuleCountDown(RuleState& s, std::uint32_t r,
+                                                                              GINTERPRET& I)
+{
+    const std::uint32_t undefinedHead = s.undefinedHead - 1;
+    undo_.write(s.undefinedHead, undefinedHead);
+    const std::uint32_t mustBeTruePositive = s.mustBeTruePositive;
+    if (undefinedHead + s.undefinedPositive + s.undefinedNegative - mustBeTruePositive < 2)
+        return HeadRuleOfFalseAtomUnit(r, I, undefinedHead, mustBeTruePositive);
+    if (undefinedHead == 0)
+        ++counters_.unsatisfiedWithSideDecided;
+    return true;
+}
+
+// The unit step of HeadAtomBecameFalse, the head atom made true by a call
+// as its last step (its head-cycle counter counted before), so that the
+// function saves no register; inlined here, the assignment would also make
+// this file's code grow past what the compiler inlines in the queue loop.
+// The other unit cases, rare here, go to a function of their own.
+bool PropagationCore::HeadRuleOfFalseAtomUnit(std::uint32_t r, GINTERPRET& I, std::uint32_t undefinedHead,
+                                              std::uint32_t mustBeTruePositive)
+{
+    if (undefinedHead != 1 || mustBeTruePositive != 0)
+        return HeadRuleOfFalseAtomDerive(r, I, undefinedHead);
+    const auto& R = prog.rules;
+    const std::uint32_t* const lits = R.lits.data();
+    for (std::uint32_t i = R.start[r], end = R.pos[r]; i < end; ++i) {
+        const std::uint32_t h = lits[i];
+        const int code = I.truth[h];
+        if (code == TV_UNDEFINED) {
+            if (atomInHeadCycle(h))
+                ++counters_.headCycleAtomsMadeTrue;
+            MakeTrue(h, I, Reason::rule(r));
+            return true;
+        }
+        if (code == TV_MUST_BE_TRUE) {
+            if (atomInHeadCycle(h))
+                ++counters_.headCycleAtomsMadeTrue;
+            Promote(h, I, Reason::rule(r));
+            return true;
+        }
+    }
+    return true;
+}
+
+bool PropagationCore::HeadRuleOfFalseAtomDerive(std::uint32_t r, GINTERPRET& I, std::uint32_t undefinedHead)
+{
+    if (!Propagate_DeriveFromRule(r, I))
+        return false;
+    if (undefinedHead == 0)
+        ++counters_.unsatisfiedWithSideDecided;
+    return true;
 }
 
 // The atoms met most in a lookahead occur in no body, in no constraint
@@ -1367,9 +1437,11 @@ bool PropagationCore::PropagateFalse(std::uint32_t a, GINTERPRET& I)
 {
     const unsigned char flags = atomFlags_[a];
     if ((flags & simpleWhenFalse) && !logSatisfiedConstraints_) {
-        const AtomListBounds::Range heads = lists.of(a)[HeadList];
         if (flags & inPositiveConstraints)
             SatisfyOpenConstraints(positiveKey(a));
+        // Read after the loop: read before, its bounds take two registers
+        // across it, where the atom takes one.
+        const AtomListBounds::Range heads = lists.of(a)[HeadList];
         if (heads.empty())
             return true;
         return HeadRuleOfFalseAtom(*heads.first, I);

@@ -338,6 +338,13 @@ private:
                                                            unsigned char flags);
     bool HeadAtomBecameFalse(RuleState& s, std::uint32_t r, GINTERPRET& I);
     __attribute__((noinline)) bool HeadRuleOfFalseAtom(std::uint32_t r, GINTERPRET& I);
+    __attribute__((noinline)) bool HeadRuleOfFalseAtomMakingRoom(std::uint32_t r, GINTERPRET& I);
+    bool HeadRuleCountDown(RuleState& s, std::uint32_t r, GINTERPRET& I);
+    __attribute__((noinline)) bool HeadRuleOfFalseAtomUnit(std::uint32_t r, GINTERPRET& I,
+                                                           std::uint32_t undefinedHead,
+                                                           std::uint32_t mustBeTruePositive);
+    __attribute__((noinline)) bool HeadRuleOfFalseAtomDerive(std::uint32_t r, GINTERPRET& I,
+                                                             std::uint32_t undefinedHead);
     __attribute__((noinline)) bool AggregateSteps(std::uint32_t a, bool inSets, GINTERPRET& I,
                                                   bool mustBeTrue);
     bool PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I);

@@ -96,6 +96,9 @@ public:
     // Draws serials from `next` on (tests of the renumbering).
     void setNextSerial(std::uint32_t next) { serial_ = next - 1; }
     std::size_t size() const { return static_cast<std::size_t>(top_ - cells_.data()); }
+    // Whether the next write grows the store (a call, which a caller may
+    // rather make on a path of its own).
+    bool full() const { return top_ == limit_; }
     const std::uint32_t* addressAt(std::size_t i) const
     {
         return const_cast<const std::uint32_t*>(cells_.data()[i].address);
