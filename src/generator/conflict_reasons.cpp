@@ -103,7 +103,11 @@ void ReasonTrail::analyse(Reason conflict, std::uint32_t extraAtom, const LevelS
         std::fill(levelSeen.begin(), levelSeen.end(), 0);
         stamp = 1;
     }
-    pending.clear();
+    // Each entry is met once: the entries still to trace fit a stack as
+    // long as the trail, kept in a local pointer (a vector's end, stored
+    // back at every push and pop, costs two instructions each).
+    if (pending.size() < entries.size())
+        pending.resize(entries.size());
     std::uint32_t costSeen = 0;
     // The entries do not change during the walk: read through plain
     // pointers, with the steps per atom inlined (the walk meets every atom
@@ -115,12 +119,14 @@ void ReasonTrail::analyse(Reason conflict, std::uint32_t extraAtom, const LevelS
     // out.prefix, kept in a local that the stores of the walk cannot alias
     // (every change is made to both).
     std::uint32_t prefix = 0;
+    std::uint32_t* const pendingBase = pending.data();
+    std::uint32_t* pendingTop = pendingBase;
     auto meet = [&](std::uint32_t j) __attribute__((always_inline))
     {
         if (j == none || seenAt[j] == now || E[j].level <= prefix)
             return;
         seenAt[j] = now;
-        pending.push_back(j);
+        *pendingTop++ = j;
     };
     // The newest entry of the atom before position `before`.  `none` lies
     // above every position, so the usual case, an entry before `before`,
@@ -209,9 +215,8 @@ void ReasonTrail::analyse(Reason conflict, std::uint32_t extraAtom, const LevelS
     }
     if (extraAtom != none)
         meetBefore(extraAtom, entries.size());
-    while (!pending.empty()) {
-        const std::uint32_t j = pending.back();
-        pending.pop_back();
+    while (pendingTop != pendingBase) {
+        const std::uint32_t j = *--pendingTop;
         const Entry& e = E[j];
         if (e.level <= prefix)
             continue;

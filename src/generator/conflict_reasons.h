@@ -233,7 +233,8 @@ private:
     std::vector<AtomList> atomLists;
     const std::vector<std::uint32_t>* violatedWeak = nullptr;
     const std::vector<std::uint32_t>* violatedAt = nullptr;
-    // The analysis: entries met (by stamp) and still to trace.
+    // The analysis: entries met (by stamp) and still to trace (a stack as
+    // long as the trail at least).
     std::vector<std::uint32_t> seen, levelSeen;
     std::uint32_t stamp = 0;
     std::vector<std::uint32_t> pending;
