@@ -896,7 +896,7 @@ inline __attribute__((always_inline)) void PropagationCore::SatisfyConstraints(c
         SatisfyConstraintsOnSearchLevel(L[kind], literal, I);
         return;
     }
-    SatisfyOpenConstraints(literal);
+    SatisfyOpenConstraints(literal, false);
 }
 
 // The same in a lookahead.  A stamp's serial is read at its own offset from
@@ -910,17 +910,38 @@ inline __attribute__((always_inline)) void PropagationCore::SatisfyConstraints(c
 // clobber, so that the false-atom handler saves none.  Two constraints a
 // round, the odd one first: the loop's own steps are a third of a short
 // round's.
-inline __attribute__((always_inline)) void PropagationCore::SatisfyOpenConstraints(std::uint32_t literal)
+//
+// The false-atom handler's short path (cachedStamp) reads the stamp that
+// the first false atom of the lookahead's level took, two loads where
+// computing the stamp takes nine instructions; the other handlers, which
+// would keep the stamp's word in a register more across their other
+// steps, build it here.
+inline __attribute__((always_inline)) void PropagationCore::SatisfyOpenConstraints(std::uint32_t literal,
+                                                                                   bool cachedStamp)
 {
     static_assert(sizeof(UndoStack::Stamp) == sizeof(std::uint64_t));
     static_assert(std::endian::native == std::endian::little && offsetof(UndoStack::Stamp, depth) == 0);
     char* const stamps = reinterpret_cast<char*>(satisfiedAt_.data());
-    const UndoStack::Stamp now = undo_.stamp();
-    const std::uint32_t serial = now.serial;
-    std::uint64_t word = now.depth | std::uint64_t{serial} << 32;
-    // Keeps the word apart from the serial: the compiler would otherwise
-    // build the word anew for each store.
-    asm("" : "+r"(word));
+    std::uint32_t serial;
+    std::uint64_t word;
+    if (cachedStamp) {
+        // No level holds the serial of `never`.
+        if (lookaheadStamp_.serial == UndoStack::never.serial) [[unlikely]]
+            lookaheadStamp_ = undo_.stamp();
+#ifdef OSTREL_CHECKED
+        if (lookaheadStamp_.depth != undo_.depth() || !undo_.live(lookaheadStamp_))
+            internal_error("the lookahead's stamp is not its level's");
+#endif
+        serial = lookaheadStamp_.serial;
+        std::memcpy(&word, &lookaheadStamp_, sizeof word);
+    } else {
+        const UndoStack::Stamp now = undo_.stamp();
+        serial = now.serial;
+        word = now.depth | std::uint64_t{serial} << 32;
+        // Keeps the word apart from the serial: the compiler would
+        // otherwise build the word anew for each store.
+        asm("" : "+r"(word));
+    }
     const std::uint32_t* open = openConstraints_.data() + openStart_[literal];
     const std::uint32_t count = openCount_[literal];
     const std::uint32_t* const openEnd = open + count;
@@ -1438,7 +1459,7 @@ bool PropagationCore::PropagateFalse(std::uint32_t a, GINTERPRET& I)
     const unsigned char flags = atomFlags_[a];
     if ((flags & simpleWhenFalse) && !logSatisfiedConstraints_) {
         if (flags & inPositiveConstraints)
-            SatisfyOpenConstraints(positiveKey(a));
+            SatisfyOpenConstraints(positiveKey(a), true);
         // Read after the loop: read before, its bounds take two registers
         // across it, where the atom takes one.
         const AtomListBounds::Range heads = lists.of(a)[HeadList];

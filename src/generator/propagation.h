@@ -330,7 +330,11 @@ public:
 
     // The level entered next is a lookahead's, left again before anything
     // reads the undo stack's cells (on), or the lookahead is over (off).
-    void lookaheadLevel(bool on) { logSatisfiedConstraints_ = !on; }
+    void lookaheadLevel(bool on)
+    {
+        logSatisfiedConstraints_ = !on;
+        lookaheadStamp_ = UndoStack::never;
+    }
 
 private:
     bool PropagateFalse(std::uint32_t a, GINTERPRET& I);
@@ -380,7 +384,7 @@ private:
     bool ConstraintUnitStep(std::uint32_t c, GINTERPRET& I);
     void SatisfyConstraints(const AtomListBounds& L, OccurrenceKind kind, std::uint32_t literal,
                             const GINTERPRET& I);
-    void SatisfyOpenConstraints(std::uint32_t literal);
+    void SatisfyOpenConstraints(std::uint32_t literal, bool cachedStamp);
     __attribute__((noinline)) void
     SatisfyConstraintsOnSearchLevel(AtomListBounds::Range list, std::uint32_t literal, const GINTERPRET& I);
     struct ConstraintState;
@@ -519,6 +523,11 @@ private:
     // walk over the constraints of an atom reads 8 bytes of each.
     std::vector<UndoStack::Stamp> satisfiedAt_;
     bool logSatisfiedConstraints_ = true;
+    // The stamp of the lookahead's level, taken by the first false atom
+    // that needs it (`never` until then: most lookaheads of some programs
+    // meet none), kept until the level is left; the false-atom handler
+    // reads it as one word.
+    UndoStack::Stamp lookaheadStamp_ = UndoStack::never;
     // Per literal key: the constraints the literal satisfies, from
     // openStart_[key] in openConstraints_, the open part first, openCount_
     // long (an undo cell).  Each entry also keeps the literal's position in
