@@ -78,6 +78,39 @@ TEST(ConflictReasons, ConflictsRestOnTheChoicesTheirDerivationsRead)
     EXPECT_EQ(levelsOf(out), (std::vector<std::uint32_t>{1, 2}));
 }
 
+TEST(ConflictReasons, AWideConflictOnATrailGrownSinceTheLastAnalysisMeetsEveryEntry)
+{
+    // k0: :- x0, ..., x63.   k1: :- x0, ..., x127.   xi chosen at level i+1.
+    // Every atom of a conflict's reason waits to be traced at once: the
+    // second analysis holds twice the entries the first one held.
+    constexpr std::uint32_t n = 64;
+    FlatProgram p;
+    p.atomCount = 2 * n;
+    std::vector<std::uint32_t> half, all;
+    for (std::uint32_t x = 0; x < 2 * n; ++x)
+        (x < n ? half : all).push_back(x);
+    all.insert(all.begin(), half.begin(), half.end());
+    p.addConstraint(half, {});
+    p.addConstraint(all, {});
+    OccurrenceLists lists(p);
+    ReasonTrail trail(p, lists);
+
+    std::vector<std::uint32_t> expected;
+    for (std::uint32_t x = 0; x < n; ++x) {
+        trail.record(x, x, x + 1, Reason::choice());
+        expected.push_back(x + 1);
+    }
+    LevelSet out;
+    trail.analyse(Reason::constraint(0), ReasonTrail::none, nullptr, n, out);
+    EXPECT_EQ(levelsOf(out), expected);
+    for (std::uint32_t x = n; x < 2 * n; ++x) {
+        trail.record(x, x, x + 1, Reason::choice());
+        expected.push_back(x + 1);
+    }
+    trail.analyse(Reason::constraint(1), ReasonTrail::none, nullptr, 2 * n, out);
+    EXPECT_EQ(levelsOf(out), expected);
+}
+
 TEST(ConflictReasons, MustBeTrueMadeTrueKeepsItsEarlierReasonAndLossOfSupportReadsEveryRule)
 {
     // r0: a v b.   r1: a :- c.   k0: :- a, d.
