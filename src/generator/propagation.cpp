@@ -806,8 +806,17 @@ bool PropagationCore::SettleSupportingRule(std::uint32_t r, std::uint32_t a, GIN
         const int code = truth[b];
         if (code == TV_FALSE)
             return conflict(why);
-        if (code == TV_UNDEFINED)
-            Propagate_Derive_MustBeTrue(b, I, why);
+        if (code == TV_UNDEFINED) {
+            // Propagate_Derive_MustBeTrue, inlined.
+            ++counters_.atomsDecided;
+            ++counters_.madeMustBeTrue;
+            if (potentialSupport_[b] == 2)
+                ++counters_.madeMustBeTrueWithTwoSupports;
+            else if (potentialSupport_[b] == 3)
+                ++counters_.madeMustBeTrueWithThreeSupports;
+            ++I.mustBeTrueCount;
+            assign(b, TV_MUST_BE_TRUE, I, why);
+        }
     }
     for (std::uint32_t i = negative; i < end; ++i) {
         const std::uint32_t b = lits[i];
