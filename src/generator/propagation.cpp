@@ -197,6 +197,8 @@ bool PropagationCore::InitDataStructures(GINTERPRET& I)
                 violated = false;
             }
         }
+        if (s.satisfied & 2)
+            s.shape |= headTrueAtStart;
         ruleState_[r] = s;
         for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i) {
             if (s.supportedHead != 0) {
@@ -705,8 +707,11 @@ bool PropagationCore::Propagate_OnePotentiallySupportingRule(std::uint32_t a, GI
     // atom false too, only the other head atoms are left to make false.
     if (s.undefinedNegative == 0 &&
         (s.satisfied == 0 ? s.undefinedPositive == s.mustBeTruePositive : s.undefinedPositive == 0)) {
-        // Unsatisfied with one head atom open, a itself: nothing to derive.
-        if (s.satisfied == 0 && s.undefinedHead == 1) {
+        // One head atom not counted false, a itself: nothing to derive.  The
+        // count stops when the rule is satisfied, by a here (made true after
+        // the unit step of the rule, most often), and counts a unless a was
+        // true before the search.
+        if (s.undefinedHead == 1 && !(s.shape & headTrueAtStart)) {
 #ifdef OSTREL_CHECKED
             VerifyOneSupportSettled(a, I);
 #endif
@@ -801,8 +806,17 @@ bool PropagationCore::SettleSupportingRule(std::uint32_t r, std::uint32_t a, GIN
         const int code = truth[b];
         if (code == TV_FALSE)
             return conflict(why);
-        if (code == TV_UNDEFINED)
-            Propagate_Derive_MustBeTrue(b, I, why);
+        if (code == TV_UNDEFINED) {
+            // Propagate_Derive_MustBeTrue, inlined.
+            ++counters_.atomsDecided;
+            ++counters_.madeMustBeTrue;
+            if (potentialSupport_[b] == 2)
+                ++counters_.madeMustBeTrueWithTwoSupports;
+            else if (potentialSupport_[b] == 3)
+                ++counters_.madeMustBeTrueWithThreeSupports;
+            ++I.mustBeTrueCount;
+            assign(b, TV_MUST_BE_TRUE, I, why);
+        }
     }
     for (std::uint32_t i = negative; i < end; ++i) {
         const std::uint32_t b = lits[i];
@@ -1517,6 +1531,38 @@ bool PropagationCore::PropagateFalseInGeneral(std::uint32_t a, GINTERPRET& I, un
     return true;
 }
 
+// The unit step of rule r (state s, unsatisfied) after a positive body atom
+// became must-be-true: Propagate_DeriveFromRule when at most one literal is
+// open, its test of a must-be-true body atom known to hold.  The rules met
+// most here have one head atom open and the body true or must-be-true: a
+// must-be-true head atom leaves nothing to derive, and the head atom of a
+// rule with one is made must-be-true, read from the rule's state without
+// the general step's walk.
+inline __attribute__((always_inline)) bool
+PropagationCore::BodyAtomMadeMustBeTrue(std::uint32_t r, const RuleState& s, GINTERPRET& I)
+{
+    const std::uint32_t undefinedHead = s.undefinedHead;
+    if (undefinedHead + s.undefinedPositive + s.undefinedNegative - s.mustBeTruePositive >= 2)
+        return true;
+    if (undefinedHead == 1) {
+        if (s.mustBeTrueHead != 0) {
+#ifdef OSTREL_CHECKED
+            VerifyNoUndefinedHead(r, I);
+#endif
+            return true;
+        }
+        const std::uint32_t h = s.soleHead;
+        if (h != noSoleHead) {
+            // Unless it is true, false or must-be-true already and waits in
+            // the queue.
+            if (I.truth[h] == TV_UNDEFINED)
+                Propagate_Derive_MustBeTrue(h, I, Reason::rule(r));
+            return true;
+        }
+    }
+    return DeriveFromUnitRule(r, I);
+}
+
 bool PropagationCore::PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I)
 {
     const AtomListBounds L = lists.of(a);
@@ -1555,7 +1601,7 @@ bool PropagationCore::PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I)
             continue;
         undo_.write(s.mustBeTruePositive, s.mustBeTruePositive + 1);
         noteBodyProgress(r, s);
-        if (!RuleUnitOrPromote(r, I, false))
+        if (!BodyAtomMadeMustBeTrue(r, s, I))
             return false;
         if (s.undefinedPositive + s.undefinedNegative == s.mustBeTruePositive)
             ++counters_.unsatisfiedWithSideDecided;

@@ -352,6 +352,7 @@ private:
     __attribute__((noinline)) bool AggregateSteps(std::uint32_t a, bool inSets, GINTERPRET& I,
                                                   bool mustBeTrue);
     bool PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I);
+    bool BodyAtomMadeMustBeTrue(std::uint32_t r, const RuleState& s, GINTERPRET& I);
     bool PropagateTrueFromMustBeTrue(std::uint32_t a, GINTERPRET& I);
     bool PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I);
     template <bool Rare>
@@ -510,10 +511,19 @@ private:
     // head has a single atom, headCycleFree as the components tell,
     // checkedHead when the support check is on and the rule has a head atom
     // it checks, soleHeadInHeadCycle when that single atom is in a head
-    // cycle.  The handlers read these bits where they would otherwise follow
-    // the program's arrays.  RuleState::soleHead is the head atom that the
-    // unit step of a rule with a true body makes true.
-    enum : unsigned char { oneHeadAtom = 1, headCycleFree = 2, checkedHead = 4, soleHeadInHeadCycle = 8 };
+    // cycle, headTrueAtStart when a head atom is true before the search (the
+    // rule's undefinedHead then counts the open head atoms but that one; a
+    // rule satisfied later counts its true head atom too).  The handlers read
+    // these bits where they would otherwise follow the program's arrays.
+    // RuleState::soleHead is the head atom that the unit step of a rule with
+    // a true body makes true.
+    enum : unsigned char {
+        oneHeadAtom = 1,
+        headCycleFree = 2,
+        checkedHead = 4,
+        soleHeadInHeadCycle = 8,
+        headTrueAtStart = 16
+    };
     static constexpr std::uint32_t noSoleHead = RuleState::noSoleHead;
     bool atomInHeadCycle(std::uint32_t a) const { return (atomFlags_[a] & inHeadCycle) != 0; }
     std::vector<RuleState> ruleState_;

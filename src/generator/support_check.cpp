@@ -31,6 +31,7 @@
 #include <cstdlib>
 
 #include "generator/propagation.h"
+#include "representation/errors.h"
 
 namespace ostrel::generator {
 
@@ -128,6 +129,8 @@ SupportCheck::SupportCheck(const SearchProgram& program, OccurrenceLists& writab
         }
         recursiveBodyStart[R.size()] = static_cast<std::uint32_t>(recursiveBody.size());
     }
+    if (n >= OTHER_HEAD_ATOMS - 1)
+        internal_error("too many atoms for the support check's rule marks");
     recursiveBodyAtom.assign(R.size(), n);
     for (std::uint32_t r = 0; r < R.size(); ++r) {
         const std::uint32_t length = recursiveBodyStart[r + 1] - recursiveBodyStart[r];
@@ -135,6 +138,8 @@ SupportCheck::SupportCheck(const SearchProgram& program, OccurrenceLists& writab
             recursiveBodyAtom[r] = recursiveBody[recursiveBodyStart[r]];
         else if (length > 1)
             recursiveBodyAtom[r] = SEVERAL_BODY_ATOMS;
+        if (length <= 1 && (ruleHasCheckedHeadFlag[r] & severalHeadAtoms))
+            recursiveBodyAtom[r] |= OTHER_HEAD_ATOMS;
     }
 
     // Every atom starts without a source, lost for its component's first
@@ -208,17 +213,24 @@ void SupportCheck::SupportLostFromHeads(std::uint32_t r, std::uint32_t exceptHea
     const auto& R = prog.rules;
     for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i) {
         const std::uint32_t h = R.lits[i];
-        if (h == exceptHead || source[h] != r)
-            continue;
-        const std::uint32_t c = components.atomComponent[h];
-        core.undo().write(source[h], NO_SOURCE);
-        std::vector<std::uint32_t>& list = lostAtoms[c];
-        const std::uint32_t k = lostCount[c];
-        if (list.size() <= k)
-            list.resize(k + 1);
-        list[k] = h;
-        core.undo().write(lostCount[c], k + 1);
+        if (h != exceptHead && source[h] == r)
+            SourceLost(h);
     }
+}
+
+// The rule atom h rests on can no longer found it: h is noted as lost for
+// its component (an atom with a source is in a checked component, whose
+// number its queue slot holds).
+void SupportCheck::SourceLost(std::uint32_t h)
+{
+    const std::uint32_t c = queueSlot[h];
+    core.undo().write(source[h], NO_SOURCE);
+    std::vector<std::uint32_t>& list = lostAtoms[c];
+    const std::uint32_t k = lostCount[c];
+    if (list.size() <= k) [[unlikely]]
+        list.resize(k + 1);
+    list[k] = h;
+    core.undo().write(lostCount[c], k + 1);
 }
 
 bool SupportCheck::CheckComponentSupport(std::uint32_t c, GINTERPRET& I)
@@ -298,15 +310,6 @@ bool SupportCheck::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
     const RuleState* const ruleStates = core.ruleStates();
     const AtomOccurrences heads = lists.headOccurrences, positiveBodies = lists.positiveBodyOccurrences;
     UndoStack& undo = core.undo();
-    // A rule can found b unless a body literal is false or a head atom
-    // outside the component is true or must-be-true (it is used there).  A
-    // rule with b its only head atom has none outside; the others are
-    // tested out of line.
-    auto canFound = [&](std::uint32_t r) {
-        if (ruleStates[r].satisfied & 1)
-            return false;
-        return !(headShape[r] & severalHeadAtoms) || !usedOutside(r, c, I);
-    };
 
     // The positive body atoms of a rule in this check are the atoms of the
     // rule's recursive body stamped for it (the atoms of a check are
@@ -329,30 +332,50 @@ bool SupportCheck::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
         // from the check's list again, which leaves the walk a register.
         for (const std::uint32_t *it = heads.begin(*at), *itEnd = heads.end(*at); it != itEnd; ++it) {
             const std::uint32_t r = *it;
-            if (!canFound(r))
+            // A rule can found b unless a body literal is false or a head
+            // atom outside the component is true or must-be-true (it is
+            // used there).  A rule with b its only head atom has none
+            // outside (its mark says so); the others are tested out of
+            // line.
+            if (ruleStates[r].satisfied & 1)
                 continue;
-            const std::uint32_t bodyAtom = bodyAtomOf[r];
-            std::uint32_t pending;
+            std::uint32_t bodyAtom = bodyAtomOf[r];
+            if (bodyAtom >= OTHER_HEAD_ATOMS) [[unlikely]] {
+                if ((headShape[r] & severalHeadAtoms) && usedOutside(r, c, I))
+                    continue;
+                if (bodyAtom != SEVERAL_BODY_ATOMS)
+                    bodyAtom -= OTHER_HEAD_ATOMS;
+            }
+            // A rule waits (stamped) for its recursive body atoms in the
+            // check; one with a single such atom waits for it alone, and
+            // keeps no count.
             if (bodyAtom != SEVERAL_BODY_ATOMS) [[likely]] {
-                pending = atomStampOf[bodyAtom] == stamp;
+#ifdef OSTREL_CHECKED
+                VerifyPendingCount(r, atomStampOf[bodyAtom] == stamp);
+#endif
+                if (atomStampOf[bodyAtom] == stamp) {
+                    ruleStampOf[r] = stamp;
+                    continue;
+                }
             } else {
-                pending = 0;
+                std::uint32_t pending = 0;
                 for (const std::uint32_t *p = body + bodyStart[r], *pEnd = body + bodyStart[r + 1]; p != pEnd;
                      ++p)
                     pending += atomStampOf[*p] == stamp;
-            }
 #ifdef OSTREL_CHECKED
-            VerifyPendingCount(r, pending);
+                VerifyPendingCount(r, pending);
 #endif
-            if (pending == 0) {
-                const std::uint32_t b = *at;
-                undo.write(sourceOf[b], r);
-                queue[queued++] = b;
-                --unfoundedLeft;
-                break;
+                if (pending != 0) {
+                    ruleStampOf[r] = stamp;
+                    pendingOf[r] = pending;
+                    continue;
+                }
             }
-            ruleStampOf[r] = stamp;
-            pendingOf[r] = pending;
+            const std::uint32_t b = *at;
+            undo.write(sourceOf[b], r);
+            queue[queued++] = b;
+            --unfoundedLeft;
+            break;
         }
     }
     for (std::uint32_t q = 0; q < queued && unfoundedLeft != 0; ++q) {
@@ -361,7 +384,7 @@ bool SupportCheck::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
         const std::uint32_t* const frontEnd = front + frontLength[a];
         for (const std::uint32_t* it = front; it != frontEnd; ++it) {
             const std::uint32_t r = *it;
-            if (ruleStampOf[r] != stamp || --pendingOf[r] != 0)
+            if (ruleStampOf[r] != stamp || (bodyAtomOf[r] == SEVERAL_BODY_ATOMS && --pendingOf[r] != 0))
                 continue;
             // The rule waited for a in c: its head atom in c is its
             // recursive head.

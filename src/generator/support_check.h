@@ -53,8 +53,9 @@ public:
         const std::uint32_t first = prog.rules.start[r];
         if (prog.rules.pos[r] - first == 1) {
             const std::uint32_t h = prog.rules.lits[first];
-            if (h == exceptHead || source[h] != r)
-                return;
+            if (h != exceptHead && source[h] == r)
+                SourceLost(h);
+            return;
         }
         SupportLostFromHeads(r, exceptHead);
     }
@@ -62,8 +63,11 @@ public:
     // the rule's one head atom, or UINT32_MAX when it has several.
     void SupportLostFromAll(std::uint32_t r, std::uint32_t soleHead)
     {
-        if (soleHead != UINT32_MAX && source[soleHead] != r)
+        if (soleHead != UINT32_MAX) {
+            if (source[soleHead] == r)
+                SourceLost(soleHead);
             return;
+        }
         SupportLostFromHeads(r, UINT32_MAX);
     }
 
@@ -73,6 +77,7 @@ public:
 private:
     void queueComponent(std::uint32_t c);
     void SupportLostFromHeads(std::uint32_t r, std::uint32_t exceptHead);
+    __attribute__((noinline)) void SourceLost(std::uint32_t h);
     bool CheckComponentSupport(std::uint32_t c, GINTERPRET& I);
     bool FoundAndFalsify(std::uint32_t c, GINTERPRET& I);
     __attribute__((noinline)) bool usedOutside(std::uint32_t r, std::uint32_t c, const GINTERPRET& I) const;
@@ -113,8 +118,10 @@ private:
     // Per rule, for the walks that count a rule's body atoms in a check:
     // its recursive body atom when it has one alone, SEVERAL_BODY_ATOMS when
     // it has more, and when it has none the atom count, the one slot of the
-    // atom stamps past the atoms, never stamped.
-    static constexpr std::uint32_t SEVERAL_BODY_ATOMS = UINT32_MAX;
+    // atom stamps past the atoms, never stamped.  The atom (or count) of a
+    // rule with several head atoms has OTHER_HEAD_ATOMS added, so that the
+    // walk over an atom's rules tests them with the one mark it reads.
+    static constexpr std::uint32_t SEVERAL_BODY_ATOMS = UINT32_MAX, OTHER_HEAD_ATOMS = 1u << 31;
     std::vector<std::uint32_t> recursiveBodyAtom;
     // Incremental foundedness: the rule each founded atom of a checked
     // component rests on (NO_SOURCE when none), and per component the atoms
@@ -124,7 +131,9 @@ private:
     std::vector<std::vector<std::uint32_t>> lostAtoms;
     std::vector<std::uint32_t> lostCount, lostProcessed; // per component, undone with the search
     // Scratch of one check: the atoms of the check (the first checkCount of
-    // checkAtoms) and the queue of founded atoms, one slot per atom each.
+    // checkAtoms) and the queue of founded atoms, one slot per atom each; the
+    // rules waiting for atoms of the check (stamped), and the count of those
+    // atoms for a rule with several recursive body atoms (supportPending).
     std::uint32_t checkStamp = 0;
     std::vector<std::uint32_t> atomStamp, ruleStamp, supportPending;
     std::vector<std::uint32_t> checkAtoms, supportQueue, unfoundedAtoms, reasonAtoms;

@@ -104,6 +104,25 @@ TEST(SupportCheck, UnfoundedLoopsAreFalse)
         p.addRule({4}, {}, {1});
         cases.push_back({"head atoms in two loops, founded", p, {U, U, U, U, U}});
     }
+    { // a v x :- b, c. b :- a. c :- a. b :- d. c :- d. d :- not e. e :- not d.
+        FlatProgram p = program(8);
+        p.addRule({0, 3}, {1, 2}, {});
+        p.addRule({1}, {0}, {});
+        p.addRule({2}, {0}, {});
+        p.addRule({1}, {4}, {});
+        p.addRule({2}, {4}, {});
+        p.addRule({4}, {}, {5});
+        p.addRule({5}, {}, {4});
+        // :- not x. x :- f. f :- not g. g :- not f.
+        p.addConstraint({}, {3});
+        p.addRule({3}, {6}, {});
+        p.addRule({6}, {}, {7});
+        p.addRule({7}, {}, {6});
+        // b and c can be founded from d, but the one rule of a, whose body
+        // needs both, is used by the must-be-true x: a is unfounded.
+        cases.push_back(
+            {"two body atoms, other head atom must-be-true", p, {F, U, U, TV_MUST_BE_TRUE, U, U, U, U}});
+    }
     for (const Case& c : cases)
         EXPECT_EQ(consequences(c.program), c.expected) << c.name;
     // Without the check the loop alone stays open.
