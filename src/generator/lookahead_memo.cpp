@@ -124,6 +124,9 @@ void LookaheadMemo::reset(const GINTERPRET& I, bool enabled)
     watchEntries = liveWatches = liveRecords = listEntries = 0;
     firstDropped.assign(lookaheadMemo.size(), notDropped);
     droppedSince.reserve(lookaheadMemo.size());
+#ifdef OSTREL_CHECKED
+    countedLength.assign(prog.atomCount, 0);
+#endif
     const std::size_t size =
         static_cast<std::size_t>(prog.atomCount) + prog.rules.lits.size() + prog.constraints.lits.size();
     watchBudget = watchBudgetFactor * size;
@@ -236,6 +239,14 @@ void LookaheadMemo::forgetWatchers(std::uint32_t atom)
         last = b + blockEntries;
     }
     watchEntries -= counted;
+#ifdef OSTREL_CHECKED
+    if (counted != countedLength[atom]) {
+        std::fprintf(stderr, "entries of atom %u counted against the watch budget differ from its list's\n",
+                     atom);
+        std::abort();
+    }
+    countedLength[atom] = 0;
+#endif
     clearWatches(atom);
 }
 
@@ -362,6 +373,20 @@ void LookaheadMemo::compactBudget(bool tagRound)
         firstDropped[r] = notDropped;
     droppedSince.clear();
 #ifdef OSTREL_CHECKED
+    // The lists as a compaction freeing the stale entries would leave them.
+    for (std::uint32_t a = 0; a < prog.atomCount; ++a) {
+        countedLength[a] = 0;
+        if (watchHead[a] == noBlock)
+            continue;
+        for (std::uint32_t b = blockOf(watchHead[a]), last = watchHead[a];;) {
+            for (std::uint32_t i = b + 1; i <= last; ++i)
+                countedLength[a] += liveEntry(watchWords[i]);
+            b = watchWords[b];
+            if (b == noBlock)
+                break;
+            last = b + blockEntries;
+        }
+    }
     verifyWatchCounts();
 #endif
 }
@@ -559,10 +584,14 @@ void LookaheadMemo::RememberLookahead(std::uint32_t record, const PropagationCou
 void LookaheadMemo::verifyWatchCounts() const
 {
     std::size_t entries = 0, counted = 0, live = 0, records = 0, recorded = 0;
+    bool lengths = true;
     for (std::uint32_t a = 0; a < prog.atomCount; ++a) {
         const std::uint32_t head = watchHead[a];
-        if (head == noBlock)
+        const std::size_t countedBefore = counted;
+        if (head == noBlock) {
+            lengths = lengths && countedLength[a] == 0;
             continue;
+        }
         for (std::uint32_t b = blockOf(head), last = head;;) {
             entries += last - b;
             for (std::uint32_t i = b + 1; i <= last; ++i) {
@@ -575,6 +604,7 @@ void LookaheadMemo::verifyWatchCounts() const
                 break;
             last = b + blockEntries;
         }
+        lengths = lengths && counted - countedBefore == countedLength[a];
     }
     bool words = true;
     std::size_t dropped = 0;
@@ -592,7 +622,7 @@ void LookaheadMemo::verifyWatchCounts() const
         }
         words = words && liveWord[r] == (m.slot != noSlot ? watchEntry(r, m.version) : deadWord(r));
     }
-    if (!words || records + freeCounts.size() != keptCounts.size() || entries != listEntries ||
+    if (!words || !lengths || records + freeCounts.size() != keptCounts.size() || entries != listEntries ||
         counted != watchEntries || live != liveWatches || recorded != liveWatches || records != liveRecords ||
         dropped != droppedSince.size() || watchEntries > watchBudget || listEntries > listEntryCap) {
         std::fprintf(stderr, "kept watch counts of the lookahead memo differ from a count\n");

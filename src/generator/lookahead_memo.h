@@ -208,6 +208,9 @@ private:
         watchHead[atom] = head;
         watchWords[head] = entry;
         ++listEntries;
+#ifdef OSTREL_CHECKED
+        ++countedLength[atom];
+#endif
     }
 
     const SearchProgram& prog;
@@ -273,6 +276,10 @@ private:
     std::uint64_t askedAgain = 0, askedAgainHits = 0;
 #ifdef OSTREL_CHECKED
     std::uint64_t keptCount = 0, watchVerifyWork = 0;
+    // Per atom: the length its list would have had every compaction of the
+    // budget freed the stale entries (set to the live entries at each of
+    // them), to compare with the entries the budget counts.
+    std::vector<std::uint32_t> countedLength;
 #endif
 };
 
