@@ -124,6 +124,7 @@ void LookaheadMemo::reset(const GINTERPRET& I, bool enabled)
     watchEntries = liveWatches = liveRecords = listEntries = 0;
     firstDropped.assign(lookaheadMemo.size(), notDropped);
     droppedSince.reserve(lookaheadMemo.size());
+    uncountedStale = false;
 #ifdef OSTREL_CHECKED
     countedLength.assign(prog.atomCount, 0);
 #endif
@@ -179,7 +180,7 @@ void LookaheadMemo::checkHitRate()
 inline __attribute__((always_inline)) void LookaheadMemo::drop(std::uint32_t record)
 {
     LookaheadRecord& m = lookaheadMemo[record];
-    if (firstDropped[record] == notDropped) {
+    if (uncountedStale && firstDropped[record] == notDropped) {
         firstDropped[record] = liveWord[record];
         droppedSince.push_back(record);
     }
@@ -192,21 +193,23 @@ inline __attribute__((always_inline)) void LookaheadMemo::drop(std::uint32_t rec
         dropLog->push_back(record / 3);
 }
 
-void LookaheadMemo::clearWatches(std::uint32_t atom)
+std::size_t LookaheadMemo::clearWatches(std::uint32_t atom)
 {
     const std::uint32_t head = watchHead[atom];
     watchHead[atom] = noBlock;
     std::uint32_t b = blockOf(head);
-    listEntries -= head - b;
+    std::size_t entries = head - b;
     for (;;) {
         const std::uint32_t next = watchWords[b];
         watchWords[b] = freeBlock;
         freeBlock = b;
         if (next == noBlock)
             break;
-        listEntries -= blockEntries;
+        entries += blockEntries;
         b = next;
     }
+    listEntries -= entries;
+    return entries;
 }
 
 std::uint32_t LookaheadMemo::poolBlock()
@@ -220,6 +223,30 @@ void LookaheadMemo::forgetWatchers(std::uint32_t atom)
 {
     const std::uint32_t head = watchHead[atom];
     std::uint32_t b = blockOf(head), last = head;
+    if (!uncountedStale) {
+        for (;;) {
+            for (std::uint32_t i = b + 1; i <= last; ++i) {
+                const std::uint32_t entry = watchWords[i];
+                if (liveEntry(entry))
+                    drop(entry & recordMask);
+            }
+            b = watchWords[b];
+            if (b == noBlock)
+                break;
+            last = b + blockEntries;
+        }
+        const std::size_t entries = clearWatches(atom);
+        watchEntries -= entries;
+#ifdef OSTREL_CHECKED
+        if (entries != countedLength[atom]) {
+            std::fprintf(
+                stderr, "entries of atom %u counted against the watch budget differ from its list's\n", atom);
+            std::abort();
+        }
+        countedLength[atom] = 0;
+#endif
+        return;
+    }
     // The entries the budget counts: the live ones, dropped now, and the
     // stale ones that its last compaction would have left.
     std::size_t counted = 0;
@@ -366,7 +393,8 @@ void LookaheadMemo::MemoAfterUndo(const GINTERPRET& I)
 // may carry it), they are freed now.
 void LookaheadMemo::compactBudget(bool tagRound)
 {
-    if (tagRound || listEntries + (watchBudget - liveWatches) > listEntryCap)
+    uncountedStale = !(tagRound || listEntries + (watchBudget - liveWatches) > listEntryCap);
+    if (!uncountedStale)
         compactWatches();
     watchEntries = liveWatches;
     for (const std::uint32_t r : droppedSince)
@@ -597,7 +625,7 @@ void LookaheadMemo::verifyWatchCounts() const
             for (std::uint32_t i = b + 1; i <= last; ++i) {
                 const std::uint32_t entry = watchWords[i];
                 live += liveEntry(entry);
-                counted += liveEntry(entry) || countedStale(entry);
+                counted += !uncountedStale || liveEntry(entry) || countedStale(entry);
             }
             b = watchWords[b];
             if (b == noBlock)

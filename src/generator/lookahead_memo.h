@@ -115,8 +115,8 @@ private:
     }
     // A block added at the end of the pool.
     std::uint32_t poolBlock();
-    // Frees the blocks of the atom's watch list.
-    void clearWatches(std::uint32_t atom);
+    // Frees the blocks of the atom's watch list; the entries it held.
+    std::size_t clearWatches(std::uint32_t atom);
     // A compaction of the budget: the stale entries stop counting against
     // it.  The lists keep them unless a version's tag comes round again
     // (`tagRound`) or the entries to come could take them past their cap.
@@ -170,6 +170,10 @@ private:
     // dropped since are listed once each.
     static constexpr std::uint32_t notDropped = UINT32_MAX;
     std::vector<std::uint32_t> firstDropped, droppedSince;
+    // Whether the lists hold stale entries the budget no longer counts (a
+    // compaction of the budget left them): only then is a list's count for
+    // the budget other than its length, and the drops are followed.
+    bool uncountedStale = false;
     // Per record: the word of its live entries while it is valid, and a
     // word no entry of it holds (its complement: other record bits) while
     // it is not, so that telling a live entry takes one comparison.
