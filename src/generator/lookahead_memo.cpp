@@ -122,8 +122,6 @@ void LookaheadMemo::reset(const GINTERPRET& I, bool enabled)
     constraintWalked.assign(prog.constraints.size(), 0);
     walkNow = 0;
     watchEntries = liveWatches = liveRecords = listEntries = 0;
-    firstDropped.assign(lookaheadMemo.size(), notDropped);
-    droppedSince.reserve(lookaheadMemo.size());
     uncountedStale = false;
 #ifdef OSTREL_CHECKED
     countedLength.assign(prog.atomCount, 0);
@@ -396,6 +394,8 @@ void LookaheadMemo::compactBudget(bool tagRound)
     uncountedStale = !(tagRound || listEntries + (watchBudget - liveWatches) > listEntryCap);
     if (!uncountedStale)
         compactWatches();
+    else if (firstDropped.empty())
+        firstDropped.assign(lookaheadMemo.size(), notDropped);
     watchEntries = liveWatches;
     for (const std::uint32_t r : droppedSince)
         firstDropped[r] = notDropped;
@@ -638,7 +638,7 @@ void LookaheadMemo::verifyWatchCounts() const
     std::size_t dropped = 0;
     for (std::uint32_t r = 0; r < lookaheadMemo.size(); ++r) {
         const LookaheadRecord& m = lookaheadMemo[r];
-        if (firstDropped[r] != notDropped) {
+        if (!firstDropped.empty() && firstDropped[r] != notDropped) {
             // (the word of a version the record has had)
             ++dropped;
             words =

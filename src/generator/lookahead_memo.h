@@ -167,7 +167,8 @@ private:
     // others.  The entries of a record in the lists have versions of one
     // run of tags (each time the tag comes round the lists are compacted),
     // so that the words of its later versions compare greater.  The records
-    // dropped since are listed once each.
+    // dropped since are listed once each.  (Both are taken at the first
+    // compaction that leaves stale entries in the lists.)
     static constexpr std::uint32_t notDropped = UINT32_MAX;
     std::vector<std::uint32_t> firstDropped, droppedSince;
     // Whether the lists hold stale entries the budget no longer counts (a
