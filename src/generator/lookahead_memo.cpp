@@ -28,23 +28,39 @@
 // Memory.  A lookahead that runs along a chain of n steps (a plan: every
 // fluent carries over to the next step) assigns O(n) atoms, and each of
 // them watches its record: the lists of the first level alone would hold
-// O(n^2) entries.  The lists share one pool of small blocks and hold at
-// most watchBudgetFactor entries per atom, rule cell and constraint cell
-// of the ground program; a record whose entries would pass that budget is
+// O(n^2) entries.  The lists share one pool of small blocks, and a budget
+// of watchBudgetFactor entries per atom, rule cell and constraint cell of
+// the ground program bounds them: a record whose entries would pass it is
 // not kept (its lookahead is performed again when it is asked for, with
 // the same counts).  Entries of records dropped or kept anew stay in their
 // lists until a change around the atom clears its list or the budget is
-// reached; then a compaction keeps only the entries of valid records, when
-// that frees a quarter of the budget, so that each entry is passed over a
-// constant number of times.  On the benchmark families the valid records never
-// needed more than 3 entries per unit of program size (strategic
-// companies: 2.9; graph colouring 2.6, queens 2.2): 4 keeps every record
-// there and leaves room for the stale entries between compactions.  Checked
-// builds count the entries again now and then and compare.  An entry is
-// one word (the record, and the low bits of its version: see watchEntry),
-// seven to a block of eight words.  The counts of a record are held in a
-// pool while it is valid (a dropped record's place is reused), so that an
-// atom's three records take 24 bytes beside them.
+// reached; then a compaction of the budget, when that frees a quarter of
+// it, stops counting the entries of records no longer valid.  On the
+// benchmark families the valid records never needed more than 3 entries
+// per unit of program size (strategic companies: 2.9; graph colouring
+// 2.6, queens 2.2): 4 keeps every record there and leaves room for the
+// stale entries between compactions.
+//
+// The budget counts what the lists would hold had every compaction of it
+// freed the stale entries; the lists themselves hold up to
+// listEntryFactor budgets and are compacted (only the entries of valid
+// records stay) when the entries the budget still allows could pass that.
+// Where the valid records take most of the budget (three quarters of it
+// on the largest strategic companies instances), a compaction of the
+// budget frees a small part of it: a pass over the lists each time would
+// read every live entry again and again, while the lists kept longer lose
+// most stale entries when a change clears their atom's list, and a pass
+// frees several budgets at once.  A stale entry counts while its record
+// was dropped since the last compaction of the budget, at the entry's
+// version or an earlier one: the record keeps the entry word of the first
+// version dropped since then, and the words of a record's versions in the
+// lists compare as the versions do (see watchEntry).  Checked builds count
+// the entries of both kinds again now and then and compare.
+//
+// An entry is one word (the record, and the low bits of its version: see
+// watchEntry), seven to a block of eight words.  The counts of a record
+// are held in a pool while it is valid (a dropped record's place is
+// reused), so that an atom's three records take 24 bytes beside them.
 //
 // With no valid record (a program whose lookaheads all queue the support
 // check, or a search whose choices drop every record) the catch-up with
@@ -105,14 +121,19 @@ void LookaheadMemo::reset(const GINTERPRET& I, bool enabled)
     ruleWalked.assign(prog.rules.size(), 0);
     constraintWalked.assign(prog.constraints.size(), 0);
     walkNow = 0;
-    watchEntries = liveWatches = liveRecords = 0;
+    watchEntries = liveWatches = liveRecords = listEntries = 0;
+    uncountedStale = false;
+#ifdef OSTREL_CHECKED
+    countedLength.assign(prog.atomCount, 0);
+#endif
     const std::size_t size =
         static_cast<std::size_t>(prog.atomCount) + prog.rules.lits.size() + prog.constraints.lits.size();
     watchBudget = watchBudgetFactor * size;
+    listEntryCap = listEntryFactor * watchBudget;
     // The most blocks the lists can hold: the full ones, and one partly
     // filled per atom.  Reserved at once, so that the pool never holds two
     // copies while it grows (pages not yet used take no memory).
-    watchWords.reserve((watchBudget / blockEntries + prog.atomCount) * blockWords);
+    watchWords.reserve((listEntryCap / blockEntries + prog.atomCount) * blockWords);
     // Likewise the counts, a slot for every record.
     keptCounts.reserve(lookaheadMemo.size());
     freeCounts.reserve(lookaheadMemo.size());
@@ -138,8 +159,10 @@ void LookaheadMemo::release()
     std::vector<std::uint32_t>().swap(watchScratch);
     std::vector<std::uint32_t>().swap(ruleWalked);
     std::vector<std::uint32_t>().swap(constraintWalked);
+    std::vector<std::uint32_t>().swap(firstDropped);
+    std::vector<std::uint32_t>().swap(droppedSince);
     freeBlock = noBlock;
-    watchEntries = liveWatches = liveRecords = 0;
+    watchEntries = liveWatches = liveRecords = listEntries = 0;
 }
 
 // Keeping and dropping records costs more than the lookaheads they save
@@ -155,6 +178,10 @@ void LookaheadMemo::checkHitRate()
 inline __attribute__((always_inline)) void LookaheadMemo::drop(std::uint32_t record)
 {
     LookaheadRecord& m = lookaheadMemo[record];
+    if (uncountedStale && firstDropped[record] == notDropped) {
+        firstDropped[record] = liveWord[record];
+        droppedSince.push_back(record);
+    }
     freeCounts.push_back(m.slot);
     liveWatches -= keptCounts[m.slot].watches;
     m.slot = noSlot;
@@ -164,21 +191,23 @@ inline __attribute__((always_inline)) void LookaheadMemo::drop(std::uint32_t rec
         dropLog->push_back(record / 3);
 }
 
-void LookaheadMemo::clearWatches(std::uint32_t atom)
+std::size_t LookaheadMemo::clearWatches(std::uint32_t atom)
 {
     const std::uint32_t head = watchHead[atom];
     watchHead[atom] = noBlock;
     std::uint32_t b = blockOf(head);
-    watchEntries -= head - b;
+    std::size_t entries = head - b;
     for (;;) {
         const std::uint32_t next = watchWords[b];
         watchWords[b] = freeBlock;
         freeBlock = b;
         if (next == noBlock)
             break;
-        watchEntries -= blockEntries;
+        entries += blockEntries;
         b = next;
     }
+    listEntries -= entries;
+    return entries;
 }
 
 std::uint32_t LookaheadMemo::poolBlock()
@@ -192,17 +221,57 @@ void LookaheadMemo::forgetWatchers(std::uint32_t atom)
 {
     const std::uint32_t head = watchHead[atom];
     std::uint32_t b = blockOf(head), last = head;
+    if (!uncountedStale) {
+        for (;;) {
+            for (std::uint32_t i = b + 1; i <= last; ++i) {
+                const std::uint32_t entry = watchWords[i];
+                if (liveEntry(entry))
+                    drop(entry & recordMask);
+            }
+            b = watchWords[b];
+            if (b == noBlock)
+                break;
+            last = b + blockEntries;
+        }
+        const std::size_t entries = clearWatches(atom);
+        watchEntries -= entries;
+#ifdef OSTREL_CHECKED
+        if (entries != countedLength[atom]) {
+            std::fprintf(
+                stderr, "entries of atom %u counted against the watch budget differ from its list's\n", atom);
+            std::abort();
+        }
+        countedLength[atom] = 0;
+#endif
+        return;
+    }
+    // The entries the budget counts: the live ones, dropped now, and the
+    // stale ones that its last compaction would have left.
+    std::size_t counted = 0;
     for (;;) {
         for (std::uint32_t i = b + 1; i <= last; ++i) {
             const std::uint32_t entry = watchWords[i];
-            if (liveEntry(entry))
+            if (liveEntry(entry)) {
                 drop(entry & recordMask);
+                ++counted;
+            } else {
+                counted += countedStale(entry);
+            }
         }
         b = watchWords[b];
         if (b == noBlock)
             break;
         last = b + blockEntries;
     }
+    watchEntries -= counted;
+#ifdef OSTREL_CHECKED
+    if (counted != countedLength[atom]) {
+        std::fprintf(stderr, "entries of atom %u counted against the watch budget differ from its list's\n",
+                     atom);
+        std::abort();
+    }
+    countedLength[atom] = 0;
+#endif
     clearWatches(atom);
 }
 
@@ -315,6 +384,41 @@ void LookaheadMemo::MemoAfterUndo(const GINTERPRET& I)
     memoUndoSeen = undoStack.size();
 }
 
+// The stale entries stop counting against the budget.  The lists keep
+// them, to be freed with the list of their atom, as long as they can take
+// the entries that the budget allows until its next compaction; otherwise,
+// or when a version's tag comes round again (no stale entry of the record
+// may carry it), they are freed now.
+void LookaheadMemo::compactBudget(bool tagRound)
+{
+    uncountedStale = !(tagRound || listEntries + (watchBudget - liveWatches) > listEntryCap);
+    if (!uncountedStale)
+        compactWatches();
+    else if (firstDropped.empty())
+        firstDropped.assign(lookaheadMemo.size(), notDropped);
+    watchEntries = liveWatches;
+    for (const std::uint32_t r : droppedSince)
+        firstDropped[r] = notDropped;
+    droppedSince.clear();
+#ifdef OSTREL_CHECKED
+    // The lists as a compaction freeing the stale entries would leave them.
+    for (std::uint32_t a = 0; a < prog.atomCount; ++a) {
+        countedLength[a] = 0;
+        if (watchHead[a] == noBlock)
+            continue;
+        for (std::uint32_t b = blockOf(watchHead[a]), last = watchHead[a];;) {
+            for (std::uint32_t i = b + 1; i <= last; ++i)
+                countedLength[a] += liveEntry(watchWords[i]);
+            b = watchWords[b];
+            if (b == noBlock)
+                break;
+            last = b + blockEntries;
+        }
+    }
+    verifyWatchCounts();
+#endif
+}
+
 // Every list keeps the entries of valid records, in the first blocks of
 // its chain (the head block is the only one that may be partly filled);
 // the blocks left over return to the pool.  Where nothing is stale the list
@@ -366,7 +470,7 @@ void LookaheadMemo::compactWatches()
         // it has enough for the kept ones: the head block takes the last
         // ones met (fewer where they do not fill it), each block after it
         // the blockEntries before.
-        watchEntries -= entries - n;
+        listEntries -= entries - n;
         std::uint32_t count = static_cast<std::uint32_t>((n - 1) % blockEntries + 1);
         watchHead[a] = blockOf(head) + count;
         std::uint32_t b = blockOf(head);
@@ -390,9 +494,6 @@ void LookaheadMemo::compactWatches()
             b = next;
         }
     }
-#ifdef OSTREL_CHECKED
-    verifyWatchCounts();
-#endif
 }
 
 // (inline: every record kept passes here)
@@ -417,7 +518,7 @@ inline __attribute__((always_inline)) void LookaheadMemo::keep(std::uint32_t rec
 #ifdef OSTREL_CHECKED
     // Now and then, while the counts stay cheap to check.
     if ((++keptCount & 255) == 0 && watchVerifyWork < 200'000'000) {
-        watchVerifyWork += watchEntries + lookaheadMemo.size() + prog.atomCount;
+        watchVerifyWork += listEntries + lookaheadMemo.size() + prog.atomCount;
         verifyWatchCounts();
     }
 #endif
@@ -500,7 +601,7 @@ void LookaheadMemo::RememberLookahead(std::uint32_t record, const PropagationCou
     // the record carries that tag (the record is not valid now: the
     // compaction frees all of its entries).
     if (watchEntries + k > watchBudget || (version & tagMask) == 0)
-        compactWatches();
+        compactBudget((version & tagMask) == 0);
     const std::uint32_t entry = watchEntry(record, version);
     for (std::size_t i = 0; i < k; ++i)
         addWatch(atoms[i], entry);
@@ -510,33 +611,48 @@ void LookaheadMemo::RememberLookahead(std::uint32_t record, const PropagationCou
 #ifdef OSTREL_CHECKED
 void LookaheadMemo::verifyWatchCounts() const
 {
-    std::size_t entries = 0, live = 0, records = 0, recorded = 0;
+    std::size_t entries = 0, counted = 0, live = 0, records = 0, recorded = 0;
+    bool lengths = true;
     for (std::uint32_t a = 0; a < prog.atomCount; ++a) {
         const std::uint32_t head = watchHead[a];
-        if (head == noBlock)
+        const std::size_t countedBefore = counted;
+        if (head == noBlock) {
+            lengths = lengths && countedLength[a] == 0;
             continue;
+        }
         for (std::uint32_t b = blockOf(head), last = head;;) {
             entries += last - b;
-            for (std::uint32_t i = b + 1; i <= last; ++i)
-                live += liveEntry(watchWords[i]);
+            for (std::uint32_t i = b + 1; i <= last; ++i) {
+                const std::uint32_t entry = watchWords[i];
+                live += liveEntry(entry);
+                counted += !uncountedStale || liveEntry(entry) || countedStale(entry);
+            }
             b = watchWords[b];
             if (b == noBlock)
                 break;
             last = b + blockEntries;
         }
+        lengths = lengths && counted - countedBefore == countedLength[a];
     }
     bool words = true;
+    std::size_t dropped = 0;
     for (std::uint32_t r = 0; r < lookaheadMemo.size(); ++r) {
         const LookaheadRecord& m = lookaheadMemo[r];
+        if (!firstDropped.empty() && firstDropped[r] != notDropped) {
+            // (the word of a version the record has had)
+            ++dropped;
+            words =
+                words && (firstDropped[r] & recordMask) == r && firstDropped[r] <= watchEntry(r, m.version);
+        }
         if (m.slot != noSlot) {
             ++records;
             recorded += keptCounts[m.slot].watches;
         }
         words = words && liveWord[r] == (m.slot != noSlot ? watchEntry(r, m.version) : deadWord(r));
     }
-    if (!words || records + freeCounts.size() != keptCounts.size() || entries != watchEntries ||
-        live != liveWatches || recorded != liveWatches || records != liveRecords ||
-        watchEntries > watchBudget) {
+    if (!words || !lengths || records + freeCounts.size() != keptCounts.size() || entries != listEntries ||
+        counted != watchEntries || live != liveWatches || recorded != liveWatches || records != liveRecords ||
+        dropped != droppedSince.size() || watchEntries > watchBudget || listEntries > listEntryCap) {
         std::fprintf(stderr, "kept watch counts of the lookahead memo differ from a count\n");
         std::abort();
     }

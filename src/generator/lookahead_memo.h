@@ -115,10 +115,18 @@ private:
     }
     // A block added at the end of the pool.
     std::uint32_t poolBlock();
-    // Frees the blocks of the atom's watch list.
-    void clearWatches(std::uint32_t atom);
+    // Frees the blocks of the atom's watch list; the entries it held.
+    std::size_t clearWatches(std::uint32_t atom);
+    // A compaction of the budget: the stale entries stop counting against
+    // it.  The lists keep them unless a version's tag comes round again
+    // (`tagRound`) or the entries to come could take them past their cap.
+    void compactBudget(bool tagRound);
     // Every watch list keeps only the entries of valid records.
     void compactWatches();
+    // Whether a stale entry still counts against the budget: its record was
+    // dropped since the last compaction of the budget, at the entry's
+    // version or an earlier one.
+    bool countedStale(std::uint32_t entry) const { return entry >= firstDropped[entry & recordMask]; }
     // The record becomes valid with `version` and `counts`, watched by the
     // `watches` entries just added.
     void keep(std::uint32_t record, std::uint32_t version, const PropagationCounts& counts,
@@ -154,6 +162,19 @@ private:
     {
         return record | (version & tagMask) << tagShift;
     }
+    // Per record dropped since the last compaction of the budget: the word
+    // of the entries of the first version dropped; notDropped for the
+    // others.  The entries of a record in the lists have versions of one
+    // run of tags (each time the tag comes round the lists are compacted),
+    // so that the words of its later versions compare greater.  The records
+    // dropped since are listed once each.  (Both are taken at the first
+    // compaction that leaves stale entries in the lists.)
+    static constexpr std::uint32_t notDropped = UINT32_MAX;
+    std::vector<std::uint32_t> firstDropped, droppedSince;
+    // Whether the lists hold stale entries the budget no longer counts (a
+    // compaction of the budget left them): only then is a list's count for
+    // the budget other than its length, and the drops are followed.
+    bool uncountedStale = false;
     // Per record: the word of its live entries while it is valid, and a
     // word no entry of it holds (its complement: other record bits) while
     // it is not, so that telling a live entry takes one comparison.
@@ -191,6 +212,10 @@ private:
             ++head;
         watchHead[atom] = head;
         watchWords[head] = entry;
+        ++listEntries;
+#ifdef OSTREL_CHECKED
+        ++countedLength[atom];
+#endif
     }
 
     const SearchProgram& prog;
@@ -241,18 +266,25 @@ private:
         walked[index] = walkNow;
         return false;
     }
-    // The watch entries the lists may hold, per atom, rule cell and
-    // constraint cell of the ground program.
-    static constexpr std::size_t watchBudgetFactor = 4;
-    // Entries in the lists, those of valid records, the bound on the first
-    // and the number of valid records.
+    // The watch entries the budget allows, per atom, rule cell and
+    // constraint cell of the ground program, and the entries the lists may
+    // hold, per entry of the budget.
+    static constexpr std::size_t watchBudgetFactor = 4, listEntryFactor = 3;
+    // Entries counted against the budget, those of valid records, the
+    // budget and the number of valid records; the entries in the lists and
+    // their cap.
     std::size_t watchEntries = 0, liveWatches = 0, watchBudget = 0, liveRecords = 0;
+    std::size_t listEntries = 0, listEntryCap = 0;
     std::size_t memoTrailSeen = 0, memoUndoSeen = 0;
     // Lookups of records kept before in this run, and how many were valid.
     static constexpr std::uint64_t hitRateWindow = 16384;
     std::uint64_t askedAgain = 0, askedAgainHits = 0;
 #ifdef OSTREL_CHECKED
     std::uint64_t keptCount = 0, watchVerifyWork = 0;
+    // Per atom: the length its list would have had every compaction of the
+    // budget freed the stale entries (set to the live entries at each of
+    // them), to compare with the entries the budget counts.
+    std::vector<std::uint32_t> countedLength;
 #endif
 };
 
