@@ -69,22 +69,6 @@ Reason ReasonTrail::weakBoundReason(std::uint32_t weak, std::uint32_t costPrefix
     return {ReasonKind::Atoms, offset};
 }
 
-void ReasonTrail::addLevel(std::uint32_t level, LevelSet& out)
-{
-    if (level <= out.prefix || levelSeen[level] == stamp)
-        return;
-    levelSeen[level] = stamp;
-    out.levels.push_back(level);
-}
-
-void ReasonTrail::mergeLevels(std::uint32_t offset, LevelSet& out)
-{
-    out.prefix = std::max(out.prefix, pool[offset]);
-    const std::uint32_t count = pool[offset + 1];
-    for (std::uint32_t k = 0; k < count; ++k)
-        addLevel(pool[offset + 2 + k], out);
-}
-
 void ReasonTrail::analyse(Reason conflict, std::uint32_t extraAtom, const LevelSet* levels,
                           std::uint32_t current, LevelSet& out)
 {
@@ -121,6 +105,15 @@ void ReasonTrail::analyse(Reason conflict, std::uint32_t extraAtom, const LevelS
     std::uint32_t prefix = 0;
     std::uint32_t* const pendingBase = pending.data();
     std::uint32_t* pendingTop = pendingBase;
+    // A level the conflict rests on, once, unless the prefix holds it.
+    std::uint32_t* const levelSeenAt = levelSeen.data();
+    auto addLevel = [&](std::uint32_t level) __attribute__((always_inline))
+    {
+        if (level <= prefix || levelSeenAt[level] == now)
+            return;
+        levelSeenAt[level] = now;
+        out.levels.push_back(level);
+    };
     auto meet = [&](std::uint32_t j) __attribute__((always_inline))
     {
         if (j == none || seenAt[j] == now || E[j].level <= prefix)
@@ -209,7 +202,7 @@ void ReasonTrail::analyse(Reason conflict, std::uint32_t extraAtom, const LevelS
     if (conflict.kind == ReasonKind::Levels && levels) {
         out.prefix = prefix = levels->prefix;
         for (std::uint32_t level : levels->levels)
-            addLevel(level, out);
+            addLevel(level);
     } else {
         atomsOf(conflict, entries.size());
     }
@@ -222,15 +215,19 @@ void ReasonTrail::analyse(Reason conflict, std::uint32_t extraAtom, const LevelS
             continue;
         switch (e.why.kind) {
         case ReasonKind::Choice:
-            addLevel(e.level, out);
+            addLevel(e.level);
             break;
         case ReasonKind::Unknown:
             out.prefix = prefix = e.level;
             break;
-        case ReasonKind::Levels:
-            mergeLevels(e.why.index, out);
-            prefix = out.prefix;
+        case ReasonKind::Levels: {
+            // The set's prefix first: its levels are read against it.
+            const std::uint32_t* const set = pool.data() + e.why.index;
+            out.prefix = prefix = std::max(prefix, set[0]);
+            for (std::uint32_t k = 0, count = set[1]; k < count; ++k)
+                addLevel(set[2 + k]);
             break;
+        }
         default:
             atomsOf(e.why, j);
             meet(e.prior);

@@ -207,8 +207,6 @@ private:
     };
     // Fills the positions before `at` not recorded with no change.
     void padTo(std::size_t at);
-    void addLevel(std::uint32_t level, LevelSet& out);
-    void mergeLevels(std::uint32_t offset, LevelSet& out);
 #ifdef OSTREL_CHECKED
     [[noreturn]] void undoMissed() const;
 #endif
