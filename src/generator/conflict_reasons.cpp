@@ -228,6 +228,20 @@ void ReasonTrail::analyse(Reason conflict, std::uint32_t extraAtom, const LevelS
                 addLevel(set[2 + k]);
             break;
         }
+        // Each kind named: one dispatch takes the entry to its kind's
+        // walk, the kind known there.
+        case ReasonKind::Rule:
+            atomsOf(Reason::rule(e.why.index), j);
+            meet(e.prior);
+            break;
+        case ReasonKind::Constraint:
+            atomsOf(Reason::constraint(e.why.index), j);
+            meet(e.prior);
+            break;
+        case ReasonKind::Support:
+            atomsOf(Reason::support(e.why.index), j);
+            meet(e.prior);
+            break;
         default:
             atomsOf(e.why, j);
             meet(e.prior);
