@@ -304,7 +304,7 @@ void PropagationCore::Propagate_Derive_False(std::uint32_t a, GINTERPRET& I, Rea
     assign(a, TV_FALSE, I, why);
 }
 
-void PropagationCore::Propagate_Derive_MustBeTrue(std::uint32_t a, GINTERPRET& I, Reason why)
+inline void PropagationCore::DeriveMustBeTrue(std::uint32_t a, GINTERPRET& I, Reason why)
 {
     ++counters_.atomsDecided;
     ++counters_.madeMustBeTrue;
@@ -314,6 +314,11 @@ void PropagationCore::Propagate_Derive_MustBeTrue(std::uint32_t a, GINTERPRET& I
         ++counters_.madeMustBeTrueWithThreeSupports;
     ++I.mustBeTrueCount;
     assign(a, TV_MUST_BE_TRUE, I, why);
+}
+
+void PropagationCore::Propagate_Derive_MustBeTrue(std::uint32_t a, GINTERPRET& I, Reason why)
+{
+    DeriveMustBeTrue(a, I, why);
 }
 
 void PropagationCore::Promote(std::uint32_t a, GINTERPRET& I, Reason why)
@@ -806,17 +811,8 @@ bool PropagationCore::SettleSupportingRule(std::uint32_t r, std::uint32_t a, GIN
         const int code = truth[b];
         if (code == TV_FALSE)
             return conflict(why);
-        if (code == TV_UNDEFINED) {
-            // Propagate_Derive_MustBeTrue, inlined.
-            ++counters_.atomsDecided;
-            ++counters_.madeMustBeTrue;
-            if (potentialSupport_[b] == 2)
-                ++counters_.madeMustBeTrueWithTwoSupports;
-            else if (potentialSupport_[b] == 3)
-                ++counters_.madeMustBeTrueWithThreeSupports;
-            ++I.mustBeTrueCount;
-            assign(b, TV_MUST_BE_TRUE, I, why);
-        }
+        if (code == TV_UNDEFINED)
+            DeriveMustBeTrue(b, I, why);
     }
     for (std::uint32_t i = negative; i < end; ++i) {
         const std::uint32_t b = lits[i];

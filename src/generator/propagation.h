@@ -337,6 +337,8 @@ public:
     }
 
 private:
+    // Propagate_Derive_MustBeTrue's step, inlined where a walk derives many.
+    __attribute__((always_inline)) inline void DeriveMustBeTrue(std::uint32_t a, GINTERPRET& I, Reason why);
     bool PropagateFalse(std::uint32_t a, GINTERPRET& I);
     __attribute__((noinline)) bool PropagateFalseInGeneral(std::uint32_t a, GINTERPRET& I,
                                                            unsigned char flags);
