@@ -89,25 +89,11 @@ void LookaheadHeuristic::ClearCandidateArrays()
 
 // --- one lookahead ------------------------------------------------------------
 
-bool LookaheadHeuristic::Lookahead(std::uint32_t atom, bool assumeFalse, bool assumeTrue, GINTERPRET& I)
+bool LookaheadHeuristic::Lookahead(std::uint32_t atom, bool assumeFalse, bool assumeTrue, GINTERPRET& I,
+                                   const PropagationCounts* reused)
 {
     HeuristicCounters& counters = core.counters();
-    // A record kept from an earlier level whose inputs are unchanged.
-    const std::uint32_t record = atom * 3 + (assumeFalse ? 0 : assumeTrue ? 1 : 2);
-    [[maybe_unused]] const PropagationCounts* reused = nullptr;
-    reusedVersion = 0;
-    if (memo.enabled()) {
-        reused = memo.recorded(record, I);
-        if (reused) {
-            reusedVersion = memo.version(record);
-            counters.reset();
-            static_cast<PropagationCounts&>(counters) = *reused;
-#ifndef OSTREL_CHECKED
-            return false;
-#endif
-        }
-    }
-
+    const std::uint32_t record = lookaheadRecord(atom, assumeFalse, assumeTrue);
     I.trail.emplace_back(-1, 0);
     I.costTrail.emplace_back(-1, 0);
     core.undo().enterLevel();
@@ -232,44 +218,57 @@ void LookaheadHeuristic::undoTrails(GINTERPRET& I, std::size_t trailFrom, unsign
     }
 }
 
+// One side: its record from the memo where it holds one (copied straight
+// to `to`: nothing reads the core's counters after a lookahead but that
+// copy), looked ahead on otherwise.  The checked build looks ahead on a
+// record found too, and compares.  (Inline: most sides are found in the
+// memo, and take no call.)
+inline __attribute__((always_inline)) bool
+LookaheadHeuristic::lookaheadSide(std::uint32_t atom, bool assumeFalse, bool assumeTrue, GINTERPRET& I,
+                                  HeuristicCounters& to, std::uint32_t& version)
+{
+    ++stats.lookaheads;
+    const PropagationCounts* reused = nullptr;
+    if (memo.enabled()) {
+        const std::uint32_t record = lookaheadRecord(atom, assumeFalse, assumeTrue);
+        reused = memo.recorded(record, I);
+        if (reused) {
+            version = memo.version(record);
+#ifndef OSTREL_CHECKED
+            // (the memo runs only without cost levels)
+            static_cast<PropagationCounts&>(to) = *reused;
+            return true;
+#endif
+        }
+    }
+    if (Lookahead(atom, assumeFalse, assumeTrue, I, reused)) {
+        ++stats.inconsistentLookaheads;
+        return false;
+    }
+    if (&to == &core.counters())
+        return true;
+    // Without cost levels no record holds costs: the counts alone are
+    // copied.
+    const HeuristicCounters& from = core.counters();
+    if (opts.costLevels == 0) {
+        assert(!from.lookaheadCost && !from.satisfiedWeight && !to.lookaheadCost && !to.satisfiedWeight);
+        static_cast<PropagationCounts&>(to) = from;
+    } else {
+        to = from;
+    }
+    return true;
+}
+
 bool LookaheadHeuristic::LookaheadBothSides(std::uint32_t atom, bool negative, GINTERPRET& I,
                                             HeuristicCounters* first, HeuristicCounters* second)
 {
     const std::size_t chosenLength = core.chosenCount();
     bool ok = true;
     firstVersion = secondVersion = 0;
-    // Without cost levels no record holds costs: the counts alone are
-    // copied.
-    const bool counts = opts.costLevels == 0;
-    auto copy = [&](HeuristicCounters& to) {
-        const HeuristicCounters& from = core.counters();
-        assert(!counts ||
-               (!from.lookaheadCost && !from.satisfiedWeight && !to.lookaheadCost && !to.satisfiedWeight));
-        if (counts)
-            static_cast<PropagationCounts&>(to) = from;
-        else
-            to = from;
-    };
-    if (first) {
-        ++stats.lookaheads;
-        if (Lookahead(atom, negative, !negative, I)) {
-            ++stats.inconsistentLookaheads;
-            ok = false;
-        } else if (first != &core.counters()) {
-            copy(*first);
-        }
-        firstVersion = reusedVersion;
-    }
-    if (second && ok) {
-        ++stats.lookaheads;
-        if (Lookahead(atom, !negative, false, I)) {
-            ++stats.inconsistentLookaheads;
-            ok = false;
-        } else if (second != &core.counters()) {
-            copy(*second);
-        }
-        secondVersion = reusedVersion;
-    }
+    if (first)
+        ok = lookaheadSide(atom, negative, !negative, I, *first, firstVersion);
+    if (second && ok)
+        ok = lookaheadSide(atom, !negative, false, I, *second, secondVersion);
     core.unchooseDownTo(chosenLength);
     return ok;
 }

@@ -144,7 +144,16 @@ public:
     // Assumes one side of the atom (false, true or must-be-true),
     // propagates, records the core's counters and undoes; true when the
     // propagation failed (the complement is then forced in the core).
-    bool Lookahead(std::uint32_t atom, bool assumeFalse, bool assumeTrue, GINTERPRET& I);
+    // `reused`: the memo's record of that side, which the checked build
+    // compares with the propagation's counts (null: none).
+    bool Lookahead(std::uint32_t atom, bool assumeFalse, bool assumeTrue, GINTERPRET& I,
+                   const PropagationCounts* reused);
+    // The memo's record of a side: atom * 3 + 0 false, 1 true, 2
+    // must-be-true.
+    static std::uint32_t lookaheadRecord(std::uint32_t atom, bool assumeFalse, bool assumeTrue)
+    {
+        return atom * 3 + (assumeFalse ? 0 : assumeTrue ? 1 : 2);
+    }
     // The lookahead of the literal into *first and of its complement into
     // *second (either may be null); false when one failed.
     bool LookaheadBothSides(std::uint32_t atom, bool negative, GINTERPRET& I, HeuristicCounters* first,
@@ -168,6 +177,10 @@ public:
 
 private:
     friend class HeuristicPT;
+    // One side's lookahead (or its record from the memo) into `to`, and the
+    // record's version when the memo held it; false when it failed.
+    bool lookaheadSide(std::uint32_t atom, bool assumeFalse, bool assumeTrue, GINTERPRET& I,
+                       HeuristicCounters& to, std::uint32_t& version);
     bool positiveCandidateCondition(std::uint32_t atom) const { return candidates.positiveCondition(atom); }
     bool negativeCandidateCondition(std::uint32_t atom) const { return candidates.negativeCondition(atom); }
     // The head atom that a positive lookahead on `atom` brings along: the
@@ -228,9 +241,9 @@ private:
     MixedOrder mixedOrder;
     // Whether (and how) the cache compares by kept values alone.
     KeyedOrder keyedOrder;
-    // The versions of the memo records the last lookahead (0: none) and
-    // the last two sides reused.
-    std::uint32_t reusedVersion = 0, firstVersion = 0, secondVersion = 0;
+    // The versions of the memo records the last two sides reused (0:
+    // none).
+    std::uint32_t firstVersion = 0, secondVersion = 0;
     // Per candidate literal (keysFromMemo): the atom its values under the
     // criteria come from and the records' versions, and the values
     // themselves (keyedOrder.count of them per literal, side by side).

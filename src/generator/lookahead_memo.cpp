@@ -217,22 +217,31 @@ std::uint32_t LookaheadMemo::poolBlock()
     return fresh;
 }
 
+// The arrays the walk reads stay in registers: drop writes into them, but
+// never moves them.  Every block after the head block is full: those are
+// walked seven entries at a time.
 void LookaheadMemo::forgetWatchers(std::uint32_t atom)
 {
+    const std::uint32_t* const words = watchWords.data();
+    const std::uint32_t* const live = liveWord.data();
+    const std::uint32_t mask = recordMask;
     const std::uint32_t head = watchHead[atom];
-    std::uint32_t b = blockOf(head), last = head;
-    if (!uncountedStale) {
-        for (;;) {
-            for (std::uint32_t i = b + 1; i <= last; ++i) {
-                const std::uint32_t entry = watchWords[i];
-                if (liveEntry(entry))
-                    drop(entry & recordMask);
-            }
-            b = watchWords[b];
-            if (b == noBlock)
-                break;
-            last = b + blockEntries;
+    auto walk = [&](auto&& visit) __attribute__((always_inline))
+    {
+        for (std::uint32_t i = blockOf(head) + 1; i <= head; ++i)
+            visit(words[i]);
+        for (std::uint32_t b = words[blockOf(head)]; b != noBlock; b = words[b]) {
+            const std::uint32_t* const block = words + b + 1;
+#pragma GCC unroll 7
+            for (std::uint32_t j = 0; j < blockEntries; ++j)
+                visit(block[j]);
         }
+    };
+    if (!uncountedStale) {
+        walk([&](std::uint32_t entry) __attribute__((always_inline)) {
+            if (live[entry & mask] == entry)
+                drop(entry & mask);
+        });
         const std::size_t entries = clearWatches(atom);
         watchEntries -= entries;
 #ifdef OSTREL_CHECKED
@@ -246,23 +255,17 @@ void LookaheadMemo::forgetWatchers(std::uint32_t atom)
         return;
     }
     // The entries the budget counts: the live ones, dropped now, and the
-    // stale ones that its last compaction would have left.
+    // stale ones that its last compaction would have left (countedStale).
+    const std::uint32_t* const first = firstDropped.data();
     std::size_t counted = 0;
-    for (;;) {
-        for (std::uint32_t i = b + 1; i <= last; ++i) {
-            const std::uint32_t entry = watchWords[i];
-            if (liveEntry(entry)) {
-                drop(entry & recordMask);
-                ++counted;
-            } else {
-                counted += countedStale(entry);
-            }
+    walk([&](std::uint32_t entry) __attribute__((always_inline)) {
+        if (live[entry & mask] == entry) {
+            drop(entry & mask);
+            ++counted;
+        } else {
+            counted += entry >= first[entry & mask];
         }
-        b = watchWords[b];
-        if (b == noBlock)
-            break;
-        last = b + blockEntries;
-    }
+    });
     watchEntries -= counted;
 #ifdef OSTREL_CHECKED
     if (counted != countedLength[atom]) {
@@ -550,10 +553,12 @@ void LookaheadMemo::RememberLookahead(std::uint32_t record, const PropagationCou
         // watches the record as soon as it is met, in the order the scratch
         // below would list them.
         const std::uint32_t entry = watchEntry(record, version);
+        std::uint32_t* const heads = watchHead.data();
+        std::uint32_t* words = watchWords.data();
         auto watch = [&](std::uint32_t a) {
             if (stamps[a] != now) {
                 stamps[a] = now;
-                addWatch(a, entry);
+                addWatch(a, entry, heads, words);
                 ++k;
             }
         };
@@ -563,6 +568,7 @@ void LookaheadMemo::RememberLookahead(std::uint32_t record, const PropagationCou
             for (const std::uint32_t *it = &supportChanges[0], *end = it + supportChanges.size(); it != end;
                  ++it)
                 watch(*it);
+        listEntries += k;
         keep(record, version, counts, k);
         return;
     }
@@ -603,8 +609,10 @@ void LookaheadMemo::RememberLookahead(std::uint32_t record, const PropagationCou
     if (watchEntries + k > watchBudget || (version & tagMask) == 0)
         compactBudget((version & tagMask) == 0);
     const std::uint32_t entry = watchEntry(record, version);
+    std::uint32_t* words = watchWords.data();
     for (std::size_t i = 0; i < k; ++i)
-        addWatch(atoms[i], entry);
+        addWatch(atoms[i], entry, watchHead.data(), words);
+    listEntries += k;
     keep(record, version, counts, k);
 }
 

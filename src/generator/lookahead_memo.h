@@ -199,20 +199,24 @@ private:
     {
         return head & ~(blockWords - 1);
     }
-    // Adds an entry to the atom's list.
-    void addWatch(std::uint32_t atom, std::uint32_t entry)
+    // Adds an entry to the atom's list, through the heads and the pool's
+    // words held by the caller (`words` follows the pool when a block is
+    // added); the caller counts it in listEntries.  (Kept in registers over
+    // a record's atoms.)
+    void addWatch(std::uint32_t atom, std::uint32_t entry, std::uint32_t* heads, std::uint32_t*& words)
     {
         // (noBlock has the low bits of a full head: an empty list takes a
         // fresh block too)
         static_assert((noBlock & (blockWords - 1)) == blockEntries);
-        std::uint32_t head = watchHead[atom];
-        if ((head & (blockWords - 1)) == blockEntries)
+        std::uint32_t head = heads[atom];
+        if ((head & (blockWords - 1)) == blockEntries) {
             head = newWatchBlock(atom);
-        else
+            words = watchWords.data();
+        } else {
             ++head;
-        watchHead[atom] = head;
-        watchWords[head] = entry;
-        ++listEntries;
+        }
+        heads[atom] = head;
+        words[head] = entry;
 #ifdef OSTREL_CHECKED
         ++countedLength[atom];
 #endif
