@@ -221,8 +221,8 @@ void LookaheadHeuristic::undoTrails(GINTERPRET& I, std::size_t trailFrom, unsign
 // One side: its record from the memo where it holds one (copied straight
 // to `to`: nothing reads the core's counters after a lookahead but that
 // copy), looked ahead on otherwise.  The checked build looks ahead on a
-// record found too, and compares.  (Inline: most sides are found in the
-// memo, and take no call.)
+// record found too, and compares.  (Inline: a side found in the memo
+// takes no call.)
 inline __attribute__((always_inline)) bool
 LookaheadHeuristic::lookaheadSide(std::uint32_t atom, bool assumeFalse, bool assumeTrue, GINTERPRET& I,
                                   HeuristicCounters& to, std::uint32_t& version)
