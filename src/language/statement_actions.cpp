@@ -253,9 +253,11 @@ void openObject(ReadingContext& reading, const char* name, std::vector<unsigned>
 
 TERM namedOrIdentifierTerm(ReadingContext& reading, const char* text)
 {
-    auto constant = reading.namedConstants.find(text);
-    if (constant != reading.namedConstants.end())
-        return constant->second;
+    if (!reading.namedConstants.empty()) {
+        auto constant = reading.namedConstants.find(text);
+        if (constant != reading.namedConstants.end())
+            return constant->second;
+    }
     return identifier_term(reading, text);
 }
 
