@@ -170,6 +170,7 @@ private:
     bool IsCertainlyTrue(const Clause& clause, const Literal& l);
     bool EvaluateBuiltin(const Clause& clause, const Literal& l, Cell* cell);
     int evaluatePlainBuiltin(const Clause& clause, const Literal& l);
+    bool evaluateBuiltinObject(const Clause& clause, const Literal& l, Cell* cell);
     TERM integerTermOf(int64_t value);
     bool MatchAggregate(Clause& clause, const Literal& l, int indexPosition);
     bool EvaluateAggregateGuards(Clause& clause, const Literal& l);

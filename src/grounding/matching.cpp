@@ -399,6 +399,13 @@ bool GROUNDING::EvaluateBuiltin(const Clause& clause, const Literal& l, Cell* ce
         if (verdict >= 0)
             return verdict == 1;
     }
+    return evaluateBuiltinObject(clause, l, cell);
+}
+
+// The general path: the built-in's object evaluates the literal's atom.  Kept
+// out of line, so that the plain path above does not pay for its frame.
+[[gnu::noinline]] bool GROUNDING::evaluateBuiltinObject(const Clause& clause, const Literal& l, Cell* cell)
+{
     const uint32_t* vars = clause.vars(l);
     // Remember which variables are unbound, to put the outputs on the trail.
     uint32_t unbound[16];
