@@ -20,6 +20,7 @@
 // the candidates after it are still tried, so that the result does not
 // depend on the order of the facts.
 #include <algorithm>
+#include <cassert>
 #include <climits>
 
 #include "grounding/grounding.h"
@@ -289,6 +290,7 @@ TERM GROUNDING::integerTermOf(int64_t value)
     uint32_t& payload = integerPayloads[size_t(value)];
     if (payload == UINT32_MAX)
         payload = uint32_t(termPayload(integerTerm(int(value))));
+    assert(payload == termPayload(integerTerm(int(value))));
     return makeTerm(TERM::INTEGER, payload);
 }
 
@@ -395,9 +397,26 @@ int GROUNDING::evaluatePlainBuiltin(const Clause& clause, const Literal& l)
 bool GROUNDING::EvaluateBuiltin(const Clause& clause, const Literal& l, Cell* cell)
 {
     if (l.plainBuiltin != PLAIN_NONE) {
+#ifdef OSTREL_CHECKED
+        const size_t mark = trail.size();
+#endif
         const int verdict = evaluatePlainBuiltin(clause, l);
-        if (verdict >= 0)
+        if (verdict >= 0) {
+#ifdef OSTREL_CHECKED
+            // The built-in's object must agree: same verdict, same binding.
+            const bool bound = trail.size() > mark;
+            const uint32_t variable = bound ? trail.back() : 0;
+            const TERM value = bound ? substitution[variable] : nullTerm();
+            undoTo(mark);
+            const bool general = evaluateBuiltinObject(clause, l, cell);
+            assert(general == (verdict == 1));
+            assert(trail.size() == mark + (bound ? 1 : 0));
+            assert(!bound || (trail.back() == variable && sameTerm(substitution[variable], value)));
+            (void)general;
+            (void)value;
+#endif
             return verdict == 1;
+        }
     }
     return evaluateBuiltinObject(clause, l, cell);
 }
