@@ -159,8 +159,38 @@ struct Compiler {
             l.needToBeBound = builtinNeedToBeBound(l.builtin);
         }
         arguments(atom, l, distinct, repeated);
+        if (l.kind == LIT_BUILTIN)
+            l.plainBuiltin = plainBuiltinShape(l);
         storeVariables(l, distinct, repeated);
         return l;
+    }
+
+    PlainBuiltin plainBuiltinShape(const Literal& l) const
+    {
+        const Argument* args = out.args(l);
+        for (uint32_t i = 0; i < l.arity; ++i)
+            if (args[i].form == ARG_COMPLEX)
+                return PLAIN_NONE;
+        switch (l.builtinId) {
+        case 0: // ==
+        case 1: // !=
+        case 2: // <
+        case 3: // >
+        case 4: // <=
+        case 5: // >=
+            return l.arity == 2 ? PLAIN_COMPARISON : PLAIN_NONE;
+        case 7:  // #prec
+        case 8:  // #succ
+        case 9:  // #mod
+        case 10: // #absdiff
+        case 12: // +
+        case 13: // *
+        case 14: // -
+        case 15: // /
+            return l.arity >= 2 && l.arity <= 3 ? PLAIN_ARITHMETIC : PLAIN_NONE;
+        default:
+            return PLAIN_NONE;
+        }
     }
 
     void body(const CONJUNCTION* conjunction)

@@ -27,6 +27,12 @@ struct Argument {
 
 enum LiteralKind : uint8_t { LIT_REGULAR = 0, LIT_BUILTIN = 1, LIT_AGGREGATE = 2 };
 
+// Built-ins that the join evaluates on the substitution itself: the
+// comparisons and the integer arithmetic whose arguments are variables or
+// ground terms (at most three).  Every other built-in, and one of these whose
+// operands turn out not to be integers, goes through the built-in's object.
+enum PlainBuiltin : uint8_t { PLAIN_NONE = 0, PLAIN_COMPARISON = 1, PLAIN_ARITHMETIC = 2 };
+
 struct Literal {
     const ATOM* atom = nullptr; // the representation's atom
     uint32_t predicate = 0;
@@ -42,6 +48,7 @@ struct Literal {
     int builtinId = -1;
     bool functional = true;
     int needToBeBound = 0;
+    uint8_t plainBuiltin = PLAIN_NONE;
     // Aggregates: index into Clause::aggregates, -1 for none.
     int32_t aggregate = -1;
 };

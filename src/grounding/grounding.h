@@ -151,8 +151,8 @@ private:
     void InstantiateBody(OrderedBody& body, int clauseKind, bool singlePass, Clause& clause, bool& newAtoms,
                          const std::vector<uint32_t>* relevant);
     template <bool limitNesting>
-    void InstantiateBodyWith(OrderedBody& body, int clauseKind, bool singlePass, Clause& clause, bool& newAtoms,
-                             const std::vector<uint32_t>* relevant);
+    void InstantiateBodyWith(OrderedBody& body, int clauseKind, bool singlePass, Clause& clause,
+                             bool& newAtoms, const std::vector<uint32_t>* relevant);
     void PrepareBodyIndices(OrderedBody& body, std::vector<int32_t>& indexPositions);
     int ChooseIndexPosition(const Clause& clause, const Literal& l, uint32_t position,
                             const std::vector<int32_t>& firstOccurrence, bool notComplete, bool innerAtom);
@@ -169,6 +169,9 @@ private:
     bool HoldsGroundAtom(const Clause& clause, const Literal& l, int deltaMode);
     bool IsCertainlyTrue(const Clause& clause, const Literal& l);
     bool EvaluateBuiltin(const Clause& clause, const Literal& l, Cell* cell);
+    int evaluatePlainBuiltin(const Clause& clause, const Literal& l);
+    bool evaluateBuiltinObject(const Clause& clause, const Literal& l, Cell* cell);
+    TERM integerTermOf(int64_t value);
     bool MatchAggregate(Clause& clause, const Literal& l, int indexPosition);
     bool EvaluateAggregateGuards(Clause& clause, const Literal& l);
     void bind(uint32_t variable, const TERM& value);
@@ -224,6 +227,8 @@ private:
     std::vector<uint32_t> storeAtomOfGround; // ground-atom number -> stored atom
     uint32_t groundPositiveCount = 0;
     uint32_t matchedByMembership = grounding::NO_ATOM;
+    // Table index of the integer v at v, UINT32_MAX while not looked up.
+    std::vector<uint32_t> integerPayloads;
     // The cursors of the join in progress, whose last matches are the atoms of
     // the positive literals of the instance being emitted.
     const Cell* joinCells = nullptr;

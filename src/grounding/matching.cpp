@@ -20,6 +20,8 @@
 // the candidates after it are still tried, so that the result does not
 // depend on the order of the facts.
 #include <algorithm>
+#include <cassert>
+#include <climits>
 
 #include "grounding/grounding.h"
 #include "grounding/join_state.h"
@@ -274,7 +276,154 @@ bool GROUNDING::IsCertainlyTrue(const Clause& clause, const Literal& l)
     return s & (IN_I_TRUE | IN_DELTA_TRUE);
 }
 
+// The term of an integer, interned as TERM::integer does; the interning of
+// the small non-negative values is remembered, so that the arithmetic of a
+// join looks each one up in the table once (and at the moment the general
+// path would first intern it, which keeps the table's order).
+TERM GROUNDING::integerTermOf(int64_t value)
+{
+    constexpr int64_t remembered = int64_t(1) << 16;
+    if (value < 0 || value >= remembered)
+        return integerTerm(int(value));
+    if (size_t(value) >= integerPayloads.size())
+        integerPayloads.resize(size_t(value) + 1, UINT32_MAX);
+    uint32_t& payload = integerPayloads[size_t(value)];
+    if (payload == UINT32_MAX)
+        payload = uint32_t(termPayload(integerTerm(int(value))));
+    assert(payload == termPayload(integerTerm(int(value))));
+    return makeTerm(TERM::INTEGER, payload);
+}
+
+// A comparison or an integer operation of a plain built-in (clause_form.h)
+// evaluated on the substitution: 1 holds, 0 fails, -1 when the operands are
+// not what this path handles (a comparison of non-integers, an output that
+// is not a variable); the substitution is untouched then.  The results are
+// those of the built-ins' own evaluation (arithmetic_builtins.cpp): integers
+// compare by value, an arithmetic built-in reads integer operands with at
+// most the last one unbound, and computes that one within the limits.
+int GROUNDING::evaluatePlainBuiltin(const Clause& clause, const Literal& l)
+{
+    const Argument* args = clause.args(l);
+    if (l.plainBuiltin == PLAIN_COMPARISON) {
+        const TERM a = args[0].form == ARG_VARIABLE ? substitution[args[0].variable] : args[0].term;
+        const TERM b = args[1].form == ARG_VARIABLE ? substitution[args[1].variable] : args[1].term;
+        if (termKind(a) != TERM::INTEGER || termKind(b) != TERM::INTEGER)
+            return -1;
+        const int x = integerValue(a), y = integerValue(b);
+        switch (l.builtinId) {
+        case 0:
+            return x == y;
+        case 1:
+            return x != y;
+        case 2:
+            return x < y;
+        case 3:
+            return x > y;
+        case 4:
+            return x <= y;
+        default:
+            return x >= y;
+        }
+    }
+    const uint32_t n = l.arity;
+    int64_t value[3] = {0, 0, 0};
+    bool outputMode = false;
+    for (uint32_t i = 0; i < n; ++i) {
+        const TERM t = args[i].form == ARG_VARIABLE ? substitution[args[i].variable] : args[i].term;
+        if (isNull(t)) {
+            if (i + 1 != n)
+                return 0;
+            if (args[i].form != ARG_VARIABLE)
+                return -1;
+            outputMode = true;
+            continue;
+        }
+        if (termKind(t) != TERM::INTEGER)
+            return 0;
+        value[i] = integerValue(t);
+    }
+    const int limit = settings.maxInt;
+    int64_t result;
+    switch (l.builtinId) {
+    case 7: // #prec
+        if (outputMode && value[0] < 1)
+            return 0;
+        result = value[0] - 1;
+        break;
+    case 8: // #succ
+        if (outputMode && limit >= 0 && value[0] >= limit)
+            return 0;
+        result = value[0] + 1;
+        break;
+    case 9: // #mod
+        if (value[1] == 0)
+            return 0;
+        result = value[0] % value[1];
+        break;
+    case 10: { // #absdiff
+        const int64_t d = value[0] - value[1];
+        result = d < 0 ? -d : d;
+        break;
+    }
+    case 12: // +
+        result = value[0] + value[1];
+        if (outputMode && limit >= 0 && result > limit)
+            return 0;
+        break;
+    case 13: // *
+        result = value[0] * value[1];
+        if (outputMode && ((limit >= 0 && result > limit) || result > 999999999))
+            return 0;
+        break;
+    case 14: // -
+        result = value[0] - value[1];
+        if (outputMode && result < 0)
+            return 0;
+        break;
+    default: // 15, /
+        if (value[1] == 0)
+            return 0;
+        result = value[0] / value[1];
+        break;
+    }
+    if (!outputMode)
+        return value[n - 1] == result;
+    if (result < INT32_MIN || result > INT32_MAX)
+        return 0;
+    bind(args[n - 1].variable, integerTermOf(result));
+    return 1;
+}
+
 bool GROUNDING::EvaluateBuiltin(const Clause& clause, const Literal& l, Cell* cell)
+{
+    if (l.plainBuiltin != PLAIN_NONE) {
+#ifdef OSTREL_CHECKED
+        const size_t mark = trail.size();
+#endif
+        const int verdict = evaluatePlainBuiltin(clause, l);
+        if (verdict >= 0) {
+#ifdef OSTREL_CHECKED
+            // The built-in's object must agree: same verdict, same binding.
+            const bool bound = trail.size() > mark;
+            const uint32_t variable = bound ? trail.back() : 0;
+            const TERM value = bound ? substitution[variable] : nullTerm();
+            undoTo(mark);
+            const bool general = evaluateBuiltinObject(clause, l, cell);
+            assert(general == (verdict == 1));
+            assert(trail.size() == mark + (bound ? 1 : 0));
+            assert(!bound || (trail.back() == variable && sameTerm(substitution[variable], value)));
+            (void)general;
+            (void)value;
+#endif
+            return verdict == 1;
+        }
+    }
+    return evaluateBuiltinObject(clause, l, cell);
+}
+
+// The general path: the built-in's object evaluates the literal's atom.  Kept
+// out of line, so that the plain path above does not pay for its frame.
+[[gnu::noinline]] bool GROUNDING::evaluateBuiltinObject(const Clause& clause, const Literal& l, Cell* cell)
 {
     const uint32_t* vars = clause.vars(l);
     // Remember which variables are unbound, to put the outputs on the trail.

@@ -14,8 +14,8 @@
 #include "language/term_actions.h"
 
 // ---------------------------------------------------------------- statements
-// A list of one rule with copies of the head and the body (either may be
-// null); takes over and frees both.
+// A list of one rule made of the head's atoms and the body (null: none);
+// takes over both.
 std::vector<RULE>* makeRuleList(std::vector<ATOM>* head, CONJUNCTION* body);
 
 // Stores each rule of the list through add_rule (a strict statement into the

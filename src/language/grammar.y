@@ -348,7 +348,8 @@ propositional_atom
     ;
 
 term_list
-    : term                                 { $$ = new std::vector<TERM>; $$->push_back(*$1); delete $1; }
+    : term                                 { $$ = new std::vector<TERM>; $$->reserve(4);
+                                             $$->push_back(*$1); delete $1; }
     | term_list term_comma term            { $$ = $1; $$->push_back(*$3); delete $3; }
     ;
 

@@ -14,6 +14,7 @@
 #include "language/rule_storage.h"
 
 #include <string>
+#include <utility>
 
 #include "language/parse_error.h"
 #include "language/reading_context.h"
@@ -153,9 +154,9 @@ void recordComplementIfOverridden(ReadingContext& reading, const ATOM& atom)
     record_overridden_atom(reading.program, complement, parents);
 }
 
-void storeFact(ReadingContext& reading, const RULE& rule)
+void storeFact(ReadingContext& reading, RULE& rule)
 {
-    const ATOM& atom = rule.getHead()[0];
+    ATOM& atom = (*rule.head)[0];
     const uint32_t predicate = atom.getPredicate();
     const PREDICATE_NAMES::TYPE type = predicateNames.getType(predicate);
     if (type != PREDICATE_NAMES::UNKNOWN && type != PREDICATE_NAMES::EDB) {
@@ -165,8 +166,9 @@ void storeFact(ReadingContext& reading, const RULE& rule)
     }
     if (type == PREDICATE_NAMES::UNKNOWN)
         predicateNames.setType(predicate, PREDICATE_NAMES::EDB);
-    currentFacts(reading).add(atom);
-    recordComplementIfOverridden(reading, atom);
+    // The fact's atom moves into the set: the rule is not read again.
+    const ATOM& stored = *currentFacts(reading).add(std::move(atom)).first;
+    recordComplementIfOverridden(reading, stored);
 }
 
 // A predicate that gets its first rule becomes IDB; its facts in the

@@ -11,8 +11,9 @@
 // reading's program (facts of EDB predicates into its EDB, everything else
 // into its rule vector) after the built-in preprocessing and the safety check
 // ("Rule is not safe", counted in the reading).  The caller keeps the rule;
-// its head and body may have been changed in place.  Always ends the
-// statement's variable numbering.
+// its head and body may have been changed in place, and the atom of a fact
+// stored into the EDB is moved out of it.  Always ends the statement's
+// variable numbering.
 void add_rule(ReadingContext& reading, RULE& rule);
 
 // Replaces, in place, every variable that a body equality fixes to a symbolic

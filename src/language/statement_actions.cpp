@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -51,10 +52,14 @@ void printLiterals(std::ostream& out, const CONJUNCTION& conjunction)
 
 std::vector<RULE>* makeRuleList(std::vector<ATOM>* head, CONJUNCTION* body)
 {
-    auto* rules = new std::vector<RULE>;
-    rules->push_back(makeRule(*head, body));
+    // The rule takes the head's atoms and the body itself: both are the
+    // parser's own, freed here otherwise.
+    auto* rules = new std::vector<RULE>(1);
+    RULE& rule = rules->front();
+    rule.head = std::make_unique<DISJUNCTION>(std::make_move_iterator(head->begin()),
+                                              std::make_move_iterator(head->end()));
+    rule.body.reset(body);
     delete head;
-    delete body;
     return rules;
 }
 
@@ -253,9 +258,11 @@ void openObject(ReadingContext& reading, const char* name, std::vector<unsigned>
 
 TERM namedOrIdentifierTerm(ReadingContext& reading, const char* text)
 {
-    auto constant = reading.namedConstants.find(text);
-    if (constant != reading.namedConstants.end())
-        return constant->second;
+    if (!reading.namedConstants.empty()) {
+        auto constant = reading.namedConstants.find(text);
+        if (constant != reading.namedConstants.end())
+            return constant->second;
+    }
     return identifier_term(reading, text);
 }
 
