@@ -224,10 +224,28 @@ void SupportCheck::SupportLostFromHeads(std::uint32_t r, std::uint32_t exceptHea
 void SupportCheck::SourceLost(std::uint32_t h)
 {
     const std::uint32_t c = queueSlot[h];
+    std::vector<std::uint32_t>& list = lostAtoms[c];
+    const std::uint32_t k = lostCount[c];
+    UndoStack& undo = core.undo();
+    // Usually the list has room and so has the undo stack for the first
+    // write; the rest goes out of line, so that this path saves no
+    // registers.
+    if (list.size() <= k || undo.full()) [[unlikely]] {
+        sourceLostMakingRoom(h);
+        return;
+    }
+    undo.write(source[h], NO_SOURCE);
+    list[k] = h;
+    undo.write(lostCount[c], k + 1);
+}
+
+void SupportCheck::sourceLostMakingRoom(std::uint32_t h)
+{
+    const std::uint32_t c = queueSlot[h];
     core.undo().write(source[h], NO_SOURCE);
     std::vector<std::uint32_t>& list = lostAtoms[c];
     const std::uint32_t k = lostCount[c];
-    if (list.size() <= k) [[unlikely]]
+    if (list.size() <= k)
         list.resize(k + 1);
     list[k] = h;
     core.undo().write(lostCount[c], k + 1);

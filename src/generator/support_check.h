@@ -78,6 +78,7 @@ private:
     void queueComponent(std::uint32_t c);
     void SupportLostFromHeads(std::uint32_t r, std::uint32_t exceptHead);
     __attribute__((noinline)) void SourceLost(std::uint32_t h);
+    __attribute__((noinline)) void sourceLostMakingRoom(std::uint32_t h);
     bool CheckComponentSupport(std::uint32_t c, GINTERPRET& I);
     bool FoundAndFalsify(std::uint32_t c, GINTERPRET& I);
     __attribute__((noinline)) bool foundsOtherShape(std::uint32_t r, std::uint32_t c, const GINTERPRET& I);
