@@ -131,35 +131,40 @@ void ReasonTrail::analyse(Reason conflict, std::uint32_t extraAtom, const LevelS
             j = E[j].prior;
         meet(j);
     };
+    // The program's arrays, read through locals rather than through the
+    // program on every entry.
+    const std::uint32_t* const ruleStart = prog.rules.start.data();
+    const std::uint32_t* const rulePositive = prog.rules.pos.data();
+    const std::uint32_t* const ruleLits = prog.rules.lits.data();
+    const std::uint32_t* const constraintStart = prog.constraints.start.data();
+    const std::uint32_t* const constraintLits = prog.constraints.lits.data();
+    const AtomOccurrences heads = lists.headOccurrences;
     auto atomsOf = [&](Reason why, std::size_t before) __attribute__((always_inline))
     {
         switch (why.kind) {
-        case ReasonKind::Rule: {
-            const auto& R = prog.rules;
-            const std::uint32_t* const lits = R.lits.data();
-            for (std::uint32_t i = R.start[why.index], end = R.start[why.index + 1]; i < end; ++i)
-                meetBefore(lits[i], before);
+        case ReasonKind::Rule:
+            for (const std::uint32_t *p = ruleLits + ruleStart[why.index],
+                                     *pEnd = ruleLits + ruleStart[why.index + 1];
+                 p != pEnd; ++p)
+                meetBefore(*p, before);
             break;
-        }
-        case ReasonKind::Constraint: {
-            const auto& K = prog.constraints;
-            const std::uint32_t* const lits = K.lits.data();
-            for (std::uint32_t i = K.start[why.index], end = K.start[why.index + 1]; i < end; ++i)
-                meetBefore(lits[i], before);
+        case ReasonKind::Constraint:
+            for (const std::uint32_t *p = constraintLits + constraintStart[why.index],
+                                     *pEnd = constraintLits + constraintStart[why.index + 1];
+                 p != pEnd; ++p)
+                meetBefore(*p, before);
             break;
-        }
         case ReasonKind::Support: {
-            const auto& R = prog.rules;
             meetBefore(why.index, before);
             // The atom itself is met above: a rule with it as its only
             // head atom starts at its body.
-            const std::uint32_t* const lits = R.lits.data();
-            for (const std::uint32_t *it = lists.headOccurrences.begin(why.index),
-                                     *itEnd = lists.headOccurrences.end(why.index);
-                 it != itEnd; ++it) {
-                const std::uint32_t first = R.start[*it], positive = R.pos[*it], end = R.start[*it + 1];
-                for (std::uint32_t i = positive - first == 1 ? positive : first; i < end; ++i)
-                    meetBefore(lits[i], before);
+            for (const std::uint32_t *it = heads.begin(why.index), *itEnd = heads.end(why.index); it != itEnd;
+                 ++it) {
+                const std::uint32_t first = ruleStart[*it], positive = rulePositive[*it];
+                for (const std::uint32_t *p = ruleLits + (positive - first == 1 ? positive : first),
+                                         *pEnd = ruleLits + ruleStart[*it + 1];
+                     p != pEnd; ++p)
+                    meetBefore(*p, before);
             }
             break;
         }

@@ -224,10 +224,28 @@ void SupportCheck::SupportLostFromHeads(std::uint32_t r, std::uint32_t exceptHea
 void SupportCheck::SourceLost(std::uint32_t h)
 {
     const std::uint32_t c = queueSlot[h];
+    std::vector<std::uint32_t>& list = lostAtoms[c];
+    const std::uint32_t k = lostCount[c];
+    UndoStack& undo = core.undo();
+    // Usually the list has room and so has the undo stack for the first
+    // write; the rest goes out of line, so that this path saves no
+    // registers.
+    if (list.size() <= k || undo.full()) [[unlikely]] {
+        sourceLostMakingRoom(h);
+        return;
+    }
+    undo.write(source[h], NO_SOURCE);
+    list[k] = h;
+    undo.write(lostCount[c], k + 1);
+}
+
+void SupportCheck::sourceLostMakingRoom(std::uint32_t h)
+{
+    const std::uint32_t c = queueSlot[h];
     core.undo().write(source[h], NO_SOURCE);
     std::vector<std::uint32_t>& list = lostAtoms[c];
     const std::uint32_t k = lostCount[c];
-    if (list.size() <= k) [[unlikely]]
+    if (list.size() <= k)
         list.resize(k + 1);
     list[k] = h;
     core.undo().write(lostCount[c], k + 1);
@@ -268,21 +286,32 @@ bool SupportCheck::CheckComponentSupport(std::uint32_t c, GINTERPRET& I)
         undo.write(lostProcessed[c], lost);
     if (count == 0)
         return true;
+    // The next rule from `it` on that is the source of its recursive head;
+    // most rules are not, and the loop that passes them keeps nothing but
+    // the rule's number.
+    auto nextSource = [&](const std::uint32_t* it, const std::uint32_t* frontEnd)
+                          __attribute__((always_inline))
+                              ->const std::uint32_t*
+    {
+        for (; it != frontEnd; ++it) {
+#ifdef OSTREL_CHECKED
+            VerifyRecursiveHead(*it, c);
+#endif
+            if (sourceOf[headOf[*it]] == *it)
+                return it;
+        }
+        return frontEnd;
+    };
     for (std::uint32_t k = 0; k < count; ++k) {
         const std::uint32_t b = checked[k];
         const std::uint32_t* const front = positiveBodies.begin(b);
         const std::uint32_t* const frontEnd = front + frontLength[b];
-        for (const std::uint32_t* it = front; it != frontEnd; ++it) {
-            const std::uint32_t r = *it;
-            const std::uint32_t h = headOf[r];
-#ifdef OSTREL_CHECKED
-            VerifyRecursiveHead(r, c);
-#endif
-            if (sourceOf[h] == r) {
-                undo.write(sourceOf[h], NO_SOURCE);
-                atomStampOf[h] = stamp;
-                checked[count++] = h;
-            }
+        for (const std::uint32_t* it = nextSource(front, frontEnd); it != frontEnd;
+             it = nextSource(it + 1, frontEnd)) {
+            const std::uint32_t h = headOf[*it];
+            undo.write(sourceOf[h], NO_SOURCE);
+            atomStampOf[h] = stamp;
+            checked[count++] = h;
         }
     }
     checkCount = count;
@@ -300,11 +329,8 @@ bool SupportCheck::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
     std::uint32_t* const pendingOf = supportPending.data();
     std::uint32_t* const sourceOf = source.data();
     const std::uint32_t* const headOf = recursiveHead.data();
-    const std::uint32_t* const bodyStart = recursiveBodyStart.data();
-    const std::uint32_t* const body = recursiveBody.data();
     const std::uint32_t* const bodyAtomOf = recursiveBodyAtom.data();
     const std::uint32_t* const frontLength = firstOtherPositive.data();
-    const unsigned char* const headShape = ruleHasCheckedHeadFlag.data();
     // The rule states do not move during a check; the undo writes may
     // alias any word, so the views are copied into locals.
     const RuleState* const ruleStates = core.ruleStates();
@@ -324,58 +350,53 @@ bool SupportCheck::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
     const std::uint32_t* const checked = checkAtoms.data();
     const std::uint32_t* const checkedEnd = checked + checkCount;
     std::uint32_t unfoundedLeft = 0;
+    // The rules of the usual shape, b their only head atom and at most one
+    // recursive body atom, are passed over here up to the first that founds
+    // b or has another shape; the loop makes no call, so that its pointers
+    // stay in registers.  A rule can found b unless a body literal is false
+    // or a head atom outside the component is true or must-be-true (it is
+    // used there); a rule with b its only head atom has none outside (its
+    // mark says so).  A rule waits (stamped) for its recursive body atoms in
+    // the check; one with a single such atom waits for it alone, and keeps
+    // no count.
+    auto passWaiting = [&](const std::uint32_t* it, const std::uint32_t* itEnd) __attribute__((always_inline))
+                           ->const std::uint32_t*
+    {
+        for (; it != itEnd; ++it) {
+            const std::uint32_t r = *it;
+            if (ruleStates[r].satisfied & 1)
+                continue;
+            const std::uint32_t bodyAtom = bodyAtomOf[r];
+            if (bodyAtom >= OTHER_HEAD_ATOMS) [[unlikely]]
+                return it;
+#ifdef OSTREL_CHECKED
+            VerifyPendingCount(r, atomStampOf[bodyAtom] == stamp);
+#endif
+            if (atomStampOf[bodyAtom] != stamp)
+                return it;
+            ruleStampOf[r] = stamp;
+        }
+        return itEnd;
+    };
     for (const std::uint32_t* at = checked; at != checkedEnd; ++at) {
         if (truth[*at] == TV_FALSE)
             continue;
         ++unfoundedLeft;
-        // The walk holds no copy of b: once a rule founds it, b is read
-        // from the check's list again, which leaves the walk a register.
-        for (const std::uint32_t *it = heads.begin(*at), *itEnd = heads.end(*at); it != itEnd; ++it) {
+        const std::uint32_t* it = heads.begin(*at);
+        const std::uint32_t* const itEnd = heads.end(*at);
+        for (;;) {
+            it = passWaiting(it, itEnd);
+            if (it == itEnd)
+                break;
             const std::uint32_t r = *it;
-            // A rule can found b unless a body literal is false or a head
-            // atom outside the component is true or must-be-true (it is
-            // used there).  A rule with b its only head atom has none
-            // outside (its mark says so); the others are tested out of
-            // line.
-            if (ruleStates[r].satisfied & 1)
-                continue;
-            std::uint32_t bodyAtom = bodyAtomOf[r];
-            if (bodyAtom >= OTHER_HEAD_ATOMS) [[unlikely]] {
-                if ((headShape[r] & severalHeadAtoms) && usedOutside(r, c, I))
-                    continue;
-                if (bodyAtom != SEVERAL_BODY_ATOMS)
-                    bodyAtom -= OTHER_HEAD_ATOMS;
+            if (bodyAtomOf[r] < OTHER_HEAD_ATOMS || foundsOtherShape(r, c, I)) {
+                const std::uint32_t b = *at;
+                undo.write(sourceOf[b], r);
+                queue[queued++] = b;
+                --unfoundedLeft;
+                break;
             }
-            // A rule waits (stamped) for its recursive body atoms in the
-            // check; one with a single such atom waits for it alone, and
-            // keeps no count.
-            if (bodyAtom != SEVERAL_BODY_ATOMS) [[likely]] {
-#ifdef OSTREL_CHECKED
-                VerifyPendingCount(r, atomStampOf[bodyAtom] == stamp);
-#endif
-                if (atomStampOf[bodyAtom] == stamp) {
-                    ruleStampOf[r] = stamp;
-                    continue;
-                }
-            } else {
-                std::uint32_t pending = 0;
-                for (const std::uint32_t *p = body + bodyStart[r], *pEnd = body + bodyStart[r + 1]; p != pEnd;
-                     ++p)
-                    pending += atomStampOf[*p] == stamp;
-#ifdef OSTREL_CHECKED
-                VerifyPendingCount(r, pending);
-#endif
-                if (pending != 0) {
-                    ruleStampOf[r] = stamp;
-                    pendingOf[r] = pending;
-                    continue;
-                }
-            }
-            const std::uint32_t b = *at;
-            undo.write(sourceOf[b], r);
-            queue[queued++] = b;
-            --unfoundedLeft;
-            break;
+            ++it;
         }
     }
     for (std::uint32_t q = 0; q < queued && unfoundedLeft != 0; ++q) {
@@ -420,6 +441,41 @@ bool SupportCheck::FoundAndFalsify(std::uint32_t c, GINTERPRET& I)
         if (I.isTrueOrMBT(b))
             return core.failOn(why, b);
         core.Propagate_Derive_False(b, I, why);
+    }
+    return true;
+}
+
+// Whether rule r, not blocked by a false body literal, founds its head atom
+// in c now, for a rule with several head atoms or several recursive body
+// atoms; one that waits for body atoms in the check is stamped (with the
+// count of them when it has several).
+bool SupportCheck::foundsOtherShape(std::uint32_t r, std::uint32_t c, const GINTERPRET& I)
+{
+    std::uint32_t bodyAtom = recursiveBodyAtom[r];
+    if ((ruleHasCheckedHeadFlag[r] & severalHeadAtoms) && usedOutside(r, c, I))
+        return false;
+    const std::uint32_t stamp = checkStamp;
+    if (bodyAtom != SEVERAL_BODY_ATOMS) {
+        bodyAtom -= OTHER_HEAD_ATOMS;
+#ifdef OSTREL_CHECKED
+        VerifyPendingCount(r, atomStamp[bodyAtom] == stamp);
+#endif
+        if (atomStamp[bodyAtom] == stamp) {
+            ruleStamp[r] = stamp;
+            return false;
+        }
+        return true;
+    }
+    std::uint32_t pending = 0;
+    for (std::uint32_t k = recursiveBodyStart[r]; k < recursiveBodyStart[r + 1]; ++k)
+        pending += atomStamp[recursiveBody[k]] == stamp;
+#ifdef OSTREL_CHECKED
+    VerifyPendingCount(r, pending);
+#endif
+    if (pending != 0) {
+        ruleStamp[r] = stamp;
+        supportPending[r] = pending;
+        return false;
     }
     return true;
 }

@@ -78,8 +78,10 @@ private:
     void queueComponent(std::uint32_t c);
     void SupportLostFromHeads(std::uint32_t r, std::uint32_t exceptHead);
     __attribute__((noinline)) void SourceLost(std::uint32_t h);
+    __attribute__((noinline)) void sourceLostMakingRoom(std::uint32_t h);
     bool CheckComponentSupport(std::uint32_t c, GINTERPRET& I);
     bool FoundAndFalsify(std::uint32_t c, GINTERPRET& I);
+    __attribute__((noinline)) bool foundsOtherShape(std::uint32_t r, std::uint32_t c, const GINTERPRET& I);
     __attribute__((noinline)) bool usedOutside(std::uint32_t r, std::uint32_t c, const GINTERPRET& I) const;
     Reason UnfoundedReason(std::uint32_t c, const std::vector<std::uint32_t>& unfounded, const GINTERPRET& I);
     void VerifySupportCheck(std::uint32_t c, const GINTERPRET& I) const;
