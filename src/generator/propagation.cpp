@@ -1496,8 +1496,11 @@ bool PropagationCore::PropagateFalseInGeneral(std::uint32_t a, GINTERPRET& I, un
 {
     const AtomListBounds L = lists.of(a);
     const bool rare = flags & rareWhenFalse;
+    // Most rare atoms are in none of the aggregates' lists: the test at the
+    // call saves the call.
     if (rare) [[unlikely]] {
-        if (!AggregateSteps(a, !L.empty(AggregateElementList), I, false))
+        const bool inSets = !L.empty(AggregateElementList);
+        if ((inSets || prog.isAggregate(a)) && !AggregateSteps(a, inSets, I, false))
             return false; // the aggregate recorded the conflict
     }
 
@@ -1579,7 +1582,8 @@ bool PropagationCore::PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I)
     const unsigned char flags = atomFlags_[a];
     const bool rare = flags & rareWhenFalse;
     if (rare) {
-        if (!AggregateSteps(a, !L.empty(AggregateElementList), I, true))
+        const bool inSets = !L.empty(AggregateElementList);
+        if ((inSets || prog.isAggregate(a)) && !AggregateSteps(a, inSets, I, true))
             return false; // the aggregate recorded the conflict
         for (const std::uint32_t r : L[NegativeBodyList])
             if (!Propagate_RuleBecomesSatisfiedByBody(r, I))
