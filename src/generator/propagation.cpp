@@ -1585,9 +1585,9 @@ bool PropagationCore::PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I)
         const bool inSets = !L.empty(AggregateElementList);
         if ((inSets || prog.isAggregate(a)) && !AggregateSteps(a, inSets, I, true))
             return false; // the aggregate recorded the conflict
-        for (const std::uint32_t r : L[NegativeBodyList])
-            if (!Propagate_RuleBecomesSatisfiedByBody(r, I))
-                return false;
+        // The out-of-line walk of the true-atom handler: the same steps.
+        if (!L.empty(NegativeBodyList) && !SatisfyBodiesWithNot(L[NegativeBodyList], I))
+            return false;
     }
     if (flags & inNegativeConstraints)
         SatisfyConstraints(L, NegativeConstraintList, negativeKey(a), I);
