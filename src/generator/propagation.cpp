@@ -444,9 +444,11 @@ inline bool PropagationCore::WithdrawSupport(std::uint32_t h, GINTERPRET& I)
     if (logSupportChanges_)
         supportChanges_.push_back(h);
     const int code = I.truth[h];
-    if (supportCheckActive && code != TV_FALSE)
+    if (code == TV_FALSE)
+        return true;
+    if (supportCheckActive)
         support->QueueComponentForSupportCheck(h);
-    if (code == TV_FALSE || left > 3 || (code == TV_UNDEFINED && left != 0))
+    if (left > 3 || (code == TV_UNDEFINED && left != 0))
         return true;
     return SupportDropped(h, I);
 }
@@ -506,7 +508,13 @@ bool PropagationCore::LoseSupportedAtom(std::uint32_t r, GINTERPRET& I, bool fla
 inline __attribute__((always_inline)) bool
 PropagationCore::Propagate_RuleBecomesSatisfiedByBody(std::uint32_t r, GINTERPRET& I)
 {
-    RuleState& s = ruleState_[r];
+    return Propagate_RuleBecomesSatisfiedByBody(r, ruleState_[r], I);
+}
+
+// The same for a caller that holds the rule's state (s is ruleState_[r]).
+inline __attribute__((always_inline)) bool
+PropagationCore::Propagate_RuleBecomesSatisfiedByBody(std::uint32_t r, RuleState& s, GINTERPRET& I)
+{
     // The support check reads a rule's one head atom from its soleHead.
     static_assert(noSoleHead == UINT32_MAX);
     if (s.shape & checkedHead)
@@ -517,6 +525,10 @@ PropagationCore::Propagate_RuleBecomesSatisfiedByBody(std::uint32_t r, GINTERPRE
             ++counters_.satisfiedWithSideDecided;
         saveFlags(s);
         s.satisfied = 1;
+        // A rule with one head atom, the most common, names it in its
+        // state: the program's arrays are not read.
+        if (s.shape & oneHeadAtom)
+            return WithdrawSupport(s.soleHead, I);
         // The head's bounds read once: the undo writes may alias any word.
         const auto& R = prog.rules;
         for (const std::uint32_t *h = R.lits.data() + R.start[r], *headEnd = R.lits.data() + R.pos[r];
@@ -1484,17 +1496,20 @@ bool PropagationCore::PropagateFalseInGeneral(std::uint32_t a, GINTERPRET& I, un
 {
     const AtomListBounds L = lists.of(a);
     const bool rare = flags & rareWhenFalse;
+    // Most rare atoms are in none of the aggregates' lists: the test at the
+    // call saves the call.
     if (rare) [[unlikely]] {
-        if (!AggregateSteps(a, !L.empty(AggregateElementList), I, false))
+        const bool inSets = !L.empty(AggregateElementList);
+        if ((inSets || prog.isAggregate(a)) && !AggregateSteps(a, inSets, I, false))
             return false; // the aggregate recorded the conflict
     }
 
+    RuleState* const rules = ruleState_.data();
     for (const std::uint32_t r : L[PositiveBodyList])
-        if (!Propagate_RuleBecomesSatisfiedByBody(r, I))
+        if (!Propagate_RuleBecomesSatisfiedByBody(r, rules[r], I))
             return false;
     if (flags & inPositiveConstraints)
         SatisfyConstraints(L, PositiveConstraintList, positiveKey(a), I);
-    RuleState* const rules = ruleState_.data();
     if (rare) {
         for (const std::uint32_t w : L[PositiveWeakList])
             weak->WeakConstraintSatisfied(w);
@@ -1567,11 +1582,12 @@ bool PropagationCore::PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I)
     const unsigned char flags = atomFlags_[a];
     const bool rare = flags & rareWhenFalse;
     if (rare) {
-        if (!AggregateSteps(a, !L.empty(AggregateElementList), I, true))
+        const bool inSets = !L.empty(AggregateElementList);
+        if ((inSets || prog.isAggregate(a)) && !AggregateSteps(a, inSets, I, true))
             return false; // the aggregate recorded the conflict
-        for (const std::uint32_t r : L[NegativeBodyList])
-            if (!Propagate_RuleBecomesSatisfiedByBody(r, I))
-                return false;
+        // The out-of-line walk of the true-atom handler: the same steps.
+        if (!L.empty(NegativeBodyList) && !SatisfyBodiesWithNot(L[NegativeBodyList], I))
+            return false;
     }
     if (flags & inNegativeConstraints)
         SatisfyConstraints(L, NegativeConstraintList, negativeKey(a), I);
@@ -1581,6 +1597,9 @@ bool PropagationCore::PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I)
     if (potentialSupport_[a] == 1 && !Propagate_OnePotentiallySupportingRule(a, I))
         return false;
     RuleState* const rules = ruleState_.data();
+    // MustBeTruePromotion, its test of a must-be-true head atom known to
+    // hold after the count and its mode read once.
+    const bool promote = !wellFoundedOnly_;
     for (const std::uint32_t r : L[HeadList]) {
         RuleState& s = rules[r];
         if (s.shape & checkedHead)
@@ -1588,7 +1607,7 @@ bool PropagationCore::PropagateMustBeTrue(std::uint32_t a, GINTERPRET& I)
         if (s.satisfied != 0)
             continue;
         undo_.write(s.mustBeTrueHead, s.mustBeTrueHead + 1);
-        if (!MustBeTruePromotion(r, I))
+        if (promote && s.undefinedPositive == 0 && s.undefinedNegative == 0 && !PromoteMustBeTrueHead(r, I))
             return false;
     }
     for (const std::uint32_t r : L[PositiveBodyList]) {
@@ -1641,7 +1660,7 @@ bool PropagationCore::PropagateTrueFromMustBeTrue(std::uint32_t a, GINTERPRET& I
         }
         undo_.write(s.mustBeTruePositive, s.mustBeTruePositive - 1);
         noteBodyProgress(r, s);
-        if (!RuleUnitOrPromote(r, I, true))
+        if (!RuleUnitOrPromote(r, s, I, true))
             return false;
     }
     return true;

@@ -374,6 +374,7 @@ private:
     bool Propagate_RuleSatisfaction_AdjustPotentialSupport(std::uint32_t r, std::uint32_t t, GINTERPRET& I,
                                                            unsigned char shape);
     bool Propagate_RuleBecomesSatisfiedByBody(std::uint32_t r, GINTERPRET& I);
+    bool Propagate_RuleBecomesSatisfiedByBody(std::uint32_t r, RuleState& s, GINTERPRET& I);
     __attribute__((noinline)) bool SatisfyBodiesWithNot(AtomListBounds::Range rules, GINTERPRET& I);
     bool HeadAtomBecameTrue(std::uint32_t r, std::uint32_t t, GINTERPRET& I, bool checkSupport);
     bool WithdrawSupport(std::uint32_t h, GINTERPRET& I);
