@@ -1392,10 +1392,12 @@ bool PropagationCore::PropagateTrueFromMustBeTrue(std::uint32_t a, GINTERPRET& I
     return true;
 }
 
-template <bool Rare>
+template <bool Rare, bool InConstraints>
 inline __attribute__((always_inline)) bool
 PropagationCore::PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I, unsigned char flags)
 {
+    if constexpr (!InConstraints)
+        flags = 0;
     const AtomListBounds L = lists.of(a);
     if constexpr (Rare) {
         if (!L.empty(AggregateElementList) && !aggregates->PropagateInAggregate(a, I, true))
@@ -1447,6 +1449,12 @@ PropagationCore::PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I, 
     return true;
 }
 
+// The copy of the true-atom handler for an atom in a rare list.
+bool PropagationCore::PropagatePositiveInRareLists(std::uint32_t a, GINTERPRET& I, unsigned char flags)
+{
+    return PropagatePositiveFromUndefined<true, true>(a, I, flags);
+}
+
 // The rules with "not a" in the body, for a made true: out of line, so
 // that the queue loop keeps no registers for their steps.
 bool PropagationCore::SatisfyBodiesWithNot(AtomListBounds::Range rules, GINTERPRET& I)
@@ -1458,16 +1466,20 @@ bool PropagationCore::SatisfyBodiesWithNot(AtomListBounds::Range rules, GINTERPR
 }
 
 // An atom in none of the rare lists, the most common one, takes a copy of
-// the handler without their tests (Rare false).  The rare copy is marked
-// unlikely, so that the queue loop it is inlined into keeps its registers
-// for the common copy (a long descent makes every atom true through it).
+// the handler without their tests (Rare false), and an atom in no
+// constraint either one without the constraints' tests (InConstraints
+// false: a long descent through rules makes every atom true there).  The
+// rare copy is a call, so that the queue loop keeps its registers for the
+// common copies.
 inline __attribute__((always_inline)) bool PropagationCore::PropagatePositiveFromUndefined(std::uint32_t a,
                                                                                            GINTERPRET& I)
 {
     const unsigned char flags = atomFlags_[a];
     if (flags & inRareLists) [[unlikely]]
-        return PropagatePositiveFromUndefined<true>(a, I, flags);
-    return PropagatePositiveFromUndefined<false>(a, I, flags);
+        return PropagatePositiveInRareLists(a, I, flags);
+    if (flags & (inNegativeConstraints | inPositiveConstraints))
+        return PropagatePositiveFromUndefined<false, true>(a, I, flags);
+    return PropagatePositiveFromUndefined<false, false>(a, I, flags);
 }
 
 } // namespace ostrel::generator

@@ -357,7 +357,9 @@ private:
     bool BodyAtomMadeMustBeTrue(std::uint32_t r, const RuleState& s, GINTERPRET& I);
     bool PropagateTrueFromMustBeTrue(std::uint32_t a, GINTERPRET& I);
     bool PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I);
-    template <bool Rare>
+    __attribute__((noinline)) bool PropagatePositiveInRareLists(std::uint32_t a, GINTERPRET& I,
+                                                                unsigned char flags);
+    template <bool Rare, bool InConstraints>
     bool PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I, unsigned char flags);
     bool Propagate_OnePotentiallySupportingRule(std::uint32_t a, GINTERPRET& I);
     void VerifyOneSupportSettled(std::uint32_t a, const GINTERPRET& I) const;
