@@ -1215,12 +1215,17 @@ bool PropagationCore::PropagateFalse(std::uint32_t a, GINTERPRET& I)
     if ((flags & simpleWhenFalse) && !logSatisfiedConstraints_) {
         if (flags & inPositiveConstraints)
             SatisfyOpenConstraints(positiveKey(a), true);
-        // Read after the loop: read before, its bounds take two registers
+        // Read after the loop: read before, the rule takes a register
         // across it, where the atom takes one.
+        const std::uint32_t r = headRuleOfSimpleAtom_[a];
+#ifdef OSTREL_CHECKED
         const AtomListBounds::Range heads = lists.of(a)[HeadList];
-        if (heads.empty())
+        if (r != (heads.empty() ? noHeadRule : *heads.first))
+            internal_error("the head rule of a false atom is not its list's");
+#endif
+        if (r == noHeadRule)
             return true;
-        return HeadRuleOfFalseAtom(*heads.first, I);
+        return HeadRuleOfFalseAtom(r, I);
     }
     return PropagateFalseInGeneral(a, I, flags);
 }

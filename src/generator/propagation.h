@@ -511,6 +511,12 @@ private:
         simpleWhenFalse = 32
     };
     std::vector<unsigned char> atomFlags_;
+    // Per simpleWhenFalse atom: the one rule of its head list (noHeadRule
+    // for none), which the false-atom handler's short path reads in place
+    // of the list's bounds.  The lists may be reordered, but a list of one
+    // rule stays as it is.
+    static constexpr std::uint32_t noHeadRule = UINT32_MAX;
+    std::vector<std::uint32_t> headRuleOfSimpleAtom_;
     // Per rule (RuleState::shape), set for each run: oneHeadAtom when its
     // head has a single atom, headCycleFree as the components tell,
     // checkedHead when the support check is on and the rule has a head atom

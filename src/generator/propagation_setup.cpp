@@ -33,6 +33,7 @@ PropagationCore::PropagationCore(const SearchProgram& program, const OccurrenceL
     chosenAtoms.assign(prog.atomCount, 0);
     undo_.onRenumber(&PropagationCore::renumberStamps, this);
     atomFlags_.assign(prog.atomCount, 0);
+    headRuleOfSimpleAtom_.assign(prog.atomCount, noHeadRule);
     // The constraints of each literal in program order, by counting first.
     const auto& K = prog.constraints;
     auto keyOf = [&](std::uint32_t c, std::uint32_t i) {
@@ -76,8 +77,11 @@ PropagationCore::PropagationCore(const SearchProgram& program, const OccurrenceL
         if (!L.empty(PositiveConstraintList))
             atomFlags_[a] |= inPositiveConstraints;
         if (!(atomFlags_[a] & rareWhenFalse) && L.empty(PositiveBodyList) &&
-            L.empty(NegativeConstraintList) && L[HeadList].last - L[HeadList].first <= 1)
+            L.empty(NegativeConstraintList) && L[HeadList].last - L[HeadList].first <= 1) {
             atomFlags_[a] |= simpleWhenFalse;
+            if (!L[HeadList].empty())
+                headRuleOfSimpleAtom_[a] = *L[HeadList].first;
+        }
     }
     for (std::uint32_t r = 0; r < prog.rules.size(); ++r)
         if (prog.rules.pos[r] - prog.rules.start[r] == 1)
