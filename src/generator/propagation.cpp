@@ -77,10 +77,23 @@ void PropagationCore::Promote(std::uint32_t a, GINTERPRET& I, Reason why)
     assign(a, TV_TRUE_FROM_MBT, I, why);
 }
 
+// Most calls come from the lookahead's false-atom short path, where the
+// reasons are put off or not kept: recording one takes registers that the
+// function would otherwise save on every call, so that path is a jump to
+// a function of its own.
 void PropagationCore::MakeTrue(std::uint32_t a, GINTERPRET& I, Reason why)
 {
     ++counters_.atomsDecided;
-    assign(a, TV_TRUE, I, why);
+    if (I.logging && reasonMode_ == ReasonMode::Record) {
+        assignRecorded(a, TV_TRUE, I, why);
+        return;
+    }
+    assign<false>(a, TV_TRUE, I, why);
+}
+
+void PropagationCore::assignRecorded(std::uint32_t a, int code, GINTERPRET& I, Reason why)
+{
+    assign(a, code, I, why);
 }
 
 void PropagationCore::assume(std::uint32_t a, int code, GINTERPRET& I)

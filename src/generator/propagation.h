@@ -424,11 +424,13 @@ private:
     // no registers for one; otherwise assignMakingRoom does the same.  The
     // atom's code is written through the address taken first: the pushes
     // between may store into any word, and the truth array's start would be
-    // read again.
+    // read again.  A caller that has seen that no reason is recorded here
+    // passes Recording false, which leaves that path out.
+    template <bool Recording = true>
     __attribute__((always_inline)) void assign(std::uint32_t a, int code, GINTERPRET& I, Reason why)
     {
         const std::size_t at = I.trail.size();
-        if (propagationQueue.full() || (I.logging && !roomToLog(I, at))) [[unlikely]] {
+        if (propagationQueue.full() || (I.logging && !roomToLog<Recording>(I, at))) [[unlikely]] {
             assignMakingRoom(a, code, I, why);
             return;
         }
@@ -439,7 +441,7 @@ private:
             I.trail.emplace_back(static_cast<int>(a), slot);
             if (reasonMode_ == ReasonMode::Defer)
                 reasons_.deferInRoom(why);
-            else if (reasonMode_ == ReasonMode::Record)
+            else if (Recording && reasonMode_ == ReasonMode::Record)
                 reasons_.recordInRoom(at, a, undo_.depth(), why);
         }
         slot = code;
@@ -447,15 +449,18 @@ private:
             __builtin_unreachable();
         propagationQueue.push_back({code, a});
     }
+    template <bool Recording = true>
     bool roomToLog(const GINTERPRET& I, std::size_t at) const
     {
         if (at == I.trail.capacity())
             return false;
         if (reasonMode_ == ReasonMode::Defer)
             return reasons_.roomToDefer();
-        return reasonMode_ == ReasonMode::Off || reasons_.roomToRecord(at);
+        return !Recording || reasonMode_ == ReasonMode::Off || reasons_.roomToRecord(at);
     }
     __attribute__((noinline)) void assignMakingRoom(std::uint32_t a, int code, GINTERPRET& I, Reason why);
+    // assign where the reason is recorded (for MakeTrue).
+    __attribute__((noinline)) void assignRecorded(std::uint32_t a, int code, GINTERPRET& I, Reason why);
 
     const SearchProgram& prog;
     const OccurrenceLists& lists;
