@@ -1228,8 +1228,8 @@ bool PropagationCore::PropagateFalse(std::uint32_t a, GINTERPRET& I)
     if ((flags & simpleWhenFalse) && !logSatisfiedConstraints_) {
         if (flags & inPositiveConstraints)
             SatisfyOpenConstraints(positiveKey(a), true);
-        // Read after the loop: read before, the rule takes a register
-        // across it, where the atom takes one.
+        // The atom's one head rule, if any: a load from a table of its own
+        // where the bounds of its head list took several.
         const std::uint32_t r = headRuleOfSimpleAtom_[a];
 #ifdef OSTREL_CHECKED
         const AtomListBounds::Range heads = lists.of(a)[HeadList];
