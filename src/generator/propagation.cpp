@@ -275,6 +275,9 @@ PropagationCore::Propagate_RuleBecomesSatisfiedByBody(std::uint32_t r, GINTERPRE
             ++counters_.satisfiedWithSideDecided;
         saveFlags(s);
         s.satisfied = 1;
+        // A rule with one head atom reads it from its state.
+        if (s.shape & oneHeadAtom)
+            return WithdrawSupport(s.soleHead, I);
         // The head's bounds read once: the undo writes may alias any word.
         const auto& R = prog.rules;
         for (const std::uint32_t *h = R.lits.data() + R.start[r], *headEnd = R.lits.data() + R.pos[r];
