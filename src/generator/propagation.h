@@ -357,7 +357,9 @@ private:
     bool BodyAtomMadeMustBeTrue(std::uint32_t r, const RuleState& s, GINTERPRET& I);
     bool PropagateTrueFromMustBeTrue(std::uint32_t a, GINTERPRET& I);
     bool PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I);
-    template <bool Rare>
+    __attribute__((noinline)) bool PropagatePositiveInRareLists(std::uint32_t a, GINTERPRET& I,
+                                                                unsigned char flags);
+    template <bool Rare, bool InConstraints>
     bool PropagatePositiveFromUndefined(std::uint32_t a, GINTERPRET& I, unsigned char flags);
     bool Propagate_OnePotentiallySupportingRule(std::uint32_t a, GINTERPRET& I);
     void VerifyOneSupportSettled(std::uint32_t a, const GINTERPRET& I) const;
@@ -423,11 +425,13 @@ private:
     // no registers for one; otherwise assignMakingRoom does the same.  The
     // atom's code is written through the address taken first: the pushes
     // between may store into any word, and the truth array's start would be
-    // read again.
+    // read again.  A caller that has seen that no reason is recorded here
+    // passes Recording false, which leaves that path out.
+    template <bool Recording = true>
     __attribute__((always_inline)) void assign(std::uint32_t a, int code, GINTERPRET& I, Reason why)
     {
         const std::size_t at = I.trail.size();
-        if (propagationQueue.full() || (I.logging && !roomToLog(I, at))) [[unlikely]] {
+        if (propagationQueue.full() || (I.logging && !roomToLog<Recording>(I, at))) [[unlikely]] {
             assignMakingRoom(a, code, I, why);
             return;
         }
@@ -438,7 +442,7 @@ private:
             I.trail.emplace_back(static_cast<int>(a), slot);
             if (reasonMode_ == ReasonMode::Defer)
                 reasons_.deferInRoom(why);
-            else if (reasonMode_ == ReasonMode::Record)
+            else if (Recording && reasonMode_ == ReasonMode::Record)
                 reasons_.recordInRoom(at, a, undo_.depth(), why);
         }
         slot = code;
@@ -446,15 +450,18 @@ private:
             __builtin_unreachable();
         propagationQueue.push_back({code, a});
     }
+    template <bool Recording = true>
     bool roomToLog(const GINTERPRET& I, std::size_t at) const
     {
         if (at == I.trail.capacity())
             return false;
         if (reasonMode_ == ReasonMode::Defer)
             return reasons_.roomToDefer();
-        return reasonMode_ == ReasonMode::Off || reasons_.roomToRecord(at);
+        return !Recording || reasonMode_ == ReasonMode::Off || reasons_.roomToRecord(at);
     }
     __attribute__((noinline)) void assignMakingRoom(std::uint32_t a, int code, GINTERPRET& I, Reason why);
+    // assign where the reason is recorded (for MakeTrue).
+    __attribute__((noinline)) void assignRecorded(std::uint32_t a, int code, GINTERPRET& I, Reason why);
 
     const SearchProgram& prog;
     const OccurrenceLists& lists;
@@ -510,6 +517,12 @@ private:
         simpleWhenFalse = 32
     };
     std::vector<unsigned char> atomFlags_;
+    // Per simpleWhenFalse atom: the one rule of its head list (noHeadRule
+    // for none), which the false-atom handler's short path reads in place
+    // of the list's bounds.  The lists may be reordered, but a list of one
+    // rule stays as it is.
+    static constexpr std::uint32_t noHeadRule = UINT32_MAX;
+    std::vector<std::uint32_t> headRuleOfSimpleAtom_;
     // Per rule (RuleState::shape), set for each run: oneHeadAtom when its
     // head has a single atom, headCycleFree as the components tell,
     // checkedHead when the support check is on and the rule has a head atom
