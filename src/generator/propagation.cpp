@@ -250,7 +250,9 @@ bool PropagationCore::LoseSupportedAtom(std::uint32_t r, GINTERPRET& I, bool fla
 {
     RuleState& s = ruleState_[r];
     std::uint32_t u = prog.rules.lits[prog.rules.start[r] + s.supportedHead - 1];
-    undo_.write(potentialSupport_[u], potentialSupport_[u] - 1);
+    // Room for the count and the flags, checked once.
+    undo_.makeRoom(2);
+    undo_.writeInRoom(potentialSupport_[u], potentialSupport_[u] - 1);
     if (logSupportChanges_)
         supportChanges_.push_back(u);
     if (supportCheckActive)
@@ -258,7 +260,7 @@ bool PropagationCore::LoseSupportedAtom(std::uint32_t r, GINTERPRET& I, bool fla
     if (potentialSupport_[u] == 0)
         return conflict(Reason::support(u));
     if (!flagsSaved)
-        saveFlags(s);
+        saveFlagsInRoom(s);
     s.supportedHead = 0;
     return true;
 }
@@ -1415,13 +1417,15 @@ bool PropagationCore::PropagateTrueFromMustBeTrue(std::uint32_t a, GINTERPRET& I
         RuleState& s = rules[r];
         if (s.satisfied != 0 && s.satisfied != 2)
             continue;
-        undo_.write(s.undefinedPositive, s.undefinedPositive - 1);
+        // Room for both counts, checked once.
+        undo_.makeRoom(2);
+        undo_.writeInRoom(s.undefinedPositive, s.undefinedPositive - 1);
         if (s.satisfied == 2) {
             if (s.undefinedPositive == 0 && s.undefinedNegative == 0 && !(s.shape & headCycleFree))
                 ++counters_.headCycleRulesSatisfiedByHead;
             continue;
         }
-        undo_.write(s.mustBeTruePositive, s.mustBeTruePositive - 1);
+        undo_.writeInRoom(s.mustBeTruePositive, s.mustBeTruePositive - 1);
         noteBodyProgress(r, s);
         if (!RuleUnitOrPromote(r, s, I, true))
             return false;

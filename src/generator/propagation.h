@@ -408,6 +408,7 @@ private:
     // Saves the word of the rule's satisfied flag and supported head on the
     // undo stack, before either is written.
     void saveFlags(RuleState& s) { undo_.saveWord(&s); }
+    void saveFlagsInRoom(RuleState& s) { undo_.saveWordInRoom(&s); }
     // The queues emptied after a failure.
     void abandonQueues();
     // A failure and what it rests on: the atoms of `why` and of `atom`.

@@ -227,16 +227,15 @@ void SupportCheck::SourceLost(std::uint32_t h)
     std::vector<std::uint32_t>& list = lostAtoms[c];
     const std::uint32_t k = lostCount[c];
     UndoStack& undo = core.undo();
-    // Usually the list has room and so has the undo stack for the first
-    // write; the rest goes out of line, so that this path saves no
-    // registers.
-    if (list.size() <= k || undo.full()) [[unlikely]] {
+    // Usually the list has room and so has the undo stack for both writes;
+    // the rest goes out of line, so that this path saves no registers.
+    if (list.size() <= k || !undo.hasRoom(2)) [[unlikely]] {
         sourceLostMakingRoom(h);
         return;
     }
-    undo.write(source[h], NO_SOURCE);
+    undo.writeInRoom(source[h], NO_SOURCE);
     list[k] = h;
-    undo.write(lostCount[c], k + 1);
+    undo.writeInRoom(lostCount[c], k + 1);
 }
 
 void SupportCheck::sourceLostMakingRoom(std::uint32_t h)
@@ -286,6 +285,10 @@ bool SupportCheck::CheckComponentSupport(std::uint32_t c, GINTERPRET& I)
         undo.write(lostProcessed[c], lost);
     if (count == 0)
         return true;
+    // The loop below saves the source of an atom of c at most once (the
+    // source cleared matches no rule again): room for them all, made here,
+    // keeps the growth call out of the loop.
+    undo.makeRoom(componentAtomStart[c + 1] - componentAtomStart[c]);
     // The next rule from `it` on that is the source of its recursive head;
     // most rules are not, and the loop that passes them keeps nothing but
     // the rule's number.
@@ -309,7 +312,7 @@ bool SupportCheck::CheckComponentSupport(std::uint32_t c, GINTERPRET& I)
         for (const std::uint32_t* it = nextSource(front, frontEnd); it != frontEnd;
              it = nextSource(it + 1, frontEnd)) {
             const std::uint32_t h = headOf[*it];
-            undo.write(sourceOf[h], NO_SOURCE);
+            undo.writeInRoom(sourceOf[h], NO_SOURCE);
             atomStampOf[h] = stamp;
             checked[count++] = h;
         }

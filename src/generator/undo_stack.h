@@ -17,6 +17,8 @@
 // such stamps renumbers them to the new serials of the levels (renumber()).
 #pragma once
 
+#include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -107,6 +109,31 @@ public:
     // Levels entered and not yet left.
     std::uint32_t depth() const { return static_cast<std::uint32_t>(marks_.size()); }
 
+    // A step that saves up to `cells` words checks for room once, here;
+    // its writes then go through the *InRoom forms, which do not test.
+    // Growth stays out of line.
+    void makeRoom(std::size_t cells)
+    {
+        if (static_cast<std::size_t>(limit_ - top_) < cells) [[unlikely]]
+            reserve(std::max(2 * size(), size() + cells));
+    }
+    bool hasRoom(std::size_t cells) const { return static_cast<std::size_t>(limit_ - top_) >= cells; }
+    void saveWordInRoom(void* word)
+    {
+        auto* const w = static_cast<AliasingWord*>(word);
+        pushInRoom(w, *w);
+    }
+    void writeInRoom(std::uint32_t& cell, std::uint32_t value)
+    {
+        pushInRoom(&cell, cell);
+        cell = value;
+    }
+    void writeInRoom(std::int32_t& cell, std::int32_t value)
+    {
+        pushInRoom(reinterpret_cast<std::uint32_t*>(&cell), static_cast<std::uint32_t>(cell));
+        cell = value;
+    }
+
     // Saves the cell, then writes the new value.
     void write(std::uint32_t& cell, std::uint32_t value)
     {
@@ -162,6 +189,14 @@ private:
     {
         if (top_ == limit_) [[unlikely]]
             reserve(2 * size());
+        top_->address = address;
+        top_->old = old;
+        ++top_;
+    }
+    // A write within the room a makeRoom call made.
+    void pushInRoom(AliasingWord* address, std::uint32_t old)
+    {
+        assert(top_ != limit_);
         top_->address = address;
         top_->old = old;
         ++top_;
