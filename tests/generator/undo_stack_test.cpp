@@ -147,3 +147,31 @@ TEST(UndoStackWords, ALevelOfAnySizeComesBackWholeWithRepeatedCellsOldestLast)
         EXPECT_EQ(words, before) << count << " cells";
     }
 }
+
+// A step checks for the room of all its writes at once: when the stack has
+// one cell left, room for three grows it, and the cells written before the
+// growth come back as well as those written after it (the checked build
+// asserts each write within the room).
+TEST(UndoStackWords, RoomMadeForSeveralWritesHoldsThemAcrossGrowth)
+{
+    UndoStack stack;
+    std::vector<std::uint32_t> words(3000);
+    for (std::uint32_t k = 0; k < words.size(); ++k)
+        words[k] = k;
+    const std::vector<std::uint32_t> before = words;
+    stack.enterLevel();
+    std::uint32_t next = 0;
+    while (stack.hasRoom(2))
+        stack.write(words[next++], 1u << 20);
+    ASSERT_TRUE(stack.hasRoom(1));
+    ASSERT_LT(next + 3, words.size());
+    stack.makeRoom(3);
+    EXPECT_TRUE(stack.hasRoom(3));
+    stack.writeInRoom(words[next], 7);
+    stack.saveWordInRoom(&words[next + 1]);
+    words[next + 1] = 8;
+    stack.writeInRoom(words[next], 9); // the same word twice: oldest comes back
+    EXPECT_EQ(stack.size(), next + 3);
+    stack.leaveLevel();
+    EXPECT_EQ(words, before);
+}
