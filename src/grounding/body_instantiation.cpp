@@ -106,6 +106,42 @@ static void prepareBackjumps(BackjumpState& bj, const OrderedBody& body, int cla
     bj.lastRelevantPosition = last;
 }
 
+// The step table of a pass; reads the binding positions, so it follows
+// prepareBackjumps.
+static void prepareSteps(JoinSteps& steps, const OrderedBody& body, const BackjumpState& bj)
+{
+    const uint32_t n = body.literalCount;
+    steps.literal.resize(n);
+    steps.action.resize(n);
+    steps.opensCell.resize(n);
+    steps.backjumpTarget.resize(n);
+    steps.touchedBegin.resize(n + 1);
+    steps.boundBegin.resize(n + 1);
+    steps.touched.clear();
+    steps.bound.clear();
+    for (uint32_t p = 0; p < n; ++p) {
+        const Literal& l = body.at(p);
+        steps.literal[p] = &l;
+        steps.action[p] = l.kind == LIT_AGGREGATE ? StepAction::Aggregate
+                          : l.kind == LIT_BUILTIN ? StepAction::Builtin
+                          : l.negated             ? StepAction::Absent
+                                                  : StepAction::Match;
+        // A functional built-in reads no cursor: only an enumerating one
+        // keeps its state there.
+        steps.opensCell[p] = needsCell(l) && !(l.kind == LIT_BUILTIN && l.functional);
+        steps.backjumpTarget[p] = isBackjumpTarget(l);
+        steps.touchedBegin[p] = uint32_t(steps.touched.size());
+        steps.boundBegin[p] = uint32_t(steps.bound.size());
+        forEachVariable(body, p, [&](uint32_t v) {
+            steps.touched.push_back(v);
+            if (bj.bindingPosition[v] == int32_t(p))
+                steps.bound.push_back(v);
+        });
+    }
+    steps.touchedBegin[n] = uint32_t(steps.touched.size());
+    steps.boundBegin[n] = uint32_t(steps.bound.size());
+}
+
 static void resetBackjumps(BackjumpState& bj, const std::vector<uint32_t>* relevant)
 {
     if (relevant)
@@ -156,34 +192,28 @@ void GROUNDING::InstantiateBodyWith(OrderedBody& body, int clauseKind, bool sing
     std::vector<size_t> marks(n, 0);
     const size_t baseMark = trail.size();
 
+    JoinSteps steps;
     auto addConflicts = [&](uint32_t p) {
-        forEachVariable(body, p, [&](uint32_t v) { bj.conflictVariables[v] = 1; });
+        for (uint32_t k = steps.touchedBegin[p]; k < steps.touchedBegin[p + 1]; ++k)
+            bj.conflictVariables[steps.touched[k]] = 1;
     };
     auto releaseBoundAt = [&](uint32_t p) {
-        forEachVariable(body, p, [&](uint32_t v) {
-            if (bj.bindingPosition[v] == int32_t(p))
-                bj.conflictVariables[v] = 0;
-        });
+        for (uint32_t k = steps.boundBegin[p]; k < steps.boundBegin[p + 1]; ++k)
+            bj.conflictVariables[steps.bound[k]] = 0;
     };
     auto enter = [&](uint32_t p) {
         marks[p] = trail.size();
-        const Literal& l = body.at(p);
-        if (l.kind == LIT_AGGREGATE) {
+        if (steps.opensCell[p])
+            openCell(cells[p], clause, *steps.literal[p], int(body.modeAt(p)), indexPositions[p]);
+        else
             cells[p].active = false;
-        } else if (needsCell(l)) {
-            openCell(cells[p], clause, l, int(body.modeAt(p)), indexPositions[p]);
-        } else {
-            cells[p].active = false;
-        }
     };
     // Undoes everything from the current position down to the target; the
     // target keeps its cursor, already on its next candidate.
     auto backtrackTo = [&](uint32_t& cur, int32_t target) {
         for (int32_t p = int32_t(cur); p >= target && p >= 0; --p) {
-            const Literal& l = body.at(uint32_t(p));
-            if (l.kind == LIT_AGGREGATE) {
-                resetAggregateFunction(*clause.aggregates[l.aggregate].function);
-            }
+            if (steps.action[p] == StepAction::Aggregate)
+                resetAggregateFunction(*clause.aggregates[steps.literal[p]->aggregate].function);
             undoTo(marks[p]);
             if (p > target)
                 cells[p].active = false;
@@ -193,6 +223,7 @@ void GROUNDING::InstantiateBodyWith(OrderedBody& body, int clauseKind, bool sing
     auto passSetup = [&]() {
         PrepareBodyIndices(body, indexPositions);
         prepareBackjumps(bj, body, clauseKind, complete.data(), allTrue.data());
+        prepareSteps(steps, body, bj);
     };
 
     passSetup();
@@ -220,10 +251,11 @@ void GROUNDING::InstantiateBodyWith(OrderedBody& body, int clauseKind, bool sing
             passOver = true;
         }
         while (!passOver && !finished) {
-            const Literal& l = body.at(cur);
+            const Literal& l = *steps.literal[cur];
+            const StepAction action = steps.action[cur];
             bool ok;
             bool aggregateFailure = false;
-            if (l.kind == LIT_AGGREGATE) {
+            if (action == StepAction::Aggregate) {
                 ok = MatchAggregate(clause, l, indexPositions[cur]) && !EvaluateAggregateGuards(clause, l);
                 if (ok && status == GroundingStatus::AggregateError) {
                     undoTo(baseMark);
@@ -234,7 +266,7 @@ void GROUNDING::InstantiateBodyWith(OrderedBody& body, int clauseKind, bool sing
                     return;
                 }
                 aggregateFailure = !ok;
-            } else if (l.kind == LIT_BUILTIN) {
+            } else if (action == StepAction::Builtin) {
                 size_t mark = trail.size();
                 ok = EvaluateBuiltin(clause, l, cells[cur].active ? &cells[cur] : nullptr);
                 if (l.negated) {
@@ -242,7 +274,7 @@ void GROUNDING::InstantiateBodyWith(OrderedBody& body, int clauseKind, bool sing
                         undoTo(mark);
                     ok = !ok;
                 }
-            } else if (!l.negated) {
+            } else if (action == StepAction::Match) {
                 ok = MatchCandidates<limitNesting>(clause, l, cells[cur]);
             } else {
                 ok = !IsCertainlyTrue(clause, l);
@@ -277,8 +309,7 @@ void GROUNDING::InstantiateBodyWith(OrderedBody& body, int clauseKind, bool sing
                 int32_t target = bj.lastRelevantPosition;
                 limit = target;
                 while (target != -1) {
-                    const Literal& t = body.at(uint32_t(target));
-                    if (isBackjumpTarget(t)) {
+                    if (steps.backjumpTarget[target]) {
                         limit = bj.previousRelevantPosition[target];
                         break;
                     }
@@ -299,7 +330,7 @@ void GROUNDING::InstantiateBodyWith(OrderedBody& body, int clauseKind, bool sing
             if (aggregateFailure) {
                 addConflicts(cur);
                 target = bj.parentPosition[p];
-                while (target != -1 && !isBackjumpTarget(body.at(uint32_t(target)))) {
+                while (target != -1 && !steps.backjumpTarget[target]) {
                     addConflicts(uint32_t(target));
                     target = bj.largestConflictBelow(target);
                 }
@@ -315,14 +346,14 @@ void GROUNDING::InstantiateBodyWith(OrderedBody& body, int clauseKind, bool sing
                 addConflicts(cur);
                 if (fresh) {
                     target = bj.parentPosition[p];
-                    while (target != -1 && !isBackjumpTarget(body.at(uint32_t(target)))) {
+                    while (target != -1 && !steps.backjumpTarget[target]) {
                         addConflicts(uint32_t(target));
                         target = bj.largestConflictBelow(target);
                     }
                 } else {
                     target = std::max(limit, bj.largestConflictBelow(p));
                     while (target != -1) {
-                        if (isBackjumpTarget(body.at(uint32_t(target)))) {
+                        if (steps.backjumpTarget[target]) {
                             if (target == limit)
                                 limit = bj.previousRelevantPosition[target];
                             break;

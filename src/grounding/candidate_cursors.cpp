@@ -56,11 +56,17 @@ void GROUNDING::openCell(Cell& cell, const Clause& clause, const Literal& l, int
     cell.allBound = true;
     if (l.kind != LIT_REGULAR)
         return;
-    cell.freeArgument.assign(l.arity, 0);
-    cell.expected.assign(l.arity, 0);
+    // Every argument's entries are written below; a cell keeps its literal,
+    // so the sizes are set once.
+    if (cell.freeArgument.size() != l.arity) {
+        cell.freeArgument.resize(l.arity);
+        cell.expected.resize(l.arity);
+    }
     const Argument* args = clause.args(l);
     for (uint32_t i = 0; i < l.arity; ++i) {
         const Argument& a = args[i];
+        cell.freeArgument[i] = 0;
+        cell.expected[i] = 0;
         if (a.form == ARG_GROUND) {
             cell.expected[i] = termCode(a.term);
         } else if (a.form == ARG_VARIABLE) {

@@ -174,8 +174,20 @@ private:
     TERM integerTermOf(int64_t value);
     bool MatchAggregate(Clause& clause, const Literal& l, int indexPosition);
     bool EvaluateAggregateGuards(Clause& clause, const Literal& l);
-    void bind(uint32_t variable, const TERM& value);
-    void undoTo(size_t mark);
+    void bind(uint32_t variable, const TERM& value)
+    {
+        substitution[variable] = value;
+        trail.push_back(variable);
+    }
+    // Binding and unbinding are inline: the join does both at every step.
+    // undoTo unbinds the variables bound since the trail had `mark` entries.
+    void undoTo(size_t mark)
+    {
+        while (trail.size() > mark) {
+            substitution[trail.back()] = grounding::nullTerm();
+            trail.pop_back();
+        }
+    }
 
     // Ground atoms under the substitution.
     bool groundCodes(const Clause& clause, const Literal& l, std::vector<TermCode>& out);

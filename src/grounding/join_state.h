@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "grounding/argument_index.h"
+#include "grounding/clause_form.h"
 #include "grounding/ground_store.h"
 
 namespace grounding {
@@ -37,6 +38,31 @@ struct Cell {
     // Per argument: free (bound by matching) or the expected packed value.
     std::vector<uint8_t> freeArgument;
     std::vector<TermCode> expected;
+};
+
+// What a step at each position of the evaluation order does, fixed for a
+// pass once the order and the binding positions are known, so that a step
+// reads it instead of deciding again from the literal.  For
+//     :- q(X, Y), q(Z, Y), X < Z.
+// position 1 touches Z and Y and binds Z only; position 2 touches X and Z,
+// binds nothing and, being a functional built-in, needs no cursor.
+enum class StepAction : uint8_t {
+    Match,     // a positive regular literal: enumerate its candidates
+    Absent,    // a negative regular literal: its atom must not be certainly true
+    Builtin,   // a built-in, tested or computed
+    Aggregate, // an aggregate, grounded
+};
+
+struct JoinSteps {
+    std::vector<const Literal*> literal;
+    std::vector<StepAction> action;
+    std::vector<uint8_t> opensCell;      // a cursor is opened on entry
+    std::vector<uint8_t> backjumpTarget; // offers alternatives when the join comes back
+    // Flat lists per position (begin offsets, one more than the positions):
+    // the variables the backjumping sees at the position, and those of them
+    // whose binding position it is.
+    std::vector<uint32_t> touchedBegin, touched;
+    std::vector<uint32_t> boundBegin, bound;
 };
 
 // Non-chronological backtracking over the positions of the evaluation order.

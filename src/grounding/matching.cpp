@@ -43,20 +43,6 @@ bool candidateTooDeep(const TermCode* arguments, uint32_t arity, unsigned limit)
 }
 } // namespace
 
-void GROUNDING::bind(uint32_t variable, const TERM& value)
-{
-    substitution[variable] = value;
-    trail.push_back(variable);
-}
-
-void GROUNDING::undoTo(size_t mark)
-{
-    while (trail.size() > mark) {
-        substitution[trail.back()] = nullTerm();
-        trail.pop_back();
-    }
-}
-
 // The packed arguments of the literal's atom under the substitution; false
 // when some argument is still unbound.
 bool GROUNDING::groundCodes(const Clause& clause, const Literal& l, std::vector<TermCode>& out)
