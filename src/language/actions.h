@@ -28,14 +28,13 @@ void storeWeakConstraint(ReadingContext& reading, CONJUNCTION* body, WEIGHT_LEVE
 void storeQuery(ReadingContext& reading, CONJUNCTION* body);
 
 // The weight-format check of a weak constraint, then the record (null after a
-// mismatch).  Missing parts are the weight 1000 and the level 1.  Takes over
-// the terms.
-WEIGHT_LEVEL* makeWeightLevel(ReadingContext& reading, int format, TERM* weight, TERM* level);
+// mismatch).  Missing parts (null) are the weight 1000 and the level 1.
+WEIGHT_LEVEL* makeWeightLevel(ReadingContext& reading, int format, const TERM* weight, const TERM* level);
 void freeWeightLevel(WEIGHT_LEVEL* weightAndLevel);
 
 // The integer term of a weight scaled by 1000; the null term when the value
 // does not fit 32 bits.
-TERM* weightTerm(std::int64_t scaledWeight);
+TERM weightTerm(std::int64_t scaledWeight);
 
 // The integer value of a numeric level; a number too large for an integer
 // becomes the largest integer, which the level check then refuses.
@@ -45,7 +44,7 @@ int levelValue(std::int64_t number);
 // three digits are truncated with a notice.
 std::int64_t weightFraction(ReadingContext& reading, const char* digits);
 
-void maxintStatement(ReadingContext& reading, const TERM* value);
+void maxintStatement(ReadingContext& reading, const TERM& value);
 void defineNumericConstant(ReadingContext& reading, const char* name, int value);
 void defineSymbolicConstant(ReadingContext& reading, const char* name, const char* value);
 
@@ -85,9 +84,8 @@ AGGREGATEPRED* makeAggregatePred(ReadingContext& reading, unsigned kind, const s
                                  const CONJUNCTION* body);
 
 // An aggregate literal from its written guards (null: not written); checks
-// the upper guard, then the lower one.  Takes over and frees the guard terms
-// and the record.
-ATOM* makeAggregateLiteral(ReadingContext& reading, TERM* lower, bool lowerInclusive, TERM* upper,
+// the upper guard, then the lower one.  Takes over and frees the record.
+ATOM* makeAggregateLiteral(ReadingContext& reading, const TERM* lower, bool lowerInclusive, const TERM* upper,
                            bool upperInclusive, AGGREGATEPRED* pred);
 
 // ---------------------------------------------------------------- ODBC
