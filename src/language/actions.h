@@ -14,12 +14,13 @@
 #include "language/term_actions.h"
 
 // ---------------------------------------------------------------- statements
-// A list of one rule made of the head's atoms and the body (null: none);
-// takes over both.
-std::vector<RULE>* makeRuleList(std::vector<ATOM>* head, CONJUNCTION* body);
+// A list of one rule made of the head and the body (null: none); takes over
+// both.
+std::vector<RULE>* makeRuleList(ReadingContext& reading, DISJUNCTION* head, CONJUNCTION* body);
 
 // Stores each rule of the list through add_rule (a strict statement into the
-// default object) and frees the list.
+// default object) and frees the list or keeps it, emptied, for the next
+// statement.
 void storeRules(ReadingContext& reading, std::vector<RULE>* rules, bool strict);
 
 // Takes over and frees the body (and the weight record).

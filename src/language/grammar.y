@@ -67,7 +67,7 @@ void yyerror(ReadingContext& reading, const char* message)
     LITERAL* literal;
     CONJUNCTION* body;
     BODY_LITERALS* bodyLiterals;
-    std::vector<ATOM>* head;
+    DISJUNCTION* head;
     std::vector<RULE>* rules;
     WEIGHT_LEVEL* weightLevel;
     BUILTIN_TYPE* builtin;
@@ -261,9 +261,9 @@ strict_rule_statement
     ;
 
 head_and_body
-    : head                                 { $$ = makeRuleList($1, nullptr); }
-    | head ":-"                            { $$ = makeRuleList($1, nullptr); }
-    | head ":-" body                       { check_rule_aggregates(reading, *$3); $$ = makeRuleList($1, $3); }
+    : head                                 { $$ = makeRuleList(reading, $1, nullptr); }
+    | head ":-"                            { $$ = makeRuleList(reading, $1, nullptr); }
+    | head ":-" body                       { check_rule_aggregates(reading, *$3); $$ = makeRuleList(reading, $1, $3); }
     | identifier "(" term "." "." term ")" { $$ = make_integer_range(reading, false, $1, $3, $6);
                                              std::free($1); }
     | "~" identifier "(" term "." "." term ")"
@@ -314,7 +314,7 @@ query_statement
     ;
 
 head
-    : atom                                 { $$ = new std::vector<ATOM>; $$->push_back(std::move(*$1)); delete $1; }
+    : atom                                 { $$ = new DISJUNCTION; $$->push_back(std::move(*$1)); delete $1; }
     | head disjunction_symbol atom         { $$ = $1; $$->push_back(std::move(*$3)); delete $3; }
     ;
 

@@ -50,16 +50,14 @@ void printLiterals(std::ostream& out, const CONJUNCTION& conjunction)
 
 // ------------------------------------------------------------------ statements
 
-std::vector<RULE>* makeRuleList(std::vector<ATOM>* head, CONJUNCTION* body)
+std::vector<RULE>* makeRuleList(ReadingContext& reading, DISJUNCTION* head, CONJUNCTION* body)
 {
-    // The rule takes the head's atoms and the body itself: both are the
-    // parser's own, freed here otherwise.
-    auto* rules = new std::vector<RULE>(1);
-    RULE& rule = rules->front();
-    rule.head = std::make_unique<DISJUNCTION>(std::make_move_iterator(head->begin()),
-                                              std::make_move_iterator(head->end()));
+    std::vector<RULE>* rules = reading.spareRuleList.release();
+    if (!rules)
+        rules = new std::vector<RULE>;
+    RULE& rule = rules->emplace_back();
+    rule.head.reset(head);
     rule.body.reset(body);
-    delete head;
     return rules;
 }
 
@@ -77,7 +75,13 @@ void storeRules(ReadingContext& reading, std::vector<RULE>* rules, bool strict)
     }
     if (strict)
         reading.program.strictRulesUsed = true;
-    freeRuleList(rules);
+    // A list of a few rules is kept; the long list of an integer range is not.
+    if (reading.spareRuleList || rules->capacity() > 4) {
+        freeRuleList(rules);
+        return;
+    }
+    rules->clear();
+    reading.spareRuleList.reset(rules);
 }
 
 void storeConstraint(ReadingContext& reading, CONJUNCTION* body)
