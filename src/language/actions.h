@@ -14,12 +14,13 @@
 #include "language/term_actions.h"
 
 // ---------------------------------------------------------------- statements
-// A list of one rule made of the head's atoms and the body (null: none);
-// takes over both.
-std::vector<RULE>* makeRuleList(std::vector<ATOM>* head, CONJUNCTION* body);
+// A list of one rule made of the head and the body (null: none); takes over
+// both.
+std::vector<RULE>* makeRuleList(ReadingContext& reading, DISJUNCTION* head, CONJUNCTION* body);
 
 // Stores each rule of the list through add_rule (a strict statement into the
-// default object) and frees the list.
+// default object) and frees the list or keeps it, emptied, for the next
+// statement.
 void storeRules(ReadingContext& reading, std::vector<RULE>* rules, bool strict);
 
 // Takes over and frees the body (and the weight record).
@@ -28,14 +29,13 @@ void storeWeakConstraint(ReadingContext& reading, CONJUNCTION* body, WEIGHT_LEVE
 void storeQuery(ReadingContext& reading, CONJUNCTION* body);
 
 // The weight-format check of a weak constraint, then the record (null after a
-// mismatch).  Missing parts are the weight 1000 and the level 1.  Takes over
-// the terms.
-WEIGHT_LEVEL* makeWeightLevel(ReadingContext& reading, int format, TERM* weight, TERM* level);
+// mismatch).  Missing parts (null) are the weight 1000 and the level 1.
+WEIGHT_LEVEL* makeWeightLevel(ReadingContext& reading, int format, const TERM* weight, const TERM* level);
 void freeWeightLevel(WEIGHT_LEVEL* weightAndLevel);
 
 // The integer term of a weight scaled by 1000; the null term when the value
 // does not fit 32 bits.
-TERM* weightTerm(std::int64_t scaledWeight);
+TERM weightTerm(std::int64_t scaledWeight);
 
 // The integer value of a numeric level; a number too large for an integer
 // becomes the largest integer, which the level check then refuses.
@@ -45,7 +45,7 @@ int levelValue(std::int64_t number);
 // three digits are truncated with a notice.
 std::int64_t weightFraction(ReadingContext& reading, const char* digits);
 
-void maxintStatement(ReadingContext& reading, const TERM* value);
+void maxintStatement(ReadingContext& reading, const TERM& value);
 void defineNumericConstant(ReadingContext& reading, const char* name, int value);
 void defineSymbolicConstant(ReadingContext& reading, const char* name, const char* value);
 
@@ -85,9 +85,8 @@ AGGREGATEPRED* makeAggregatePred(ReadingContext& reading, unsigned kind, const s
                                  const CONJUNCTION* body);
 
 // An aggregate literal from its written guards (null: not written); checks
-// the upper guard, then the lower one.  Takes over and frees the guard terms
-// and the record.
-ATOM* makeAggregateLiteral(ReadingContext& reading, TERM* lower, bool lowerInclusive, TERM* upper,
+// the upper guard, then the lower one.  Takes over and frees the record.
+ATOM* makeAggregateLiteral(ReadingContext& reading, const TERM* lower, bool lowerInclusive, const TERM* upper,
                            bool upperInclusive, AGGREGATEPRED* pred);
 
 // ---------------------------------------------------------------- ODBC

@@ -59,14 +59,15 @@ void yyerror(ReadingContext& reading, const char* message)
 
 %union {
     char* text;
+    NUMBER_TEXT digits;
     std::int64_t number;
-    TERM* term;
+    TERM_VALUE term;
     std::vector<TERM>* terms;
     ATOM* atom;
     LITERAL* literal;
     CONJUNCTION* body;
     BODY_LITERALS* bodyLiterals;
-    std::vector<ATOM>* head;
+    DISJUNCTION* head;
     std::vector<RULE>* rules;
     WEIGHT_LEVEL* weightLevel;
     BUILTIN_TYPE* builtin;
@@ -75,7 +76,8 @@ void yyerror(ReadingContext& reading, const char* message)
     std::vector<unsigned>* objectList;
 }
 
-%token <text> IDENTIFIER 258 NUMBER 259
+%token <text> IDENTIFIER 258
+%token <digits> NUMBER 259
 %token LEXICAL_ERROR 260 LINE_END 261
 %token COMMA 262 "," DOT 263 "." COLON 264 ":" SEMICOLON 265 ";"
 %token EXCLAMATION 266 "!" PLUS 267 "+" ASTERISK 268 "*" SLASH 269 "/"
@@ -118,7 +120,7 @@ void yyerror(ReadingContext& reading, const char* message)
 %type <objectList> parent_part parent_list
 
 %destructor { std::free($$); } <text>
-%destructor { delete $$; } <term> <terms> <atom> <literal> <body> <bodyLiterals> <head> <builtin> <aggregate> <objectList>
+%destructor { delete $$; } <terms> <atom> <literal> <body> <bodyLiterals> <head> <builtin> <aggregate> <objectList>
 %destructor { freeRuleList($$); } <rules>
 %destructor { freeWeightLevel($$); } <weightLevel>
 
@@ -157,7 +159,7 @@ statement
     | clause
     | query_statement
     | constant_definition
-    | maxint_assignment "."                { maxintStatement(reading, $1); delete $1; }
+    | maxint_assignment "."                { maxintStatement(reading, $1); }
     ;
 
 object_clauses
@@ -259,17 +261,17 @@ strict_rule_statement
     ;
 
 head_and_body
-    : head                                 { $$ = makeRuleList($1, nullptr); }
-    | head ":-"                            { $$ = makeRuleList($1, nullptr); }
-    | head ":-" body                       { check_rule_aggregates(reading, *$3); $$ = makeRuleList($1, $3); }
-    | identifier "(" term "." "." term ")" { $$ = make_integer_range(reading, false, $1, *$3, *$6);
-                                             std::free($1); delete $3; delete $6; }
+    : head                                 { $$ = makeRuleList(reading, $1, nullptr); }
+    | head ":-"                            { $$ = makeRuleList(reading, $1, nullptr); }
+    | head ":-" body                       { check_rule_aggregates(reading, *$3); $$ = makeRuleList(reading, $1, $3); }
+    | identifier "(" term "." "." term ")" { $$ = make_integer_range(reading, false, $1, $3, $6);
+                                             std::free($1); }
     | "~" identifier "(" term "." "." term ")"
-                                           { $$ = make_integer_range(reading, true, $2, *$4, *$7);
-                                             std::free($2); delete $4; delete $7; }
+                                           { $$ = make_integer_range(reading, true, $2, $4, $7);
+                                             std::free($2); }
     | "-" identifier "(" term "." "." term ")"
-                                           { $$ = make_integer_range(reading, true, $2, *$4, *$7);
-                                             std::free($2); delete $4; delete $7; }
+                                           { $$ = make_integer_range(reading, true, $2, $4, $7);
+                                             std::free($2); }
     ;
 
 constraint
@@ -282,28 +284,29 @@ weak_constraint
 
 weight_and_level
     : %empty                               { $$ = makeWeightLevel(reading, 1, nullptr, nullptr); }
-    | "[" ":" level "]"                    { $$ = makeWeightLevel(reading, 2, nullptr, $3); }
-    | "[" weight ":" "]"                   { $$ = makeWeightLevel(reading, 3, $2, nullptr); }
-    | "[" weight ":" level "]"             { $$ = makeWeightLevel(reading, 4, $2, $4); }
+    | "[" ":" level "]"                    { const TERM level = $3; $$ = makeWeightLevel(reading, 2, nullptr, &level); }
+    | "[" weight ":" "]"                   { const TERM weight = $2; $$ = makeWeightLevel(reading, 3, &weight, nullptr); }
+    | "[" weight ":" level "]"             { const TERM weight = $2, level = $4;
+                                             $$ = makeWeightLevel(reading, 4, &weight, &level); }
     ;
 
 weight
-    : identifier                           { $$ = new TERM(identifier_term(reading, $1)); std::free($1); }
+    : identifier                           { $$ = identifier_term(reading, $1); std::free($1); }
     | decimal_number                       { $$ = weightTerm($1); }
     ;
 
 level
-    : identifier                           { $$ = new TERM(identifier_term(reading, $1)); std::free($1); }
-    | unsigned_number                      { $$ = new TERM(integerConstantTerm(levelValue($1))); }
+    : identifier                           { $$ = identifier_term(reading, $1); std::free($1); }
+    | unsigned_number                      { $$ = integerConstantTerm(levelValue($1)); }
     ;
 
 decimal_number
     : unsigned_number                      { $$ = $1 * 1000; }
-    | unsigned_number "." NUMBER           { $$ = $1 * 1000 + weightFraction(reading, $3); std::free($3); }
+    | unsigned_number "." NUMBER           { $$ = $1 * 1000 + weightFraction(reading, $3.text); }
     ;
 
 unsigned_number
-    : NUMBER                               { $$ = std::strtoll($1, nullptr, 10); std::free($1); }
+    : NUMBER                               { $$ = std::strtoll($1.text, nullptr, 10); }
     ;
 
 query_statement
@@ -311,7 +314,7 @@ query_statement
     ;
 
 head
-    : atom                                 { $$ = new std::vector<ATOM>; $$->push_back(std::move(*$1)); delete $1; }
+    : atom                                 { $$ = new DISJUNCTION; $$->push_back(std::move(*$1)); delete $1; }
     | head disjunction_symbol atom         { $$ = $1; $$->push_back(std::move(*$3)); delete $3; }
     ;
 
@@ -349,27 +352,24 @@ propositional_atom
 
 term_list
     : term                                 { $$ = new std::vector<TERM>; $$->reserve(4);
-                                             $$->push_back(*$1); delete $1; }
-    | term_list term_comma term            { $$ = $1; $$->push_back(*$3); delete $3; }
+                                             $$->push_back($1); }
+    | term_list term_comma term            { $$ = $1; $$->push_back($3); }
     ;
 
 builtin_atom
     : comparison_operator arguments_2      { $$ = make_builtin_atom($1, $2); delete $2; }
     | "=" arguments_2                      { $$ = make_builtin_atom(new EQUALITY_BUILTIN, $2); delete $2; }
-    | term comparison_operator term        { $$ = make_builtin_atom($2, *$1, *$3); delete $1; delete $3; }
-    | simple_term "=" term                 { $$ = make_builtin_atom(new EQUALITY_BUILTIN, *$1, *$3);
-                                             delete $1; delete $3; }
+    | term comparison_operator term        { $$ = make_builtin_atom($2, $1, $3); }
+    | simple_term "=" term                 { $$ = make_builtin_atom(new EQUALITY_BUILTIN, $1, $3); }
     | "#int" arguments_1                   { $$ = makeIntAtom(reading, $2); delete $2; }
     | "#int" arguments_3                   { $$ = make_builtin_atom(new INT_BUILTIN, $2); delete $2; }
     | "#prec" arguments_2                  { $$ = make_builtin_atom(new PREC_BUILTIN, $2); delete $2; }
     | "#succ" arguments_2                  { $$ = make_builtin_atom(new SUCC_BUILTIN, $2); delete $2; }
     | arithmetic_operator arguments_3      { $$ = make_builtin_atom($1, $2); delete $2; }
     | simple_term "=" term arithmetic_operator term
-                                           { $$ = make_builtin_atom($4, *$3, *$5, *$1);
-                                             delete $1; delete $3; delete $5; }
+                                           { $$ = make_builtin_atom($4, $3, $5, $1); }
     | maxint_assignment arithmetic_operator term
-                                           { $$ = makeMaxintArithmeticAtom(reading, $2, *$1, *$3);
-                                             delete $1; delete $3; }
+                                           { $$ = makeMaxintArithmeticAtom(reading, $2, $1, $3); }
     | "#rand" arguments_1                  { $$ = makeRandAtom(reading, $2); delete $2; }
     | "#rand" arguments_3                  { $$ = make_builtin_atom(new RAND_BUILTIN, $2); delete $2; }
     | list_builtin_atom
@@ -389,20 +389,20 @@ list_builtin_atom
     ;
 
 aggregate_literal
-    : term "<" aggregate_atom              { $$ = makeAggregateLiteral(reading, $1, false, nullptr, true, $3); }
-    | term "<=" aggregate_atom             { $$ = makeAggregateLiteral(reading, $1, true, nullptr, true, $3); }
-    | simple_term "=" aggregate_atom       { $$ = makeAggregateLiteral(reading, $1, true, new TERM(*$1), true, $3); }
-    | term ">=" aggregate_atom             { $$ = makeAggregateLiteral(reading, nullptr, true, $1, true, $3); }
-    | term ">" aggregate_atom              { $$ = makeAggregateLiteral(reading, nullptr, true, $1, false, $3); }
-    | aggregate_atom "<" term              { $$ = makeAggregateLiteral(reading, nullptr, true, $3, false, $1); }
-    | aggregate_atom "<=" term             { $$ = makeAggregateLiteral(reading, nullptr, true, $3, true, $1); }
-    | aggregate_atom "=" term              { $$ = makeAggregateLiteral(reading, $3, true, new TERM(*$3), true, $1); }
-    | aggregate_atom ">=" term             { $$ = makeAggregateLiteral(reading, $3, true, nullptr, true, $1); }
-    | aggregate_atom ">" term              { $$ = makeAggregateLiteral(reading, $3, false, nullptr, true, $1); }
-    | term "<" aggregate_atom "<" term     { $$ = makeAggregateLiteral(reading, $1, false, $5, false, $3); }
-    | term "<" aggregate_atom "<=" term    { $$ = makeAggregateLiteral(reading, $1, false, $5, true, $3); }
-    | term "<=" aggregate_atom "<" term    { $$ = makeAggregateLiteral(reading, $1, true, $5, false, $3); }
-    | term "<=" aggregate_atom "<=" term   { $$ = makeAggregateLiteral(reading, $1, true, $5, true, $3); }
+    : term "<" aggregate_atom              { const TERM lower = $1; $$ = makeAggregateLiteral(reading, &lower, false, nullptr, true, $3); }
+    | term "<=" aggregate_atom             { const TERM lower = $1; $$ = makeAggregateLiteral(reading, &lower, true, nullptr, true, $3); }
+    | simple_term "=" aggregate_atom       { const TERM lower = $1, upper = $1; $$ = makeAggregateLiteral(reading, &lower, true, &upper, true, $3); }
+    | term ">=" aggregate_atom             { const TERM upper = $1; $$ = makeAggregateLiteral(reading, nullptr, true, &upper, true, $3); }
+    | term ">" aggregate_atom              { const TERM upper = $1; $$ = makeAggregateLiteral(reading, nullptr, true, &upper, false, $3); }
+    | aggregate_atom "<" term              { const TERM upper = $3; $$ = makeAggregateLiteral(reading, nullptr, true, &upper, false, $1); }
+    | aggregate_atom "<=" term             { const TERM upper = $3; $$ = makeAggregateLiteral(reading, nullptr, true, &upper, true, $1); }
+    | aggregate_atom "=" term              { const TERM lower = $3, upper = $3; $$ = makeAggregateLiteral(reading, &lower, true, &upper, true, $1); }
+    | aggregate_atom ">=" term             { const TERM lower = $3; $$ = makeAggregateLiteral(reading, &lower, true, nullptr, true, $1); }
+    | aggregate_atom ">" term              { const TERM lower = $3; $$ = makeAggregateLiteral(reading, &lower, false, nullptr, true, $1); }
+    | term "<" aggregate_atom "<" term     { const TERM lower = $1, upper = $5; $$ = makeAggregateLiteral(reading, &lower, false, &upper, false, $3); }
+    | term "<" aggregate_atom "<=" term    { const TERM lower = $1, upper = $5; $$ = makeAggregateLiteral(reading, &lower, false, &upper, true, $3); }
+    | term "<=" aggregate_atom "<" term    { const TERM lower = $1, upper = $5; $$ = makeAggregateLiteral(reading, &lower, true, &upper, false, $3); }
+    | term "<=" aggregate_atom "<=" term   { const TERM lower = $1, upper = $5; $$ = makeAggregateLiteral(reading, &lower, true, &upper, true, $3); }
     ;
 
 two_argument_list_builtin
@@ -455,29 +455,27 @@ aggregate_function
     ;
 
 arguments_1
-    : "(" term ")"                         { $$ = make_term_list($2); delete $2; }
+    : "(" term ")"                         { $$ = new std::vector<TERM>{$2}; }
     ;
 
 arguments_2
-    : "(" term term_comma term ")"         { $$ = make_term_list($2, $4); delete $2; delete $4; }
+    : "(" term term_comma term ")"         { $$ = new std::vector<TERM>{$2, $4}; }
     ;
 
 arguments_3
     : "(" term term_comma term term_comma term ")"
-                                           { $$ = make_term_list($2, $4, $6);
-                                             delete $2; delete $4; delete $6; }
+                                           { $$ = new std::vector<TERM>{$2, $4, $6}; }
     ;
 
 arguments_4
     : "(" term term_comma term term_comma term term_comma term ")"
-                                           { $$ = make_term_list($2, $4, $6, $8);
-                                             delete $2; delete $4; delete $6; delete $8; }
+                                           { $$ = new std::vector<TERM>{$2, $4, $6, $8}; }
     ;
 
 term
-    : identifier                           { $$ = new TERM(namedOrIdentifierTerm(reading, $1)); std::free($1); }
+    : identifier                           { $$ = namedOrIdentifierTerm(reading, $1); std::free($1); }
     | number
-    | "_"                                  { $$ = new TERM(anonymousVariable(reading)); }
+    | "_"                                  { $$ = anonymousVariable(reading); }
     | maxint_constant
     | "~" term                             { reportNegatedTerm(reading); $$ = $2; }
     | "-" term                             { reportNegatedTerm(reading); $$ = $2; }
@@ -486,9 +484,9 @@ term
     ;
 
 simple_term
-    : identifier                           { $$ = new TERM(namedOrIdentifierTerm(reading, $1)); std::free($1); }
+    : identifier                           { $$ = namedOrIdentifierTerm(reading, $1); std::free($1); }
     | number
-    | "_"                                  { $$ = new TERM(anonymousVariable(reading)); }
+    | "_"                                  { $$ = anonymousVariable(reading); }
     ;
 
 identifier
@@ -497,11 +495,11 @@ identifier
     ;
 
 number
-    : unsigned_number                      { $$ = new TERM(numberTerm(reading, static_cast<int>($1))); }
+    : unsigned_number                      { $$ = numberTerm(reading, static_cast<int>($1)); }
     ;
 
 maxint_constant
-    : "#maxint"                            { $$ = new TERM(maxintTerm(reading)); }
+    : "#maxint"                            { $$ = maxintTerm(reading); }
     ;
 
 constant_definition
@@ -512,15 +510,14 @@ constant_definition
     ;
 
 function_term
-    : identifier "(" term_list ")"         { $$ = new TERM(functionTerm(reading, $1, *$3)); std::free($1); delete $3; }
+    : identifier "(" term_list ")"         { $$ = functionTerm(reading, $1, *$3); std::free($1); delete $3; }
     ;
 
 list_term
-    : list_open term_list "]"              { $$ = new TERM(listOfElements(*$2)); delete $2; }
-    | list_open term "|" list_term "]"     { $$ = new TERM(listWithTail(*$2, *$4)); delete $2; delete $4; }
-    | list_open term "|" identifier "]"    { $$ = new TERM(listWithVariableTail(reading, *$2, $4));
-                                             delete $2; std::free($4); }
-    | list_open "]"                        { $$ = new TERM(listOfElements({})); }
+    : list_open term_list "]"              { $$ = listOfElements(*$2); delete $2; }
+    | list_open term "|" list_term "]"     { $$ = listWithTail($2, $4); }
+    | list_open term "|" identifier "]"    { $$ = listWithVariableTail(reading, $2, $4); std::free($4); }
+    | list_open "]"                        { $$ = listOfElements({}); }
     ;
 
 /* In the earlier dialect, which has no lists, a "[" that begins a term is a

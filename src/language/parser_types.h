@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <unordered_set>
 #include <vector>
 
@@ -11,6 +12,23 @@
 #include "representation/builtin.h"
 #include "representation/rule.h"
 #include "representation/term.h"
+
+// A term as the parser's stack holds it: the parts of a TERM, without the
+// default values that would keep it out of the parser's union.
+struct TERM_VALUE {
+    TERM::KIND kind;
+    std::uint32_t payload;
+
+    TERM_VALUE() = default;
+    TERM_VALUE(TERM term) : kind(term.kind), payload(term.payload) {}
+    operator TERM() const { return TERM(kind, payload); }
+};
+
+// The digits of a number token, held in the token itself: the scanner
+// refuses numbers of ten digits or more.
+struct NUMBER_TEXT {
+    char text[10];
+};
 
 // The weight and the level of a weak constraint as written; the weight of a
 // number is already scaled by 1000.  A weight whose scaled value does not fit

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -73,6 +74,9 @@ public:
     std::unordered_map<std::string, unsigned> variableIndexByName;
     bool statementHasAggregate = false;    // for the earlier dialect's check
     bool statementHasFunctionTerm = false; // likewise
+    // An emptied rule list of an earlier statement, kept for the next one so
+    // that a statement of one rule (a fact above all) allocates no list.
+    std::unique_ptr<std::vector<RULE>> spareRuleList;
 
     bool earlierDialect() const { return settings.dialect == ostrel::Dialect::Earlier; }
 

@@ -50,16 +50,14 @@ void printLiterals(std::ostream& out, const CONJUNCTION& conjunction)
 
 // ------------------------------------------------------------------ statements
 
-std::vector<RULE>* makeRuleList(std::vector<ATOM>* head, CONJUNCTION* body)
+std::vector<RULE>* makeRuleList(ReadingContext& reading, DISJUNCTION* head, CONJUNCTION* body)
 {
-    // The rule takes the head's atoms and the body itself: both are the
-    // parser's own, freed here otherwise.
-    auto* rules = new std::vector<RULE>(1);
-    RULE& rule = rules->front();
-    rule.head = std::make_unique<DISJUNCTION>(std::make_move_iterator(head->begin()),
-                                              std::make_move_iterator(head->end()));
+    std::vector<RULE>* rules = reading.spareRuleList.release();
+    if (!rules)
+        rules = new std::vector<RULE>;
+    RULE& rule = rules->emplace_back();
+    rule.head.reset(head);
     rule.body.reset(body);
-    delete head;
     return rules;
 }
 
@@ -77,7 +75,13 @@ void storeRules(ReadingContext& reading, std::vector<RULE>* rules, bool strict)
     }
     if (strict)
         reading.program.strictRulesUsed = true;
-    freeRuleList(rules);
+    // A list of a few rules is kept; the long list of an integer range is not.
+    if (reading.spareRuleList || rules->capacity() > 4) {
+        freeRuleList(rules);
+        return;
+    }
+    rules->clear();
+    reading.spareRuleList.reset(rules);
 }
 
 void storeConstraint(ReadingContext& reading, CONJUNCTION* body)
@@ -166,18 +170,11 @@ void checkAggregatesWithFunctionTerms(ReadingContext& reading)
         reading.error("Aggregates are not allowed in rules with functional terms");
 }
 
-WEIGHT_LEVEL* makeWeightLevel(ReadingContext& reading, int format, TERM* weight, TERM* level)
+WEIGHT_LEVEL* makeWeightLevel(ReadingContext& reading, int format, const TERM* weight, const TERM* level)
 {
-    if (!check_weight_format(reading, format)) {
-        delete weight;
-        delete level;
+    if (!check_weight_format(reading, format))
         return nullptr;
-    }
-    auto* record =
-        new WEIGHT_LEVEL{weight ? *weight : TERM::integer(1000), level ? *level : TERM::integer(1)};
-    delete weight;
-    delete level;
-    return record;
+    return new WEIGHT_LEVEL{weight ? *weight : TERM::integer(1000), level ? *level : TERM::integer(1)};
 }
 
 void freeWeightLevel(WEIGHT_LEVEL* weightAndLevel)
@@ -190,11 +187,11 @@ int levelValue(std::int64_t number)
     return number > INT_MAX ? INT_MAX : int(number);
 }
 
-TERM* weightTerm(std::int64_t scaledWeight)
+TERM weightTerm(std::int64_t scaledWeight)
 {
     if (scaledWeight > INT_MAX)
-        return new TERM(TERM::nullTerm());
-    return new TERM(TERM::integer(int(scaledWeight)));
+        return TERM::nullTerm();
+    return TERM::integer(int(scaledWeight));
 }
 
 std::int64_t weightFraction(ReadingContext& reading, const char* digits)
@@ -208,17 +205,17 @@ std::int64_t weightFraction(ReadingContext& reading, const char* digits)
     return std::strtoll(thousandths.c_str(), nullptr, 10);
 }
 
-void maxintStatement(ReadingContext& reading, const TERM* value)
+void maxintStatement(ReadingContext& reading, const TERM& value)
 {
     if (reading.program.maxInt != -1) {
         parse_error(reading, "Cannot redefine #maxint. Ignoring this definition");
         return;
     }
-    if (!(*value).isInteger()) {
+    if (!value.isInteger()) {
         reading.error("syntax error in #maxint statement");
         return;
     }
-    reading.program.maxInt = (*value).getInteger();
+    reading.program.maxInt = value.getInteger();
     if (reading.program.maxInt < reading.maxIntInInput)
         reading.error("#maxint must not be less than the maximum integer (" +
                       std::to_string(reading.maxIntInInput) + ") occurring in input");
@@ -463,15 +460,13 @@ AGGREGATEPRED* makeAggregatePred(ReadingContext& reading, unsigned kind, const s
     return pred;
 }
 
-ATOM* makeAggregateLiteral(ReadingContext& reading, TERM* lower, bool lowerInclusive, TERM* upper,
+ATOM* makeAggregateLiteral(ReadingContext& reading, const TERM* lower, bool lowerInclusive, const TERM* upper,
                            bool upperInclusive, AGGREGATEPRED* pred)
 {
     const AGGREGATE_GUARD upperGuard = upper ? check_aggregate_guards(reading, *upper, upperInclusive, false)
                                              : AGGREGATE_GUARD{TERM::integer(INT_MAX), true};
     const AGGREGATE_GUARD lowerGuard = lower ? check_aggregate_guards(reading, *lower, lowerInclusive, true)
                                              : AGGREGATE_GUARD{TERM::integer(0), true};
-    delete lower;
-    delete upper;
     return make_aggregate_atom(reading, lowerGuard, upperGuard, pred);
 }
 

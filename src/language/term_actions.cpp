@@ -20,16 +20,6 @@ TERM identifier_term(ReadingContext& reading, const char* text)
     return TERM::constant(text);
 }
 
-std::vector<TERM>* make_term_list(const TERM* first, const TERM* second, const TERM* third,
-                                  const TERM* fourth)
-{
-    auto* list = new std::vector<TERM>;
-    for (const TERM* term : {first, second, third, fourth})
-        if (term)
-            list->push_back(*term);
-    return list;
-}
-
 ATOM* make_negated_atom(Program& program, const char* name, const std::vector<TERM>* arguments)
 {
     std::string negatedName = name[0] == '-' ? std::string(name) : "-" + std::string(name);

@@ -16,10 +16,6 @@
 // their quotes).  The text is not taken over.
 TERM identifier_term(ReadingContext& reading, const char* text);
 
-// The given terms, copied, in order (the later ones may be null).
-std::vector<TERM>* make_term_list(const TERM* first, const TERM* second = nullptr,
-                                  const TERM* third = nullptr, const TERM* fourth = nullptr);
-
 // An atom of the strongly negated predicate "-NAME" (NAME when it already
 // begins with "-"), type 0; records the predicate as strongly negated in the
 // program.

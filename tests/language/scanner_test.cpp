@@ -36,9 +36,11 @@ SCANNED scan(const std::string& text, bool internal = false,
     YYSTYPE value;
     for (int code = nextRuleToken(&value, reading); code != 0; code = nextRuleToken(&value, reading)) {
         result.codes.push_back(code);
-        if (code == IDENTIFIER || code == NUMBER) {
+        if (code == IDENTIFIER) {
             result.texts.push_back(value.text);
             free(value.text);
+        } else if (code == NUMBER) {
+            result.texts.push_back(value.digits.text); // held in the token
         }
     }
     result.errors = ::testing::internal::GetCapturedStderr();
