@@ -238,16 +238,14 @@ void SupportCheck::SourceLost(std::uint32_t h)
     undo.writeInRoom(lostCount[c], k + 1);
 }
 
+// Makes the room SourceLost's short path needs, then takes it.
 void SupportCheck::sourceLostMakingRoom(std::uint32_t h)
 {
     const std::uint32_t c = queueSlot[h];
-    core.undo().write(source[h], NO_SOURCE);
-    std::vector<std::uint32_t>& list = lostAtoms[c];
-    const std::uint32_t k = lostCount[c];
-    if (list.size() <= k)
-        list.resize(k + 1);
-    list[k] = h;
-    core.undo().write(lostCount[c], k + 1);
+    if (lostAtoms[c].size() <= lostCount[c])
+        lostAtoms[c].resize(lostCount[c] + 1);
+    core.undo().makeRoom(2);
+    SourceLost(h);
 }
 
 bool SupportCheck::CheckComponentSupport(std::uint32_t c, GINTERPRET& I)

@@ -189,9 +189,7 @@ private:
     {
         if (top_ == limit_) [[unlikely]]
             reserve(2 * size());
-        top_->address = address;
-        top_->old = old;
-        ++top_;
+        pushInRoom(address, old);
     }
     // A write within the room a makeRoom call made.
     void pushInRoom(AliasingWord* address, std::uint32_t old)
