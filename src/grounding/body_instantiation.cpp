@@ -51,7 +51,7 @@ bool needsCell(const Literal& l)
 // A literal that offers alternatives when the join comes back to it.
 bool isBackjumpTarget(const Literal& l)
 {
-    return l.kind == LIT_REGULAR || (l.kind == LIT_BUILTIN && l.builtinId == 6);
+    return l.kind == LIT_REGULAR || (l.kind == LIT_BUILTIN && l.builtinId == builtin_id::Int);
 }
 } // namespace
 

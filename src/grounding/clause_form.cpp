@@ -172,21 +172,21 @@ struct Compiler {
             if (args[i].form == ARG_COMPLEX)
                 return PLAIN_NONE;
         switch (l.builtinId) {
-        case 0: // ==
-        case 1: // !=
-        case 2: // <
-        case 3: // >
-        case 4: // <=
-        case 5: // >=
+        case builtin_id::Equality:
+        case builtin_id::Inequality:
+        case builtin_id::Less:
+        case builtin_id::Greater:
+        case builtin_id::LessOrEqual:
+        case builtin_id::GreaterOrEqual:
             return l.arity == 2 ? PLAIN_COMPARISON : PLAIN_NONE;
-        case 7:  // #prec
-        case 8:  // #succ
-        case 9:  // #mod
-        case 10: // #absdiff
-        case 12: // +
-        case 13: // *
-        case 14: // -
-        case 15: // /
+        case builtin_id::Prec:
+        case builtin_id::Succ:
+        case builtin_id::Mod:
+        case builtin_id::AbsDiff:
+        case builtin_id::Add:
+        case builtin_id::Mult:
+        case builtin_id::Subt:
+        case builtin_id::Div:
             return l.arity >= 2 && l.arity <= 3 ? PLAIN_ARITHMETIC : PLAIN_NONE;
         default:
             return PLAIN_NONE;

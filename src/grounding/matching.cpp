@@ -297,15 +297,15 @@ int GROUNDING::evaluatePlainBuiltin(const Clause& clause, const Literal& l)
             return -1;
         const int x = integerValue(a), y = integerValue(b);
         switch (l.builtinId) {
-        case 0:
+        case builtin_id::Equality:
             return x == y;
-        case 1:
+        case builtin_id::Inequality:
             return x != y;
-        case 2:
+        case builtin_id::Less:
             return x < y;
-        case 3:
+        case builtin_id::Greater:
             return x > y;
-        case 4:
+        case builtin_id::LessOrEqual:
             return x <= y;
         default:
             return x >= y;
@@ -331,42 +331,42 @@ int GROUNDING::evaluatePlainBuiltin(const Clause& clause, const Literal& l)
     const int limit = settings.maxInt;
     int64_t result;
     switch (l.builtinId) {
-    case 7: // #prec
+    case builtin_id::Prec:
         if (outputMode && value[0] < 1)
             return 0;
         result = value[0] - 1;
         break;
-    case 8: // #succ
+    case builtin_id::Succ:
         if (outputMode && limit >= 0 && value[0] >= limit)
             return 0;
         result = value[0] + 1;
         break;
-    case 9: // #mod
+    case builtin_id::Mod:
         if (value[1] == 0)
             return 0;
         result = value[0] % value[1];
         break;
-    case 10: { // #absdiff
+    case builtin_id::AbsDiff: {
         const int64_t d = value[0] - value[1];
         result = d < 0 ? -d : d;
         break;
     }
-    case 12: // +
+    case builtin_id::Add:
         result = value[0] + value[1];
         if (outputMode && limit >= 0 && result > limit)
             return 0;
         break;
-    case 13: // *
+    case builtin_id::Mult:
         result = value[0] * value[1];
         if (outputMode && ((limit >= 0 && result > limit) || result > 999999999))
             return 0;
         break;
-    case 14: // -
+    case builtin_id::Subt:
         result = value[0] - value[1];
         if (outputMode && result < 0)
             return 0;
         break;
-    default: // 15, /
+    default: // builtin_id::Div
         if (value[1] == 0)
             return 0;
         result = value[0] / value[1];

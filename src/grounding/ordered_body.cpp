@@ -316,11 +316,11 @@ int OrderedBody::ClassifyLiteral(const Literal& l, const std::vector<uint8_t>& b
         return allBound ? 2 : 9;
     if (l.kind == LIT_REGULAR)
         return allBound ? 1 : 3;
-    if (l.builtinId == 11)
+    if (l.builtinId == builtin_id::Rand)
         return (allBound || areFirstArgumentsBound(l, bound, l.needToBeBound)) ? 7 : PENDING_BUILTIN_CLASS;
     if (allBound)
         return 0;
-    if (l.builtinId == 6)
+    if (l.builtinId == builtin_id::Int)
         return 5;
     return areFirstArgumentsBound(l, bound, l.needToBeBound) ? 0 : PENDING_BUILTIN_CLASS;
 }

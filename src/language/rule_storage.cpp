@@ -222,7 +222,7 @@ void preprocess_builtins(std::vector<ATOM>* head, CONJUNCTION& body,
 {
     for (size_t i = 0; i < body.size(); ++i) {
         const ATOM& atom = body[i].getAtom();
-        if (!atom.isBuiltin() || builtinOf(atom)->getId() != 0)
+        if (!atom.isBuiltin() || builtinOf(atom)->getId() != builtin_id::Equality)
             continue;
         const std::span<const TERM> arguments = atom.getArguments();
         if (arguments.size() != 2)

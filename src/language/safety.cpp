@@ -36,7 +36,7 @@ bool builtinBinds(const ATOM& atom, const TERM& variable)
 {
     const BUILTIN_TYPE& builtin = *builtinOf(atom);
     const std::span<const TERM> arguments = atom.getArguments();
-    if (builtin.getId() == 0) {
+    if (builtin.getId() == builtin_id::Equality) {
         if (arguments.size() != 2)
             return false;
         auto fixed = [](const TERM& t) { return t.isConstant() || t.isInteger(); };

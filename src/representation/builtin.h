@@ -77,6 +77,44 @@ public:
     bool canProduceOutput() const override { return true; }
 };
 
+// The built-ins' numbers, as getId answers them.  Named constants of an
+// unscoped enumeration rather than an enum class: getId answers an int,
+// and the callers switch on it and keep it in plain fields.
+namespace builtin_id {
+enum : int {
+    Equality,
+    Inequality,
+    Less,
+    Greater,
+    LessOrEqual,
+    GreaterOrEqual,
+    Int,
+    Prec,
+    Succ,
+    Mod,
+    AbsDiff,
+    Rand,
+    Add,
+    Mult,
+    Subt,
+    Div,
+    Last,
+    Member,
+    Length,
+    Append,
+    InsNth,
+    GetNth,
+    DelNth,
+    InsLast,
+    Reverse,
+    SubList,
+    Head,
+    Tail,
+    Flatten,
+    Count // the number of built-ins
+};
+} // namespace builtin_id
+
 // One concrete class: id, name, number of bound leading arguments.
 #define OSTREL_BUILTIN_CLASS(CLASS, BASE, ID, NAME, BOUND, EXTRA)                                            \
     class CLASS : public BASE {                                                                              \
@@ -105,42 +143,43 @@ public:
         return true;                                                                                         \
     }
 
-OSTREL_BUILTIN_CLASS(EQUALITY_BUILTIN, FUNCTIONAL_BUILTIN, 0, "==", 2, )
-OSTREL_BUILTIN_CLASS(INEQUALITY_BUILTIN, FUNCTIONAL_BUILTIN, 1, "!=", 2, )
-OSTREL_BUILTIN_CLASS(LESS_BUILTIN, FUNCTIONAL_BUILTIN, 2, "<", 2, )
-OSTREL_BUILTIN_CLASS(GREATER_BUILTIN, FUNCTIONAL_BUILTIN, 3, ">", 2, )
-OSTREL_BUILTIN_CLASS(LESS_OR_EQ_BUILTIN, FUNCTIONAL_BUILTIN, 4, "<=", 2, )
-OSTREL_BUILTIN_CLASS(GREATER_OR_EQ_BUILTIN, FUNCTIONAL_BUILTIN, 5, ">=", 2, )
-OSTREL_BUILTIN_CLASS(INT_BUILTIN, NON_FUNCTIONAL_BUILTIN, 6, "#int", 2, OSTREL_OUTPUT)
-OSTREL_BUILTIN_CLASS(PREC_BUILTIN, ARITHMETIC_BUILTIN, 7, "#prec", 1, )
-OSTREL_BUILTIN_CLASS(SUCC_BUILTIN, ARITHMETIC_BUILTIN, 8, "#succ", 1, OSTREL_GROWS)
-OSTREL_BUILTIN_CLASS(MOD_BUILTIN, ARITHMETIC_BUILTIN, 9, "#mod", 2, )
-OSTREL_BUILTIN_CLASS(ABSDIFF_BUILTIN, ARITHMETIC_BUILTIN, 10, "#absdiff", 2, )
-OSTREL_BUILTIN_CLASS(RAND_BUILTIN, NON_FUNCTIONAL_BUILTIN, 11, "#rand", 2, OSTREL_OUTPUT)
-OSTREL_BUILTIN_CLASS(ADD_BUILTIN, ARITHMETIC_BUILTIN, 12, "+", 2, OSTREL_GROWS)
-OSTREL_BUILTIN_CLASS(MULT_BUILTIN, ARITHMETIC_BUILTIN, 13, "*", 2, OSTREL_GROWS)
-OSTREL_BUILTIN_CLASS(SUBT_BUILTIN, ARITHMETIC_BUILTIN, 14, "-", 2, )
-OSTREL_BUILTIN_CLASS(DIV_BUILTIN, ARITHMETIC_BUILTIN, 15, "/", 2, )
-OSTREL_BUILTIN_CLASS(LAST_BUILTIN, LIST_TERM_BUILTIN, 16, "#last", 1, )
-OSTREL_BUILTIN_CLASS(MEMBER_BUILTIN, LIST_TERM_BUILTIN, 17, "#member", 2, OSTREL_NO_OUTPUT)
-OSTREL_BUILTIN_CLASS(LENGTH_BUILTIN, LIST_TERM_BUILTIN, 18, "#length", 1, )
-OSTREL_BUILTIN_CLASS(APPEND_BUILTIN, LIST_TERM_BUILTIN, 19, "#append", 2, OSTREL_GROWS)
-OSTREL_BUILTIN_CLASS(INSNTH_BUILTIN, LIST_TERM_BUILTIN, 20, "#insnth", 3, OSTREL_GROWS)
-OSTREL_BUILTIN_CLASS(GETNTH_BUILTIN, LIST_TERM_BUILTIN, 21, "#getnth", 2, )
-OSTREL_BUILTIN_CLASS(DELNTH_BUILTIN, LIST_TERM_BUILTIN, 22, "#delnth", 2, )
-OSTREL_BUILTIN_CLASS(INSLAST_BUILTIN, LIST_TERM_BUILTIN, 23, "#insLast", 2, OSTREL_GROWS)
-OSTREL_BUILTIN_CLASS(REVERSE_BUILTIN, LIST_TERM_BUILTIN, 24, "#reverse", 1, )
-OSTREL_BUILTIN_CLASS(SUBLIST_BUILTIN, LIST_TERM_BUILTIN, 25, "#subList", 2, OSTREL_NO_OUTPUT)
-OSTREL_BUILTIN_CLASS(HEAD_BUILTIN, LIST_TERM_BUILTIN, 26, "#head", 1, )
-OSTREL_BUILTIN_CLASS(TAIL_BUILTIN, LIST_TERM_BUILTIN, 27, "#tail", 1, )
-OSTREL_BUILTIN_CLASS(FLATTEN_BUILTIN, LIST_TERM_BUILTIN, 28, "#flatten", 1, )
+OSTREL_BUILTIN_CLASS(EQUALITY_BUILTIN, FUNCTIONAL_BUILTIN, builtin_id::Equality, "==", 2, )
+OSTREL_BUILTIN_CLASS(INEQUALITY_BUILTIN, FUNCTIONAL_BUILTIN, builtin_id::Inequality, "!=", 2, )
+OSTREL_BUILTIN_CLASS(LESS_BUILTIN, FUNCTIONAL_BUILTIN, builtin_id::Less, "<", 2, )
+OSTREL_BUILTIN_CLASS(GREATER_BUILTIN, FUNCTIONAL_BUILTIN, builtin_id::Greater, ">", 2, )
+OSTREL_BUILTIN_CLASS(LESS_OR_EQ_BUILTIN, FUNCTIONAL_BUILTIN, builtin_id::LessOrEqual, "<=", 2, )
+OSTREL_BUILTIN_CLASS(GREATER_OR_EQ_BUILTIN, FUNCTIONAL_BUILTIN, builtin_id::GreaterOrEqual, ">=", 2, )
+OSTREL_BUILTIN_CLASS(INT_BUILTIN, NON_FUNCTIONAL_BUILTIN, builtin_id::Int, "#int", 2, OSTREL_OUTPUT)
+OSTREL_BUILTIN_CLASS(PREC_BUILTIN, ARITHMETIC_BUILTIN, builtin_id::Prec, "#prec", 1, )
+OSTREL_BUILTIN_CLASS(SUCC_BUILTIN, ARITHMETIC_BUILTIN, builtin_id::Succ, "#succ", 1, OSTREL_GROWS)
+OSTREL_BUILTIN_CLASS(MOD_BUILTIN, ARITHMETIC_BUILTIN, builtin_id::Mod, "#mod", 2, )
+OSTREL_BUILTIN_CLASS(ABSDIFF_BUILTIN, ARITHMETIC_BUILTIN, builtin_id::AbsDiff, "#absdiff", 2, )
+OSTREL_BUILTIN_CLASS(RAND_BUILTIN, NON_FUNCTIONAL_BUILTIN, builtin_id::Rand, "#rand", 2, OSTREL_OUTPUT)
+OSTREL_BUILTIN_CLASS(ADD_BUILTIN, ARITHMETIC_BUILTIN, builtin_id::Add, "+", 2, OSTREL_GROWS)
+OSTREL_BUILTIN_CLASS(MULT_BUILTIN, ARITHMETIC_BUILTIN, builtin_id::Mult, "*", 2, OSTREL_GROWS)
+OSTREL_BUILTIN_CLASS(SUBT_BUILTIN, ARITHMETIC_BUILTIN, builtin_id::Subt, "-", 2, )
+OSTREL_BUILTIN_CLASS(DIV_BUILTIN, ARITHMETIC_BUILTIN, builtin_id::Div, "/", 2, )
+OSTREL_BUILTIN_CLASS(LAST_BUILTIN, LIST_TERM_BUILTIN, builtin_id::Last, "#last", 1, )
+OSTREL_BUILTIN_CLASS(MEMBER_BUILTIN, LIST_TERM_BUILTIN, builtin_id::Member, "#member", 2, OSTREL_NO_OUTPUT)
+OSTREL_BUILTIN_CLASS(LENGTH_BUILTIN, LIST_TERM_BUILTIN, builtin_id::Length, "#length", 1, )
+OSTREL_BUILTIN_CLASS(APPEND_BUILTIN, LIST_TERM_BUILTIN, builtin_id::Append, "#append", 2, OSTREL_GROWS)
+OSTREL_BUILTIN_CLASS(INSNTH_BUILTIN, LIST_TERM_BUILTIN, builtin_id::InsNth, "#insnth", 3, OSTREL_GROWS)
+OSTREL_BUILTIN_CLASS(GETNTH_BUILTIN, LIST_TERM_BUILTIN, builtin_id::GetNth, "#getnth", 2, )
+OSTREL_BUILTIN_CLASS(DELNTH_BUILTIN, LIST_TERM_BUILTIN, builtin_id::DelNth, "#delnth", 2, )
+OSTREL_BUILTIN_CLASS(INSLAST_BUILTIN, LIST_TERM_BUILTIN, builtin_id::InsLast, "#insLast", 2, OSTREL_GROWS)
+OSTREL_BUILTIN_CLASS(REVERSE_BUILTIN, LIST_TERM_BUILTIN, builtin_id::Reverse, "#reverse", 1, )
+OSTREL_BUILTIN_CLASS(SUBLIST_BUILTIN, LIST_TERM_BUILTIN, builtin_id::SubList, "#subList", 2, OSTREL_NO_OUTPUT)
+OSTREL_BUILTIN_CLASS(HEAD_BUILTIN, LIST_TERM_BUILTIN, builtin_id::Head, "#head", 1, )
+OSTREL_BUILTIN_CLASS(TAIL_BUILTIN, LIST_TERM_BUILTIN, builtin_id::Tail, "#tail", 1, )
+OSTREL_BUILTIN_CLASS(FLATTEN_BUILTIN, LIST_TERM_BUILTIN, builtin_id::Flatten, "#flatten", 1, )
 
 #undef OSTREL_BUILTIN_CLASS
 #undef OSTREL_NO_OUTPUT
 #undef OSTREL_OUTPUT
 #undef OSTREL_GROWS
 
-constexpr int builtinCount = 29;
+constexpr int builtinCount = builtin_id::Count;
+static_assert(builtinCount == 29);
 
 // A new object of the class with this id (0 to 28), or null.
 BUILTIN_TYPE* newBuiltin(int id);

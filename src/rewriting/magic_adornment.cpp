@@ -94,11 +94,6 @@ int builtinId(ATOM const& atom)
     return builtin ? builtin->getId() : -1;
 }
 
-// The built-ins that pass bindings in the earlier dialect.
-constexpr int EQUALITY_ID = 0;
-constexpr int ADDITION_ID = 12;
-constexpr int MULTIPLICATION_ID = 13;
-
 // Whether the operands of "+" or "*", the arguments before the computed one,
 // are bound.
 bool operandsBound(ATOM const& atom, BoundSet const& bound)
@@ -123,13 +118,14 @@ bool isEligible(TLITERAL<ATOM> const& literal, BoundSet const& bound, ostrel::Di
     if (!atom.isBuiltin())
         return true;
     int const id = builtinId(atom);
-    if (id >= 1 && id <= 5) // the comparisons other than "=="
+    if (id >= builtin_id::Inequality && id <= builtin_id::GreaterOrEqual) // the comparisons other than "=="
         return allIn(variablesOf(atom), bound);
     if (dialect != ostrel::Dialect::Earlier)
         return false;
-    if (id == EQUALITY_ID)
+    // The built-ins that pass bindings in the earlier dialect.
+    if (id == builtin_id::Equality)
         return allIn(variablesOf(atom), bound);
-    return (id == ADDITION_ID || id == MULTIPLICATION_ID) && operandsBound(atom, bound);
+    return (id == builtin_id::Add || id == builtin_id::Mult) && operandsBound(atom, bound);
 }
 
 bool isPropositionalOfType(ATOM const& atom, PREDICATE_NAMES::TYPE type)

@@ -96,8 +96,9 @@ int countMatches(Literal const& a, Literal const& b, Substitution& theta)
         result = 1;
     }
     int const id = builtinId(*a.atom);
-    if ((id == 0 || id == 1 || id == 12 || id == 13) && builtinId(*b.atom) == id && b.atom->getArity() >= 2 &&
-        literalMatches(a, b, entry, true)) {
+    if ((id == builtin_id::Equality || id == builtin_id::Inequality || id == builtin_id::Add ||
+         id == builtin_id::Mult) &&
+        builtinId(*b.atom) == id && b.atom->getArity() >= 2 && literalMatches(a, b, entry, true)) {
         if (result == 0)
             bindVariables(theta, a, b, true);
         ++result;
