@@ -157,10 +157,22 @@ private:
     // Closes the innermost level: every change since its entry undone, the
     // atoms chosen in it unmarked.
     void LeaveLevel(std::size_t chosenLength, GINTERPRET& I);
-    // The candidate model: handled, and the level failed on it.
-    void FailOnCandidate(GINTERPRET& I);
+    // The level found no candidate: closes the interpretation and handles
+    // the candidate model (false), or takes up the choice the closing
+    // opened (true).  `firstCandidate`: the level has had none so far.
+    bool CloseLevel(SearchFrame& f, GINTERPRET& I, bool firstCandidate);
+    enum class Closing { Total, Reopened, Inconsistent };
+    // Makes every undefined atom false, stopping where a rule opens a
+    // choice (Reopened).
+    Closing CloseInterpretation(GINTERPRET& I);
+    bool OffersChoice(std::uint32_t r, const GINTERPRET& I) const;
+    bool MarkPossiblySupported(const GINTERPRET& I);
+    void ClearPossiblySupported();
+    // The candidate model (closed: its closing was consistent): handled,
+    // and the level failed on it.
+    void FailOnCandidate(GINTERPRET& I, bool closed);
     // True when the model checker rejected the candidate.
-    bool HandleCandidate(GINTERPRET& I);
+    bool HandleCandidate(GINTERPRET& I, bool closed);
     void FailOnUnfoundedSet(const GINTERPRET& I);
     ostrel::generator::Reason UnfoundedSetReason(const GINTERPRET& I, std::uint32_t& witness,
                                                  std::uint32_t& entryLevel);
@@ -270,4 +282,9 @@ private:
     // built when a reason first needs it.
     std::vector<std::uint32_t> headRuleStart_, headRules_;
     unsigned lastCheckLevel = 0, lastCandidateLevel = 0;
+    // Scratch of the closing: the atoms a rule could still support through
+    // an open aggregate atom (marked, and in the queue in marking order),
+    // and per rule met, its undefined positive body atoms not yet marked.
+    std::vector<unsigned char> possiblySupported_, ruleSeen_;
+    std::vector<std::uint32_t> waitingPositive_, supportedQueue_, seenRules_;
 };

@@ -280,6 +280,7 @@ public:
         logCompletedBodies_ = on;
         completedBodies_.clear();
     }
+    bool loggingCompletedBodies() const { return logCompletedBodies_; }
     const std::vector<std::uint32_t>& completedBodies() const { return completedBodies_; }
     void truncateCompletedBodies(std::size_t length)
     {

@@ -3,9 +3,10 @@
 // After the initial propagation, each level of the search chooses a
 // literal, tries it in a nested level (assign, propagate, recurse, undo),
 // then asserts its complement at its own level and chooses again, until no
-// candidate is left: the interpretation is then total and is a candidate
-// model.  Each branch point splits the remaining interpretations in two
-// disjoint halves, so no interpretation is visited twice.
+// candidate is left: the atoms still undefined are then made false, and the
+// total interpretation is a candidate model.  Each branch point splits the
+// remaining interpretations in two disjoint halves, so no interpretation is
+// visited twice.
 //
 // The candidates come from the rules: an unsatisfied rule whose positive
 // body is true offers the first open atom of its negative body (to be made
@@ -326,10 +327,8 @@ bool MODEL_GENERATOR::OpenLevel(SearchFrame& f, GINTERPRET& I)
         f.scanLog = core.completedBodies().size();
     }
     timers_[GeneratorTimer::Lookahead].stop();
-    if (!found) {
-        FailOnCandidate(I);
-        return false;
-    }
+    if (!found)
+        return CloseLevel(f, I, true);
     return true;
 }
 
@@ -488,11 +487,200 @@ bool MODEL_GENERATOR::ContinueLevel(SearchFrame& f, GINTERPRET& I)
         FailWithConflict();
         return false;
     }
-    if (!found) {
-        FailOnCandidate(I);
+    if (!found)
+        return CloseLevel(f, I, false);
+    return true;
+}
+
+// The level found no candidate: its interpretation is closed and the
+// candidate model handled, and the level is over (false); or the closing
+// opened a choice, and the level branches on it (true).
+bool MODEL_GENERATOR::CloseLevel(SearchFrame& f, GINTERPRET& I, bool firstCandidate)
+{
+    for (;;) {
+        const Closing closing = CloseInterpretation(I);
+        if (closing != Closing::Reopened) {
+            FailOnCandidate(I, closing == Closing::Total);
+            return false;
+        }
+        timers_[GeneratorTimer::Lookahead].start();
+        bool consistent = true, found;
+        if (opts.OH) {
+            consistent = lookahead.NextFromCache(f.pt, found) && !criterionFailed();
+        } else {
+            f.cursor = 0;
+            found = FindPlainCandidate(f.cursor, f.atom, f.complement, I);
+            if (found) {
+                // The scan started at the first rule: every rule below the
+                // one found offers nothing now.
+                f.scanClean = f.cursor;
+                f.scanLog = core.completedBodies().size();
+                if (firstCandidate)
+                    ++stats.choicePoints;
+            }
+        }
+        timers_[GeneratorTimer::Lookahead].stop();
+        if (!consistent) {
+            FailWithConflict();
+            return false;
+        }
+        if (found)
+            return true;
+    }
+}
+
+// Every atom still undefined is made false, in index order, each followed
+// by its propagation.  Must-be-true atoms are passed over rather than ending
+// the closing at once: a must-be-true aggregate atom can still become true
+// when its open elements turn false.
+//
+// Without open aggregate atoms, the atoms left undefined where no rule
+// offers a candidate form an unfounded set: every rule that could support
+// one of them waits on an undefined atom of its positive body.  An open
+// aggregate atom is different: it needs no support, and turns true or false
+// once its elements are decided.  The atoms that a rule could still support
+// through it (its head atoms, and whatever rules with those atoms in the
+// body could support in turn) are not unfounded, and are not made false
+// while it is open; the others are.  Once the aggregate is decided, a rule
+// whose positive body has become true while a head atom or a negated atom
+// is still open offers a choice, which is the search's to make, not the
+// closing's: the closing stops there (Reopened) and the level branches on
+// it.  For
+//     c v d.  p(1) v p(2) :- z.  z :- p(1).  z :- p(2).  z :- d.
+//     r v w :- #count{X : p(X)} = 0.
+// with c chosen, z, p(1) and p(2) are undefined and unfounded, and r and w
+// wait on the count: making the loop false makes the count 0, and r and w
+// are then both open; making r false next would lose the answer set {c, r}.
+// A program without open aggregate atoms is closed in one pass in index
+// order, as before.
+MODEL_GENERATOR::Closing MODEL_GENERATOR::CloseInterpretation(GINTERPRET& I)
+{
+    // The rules whose positive body completes are read from the core's log;
+    // the plain search keeps it on, the lookahead only needs it here.
+    const bool logOwned = !core.loggingCompletedBodies();
+    if (logOwned)
+        core.logCompletedBodies(true);
+    std::size_t checked = core.completedBodies().size();
+    Closing result = Closing::Total;
+    // Each pass makes false the undefined atoms that nothing could support;
+    // a pass that finds none to spare closes the rest in index order.
+    bool spareSupported = true;
+    for (bool again = true; again && result == Closing::Total;) {
+        const bool sparing = spareSupported && MarkPossiblySupported(I);
+        bool progress = false;
+        again = false;
+        for (std::uint32_t a = 0; a < prog.atomCount; ++a) {
+            if (I.truth[a] != TV_UNDEFINED)
+                continue;
+            if (sparing && (possiblySupported_[a] || prog.isAggregate(a))) {
+                again = true;
+                continue;
+            }
+            progress = true;
+            core.Propagate_Derive_False(a, I);
+            if (!core.Propagate(I)) {
+                result = Closing::Inconsistent;
+                break;
+            }
+            const auto& log = core.completedBodies();
+            for (; checked < log.size(); ++checked)
+                if (OffersChoice(log[checked], I)) {
+                    result = Closing::Reopened;
+                    break;
+                }
+            if (result != Closing::Total)
+                break;
+        }
+        if (sparing)
+            ClearPossiblySupported();
+        if (!progress)
+            spareSupported = false;
+    }
+    if (logOwned)
+        core.logCompletedBodies(false);
+    return result;
+}
+
+// Marks the undefined atoms that a rule could still support through an
+// open aggregate atom: a rule, not satisfied, whose undefined positive body
+// atoms are all open aggregate atoms or marked atoms, could support its
+// undefined head atoms.  False when no aggregate atom is open (nothing
+// marked).
+bool MODEL_GENERATOR::MarkPossiblySupported(const GINTERPRET& I)
+{
+    if (prog.aggregateAtoms.empty())
         return false;
+    if (possiblySupported_.empty()) {
+        possiblySupported_.assign(prog.atomCount, 0);
+        waitingPositive_.assign(prog.rules.size(), 0);
+        ruleSeen_.assign(prog.rules.size(), 0);
+    }
+    auto& queue = supportedQueue_;
+    queue.clear();
+    for (std::uint32_t f = 0; f + 1 < lists.aggregateAtomsOf.start.size(); ++f)
+        for (const std::uint32_t *at = lists.aggregateAtomsOf.begin(f), *end = lists.aggregateAtomsOf.end(f);
+             at != end; ++at)
+            if (I.truth[*at] == TV_UNDEFINED && !possiblySupported_[*at]) {
+                possiblySupported_[*at] = 1;
+                queue.push_back(*at);
+            }
+    if (queue.empty())
+        return false;
+    const auto& R = prog.rules;
+    for (std::size_t next = 0; next < queue.size(); ++next) {
+        for (const std::uint32_t r : lists.of(queue[next])[ostrel::generator::PositiveBodyList]) {
+            if (core.ruleState(r).satisfied != 0)
+                continue;
+            if (!ruleSeen_[r]) {
+                ruleSeen_[r] = 1;
+                seenRules_.push_back(r);
+                std::uint32_t waiting = 0;
+                for (std::uint32_t i = R.pos[r]; i < R.neg[r]; ++i)
+                    waiting += I.truth[R.lits[i]] == TV_UNDEFINED;
+                waitingPositive_[r] = waiting;
+            }
+            if (--waitingPositive_[r] != 0)
+                continue;
+            for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i) {
+                const std::uint32_t h = R.lits[i];
+                if (I.truth[h] == TV_UNDEFINED && !possiblySupported_[h]) {
+                    possiblySupported_[h] = 1;
+                    queue.push_back(h);
+                }
+            }
+        }
     }
     return true;
+}
+
+void MODEL_GENERATOR::ClearPossiblySupported()
+{
+    for (const std::uint32_t a : supportedQueue_)
+        possiblySupported_[a] = 0;
+    for (const std::uint32_t r : seenRules_)
+        ruleSeen_[r] = 0;
+    supportedQueue_.clear();
+    seenRules_.clear();
+}
+
+// Whether rule r, unsatisfied with its whole positive body true, has an
+// open literal that the candidate search would offer.
+bool MODEL_GENERATOR::OffersChoice(std::uint32_t r, const GINTERPRET& I) const
+{
+    const RuleState& s = core.ruleState(r);
+    if (s.satisfied != 0 || s.undefinedPositive != 0)
+        return false;
+    const auto& R = prog.rules;
+    if (opts.negPTs && s.undefinedNegative != 0) {
+        for (std::uint32_t i = R.neg[r]; i < R.start[r + 1]; ++i)
+            if (I.truth[R.lits[i]] == TV_UNDEFINED)
+                return true;
+        return false;
+    }
+    for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i)
+        if (I.truth[R.lits[i]] == TV_UNDEFINED)
+            return true;
+    return false;
 }
 
 void MODEL_GENERATOR::FailWithConflict()
@@ -541,32 +729,21 @@ void MODEL_GENERATOR::LeaveLevel(std::size_t chosenLength, GINTERPRET& I)
 // handled; a rejection by the model checker rests on the unfounded set it
 // found, anything else (an answer set, a conflict of the closing, the check
 // callback) on every level.
-void MODEL_GENERATOR::FailOnCandidate(GINTERPRET& I)
+void MODEL_GENERATOR::FailOnCandidate(GINTERPRET& I, bool closed)
 {
-    if (HandleCandidate(I))
+    if (HandleCandidate(I, closed))
         FailOnUnfoundedSet(I);
     else
         FailUnknown();
 }
 
-bool MODEL_GENERATOR::HandleCandidate(GINTERPRET& I)
+bool MODEL_GENERATOR::HandleCandidate(GINTERPRET& I, bool closed)
 {
     ++stats.candidates;
     lastCandidateLevel = level;
-    // Every atom still undefined is false.  Must-be-true atoms are passed
-    // over rather than ending the candidate at once: a must-be-true
-    // aggregate atom can still become true when its open elements turn
-    // false.  An ordinary one cannot, so any left at the end mean no model.
-    for (std::uint32_t a = 0; a < prog.atomCount; ++a) {
-        if (I.truth[a] != TV_UNDEFINED)
-            continue;
-        core.Propagate_Derive_False(a, I);
-        if (!core.Propagate(I)) {
-            unfoundedSetValid = false;
-            return false;
-        }
-    }
-    if (I.mustBeTrueCount != 0) {
+    // A closing that failed, or left must-be-true atoms (an ordinary one
+    // cannot become true any more), means no model.
+    if (!closed || I.mustBeTrueCount != 0) {
         unfoundedSetValid = false;
         return false;
     }

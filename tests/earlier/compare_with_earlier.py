@@ -7,7 +7,7 @@ of several kinds under the search options, through both builds and compares
 standard output, standard error and exit status.  Timing figures of the
 statistics and the build date of the banner are masked.
 
-  compare_with_earlier.py NEW_BINARY [--earlier OLD_BINARY] [--seeds A:B] [-j N]
+  compare_with_earlier.py NEW_BINARY [--earlier OLD_BINARY] [--seeds A:B] [-j N] [--consts 1,2,3,5]
 
 The earlier binary comes from --earlier or the environment variable
 OSTREL_EARLIER_BINARY; without one the script exits with 77 (skipped).  The
@@ -79,7 +79,7 @@ def case_jobs():
                    header.get("binary") or default_binary(path))
 
 
-def random_jobs(seeds):
+def random_jobs(seeds, consts=None):
     folder = os.environ.get("OSTREL_RANDOM_GENERATORS", "/work/shared/tools")
     if not os.path.exists(os.path.join(folder, "difftest.py")):
         print("random programs skipped: no generators in %s" % folder)
@@ -87,6 +87,9 @@ def random_jobs(seeds):
     sys.path.insert(0, folder)
     import difftest
     import bctest
+    if consts:
+        # More constants draw larger programs (the generators' own list).
+        difftest.CONSTS[:] = consts.split(",")
     for kind in KINDS:
         for seed in range(*seeds):
             prog = difftest.gen(seed, kind)
@@ -107,6 +110,7 @@ def main():
     ap.add_argument("--static", help="the new static binary (compared with EARLIER-static)")
     ap.add_argument("--seeds", default="0:40")
     ap.add_argument("-j", type=int, default=os.cpu_count() or 2)
+    ap.add_argument("--consts", help="the constants random programs draw from (the generators' default: 1,2,3)")
     a = ap.parse_args()
     a.binary = os.path.abspath(a.binary)
     a.earlier = a.earlier and os.path.abspath(a.earlier)
@@ -119,7 +123,7 @@ def main():
     if a.static and os.path.exists(a.static) and os.path.exists(a.earlier + "-static"):
         pairs.append(("static", a.static, a.earlier + "-static"))
     jobs = []
-    for name, files, args, stdin, which in list(case_jobs()) + list(random_jobs(seeds)):
+    for name, files, args, stdin, which in list(case_jobs()) + list(random_jobs(seeds, a.consts)):
         for kind, new, old in pairs:
             if which == "both" or which == kind:
                 jobs.append((name + " [" + kind + "]", new, old, files, args, stdin))
