@@ -7,7 +7,9 @@
  * Whether "[" follows the full stop is known only from the next token, so an
  * unweighted statement is stored once that token has been read, a weighted
  * one as soon as its "]" has been read.  There is no error recovery: a
- * syntax error ends the file, and what was stored before it stays.
+ * syntax error ends the file.  It is counted as a parse error, so the run
+ * ends once all its input has been read: a statement it cut short would
+ * otherwise change the problem without a word.
  *
  * The parser is pure and its scanner reentrant: both report to the reader
  * they are given (hypothesis_reader.h).  The statements go to the reader's
@@ -192,5 +194,5 @@ term
 
 void diagyyerror(void* /*scanner*/, DiagnosisReader& reader, const char* message)
 {
-    parse_error(reader.reading, message);
+    reader.reading.error(message);
 }
