@@ -19,11 +19,13 @@ Sanitizer builds reserve terabytes of shadow memory and cannot run under an
 address-space limit.  With --sanitized (the checked build) only the readers
 run, and the sanitizer's allocator stands in for the limit: it refuses any
 single block over a size, and answers with a null pointer as malloc does
-when memory runs out.  A name longer than that size fails where the
-scanner's buffer grows to hold it.
+when memory runs out, after a warning line of its own, which is not
+compared.  A name longer than that size fails where the scanner's buffer
+grows to hold it.
 """
 import argparse
 import os
+import re
 import resource
 import subprocess
 import sys
@@ -63,6 +65,7 @@ NAME_MB = (20, 40)
 # The checked build's largest block (see --sanitized above): smaller than
 # the names' buffers, far larger than anything else the readers allocate.
 SANITIZED_BLOCK_MB = 16
+REFUSED_BLOCK = re.compile(r'==\d+==WARNING: AddressSanitizer failed to allocate 0x[0-9a-f]+ bytes\n')
 
 
 
@@ -119,7 +122,8 @@ def main():
             for binary in binaries:
                 run = subprocess.run([binary] + arguments, capture_output=True, text=True,
                                      timeout=600, preexec_fn=preexec, env=env)
-                ok = (run.returncode == 99 and run.stdout == '' and run.stderr == '\n' + MESSAGE + '\n')
+                stderr = REFUSED_BLOCK.sub('', run.stderr) if args.sanitized else run.stderr
+                ok = (run.returncode == 99 and run.stdout == '' and stderr == '\n' + MESSAGE + '\n')
                 print('%s %s: status %d%s' % (os.path.basename(binary), name, run.returncode,
                                               '' if ok else ' FAILED'))
                 if not ok:
