@@ -31,6 +31,13 @@ class ReadingContext;
 #include "language/reading_context.h"
 #include "language/rule_scanner.h"
 #include "language/statement_limits.h"
+#include "representation/c_allocation.h"
+
+// The parser's stack grows through the C allocator: running out of memory
+// there ends the run as any other allocation does.  "memory exhausted" is
+// then left for a stack deeper than its limit.
+#define YYMALLOC checkedMalloc
+#define YYFREE std::free
 
 namespace {
 
@@ -217,7 +224,7 @@ import_directive
     ;
 
 import_type_part
-    : %empty                               { $$ = strdup(""); }
+    : %empty                               { $$ = checkedStrdup(""); }
     | "," IDENTIFIER ":" type_list         { checkOdbcTypeKeyword(reading, $2); std::free($2); $$ = $4; }
     ;
 
@@ -232,7 +239,7 @@ export_directive
                                            { storeOdbcExport(reading, $3, $5, $7, $11, $9, $12); }
     | "#exportQueryResult" "(" IDENTIFIER "," odbc_user "," odbc_password "," IDENTIFIER
       export_delete_part ")" "."
-                                           { storeOdbcExport(reading, $3, $5, $7, $9, strdup(""), $10); }
+                                           { storeOdbcExport(reading, $3, $5, $7, $9, checkedStrdup(""), $10); }
     ;
 
 odbc_user
@@ -248,7 +255,7 @@ odbc_select
     ;
 
 export_delete_part
-    : %empty                               { $$ = strdup(""); }
+    : %empty                               { $$ = checkedStrdup(""); }
     | "," IDENTIFIER                       { $$ = unquoteOdbcText(reading, $2, "delete condition must be enclosed by double quotes"); }
     ;
 
@@ -491,7 +498,7 @@ simple_term
 
 identifier
     : IDENTIFIER
-    | "v"                                  { $$ = strdup("v"); }
+    | "v"                                  { $$ = checkedStrdup("v"); }
     ;
 
 number

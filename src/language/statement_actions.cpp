@@ -18,6 +18,7 @@
 #include "language/safety.h"
 #include "language/statement_limits.h"
 #include "language/term_helpers.h"
+#include "representation/c_allocation.h"
 #include "representation/cost.h"
 
 namespace {
@@ -479,7 +480,7 @@ char* unquoteOdbcText(ReadingContext& reading, char* text, const char* message)
         reading.error(message);
         return text;
     }
-    char* inner = strndup(text + 1, length - 2);
+    char* inner = checkedStrndup(text + 1, length - 2);
     std::free(text);
     return inner;
 }
@@ -495,7 +496,7 @@ char* joinTypeNames(char* list, char* name)
     std::string joined = std::string(list) + ", " + name;
     std::free(list);
     std::free(name);
-    return strdup(joined.c_str());
+    return checkedStrdup(joined.c_str());
 }
 
 void storeOdbcImport(ReadingContext& reading, char* source, char* user, char* password, char* select,

@@ -61,22 +61,24 @@ TEST_F(ReaderTest, StoresStatementsAndReportsErrors)
         {"not oa(1). NoT ob. NON oc. nota. not_x. od. [2] oe.", true, 0,
          "h: | o: not oa(1) not ob not oc nota not_x oe",
          "t.obs: line 1: Weights are not allowed in observations.\n", 0, false, 0},
-        // No strong negation: the minus sign is skipped with a report.
+        // No strong negation: the minus sign is reported, counted and
+        // skipped.
         {"-ma.\n~mb.", false, 0, "h: ma[0] mb[0] | o:",
-         "t.hyp: line 1: syntax error (-).\nt.hyp: line 2: syntax error (~).\n", 0, false, 0},
+         "t.hyp: line 1: syntax error (-).\nt.hyp: line 2: syntax error (~).\n", 0, false, 2},
         // Quoted names keep their quotes; upper-case names are constants.
         {"\"Qp\"(Abc, 12_3, \"x y\").", false, 0, "h: \"Qp\"(Abc,12_3,\"x y\")[0] | o:", "", 0, false, 0},
-        // A syntax error ends the file; what was stored before stays.
-        {"sa. sb sc. sd.", false, 0, "h: sa[0] | o:", "t.hyp: line 1: syntax error.\n", 1, false, 0},
+        // A syntax error is counted and ends the file; what was stored
+        // before stays.
+        {"sa. sb sc. sd.", false, 0, "h: sa[0] | o:", "t.hyp: line 1: syntax error.\n", 1, false, 1},
         {"se(\n1234567890).", false, 0,
          "h: | o:", "t.hyp: line 2: numeric constant 1234567890 is too long.\nt.hyp: line 2: syntax error.\n",
-         1, false, 1},
+         1, false, 2},
         // A carriage return before a line feed is part of the line end; a
         // lone one is reported.
         {"la.\r\nlb.\r\n\rlc.", false, 0, "h: la[0] lb[0] lc[0] | o:", "t.hyp: line 3: syntax error (\r).\n",
-         0, false, 0},
+         0, false, 1},
         {"\"unclosed.\nld.", false, 0, "h: unclosed[0] ld[0] | o:", "t.hyp: line 1: syntax error (\").\n", 0,
-         false, 0},
+         false, 1},
         // A predicate met with two arities ends the run.
         {"ax(1). ax(1,2).", false, 0,
          "h: ax(1)[0] | o:", "ax, first used with arity 1, now seen with arity 2.\n", 1, true, 0},

@@ -21,12 +21,13 @@ CASES = [
      'n.dl: line 2: syntax error (\\x00).\n'
      'n.dl: line 2: syntax error.\n'
      'Aborting due to parser errors.\n', 1),
-    ('hypotheses', {'t.dl': b'a v b.\n', 'n.hyp': b'a.\nb\0.\n'}, ['-FD', 't.dl', 'n.hyp'],
-     'Diagnosis:\nDiagnosis: a\nDiagnosis: a b\nDiagnosis: b\nDiagnosis:\n',
-     'n.hyp: line 2: syntax error (\\x00).\n', 0),
+    ('hypotheses', {'t.dl': b'a v b.\n', 'n.hyp': b'a.\nb\0.\n'}, ['-FD', 't.dl', 'n.hyp'], '',
+     'n.hyp: line 2: syntax error (\\x00).\n'
+     'Aborting due to parser errors.\n', 1),
     ('observations', {'t.dl': b'a v b.\n', 'n.hyp': b'a.\n', 'n.obs': b'a.\n\0'},
-     ['-FD', 't.dl', 'n.hyp', 'n.obs'], 'Diagnosis:\nDiagnosis: a\n',
-     'n.obs: line 2: syntax error (\\x00).\n', 0),
+     ['-FD', 't.dl', 'n.hyp', 'n.obs'], '',
+     'n.obs: line 2: syntax error (\\x00).\n'
+     'Aborting due to parser errors.\n', 1),
     ('plan', {'n.plan': b'fluents: a.\n\0\n'}, ['-FPc', 'n.plan'], '',
      'n.plan: line 2: syntax error (\\x00).\n'
      'n.plan: line 2: syntax error.\n'

@@ -63,10 +63,11 @@ struct DiagnosisReadOutcome {
 
 // Reads one hypothesis or observation file as an input of the reading.
 // Errors are reported through parse_error with the reading's file name and
-// line; the lines are counted in the reading.  Lexical errors that count as
-// parse errors raise its parseErrors; larger integer arguments raise its
-// maxIntInInput.  Never ends the process (except for the scanner's own
-// resource failures, which end it with status 2).
+// line; the lines are counted in the reading.  Lexical and syntax errors
+// count as parse errors and raise its parseErrors; larger integer arguments
+// raise its maxIntInInput.  Never ends the process (except when memory runs
+// out, and for the scanner's own failures to read, which end it with status
+// 2).
 DiagnosisReadOutcome parseDiagnosisFile(ReadingContext& reading, FILE* file,
                                         const DiagnosisReadSettings& settings,
                                         const DiagnosisReadTarget& target);

@@ -7,7 +7,9 @@
  * Whether "[" follows the full stop is known only from the next token, so an
  * unweighted statement is stored once that token has been read, a weighted
  * one as soon as its "]" has been read.  There is no error recovery: a
- * syntax error ends the file, and what was stored before it stays.
+ * syntax error ends the file.  It is counted as a parse error, so the run
+ * ends once all its input has been read: a statement it cut short would
+ * otherwise change the problem without a word.
  *
  * The parser is pure and its scanner reentrant: both report to the reader
  * they are given (hypothesis_reader.h).  The statements go to the reader's
@@ -39,6 +41,13 @@ struct DiagnosisReader;
 #include "frontends/diagnosis/hypothesis_reader.h"
 #include "language/parse_error.h"
 #include "language/reading_context.h"
+#include "representation/c_allocation.h"
+
+// The parser's stack grows through the C allocator: running out of memory
+// there ends the run as any other allocation does.  "memory exhausted" is
+// then left for a stack deeper than its limit.
+#define YYMALLOC checkedMalloc
+#define YYFREE std::free
 
 namespace {
 
@@ -185,5 +194,5 @@ term
 
 void diagyyerror(void* /*scanner*/, DiagnosisReader& reader, const char* message)
 {
-    parse_error(reader.reading, message);
+    reader.reading.error(message);
 }

@@ -27,6 +27,13 @@ class PlanParserActions;
 #include <cstring>
 #include "frontends/planning/plan_actions.h"
 #include "language/parse_error.h"
+#include "representation/c_allocation.h"
+
+// The parser's stack grows through the C allocator: running out of memory
+// there ends the run as any other allocation does.  "memory exhausted" is
+// then left for a stack deeper than its limit.
+#define YYMALLOC checkedMalloc
+#define YYFREE std::free
 
 // The scanner function (plan_scanner.l): the next token of the scanner's
 // input, its value in `value`; 0 at its end.

@@ -44,6 +44,13 @@ struct SqlParse;
 #include "frontends/sql/parser_interface.h"
 #include "language/parse_error.h"
 #include "language/reading_context.h"
+#include "representation/c_allocation.h"
+
+// The parser's stack grows through the C allocator: running out of memory
+// there ends the run as any other allocation does.  "memory exhausted" is
+// then left for a stack deeper than its limit.
+#define YYMALLOC checkedMalloc
+#define YYFREE std::free
 
 #define YYINITDEPTH 200
 #define YYMAXDEPTH 10000
