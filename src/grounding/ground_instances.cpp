@@ -23,6 +23,22 @@ using namespace grounding;
 namespace {
 enum { TYPE_EDB = 1, TYPE_IDB = 2, TYPE_BUILTIN = 3, TYPE_AGGREGATE = 4, TYPE_QUERY = 5 };
 constexpr uint32_t HAS_BODY = 0x80000000u;
+
+// A weight or level that no weak constraint can have: the message with the
+// weak constraint as written, or, for one a front-end wrote, with the
+// statement of the user's input it stands for and where that is:
+//     Weight is too large (at most 2147483.647) in :~ p(_0). [_0:1]
+//     go.plan: line 2: Weight is too large (at most 2147483.647) in actions: go(X) costs X.
+void reportUnusableWeakConstraint(const std::string& message, const WEAKCONSTRAINT& source)
+{
+    if (source.origin.empty()) {
+        std::cerr << message << " in ";
+        printWeakConstraintText(std::cerr, source);
+    } else {
+        std::cerr << source.origin.position << ": " << message << " in " << source.origin.statement;
+    }
+    std::cerr << std::endl;
+}
 } // namespace
 
 bool GROUNDING::HeadExceedsTermLimits(const Clause& clause)
@@ -226,16 +242,12 @@ void GROUNDING::AddGroundWeakConstraint(Clause& clause)
         const TERM& v = substitution[termPayload(weight)];
         int64_t scaled = termKind(v) == 2 ? int64_t(integerValue(v)) * 1000 : -1;
         if (scaled > WEIGHT_LIMIT_SCALED) {
-            std::cerr << weightLimitMessage() << " in ";
-            printWeakConstraintText(std::cerr, source);
-            std::cerr << std::endl;
+            reportUnusableWeakConstraint(weightLimitMessage(), source);
             status = GroundingStatus::InvalidWeight;
             return;
         }
         if (termKind(v) != 2 || integerValue(v) < 0) {
-            std::cerr << "Weight must be a non-negative integer in ";
-            printWeakConstraintText(std::cerr, source);
-            std::cerr << std::endl;
+            reportUnusableWeakConstraint("Weight must be a non-negative integer", source);
             status = GroundingStatus::InvalidWeight;
             return;
         }
@@ -245,16 +257,12 @@ void GROUNDING::AddGroundWeakConstraint(Clause& clause)
     if (termKind(level) == 0) {
         const TERM& v = substitution[termPayload(level)];
         if (termKind(v) == 2 && integerValue(v) > int64_t(COST_LEVEL_LIMIT)) {
-            std::cerr << levelLimitMessage() << " in ";
-            printWeakConstraintText(std::cerr, source);
-            std::cerr << std::endl;
+            reportUnusableWeakConstraint(levelLimitMessage(), source);
             status = GroundingStatus::InvalidWeight;
             return;
         }
         if (termKind(v) != 2 || integerValue(v) <= 0) {
-            std::cerr << "Level must be a positive integer in ";
-            printWeakConstraintText(std::cerr, source);
-            std::cerr << std::endl;
+            reportUnusableWeakConstraint("Level must be a positive integer", source);
             status = GroundingStatus::InvalidWeight;
             return;
         }

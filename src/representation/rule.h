@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "representation/atom.h"
@@ -232,8 +233,21 @@ public:
     uint16_t undefinedNegative = 0; // ground: negative literals undefined
 };
 
+// The statement a front-end wrote a clause for, as messages about the
+// clause name it: where the user wrote it ("FILE: line N") and its text.
+// Empty for a clause of the rule language, which messages show as it is.
+struct StatementOrigin {
+    std::string position;
+    std::string statement;
+
+    bool empty() const { return statement.empty(); }
+};
+
 // ":~ body. [weight:level]".  The weight is a variable or an integer term
 // holding the weight times 1000; the level a variable or an integer >= 1.
+// A weak constraint of a front-end's translation carries the statement it
+// stands for, so that a weight or level found unusable in grounding is
+// reported on what the user wrote rather than on generated names.
 template <class L>
 class TWEAKCONSTRAINT : public TCONSTRAINT<L> {
 public:
@@ -247,6 +261,7 @@ public:
 
     TERM weight;
     TERM level;
+    StatementOrigin origin;
 };
 
 // ---------------------------------------------------------------- programs

@@ -128,17 +128,30 @@ TEST_F(GroundingTest, InvalidWeightsAndLevelsAbortGrounding)
         const char* name;
         TERM weight, level; // of the fact w(weight, level)
         bool levelVariable;
+        bool generated; // written by a front-end for a statement of its own input
         const char* message;
     } cases[] = {
         // A negative integer cannot be written in a program, but a fact can hold one.
-        {"wn", i(-1), i(0), false, "Weight must be a non-negative integer in :~ wn(_0,_1). [_0:1]\n"},
-        {"wl", i(3000000), i(1), true, "Weight is too large (at most 2147483.647) in :~ wl(_0,_1). [_0:_1]\n"},
-        {"wp", i(1), i(0), true, "Level must be a positive integer in :~ wp(_0,_1). [_0:_1]\n"},
+        {"wn", i(-1), i(0), false, false, "Weight must be a non-negative integer in :~ wn(_0,_1). [_0:1]\n"},
+        {"wl", i(3000000), i(1), true, false,
+         "Weight is too large (at most 2147483.647) in :~ wl(_0,_1). [_0:_1]\n"},
+        {"wp", i(1), i(0), true, false, "Level must be a positive integer in :~ wp(_0,_1). [_0:_1]\n"},
+        {"wh", i(1), i(100001), true, false,
+         "Level must be a positive integer not greater than 100000 in :~ wh(_0,_1). [_0:_1]\n"},
+        // A front-end's weak constraint is reported on the statement it stands for.
+        {"gn", i(-1), i(0), false, true, "s.plan: line 2: Weight must be a non-negative integer in the statement\n"},
+        {"gl", i(3000000), i(1), true, true,
+         "s.plan: line 2: Weight is too large (at most 2147483.647) in the statement\n"},
+        {"gp", i(1), i(0), true, true, "s.plan: line 2: Level must be a positive integer in the statement\n"},
+        {"gh", i(1), i(100001), true, true,
+         "s.plan: line 2: Level must be a positive integer not greater than 100000 in the statement\n"},
     };
     for (const auto& c : cases) {
         SetUp();
         facts(c.name, {{c.weight, c.level}});
         weak({pos(edb(c.name, {v(0), v(1)}))}, v(0), c.levelVariable ? v(1) : i(1));
+        if (c.generated)
+            program.inputWeakConstraints.back().origin = {"s.plan: line 2", "the statement"};
         ::testing::internal::CaptureStderr();
         EXPECT_FALSE(ground()) << c.name;
         EXPECT_EQ(text(::testing::internal::GetCapturedStderr()), c.message);

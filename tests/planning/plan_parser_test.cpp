@@ -159,7 +159,7 @@ TEST(PlanParser, DeclarationsRecordTheirNamesCostsAndGuards)
     // A comparison prints in prefix form; literals are joined without blanks.
     EXPECT_EQ(reader.statements(),
               "actions: move(X,Y) requires block(X),loc(Y) costs 2 where !=(X,Y). [initial]\n"
-              "actions: wait costs T$1. [initial]\n"
+              "actions: wait costs time. [initial]\n"
               "fluents: on(X,Y) requires block(X). [initial]\n");
 
     EXPECT_EQ(reader.read("actions: buy(C,L) costs C:L where price(C), level(L).\n"), "");

@@ -116,4 +116,31 @@ TEST(StatementTranslation, DeclarationGuards)
               "on(c,X,T$1) :- not -on(c,X,T$1),block(c),place(X,home),block(c),place(X,home), $time(T$1).\n");
 }
 
+// Messages show a statement as the user wrote it, guards added: a guard's
+// own variable by the requires variable and the atom it guards, the time
+// keyword as "time".
+TEST(StatementTranslation, MessagesShowStatementsAsWritten)
+{
+    PlanningProblem problem;
+    PlanningSettings settings;
+    Program program;
+    ReadingContext reading(program);
+    reading.internalParserInvocation = false;
+    reading.inputFileName = "t.plan";
+    reading.inputLineNumber = 1;
+    ::testing::internal::CaptureStderr();
+    readPlanText("fluents: at(X) requires spot(X,Y).\n"
+                 "actions: wait costs time where slot(time).\n"
+                 "always: caused at(B) if not at(c).\n",
+                 {problem, settings, reading});
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    ASSERT_EQ(problem.planDeclarations.size(), 2u);
+    EXPECT_EQ(statementText(problem.planDeclarations[1], problem), "actions: wait costs time where slot(time).");
+    EXPECT_EQ(problem.planDeclarations[1].position, "t.plan: line 2");
+    ASSERT_EQ(problem.planCausationRules.size(), 1u);
+    KRULE& statement = problem.planCausationRules[0];
+    addDeclarationGuards(statement, problem, settings);
+    EXPECT_EQ(statementText(statement, problem), "caused at(B) if not at(c),spot(B,Y_atB),spot(c,Y_atc).");
+}
+
 } // namespace

@@ -78,9 +78,9 @@ TEST_F(SqlReadTest, SelectsBecomeRules)
         {"a number on either side, written in any form of the same integer",
          "SELECT name, dept FROM emp WHERE 3 = dept AND dept = 3.0 AND 30e-1 = dept;",
          "sql2dl__intern0(_0,3) :- emp(_0,3).\n"},
-        {"a relation nothing mentions still joins; without a schema it has no arguments",
-         "SELECT name, 7 FROM emp, ready, dept;",
-         "sql2dl__intern0(_0,7) :- dept(_1,_2), emp(_0,_3), ready.\n"},
+        {"a relation nothing mentions still joins",
+         "SELECT name, 7 FROM emp, dept;",
+         "sql2dl__intern0(_0,7) :- dept(_1,_2), emp(_0,_3).\n"},
         {"a schema declared twice leaves its attributes unambiguous",
          "DATALOG SCHEMA emp(name, dept);\nSELECT name, dept FROM emp;",
          "sql2dl__intern0(_0,_1) :- emp(_0,_1).\n"},
@@ -147,7 +147,6 @@ TEST_F(SqlReadTest, RefusalsCarryTheirStatusAndMessage)
          "       You've used this unaliased relation as a correlation before.\n"},
         // Unqualified attributes.
         {"SELECT nosuch FROM emp;", 1, "Error: reference to undefined attribute 'nosuch'\n"},
-        {"SELECT a FROM r;", 1, "Error: reference to undefined attribute 'a'\n"},
         {"DATALOG SCHEMA emp(who, place);\nSELECT dept FROM emp;", 1,
          "Error: reference to undefined attribute 'dept'\n"},
         {"SELECT mgr FROM emp;", 2,
@@ -178,7 +177,20 @@ TEST_F(SqlReadTest, RefusalsCarryTheirStatusAndMessage)
          "At line 2:\nError: Attribute 'nosuch' doesn't occur in relation emp\n"},
         {"SELECT name FROM emp e WHERE e.nosuch = name;", 1,
          "At line 2:\nError: Attribute 'nosuch' doesn't occur in relation emp\n"},
-        {"SELECT r.a FROM r;", 1, "At line 2:\nError: Attribute 'a' doesn't occur in relation r\n"},
+        // A relation needs a schema declaration or a view of the file, wherever
+        // it is read: beside declared ones, under an alias, in a later select
+        // of a union, in a view's query (also one of a view declared later).
+        {"SELECT a FROM r;", 1, "At line 2:\nError: reference to undefined relation 'r'\n"},
+        {"SELECT r.a FROM r;", 1, "At line 2:\nError: reference to undefined relation 'r'\n"},
+        {"SELECT e.name, e.dept FROM emp e, nosuch n;", 1,
+         "At line 2:\nError: reference to undefined relation 'nosuch'\n"},
+        {"SELECT name, dept FROM emp\nUNION SELECT n.a, n.b FROM\nnosuch n\n;", 1,
+         "At line 5:\nError: reference to undefined relation 'nosuch'\n"},
+        {"WITH staff(a, b) AS (SELECT name, dept FROM emp, nosuch) SELECT a, b FROM staff;", 1,
+         "At line 2:\nError: reference to undefined relation 'nosuch'\n"},
+        {"WITH early(a) AS (SELECT l.a FROM late l), late(a) AS (SELECT name FROM boss)\n"
+         "SELECT a FROM early;",
+         1, "At line 2:\nError: reference to undefined relation 'late'\n"},
         // What the translation cannot express.
         {"SELECT name FROM emp WHERE name = dept OR dept = 5;", 4,
          "In statement ending at line 2:\nError: Operators other than = and AND are not supported yet.\n"},

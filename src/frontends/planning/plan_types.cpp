@@ -3,6 +3,7 @@
 
 #include <ostream>
 #include <sstream>
+#include <string>
 
 namespace ostrel::planning {
 
@@ -31,34 +32,77 @@ void writeLiterals(std::ostream& out, const KLITERALS& literals)
     }
 }
 
+namespace {
+
+// The time keyword's parameter, as the translation writes it.
+const std::string TIME_PARAMETER = "T$1";
+
+// A parameter or cost value of a statement as the user wrote it.
+const std::string& shownParameter(const std::string& param, const KRULE& rule)
+{
+    static const std::string timeKeyword = "time";
+    if (param == TIME_PARAMETER)
+        return timeKeyword;
+    for (const auto& [generated, shown] : rule.guardVariableNames)
+        if (param == generated)
+            return shown;
+    return param;
+}
+
+void writeShownAtom(std::ostream& out, const KATOM& atom, const KRULE& rule)
+{
+    if (atom.negative)
+        out << '-';
+    out << atom.name;
+    if (!atom.params.empty()) {
+        out << '(';
+        for (std::size_t i = 0; i < atom.params.size(); ++i)
+            out << (i ? "," : "") << shownParameter(atom.params[i], rule);
+        out << ')';
+    }
+}
+
+void writeShownLiterals(std::ostream& out, const KLITERALS& literals, const KRULE& rule)
+{
+    for (std::size_t i = 0; i < literals.size(); ++i) {
+        if (i)
+            out << ',';
+        if (literals[i].naf)
+            out << "not ";
+        writeShownAtom(out, literals[i].atom, rule);
+    }
+}
+
+} // namespace
+
 void writeStatement(std::ostream& out, const KRULE& rule, const PlanningProblem& problem)
 {
-    if (rule.head) {
-        const bool fluent = problem.isFluent(rule.head->name);
+    const KATOM* head = rule.writtenHead ? &*rule.writtenHead : rule.head ? &*rule.head : nullptr;
+    if (head) {
+        const bool fluent = problem.isFluent(head->name);
         if (rule.declaration)
             out << (fluent ? "fluents: " : "actions: ");
-        else if (rule.total)
+        else if (rule.total || rule.writtenHead)
             out << (fluent ? "total " : "executable ");
         else
             out << "caused ";
-        out << *rule.head;
+        writeShownAtom(out, *head, rule);
     } else {
         out << "caused false";
     }
     if (!rule.ifPart.empty()) {
         out << (rule.declaration ? " requires " : " if ");
-        writeLiterals(out, rule.ifPart);
+        writeShownLiterals(out, rule.ifPart, rule);
     }
     if (rule.declaration && rule.cost) {
-        out << " costs ";
+        const std::size_t colon = rule.cost->find(':');
+        out << " costs " << shownParameter(rule.cost->substr(0, colon), rule);
         if (problem.costLevelsUsed)
-            out << *rule.cost;
-        else
-            out << rule.cost->substr(0, rule.cost->find(':'));
+            out << ':' << shownParameter(rule.cost->substr(colon + 1), rule);
     }
     if (!rule.afterPart.empty()) {
         out << (rule.declaration ? " where " : " after ");
-        writeLiterals(out, rule.afterPart);
+        writeShownLiterals(out, rule.afterPart, rule);
     }
     out << '.';
 }

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "representation/atom.h"
@@ -53,6 +54,15 @@ struct KRULE {
     std::optional<KATOM> head;       // none for "caused false", "forbidden", ...
     KLITERALS ifPart;                // declaration: the "requires" literals
     KLITERALS afterPart;             // declaration: the "where" literals
+    // Declarations only: where it was read, "FILE: line N" as error lines
+    // show it, for messages about what the translation made of it.
+    std::string position;
+    // What the translation renamed, kept for the messages that show the
+    // statement: the head of an executable statement that came to define
+    // "$exec_" + its action, and the names of the variables of guards
+    // (generated name, name shown).
+    std::optional<KATOM> writtenHead;
+    std::vector<std::pair<std::string, std::string>> guardVariableNames;
 };
 
 // What the plan parser fills, in reading order over all ".plan" files.
@@ -112,7 +122,12 @@ std::ostream& operator<<(std::ostream& out, const KATOM& atom);
 // Literals joined by ",", each "not " when default-negated and its atom.
 void writeLiterals(std::ostream& out, const KLITERALS& literals);
 // The text form of a declaration or statement, as the messages show it:
-// "fluents: f(X) requires g(X)." or "caused f if g after a.".
+// "fluents: f(X) requires g(X)." or "caused f if g after a.".  It shows
+// what the user wrote rather than the translation's names: "time" for the
+// time keyword, the executable statement for the definition of "$exec_a"
+// it became, and guard variables by the requires variable and the atom it
+// guards (Y_atB for Y of the declaration at(X) requires p(X,Y) guarding
+// at(B)).
 void writeStatement(std::ostream& out, const KRULE& rule, const PlanningProblem& problem);
 std::string statementText(const KRULE& rule, const PlanningProblem& problem);
 

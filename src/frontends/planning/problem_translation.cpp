@@ -174,12 +174,18 @@ PlanningOutcome translateCosts(const PlanningProblem& problem, ReadingContext& r
             rule << ", $nexttime(T$,T$1)";
         rule << ".\n";
 
+        WEAKCONSTRAINTS& weakConstraints = reading.program.inputWeakConstraints;
+        const std::size_t weakBefore = weakConstraints.size();
         for (const std::string& text : {weak.str(), rule.str()}) {
             std::stringstream stream(text);
             if (!parse_text(reading, stream))
                 return PlanningOutcome::userError("Error while translating declaration:\n   " +
                                                   statementText(declaration, problem));
         }
+        // A weight or level that only grounding finds unusable (a variable
+        // cost bound to a number too large) is reported on the declaration.
+        if (weakConstraints.size() == weakBefore + 1)
+            weakConstraints.back().origin = {declaration.position, statementText(declaration, problem)};
     }
     return {};
 }
@@ -200,6 +206,7 @@ void rewriteExecutability(PlanningProblem& problem)
         check.afterPart.push_back({false, *statement.head});
         KATOM exec{false, "$exec_" + statement.head->name, statement.head->params};
         check.afterPart.push_back({true, exec});
+        statement.writtenHead = statement.head;
         statement.head = exec;
         statement.total = false;
         added.push_back(std::move(guess));

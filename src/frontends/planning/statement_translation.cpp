@@ -14,6 +14,7 @@
 // A headless statement with only an after part ("nonexecutable go(X) if
 // at(X).") derives the atom "$abs", which marks a failed plan, except for
 // optimistic plans, where it stays a constraint.
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -47,16 +48,29 @@ const KRULE* declarationOf(const std::string& name, const PlanningProblem& probl
 // Names the variables of requires literals that the declared atom lacks.
 // Each guarded atom (by name and parameters) of a statement gets a number of
 // its own, so the variables of different atoms stay apart; the "$" keeps
-// them apart from the user's variables, which cannot contain it.
+// them apart from the user's variables, which cannot contain it.  Messages
+// show such a variable as the requires variable, "_", the declared name and
+// the atom's parameters: V$Y$1 guarding at(B) shows as Y_atB.
 class GuardVariables {
 public:
-    std::string name(const std::string& variable, const KATOM& atom)
+    explicit GuardVariables(KRULE& statement) : statement(statement) {}
+
+    std::string name(const std::string& variable, const KATOM& atom, const std::string& declaredName)
     {
         auto [entry, inserted] = atoms.try_emplace({atom.name, atom.params}, atoms.size() + 1);
-        return "V$" + variable + "$" + std::to_string(entry->second);
+        std::string generated = "V$" + variable + "$" + std::to_string(entry->second);
+        std::string shown = variable + "_" + declaredName;
+        for (const std::string& param : atom.params)
+            shown += param;
+        auto& names = statement.guardVariableNames;
+        if (std::find_if(names.begin(), names.end(), [&](const auto& n) { return n.first == generated; }) ==
+            names.end())
+            names.emplace_back(generated, std::move(shown));
+        return generated;
     }
 
 private:
+    KRULE& statement;
     std::map<std::pair<std::string, std::vector<std::string>>, std::size_t> atoms;
 };
 
@@ -86,7 +100,7 @@ void addDeclarationGuards(KRULE& statement, const PlanningProblem& problem, cons
         if ((problem.isAction(literal.atom.name) || problem.isFluent(literal.atom.name)) && literal.naf)
             guarded.push_back(literal.atom);
 
-    GuardVariables variables;
+    GuardVariables variables(statement);
     for (const KATOM& atom : guarded) {
         const KRULE* declaration = declarationOf(atom.name, problem);
         if (!declaration)
@@ -103,7 +117,7 @@ void addDeclarationGuards(KRULE& statement, const PlanningProblem& problem, cons
                 else if (!startsUpperCase(param))
                     guard.atom.push_back_param(param);
                 else
-                    guard.atom.push_back_param(variables.name(param, atom));
+                    guard.atom.push_back_param(variables.name(param, atom, declaration->head->name));
             }
             statement.ifPart.push_back(std::move(guard));
         }

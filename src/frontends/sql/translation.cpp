@@ -126,6 +126,12 @@ void SqlTranslation::endQueryStatement()
 
 bool SqlTranslation::registerCorrelation(const std::string& correlation, const std::string& relation)
 {
+    // A relation is known by its schema declaration or as a view of this
+    // file.  Without one it would have no columns: the select would read
+    // an atom without arguments that nothing derives, an empty table, and
+    // every column named through it would be reported as missing from it.
+    if (sqlSchemas.count(relation) == 0)
+        return fail(1, lineNote("At line ") + "Error: reference to undefined relation '" + relation + "'\n");
     auto earlier = sqlCorrelations.find(correlation);
     if (earlier == sqlCorrelations.end()) {
         sqlCorrelations.emplace(correlation, relation);

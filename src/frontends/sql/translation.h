@@ -83,7 +83,8 @@ public:
     void endQueryStatement();
 
     // One table reference of the current select (correlation = relation
-    // without an alias).  False on a correlation used twice.
+    // without an alias).  False on a relation without a schema or view, and
+    // on a correlation used twice.
     bool registerCorrelation(const std::string& correlation, const std::string& relation);
 
     // The parts of the current select, as the parser reads them.
