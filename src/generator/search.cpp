@@ -526,6 +526,11 @@ bool MODEL_GENERATOR::CloseLevel(SearchFrame& f, GINTERPRET& I, bool firstCandid
         }
         if (found)
             return true;
+#ifdef OSTREL_CHECKED
+        // The rule the closing opened offers a literal to both searches.
+        std::fprintf(stderr, "search check failed: the closing opened a choice that no candidate offers\n");
+        std::abort();
+#endif
     }
 }
 
