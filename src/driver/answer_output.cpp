@@ -102,15 +102,14 @@ void printCost(std::ostream& out, const COST& cost)
     out << '<';
     if (cost.levelCount() == 0)
         out << '0';
-    for (unsigned i = 0; i < cost.levelCount(); ++i) {
-        if (i != 0)
+    cost.forEachLevel([&out](uint32_t level, uint64_t weight) {
+        if (level != 1)
             out << ',';
-        const uint64_t weight = cost[i];
         out << '[' << weight / 1000;
         if (weight % 1000 != 0)
             out << '.' << std::setw(3) << std::setfill('0') << weight % 1000 << std::setfill(' ');
-        out << ':' << i + 1 << ']';
-    }
+        out << ':' << level << ']';
+    });
     out << '>';
 }
 
