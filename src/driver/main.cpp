@@ -434,7 +434,8 @@ std::shared_ptr<const CostScale> costScale(const GroundProgram& ground, const Op
     auto scale = std::make_shared<CostScale>();
     scale->levelCount = ground.maxLevel;
     std::vector<uint32_t>& levels = scale->slotLevels;
-    for (const GroundWeakConstraintList* list : {&ground.groundWeakConstraints, &ground.violatedWeakConstraints})
+    for (const GroundWeakConstraintList* list :
+         {&ground.groundWeakConstraints, &ground.violatedWeakConstraints})
         for (uint32_t w = 0; w < list->size(); ++w)
             if (levelOf(*list, w) <= ground.maxLevel)
                 levels.push_back(levelOf(*list, w));

@@ -31,8 +31,8 @@ WeakConstraintBound::WeakConstraintBound(const SearchProgram& program, Propagati
                                          const COST& zeroCost, const COST& costBound, const COST& initialCost,
                                          bool costBoundGiven)
     : prog(program), core(core), levels(zeroCost.levelCount()), zeroCost_(zeroCost),
-      weakState(program.weakConstraints.size(), ClauseState{}), costBound(costBound), initialCost_(initialCost),
-      optimumKnown_(levels == 0), costBoundGiven(costBoundGiven)
+      weakState(program.weakConstraints.size(), ClauseState{}), costBound(costBound),
+      initialCost_(initialCost), optimumKnown_(levels == 0), costBoundGiven(costBoundGiven)
 {
     weakSlot.reserve(program.weakLevel.size());
     for (const std::uint32_t level : program.weakLevel)
@@ -154,7 +154,8 @@ bool WeakConstraintBound::unaffordable(const PreparedComparison& compared, std::
     const bool result = !acceptableWith(compared, w);
 #ifdef OSTREL_CHECKED
     if (result == costAcceptableWith(*compared.cost, w)) {
-        std::fprintf(stderr, "prepared cost comparison differs from the comparison of weak constraint %u\n", w);
+        std::fprintf(stderr, "prepared cost comparison differs from the comparison of weak constraint %u\n",
+                     w);
         std::abort();
     }
 #endif

@@ -102,10 +102,10 @@ private:
     // and the best cost stay as they are: the passes derive literals, which
     // only queues them.
     struct PreparedComparison {
-        bool alwaysAcceptable = false;   // no best cost or no levels
+        bool alwaysAcceptable = false;       // no best cost or no levels
         std::uint32_t first = COST::NO_SLOT; // highest slot where c and the best cost differ
-        int firstSign = 0; // c against the best cost there; 0 when they are equal
-        int nextSign = 0;  // the same at the next slot below first where they differ
+        int firstSign = 0;                   // c against the best cost there; 0 when they are equal
+        int nextSign = 0;                    // the same at the next slot below first where they differ
         const COST* cost = nullptr;
     };
     PreparedComparison prepareComparison(const COST& c) const;

@@ -114,8 +114,8 @@ public:
     // are equal costs.
     friend bool operator==(const COST& a, const COST& b) { return a.weights == b.weights; }
 
-    std::vector<uint64_t> weights;             // one sum per slot
-    std::shared_ptr<const CostScale> scale;    // null: slot i is level i + 1
+    std::vector<uint64_t> weights;          // one sum per slot
+    std::shared_ptr<const CostScale> scale; // null: slot i is level i + 1
 };
 
 #endif
