@@ -17,8 +17,10 @@ misses them by orders of magnitude.
 - Weak constraints at levels 1, 3 and 100,000 over 400 choices: every cost
   the search copied or compared held a sum for each of the 100,000 levels
   (over 15 minutes; 100 choices took 11 s and 112 MB).  The cost line still
-  prints every level.  With "-costbound=" reaching level 60,000 (the
-  longest list one argument holds), the bound prunes all but one model.
+  prints every level.  Beside it, the same program at level 60,000 under a
+  "-costbound=" list that reaches that level (the longest list one argument
+  holds): the bound, kept for the levels in use, admits exactly the best
+  model.
 
   test_input_sizes.py --binary PATH [--static-binary PATH]
 Sanitizer builds cannot run under an address-space limit and run much
