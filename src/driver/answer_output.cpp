@@ -14,6 +14,7 @@
 // optimal answer set in which #query is true (brave) or false (cautious).
 #include "driver/answer_output.h"
 
+#include <charconv>
 #include <iomanip>
 #include <iostream>
 #include <optional>
@@ -97,21 +98,34 @@ void print_query_answers(std::ostream& out, const AtomsByPredicate& facts,
     }
 }
 
+// The text is built in one piece and written at once: it has an entry for
+// every level, and levels go up to 100000.
 void printCost(std::ostream& out, const COST& cost)
 {
-    out << '<';
+    std::string text = "<";
     if (cost.levelCount() == 0)
-        out << '0';
-    for (unsigned i = 0; i < cost.levelCount(); ++i) {
-        if (i != 0)
-            out << ',';
-        const uint64_t weight = cost[i];
-        out << '[' << weight / 1000;
-        if (weight % 1000 != 0)
-            out << '.' << std::setw(3) << std::setfill('0') << weight % 1000 << std::setfill(' ');
-        out << ':' << i + 1 << ']';
-    }
-    out << '>';
+        text += '0';
+    auto append = [&text](uint64_t value) {
+        char digits[24];
+        text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    };
+    cost.forEachLevel([&](uint32_t level, uint64_t weight) {
+        if (level != 1)
+            text += ',';
+        text += '[';
+        append(weight / 1000);
+        if (const uint64_t fraction = weight % 1000; fraction != 0) {
+            text += '.';
+            text += char('0' + fraction / 100);
+            text += char('0' + fraction / 10 % 10);
+            text += char('0' + fraction % 10);
+        }
+        text += ':';
+        append(level);
+        text += ']';
+    });
+    text += '>';
+    out << text;
 }
 
 void AnswerOutput::printModel(std::ostream& out, const AtomsByPredicate* facts,

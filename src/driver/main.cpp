@@ -412,6 +412,48 @@ GroundingOutcome groundProgram(Program& program, const Options& options, const P
     return grounder.InstantiateProgram();
 }
 
+// The level of weak constraint w (the search reads a level that is not a
+// number as 1).
+uint32_t levelOf(const GroundWeakConstraintList& weak, uint32_t w)
+{
+    return weak.level[w].isInteger() ? static_cast<uint32_t>(weak.level[w].getInteger()) : 1;
+}
+
+// The weak-constraint levels whose sums the run's cost records keep: every
+// level a ground weak constraint or one the facts violate has, and one
+// more.  Every cost the search makes is 0 at a level without weak
+// constraints.  Compared with a bound from the highest level down, such a
+// level is passed over where the bound is 0 and decides where it is not;
+// so of all those levels only the highest whose bound is not 0 can ever
+// decide a comparison, and it keeps a slot too.  (Without "-costbound=" it
+// is the highest level without weak constraints: every bound is then "no
+// bound".)  A program with weak constraints at levels 3 and 100000 thus
+// has records of three sums rather than of 100000.
+std::shared_ptr<const CostScale> costScale(const GroundProgram& ground, const Options& options)
+{
+    auto scale = std::make_shared<CostScale>();
+    scale->levelCount = ground.maxLevel;
+    std::vector<uint32_t>& levels = scale->slotLevels;
+    for (const GroundWeakConstraintList* list :
+         {&ground.groundWeakConstraints, &ground.violatedWeakConstraints})
+        for (uint32_t w = 0; w < list->size(); ++w)
+            if (levelOf(*list, w) <= ground.maxLevel)
+                levels.push_back(levelOf(*list, w));
+    std::sort(levels.begin(), levels.end());
+    levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+    const std::vector<uint64_t>& bounds = options.costboundList;
+    // Each level passed over has a weak constraint or a bound of 0 in the
+    // list, so the walk is no longer than those.
+    for (uint32_t level = ground.maxLevel; level > 0; --level) {
+        if (std::binary_search(levels.begin(), levels.end(), level) ||
+            (level <= bounds.size() && bounds[level - 1] == 0))
+            continue;
+        levels.insert(std::upper_bound(levels.begin(), levels.end(), level), level);
+        break;
+    }
+    return scale;
+}
+
 // The bounds of "-costbound=" scaled by 1000, one per weak-constraint level,
 // and the cost of the weak constraints the facts already violate.  A run
 // whose facts exceed the bound has no answer set.  Every bound stays a bound:
@@ -419,25 +461,26 @@ GroundingOutcome groundProgram(Program& program, const Options& options, const P
 // than 2^32 of them) and keeps the largest value.
 Costs setUpCosts(const GroundProgram& ground, const Options& options)
 {
-    const unsigned maxLevel = ground.maxLevel;
-    Costs costs{COST(maxLevel, COST_NO_BOUND), COST(maxLevel, 0)};
-    for (std::size_t i = 0; i < options.costboundList.size() && i < maxLevel; ++i) {
-        const uint64_t bound = options.costboundList[i];
+    const std::shared_ptr<const CostScale> scale = costScale(ground, options);
+    Costs costs{COST(scale, COST_NO_BOUND), COST(scale, 0)};
+    for (uint32_t slot = 0; slot < costs.costBound.slotCount(); ++slot) {
+        const uint32_t level = costs.costBound.levelOfSlot(slot);
+        if (level > options.costboundList.size())
+            continue;
+        const uint64_t bound = options.costboundList[level - 1];
         if (bound != NO_COST_BOUND && bound <= COST_NO_BOUND / 1000)
-            costs.costBound[i] = bound * 1000;
+            costs.costBound[slot] = bound * 1000;
     }
     const GroundWeakConstraintList& violated = ground.violatedWeakConstraints;
     for (uint32_t w = 0; w < violated.size(); ++w) {
-        const uint32_t level = static_cast<uint32_t>(violated.level[w].getInteger());
-        costs.initialCost.atLevel(level) += static_cast<uint64_t>(violated.weight[w].getInteger());
-        for (uint32_t i = maxLevel; i-- > 0;) {
-            if (costs.initialCost[i] == costs.costBound[i])
-                continue;
-            if (costs.initialCost[i] > costs.costBound[i])
-                finish_and_exit(1, options.waitForReturn);
-            break;
-        }
+        const uint32_t slot = costs.initialCost.slotOf(levelOf(violated, w));
+        if (slot != COST::NO_SLOT)
+            costs.initialCost[slot] += static_cast<uint64_t>(violated.weight[w].getInteger());
     }
+    // The sums only grow, and a cost above the bound stays above it, so
+    // one comparison after all the weights decides as one after each would.
+    if (compareCost(costs.initialCost, costs.costBound) > 0)
+        finish_and_exit(1, options.waitForReturn);
     return costs;
 }
 

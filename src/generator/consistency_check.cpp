@@ -167,11 +167,10 @@ void WeakConstraintBound::Verify(const GINTERPRET& I) const
     for (std::uint32_t w = 0; w < prog.weakConstraints.size(); ++w) {
         if (!verifyClause(prog.weakConstraints, w, weakState[w], I, true))
             continue;
-        std::uint32_t lvl = prog.weakLevel[w];
-        if (lvl >= 1 && lvl <= rest.levelCount())
-            rest[lvl - 1] -= prog.weakWeight[w];
+        if (weakSlot[w] != COST::NO_SLOT)
+            rest[weakSlot[w]] -= prog.weakWeight[w];
     }
-    if (runStartCost.levelCount() == rest.levelCount() && !(rest == runStartCost))
+    if (runStartCost.slotCount() == rest.slotCount() && !(rest == runStartCost))
         fail("cost of the violated weak constraints over levels", rest.levelCount());
 }
 

@@ -79,8 +79,8 @@ MODEL_GENERATOR::MODEL_GENERATOR(FlatProgram program, GeneratorOptions options, 
                                  const CONJUNCTION* query, const VATOMSET* edbFacts)
     : opts(std::move(options)), depgraph_(groundGraph(ground, program.rules, timers_)),
       prog(normalized(std::move(program))), lists(prog), components_(componentsOf(prog, lists, depgraph_.get(), timers_)),
-      core(prog, lists, components_, opts.costLevels), aggregates(prog, lists, core),
-      weak(prog, core, opts.costLevels, opts.costBound, opts.initialCost, opts.costBoundGiven),
+      core(prog, lists, components_, opts.zeroCost()), aggregates(prog, lists, core),
+      weak(prog, core, opts.zeroCost(), opts.costBound, opts.initialCost, opts.costBoundGiven),
       support(prog, lists, components_, core, opts.checks.supportCheck),
       lookahead(prog, lists, components_, core, support, opts, stats), query(query), edbFacts(edbFacts)
 {

@@ -121,7 +121,7 @@ enum class StopCode {
 // Options of one generator, as the driver passes them.
 struct GeneratorOptions {
     int modelLimit = 0; // -n= (0 = all)
-    COST costBound;     // one entry per level, COST_NO_BOUND = no bound
+    COST costBound;     // the bound of each level, COST_NO_BOUND = no bound
     COST initialCost;   // weights of the weak constraints the facts violate
     GeneratorChecks checks;
     AnswerSetCallback answerSetCallback;
@@ -132,6 +132,12 @@ struct GeneratorOptions {
     bool traceCosts = false;     // -wctrace
     bool costBoundGiven = false; // -costbound=
     unsigned costLevels = 0;
+    // A record of the run's cost levels with every sum 0: the initial
+    // cost's slots when it has the run's levels, else a slot per level.
+    COST zeroCost() const
+    {
+        return initialCost.levelCount() == costLevels ? initialCost.zeroed() : COST(costLevels);
+    }
     // The heuristic criteria and one combination per criterion (the
     // driver's defaults).
     std::vector<unsigned> criteria{0, 2, 4, 15, 37, 7, 8, 9, 10, 11};

@@ -22,11 +22,11 @@
 
 #include "representation/search_interpretation.h"
 
-HeuristicCounters::HeuristicCounters(unsigned costLevels)
+HeuristicCounters::HeuristicCounters(const COST& zeroCost)
 {
-    if (costLevels != 0) {
-        lookaheadCost = std::make_unique<COST>(costLevels);
-        satisfiedWeight = std::make_unique<COST>(costLevels);
+    if (zeroCost.levelCount() != 0) {
+        lookaheadCost = std::make_unique<COST>(zeroCost);
+        satisfiedWeight = std::make_unique<COST>(zeroCost);
     }
 }
 
@@ -175,7 +175,7 @@ int weighted(int w0, int d0, int w1, int d1, int w2, int d2)
 // missing or empty.
 int compareCosts(const std::unique_ptr<COST>& a, const std::unique_ptr<COST>& b)
 {
-    if (!a || !b || a->empty() || b->empty())
+    if (!a || !b || a->slotCount() == 0 || b->slotCount() == 0)
         return 0;
     return compareCost(*a, *b);
 }
@@ -413,7 +413,7 @@ int GreaterEqualHeuristic::compareSides(unsigned i, unsigned c, const HeuristicC
                 return (i == 7 ? r.lookaheadCost : r.satisfiedWeight).get();
             };
             const COST *xL = pick(xl), *xR = pick(xc), *yL = pick(yl), *yR = pick(yc);
-            if (!xL || !yL || xL->empty() || yL->empty())
+            if (!xL || !yL || xL->slotCount() == 0 || yL->slotCount() == 0)
                 return 0;
             const std::size_t n = std::min(xL->weights.size(), yL->weights.size());
             for (std::size_t l = n; l-- > 0;) {

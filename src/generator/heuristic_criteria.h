@@ -73,7 +73,8 @@ struct HeuristicCounters : PropagationCounts {
     std::unique_ptr<COST> satisfiedWeight;
 
     HeuristicCounters() = default;
-    explicit HeuristicCounters(unsigned costLevels);
+    // With cost records of zeroCost's slots when it has levels.
+    explicit HeuristicCounters(const COST& zeroCost);
     HeuristicCounters(const HeuristicCounters& o);
     HeuristicCounters(HeuristicCounters&&) noexcept = default;
     // Deep copy; reuses the cost records already held when their sizes fit.

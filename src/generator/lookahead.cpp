@@ -36,7 +36,7 @@ LookaheadHeuristic::LookaheadHeuristic(const SearchProgram& program, const Occur
       stats(statistics), positiveTried(program.atomCount, 0), negativeTried(program.atomCount, 0),
       positiveScore(program.atomCount, 0), negativeScore(program.atomCount, 0), touched(program.atomCount, 0),
       candidates(program, lists, components, core, options), order(program, lists, core, options),
-      literalCounters(options.costLevels), complementCounters(options.costLevels), memo(program, lists, core)
+      literalCounters(options.zeroCost()), complementCounters(options.zeroCost()), memo(program, lists, core)
 {}
 
 // Records are kept only where a lookahead's propagation reads nothing but
@@ -210,11 +210,11 @@ void LookaheadHeuristic::undoTrails(GINTERPRET& I, std::size_t trailFrom, unsign
     I.trail.resize(trailFrom - 1);
     I.mustBeTrueCount = mustBeTrueBefore;
     while (true) {
-        const auto [level, old] = I.costTrail.back();
+        const auto [slot, old] = I.costTrail.back();
         I.costTrail.pop_back();
-        if (level < 0)
+        if (slot < 0)
             break;
-        I.currentCost[static_cast<std::size_t>(level - 1)] = old;
+        I.currentCost[static_cast<std::uint32_t>(slot)] = old;
     }
 }
 

@@ -111,7 +111,7 @@ bool initClauseState(const GroundClauseList& clauses, std::uint32_t c, const GIN
 class PropagationCore {
 public:
     PropagationCore(const SearchProgram& program, const OccurrenceLists& lists,
-                    const GroundComponents& components, unsigned costLevels);
+                    const GroundComponents& components, const COST& zeroCost);
     PropagationCore(const PropagationCore&) = delete;
     PropagationCore& operator=(const PropagationCore&) = delete;
     // The parts the handlers call into.

@@ -22,8 +22,8 @@
 namespace ostrel::generator {
 
 PropagationCore::PropagationCore(const SearchProgram& program, const OccurrenceLists& lists,
-                                 const GroundComponents& components, unsigned costLevels)
-    : prog(program), lists(lists), components(components), counters_(costLevels), reasons_(program, lists)
+                                 const GroundComponents& components, const COST& zeroCost)
+    : prog(program), lists(lists), components(components), counters_(zeroCost), reasons_(program, lists)
 {
     ruleState_.assign(prog.rules.size(), RuleState{});
     constraintState_.assign(prog.constraints.size(), ConstraintState{0, 0});

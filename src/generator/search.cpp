@@ -63,9 +63,8 @@ void MODEL_GENERATOR::Run()
     timers_[GeneratorTimer::Total].start();
     timers_[GeneratorTimer::FirstAnswerSet].start();
     stopCode_ = StopCode::None;
-    GINTERPRET I(prog.atomCount, TV_UNDEFINED, weak.costLevels());
-    if (weak.initialCost().levelCount() == weak.costLevels())
-        I.currentCost = weak.initialCost();
+    GINTERPRET I(prog.atomCount, TV_UNDEFINED,
+                 weak.initialCost().levelCount() == weak.costLevels() ? weak.initialCost() : weak.zeroCost());
     weak.setRunStartCost(I.currentCost);
     level = 0;
     core.InitDataStructures(I);
@@ -1049,7 +1048,7 @@ void MODEL_GENERATOR::ReportBestModel()
 bool MODEL_GENERATOR::ComputeWellFounded(bool wf, GINTERPRET& result)
 {
     core.setWellFoundedOnly(wf);
-    GINTERPRET I(prog.atomCount, TV_UNDEFINED, weak.costLevels());
+    GINTERPRET I(prog.atomCount, TV_UNDEFINED, weak.zeroCost());
     weak.setRunStartCost(I.currentCost);
     level = 0;
     core.InitDataStructures(I);

@@ -6,20 +6,37 @@
 //
 // Costs compare level by level from the highest level down.  While a better
 // model is sought a cost must be strictly below the best cost; once the
-// optimum is known, models of equal cost are enumerated.
+// optimum is known, models of equal cost are enumerated.  The cost records
+// keep a sum only for the levels in use (cost.h), so a comparison walks
+// those; each weak constraint knows the slot of its level.
+//
+// The passes over every weak constraint test many weights against one cost:
+// the cost is compared with the best cost once, and a weight added at a
+// slot above their first difference makes it greater, one added below it
+// changes nothing, and one added at the first difference decides there or,
+// when the sums become equal, at the next difference further down.  With
+// the best cost <[5:1],[2:2]> and the cost <[3:1],[2:2]> (first difference
+// at level 1, the cost below), a weight of 1 at level 2 makes it greater, a
+// weight of 1 at level 1 keeps it below, and a weight of 2 at level 1 makes
+// it equal at both levels.
 #include "generator/weak_constraints.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace ostrel::generator {
 
 WeakConstraintBound::WeakConstraintBound(const SearchProgram& program, PropagationCore& core,
-                                         unsigned costLevels, const COST& costBound, const COST& initialCost,
+                                         const COST& zeroCost, const COST& costBound, const COST& initialCost,
                                          bool costBoundGiven)
-    : prog(program), core(core), levels(costLevels), weakState(program.weakConstraints.size(), ClauseState{}),
-      costBound(costBound), initialCost_(initialCost), optimumKnown_(costLevels == 0),
-      costBoundGiven(costBoundGiven)
+    : prog(program), core(core), levels(zeroCost.levelCount()), zeroCost_(zeroCost),
+      weakState(program.weakConstraints.size(), ClauseState{}), costBound(costBound),
+      initialCost_(initialCost), optimumKnown_(levels == 0), costBoundGiven(costBoundGiven)
 {
+    weakSlot.reserve(program.weakLevel.size());
+    for (const std::uint32_t level : program.weakLevel)
+        weakSlot.push_back(zeroCost_.slotOf(level));
     core.setViolatedWeak(&violated, &violatedAt);
 }
 
@@ -42,43 +59,107 @@ void WeakConstraintBound::InitWeakConstraints(GINTERPRET& I)
             violated.push_back(w);
             violatedAt.push_back(static_cast<std::uint32_t>(I.trail.size()));
             ++violatedCount;
-            std::uint32_t lvl = prog.weakLevel[w];
-            if (lvl >= 1 && lvl <= I.currentCost.levelCount()) {
-                if (I.logging)
-                    I.costTrail.emplace_back(static_cast<int>(lvl), I.currentCost[lvl - 1]);
-                I.currentCost[lvl - 1] += prog.weakWeight[w];
-            }
+            addWeight(w, I);
         }
     }
+}
+
+void WeakConstraintBound::addWeight(std::uint32_t w, GINTERPRET& I)
+{
+    const std::uint32_t slot = weakSlot[w];
+    if (slot == COST::NO_SLOT)
+        return;
+    if (I.logging)
+        I.costTrail.emplace_back(static_cast<int>(slot), I.currentCost[slot]);
+    I.currentCost[slot] += prog.weakWeight[w];
 }
 
 bool WeakConstraintBound::costAcceptable(const COST& c) const
 {
     if (!bestCost_ || bestCost_->levelCount() == 0)
         return true;
-    int cmp = compareCost(c, *bestCost_);
-    return optimumKnown_ ? cmp <= 0 : cmp < 0;
+    return acceptable(compareCost(c, *bestCost_));
 }
 
-// Whether c with weak constraint w's weight added is acceptable; compared
+// c with weak constraint w's weight added, against the best cost; compared
 // in place, without building the sum.
+int WeakConstraintBound::compareWith(const COST& c, std::uint32_t w) const
+{
+    const std::uint32_t slot = weakSlot[w];
+    const std::size_t n = std::min(c.weights.size(), bestCost_->weights.size());
+    for (std::size_t i = n; i-- > 0;) {
+        std::uint64_t v = c.weights[i];
+        if (i == slot)
+            v += prog.weakWeight[w];
+        if (v != bestCost_->weights[i])
+            return v > bestCost_->weights[i] ? 1 : -1;
+    }
+    return 0;
+}
+
 bool WeakConstraintBound::costAcceptableWith(const COST& c, std::uint32_t w) const
 {
     if (!bestCost_ || bestCost_->levelCount() == 0)
         return true;
-    const std::uint32_t lvl = prog.weakLevel[w];
-    const std::size_t n = std::min(c.weights.size(), bestCost_->weights.size());
-    int cmp = 0;
-    for (std::size_t i = n; i-- > 0;) {
-        std::uint64_t v = c.weights[i];
-        if (i + 1 == lvl)
-            v += prog.weakWeight[w];
-        if (v != bestCost_->weights[i]) {
-            cmp = v > bestCost_->weights[i] ? 1 : -1;
-            break;
-        }
+    return acceptable(compareWith(c, w));
+}
+
+WeakConstraintBound::PreparedComparison WeakConstraintBound::prepareComparison(const COST& c) const
+{
+    PreparedComparison p;
+    p.cost = &c;
+    if (!bestCost_ || bestCost_->levelCount() == 0) {
+        p.alwaysAcceptable = true;
+        return p;
     }
-    return optimumKnown_ ? cmp <= 0 : cmp < 0;
+    const COST& best = *bestCost_;
+    // The highest slot below `below` where c and the best cost differ.
+    auto differenceBelow = [&](std::uint32_t below) {
+        while (below-- > 0)
+            if (c[below] != best[below])
+                return below;
+        return COST::NO_SLOT;
+    };
+    p.first = differenceBelow(std::min(c.slotCount(), best.slotCount()));
+    if (p.first == COST::NO_SLOT)
+        return p;
+    p.firstSign = c[p.first] > best[p.first] ? 1 : -1;
+    const std::uint32_t next = differenceBelow(p.first);
+    if (next != COST::NO_SLOT)
+        p.nextSign = c[next] > best[next] ? 1 : -1;
+    return p;
+}
+
+bool WeakConstraintBound::acceptableWith(const PreparedComparison& compared, std::uint32_t w) const
+{
+    if (compared.alwaysAcceptable)
+        return true;
+    const std::uint32_t slot = weakSlot[w];
+    const std::uint32_t weight = prog.weakWeight[w];
+    const std::uint32_t n = std::min(compared.cost->slotCount(), bestCost_->slotCount());
+    int comparison;
+    if (weight == 0 || slot >= n || (compared.first != COST::NO_SLOT && slot < compared.first)) {
+        comparison = compared.firstSign;
+    } else if (compared.first == COST::NO_SLOT || slot > compared.first) {
+        comparison = 1; // equal sums there, and the weight is not 0
+    } else {
+        const std::uint64_t v = (*compared.cost)[slot] + weight, best = (*bestCost_)[slot];
+        comparison = v != best ? (v > best ? 1 : -1) : compared.nextSign;
+    }
+    return acceptable(comparison);
+}
+
+bool WeakConstraintBound::unaffordable(const PreparedComparison& compared, std::uint32_t w) const
+{
+    const bool result = !acceptableWith(compared, w);
+#ifdef OSTREL_CHECKED
+    if (result == costAcceptableWith(*compared.cost, w)) {
+        std::fprintf(stderr, "prepared cost comparison differs from the comparison of weak constraint %u\n",
+                     w);
+        std::abort();
+    }
+#endif
+    return result;
 }
 
 bool WeakConstraintBound::possibleInferenceFromWeakConstraint(std::uint32_t w, const COST& c) const
@@ -97,9 +178,9 @@ void WeakConstraintBound::WeakConstraintSatisfied(std::uint32_t w)
     if (s.satisfied != 0)
         return;
     core.undo().write(s.satisfied, 1);
-    std::uint32_t lvl = prog.weakLevel[w];
-    if (core.counters().satisfiedWeight && lvl >= 1 && lvl <= core.counters().satisfiedWeight->levelCount())
-        (*core.counters().satisfiedWeight)[lvl - 1] += prog.weakWeight[w];
+    const std::uint32_t slot = weakSlot[w];
+    if (core.counters().satisfiedWeight && slot != COST::NO_SLOT)
+        (*core.counters().satisfiedWeight)[slot] += prog.weakWeight[w];
 }
 
 // Derives the one open literal of weak constraint w so that w is satisfied.
@@ -150,12 +231,7 @@ bool WeakConstraintBound::WeakConstraintStep(std::uint32_t w, GINTERPRET& I)
     violated[violatedCount] = w;
     violatedAt[violatedCount] = static_cast<std::uint32_t>(I.trail.size());
     core.undo().write(violatedCount, violatedCount + 1);
-    std::uint32_t lvl = prog.weakLevel[w];
-    if (lvl >= 1 && lvl <= I.currentCost.levelCount()) {
-        if (I.logging)
-            I.costTrail.emplace_back(static_cast<int>(lvl), I.currentCost[lvl - 1]);
-        I.currentCost[lvl - 1] += prog.weakWeight[w];
-    }
+    addWeight(w, I);
     if (!costAcceptable(I.currentCost))
         return core.failOn(boundReason(ReasonTrail::none, I), ReasonTrail::none);
     weakInferencePending = true;
@@ -165,45 +241,51 @@ bool WeakConstraintBound::WeakConstraintStep(std::uint32_t w, GINTERPRET& I)
 void WeakConstraintBound::WeakConstraintPass(GINTERPRET& I)
 {
     // Nothing to derive while even the heaviest weak constraint of each
-    // level could still be violated.
-    if (maxWeightAtLevel.empty()) {
-        maxWeightAtLevel.assign(levels, 0);
-        heaviestAtLevel.assign(levels, UINT32_MAX);
+    // slot could still be violated.
+    if (maxWeightAtSlot.empty()) {
+        maxWeightAtSlot.assign(zeroCost_.slotCount(), 0);
+        heaviestAtSlot.assign(zeroCost_.slotCount(), UINT32_MAX);
         for (std::uint32_t w = 0; w < prog.weakConstraints.size(); ++w) {
-            const std::uint32_t lvl = prog.weakLevel[w];
-            if (lvl >= 1 && lvl <= levels &&
-                (heaviestAtLevel[lvl - 1] == UINT32_MAX || prog.weakWeight[w] > maxWeightAtLevel[lvl - 1])) {
-                maxWeightAtLevel[lvl - 1] = prog.weakWeight[w];
-                heaviestAtLevel[lvl - 1] = w;
+            const std::uint32_t slot = weakSlot[w];
+            if (slot != COST::NO_SLOT &&
+                (heaviestAtSlot[slot] == UINT32_MAX || prog.weakWeight[w] > maxWeightAtSlot[slot])) {
+                maxWeightAtSlot[slot] = prog.weakWeight[w];
+                heaviestAtSlot[slot] = w;
             }
         }
     }
+    const PreparedComparison compared = prepareComparison(I.currentCost);
     bool possible = false;
-    for (std::uint32_t l = 0; l < levels && !possible; ++l)
-        possible = heaviestAtLevel[l] != UINT32_MAX && !costAcceptableWith(I.currentCost, heaviestAtLevel[l]);
+    for (std::uint32_t slot = 0; slot < heaviestAtSlot.size() && !possible; ++slot)
+        possible = heaviestAtSlot[slot] != UINT32_MAX && unaffordable(compared, heaviestAtSlot[slot]);
     if (!possible)
         return;
     for (std::uint32_t w = 0; w < prog.weakConstraints.size(); ++w) {
         const ClauseState& s = weakState[w];
-        if (s.satisfied == 0 && s.undefinedPositive + s.undefinedNegative == 1 &&
-            !costAcceptableWith(I.currentCost, w))
+        if (s.satisfied == 0 && s.undefinedPositive + s.undefinedNegative == 1 && unaffordable(compared, w))
             DeriveRemainingWeakLiteral(w, I);
     }
 }
 
 void WeakConstraintBound::InitialInferences(GINTERPRET& I)
 {
+    const PreparedComparison compared = prepareComparison(I.currentCost);
     for (std::uint32_t w = 0; w < prog.weakConstraints.size(); ++w) {
         const ClauseState& s = weakState[w];
-        if (s.undefinedPositive + s.undefinedNegative == 1 && !costAcceptableWith(I.currentCost, w))
+        if (s.undefinedPositive + s.undefinedNegative == 1 && unaffordable(compared, w))
             DeriveRemainingWeakLiteral(w, I);
     }
 }
 
+// possibleInferenceFromWeakConstraint for every unsatisfied weak constraint.
 void WeakConstraintBound::InferFromBound(GINTERPRET& I)
 {
+    if (core.wellFoundedOnly())
+        return;
+    const PreparedComparison compared = prepareComparison(I.currentCost);
     for (std::uint32_t w = 0; w < prog.weakConstraints.size(); ++w) {
-        if (weakState[w].satisfied == 0 && possibleInferenceFromWeakConstraint(w, I.currentCost))
+        const ClauseState& s = weakState[w];
+        if (s.satisfied == 0 && s.undefinedPositive + s.undefinedNegative == 1 && unaffordable(compared, w))
             DeriveRemainingWeakLiteral(w, I);
     }
 }

@@ -16,11 +16,15 @@ namespace ostrel::generator {
 
 class WeakConstraintBound {
 public:
-    WeakConstraintBound(const SearchProgram& program, PropagationCore& core, unsigned costLevels,
+    // zeroCost: a record of the run's cost levels with every sum 0, whose
+    // slots the weak constraints' weights are added to.
+    WeakConstraintBound(const SearchProgram& program, PropagationCore& core, const COST& zeroCost,
                         const COST& costBound, const COST& initialCost, bool costBoundGiven);
 
     // --- optimisation state ------------------------------------------------
     unsigned costLevels() const { return levels; }
+    // A record of the run's cost levels with every sum 0.
+    const COST& zeroCost() const { return zeroCost_; }
     // The cost of the best model is known to be optimal: models of that
     // cost are being enumerated.  Set at the start when there are no cost
     // levels; never cleared.
@@ -93,7 +97,30 @@ public:
     const std::vector<ClauseState>& undoableState() const { return weakState; }
 
 private:
+    // A cost c compared with the best cost once, for the test of many weak
+    // constraints' weights added to it (acceptableWith).  It holds while c
+    // and the best cost stay as they are: the passes derive literals, which
+    // only queues them.
+    struct PreparedComparison {
+        bool alwaysAcceptable = false;       // no best cost or no levels
+        std::uint32_t first = COST::NO_SLOT; // highest slot where c and the best cost differ
+        int firstSign = 0;                   // c against the best cost there; 0 when they are equal
+        int nextSign = 0;                    // the same at the next slot below first where they differ
+        const COST* cost = nullptr;
+    };
+    PreparedComparison prepareComparison(const COST& c) const;
+    // costAcceptableWith(c, w) for the c of `compared`, in constant time.
+    bool acceptableWith(const PreparedComparison& compared, std::uint32_t w) const;
+    // Whether w's weight at its slot makes c unacceptable (the test of the
+    // passes), checked against costAcceptableWith in checked builds.
+    bool unaffordable(const PreparedComparison& compared, std::uint32_t w) const;
+    // c with w's weight added, against the best cost: -1, 0 or 1.
+    int compareWith(const COST& c, std::uint32_t w) const;
+    bool acceptable(int comparison) const { return optimumKnown_ ? comparison <= 0 : comparison < 0; }
+
     bool WeakConstraintStep(std::uint32_t w, GINTERPRET& I);
+    // Adds w's weight to I's cost, logged on the cost trail.
+    void addWeight(std::uint32_t w, GINTERPRET& I);
     // What deriving w's open literal (or a failure, w = none) rests on:
     // w's literals and the weak constraints violated so far.
     Reason boundReason(std::uint32_t w, const GINTERPRET& I);
@@ -101,8 +128,12 @@ private:
     const SearchProgram& prog;
     PropagationCore& core;
     unsigned levels;
+    COST zeroCost_;
+    // Per weak constraint: the slot of its level in the cost records
+    // (COST::NO_SLOT: none).
+    std::vector<std::uint32_t> weakSlot;
     std::vector<ClauseState> weakState;
-    std::vector<std::uint32_t> maxWeightAtLevel, heaviestAtLevel; // per level: the heaviest weak constraint
+    std::vector<std::uint32_t> maxWeightAtSlot, heaviestAtSlot; // per slot: the heaviest weak constraint
     bool weakInferencePending = false;
     COST costBound, initialCost_;
     std::unique_ptr<COST> bestCost_;

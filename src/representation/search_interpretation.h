@@ -22,8 +22,11 @@ enum : int {
 };
 
 // Compares two costs level by level from the highest level down; the first
-// level whose sums differ decides.  Records of different length compare over
-// the levels both have.
+// level whose sums differ decides.  Records of one program share their
+// scale, and the levels outside it compare equal in every comparison the
+// search makes (the driver's cost set-up gives a slot to the one level
+// without weak constraints whose bound can decide one).  Records of
+// different length compare over the slots both have.
 inline int compareCost(const COST& a, const COST& b)
 {
     std::size_t n = a.weights.size() < b.weights.size() ? a.weights.size() : b.weights.size();
@@ -41,13 +44,14 @@ struct GINTERPRET {
     unsigned mustBeTrueCount = 0;
     bool logging = false;
     std::vector<std::pair<int, int>> trail;               // (atom, old code); (-1, 0) marks a level
-    std::vector<std::pair<int, std::uint64_t>> costTrail; // (level, old sum); (-1, 0) marks a level
+    std::vector<std::pair<int, std::uint64_t>> costTrail; // (slot, old sum); (-1, 0) marks a level
     COST currentCost;
 
     GINTERPRET() = default;
     GINTERPRET(std::size_t atoms, int code, unsigned costLevels = 0)
         : truth(atoms, code), currentCost(costLevels)
     {}
+    GINTERPRET(std::size_t atoms, int code, const COST& cost) : truth(atoms, code), currentCost(cost) {}
 
     void setTruthValue(std::uint32_t atom, int code)
     {
@@ -78,11 +82,11 @@ struct GINTERPRET {
             truth[atom] = old;
         }
         while (!costTrail.empty()) {
-            auto [lvl, old] = costTrail.back();
+            auto [slot, old] = costTrail.back();
             costTrail.pop_back();
-            if (lvl < 0)
+            if (slot < 0)
                 break;
-            currentCost[static_cast<std::size_t>(lvl - 1)] = old;
+            currentCost[static_cast<std::uint32_t>(slot)] = old;
         }
     }
 };

@@ -14,6 +14,13 @@ misses them by orders of magnitude.
   rule's variables (quadratic memory, 4.4 GB and more), and literals
   compared with every earlier one and classified at every step of the body
   ordering (quadratic time).
+- Weak constraints at levels 1, 3 and 100,000 over 400 choices: every cost
+  the search copied or compared held a sum for each of the 100,000 levels
+  (over 15 minutes; 100 choices took 11 s and 112 MB).  The cost line still
+  prints every level.  Beside it, the same program at level 60,000 under a
+  "-costbound=" list that reaches that level (the longest list one argument
+  holds): the bound, kept for the levels in use, admits exactly the best
+  model.
 
   test_input_sizes.py --binary PATH [--static-binary PATH]
 Sanitizer builds cannot run under an address-space limit and run much
@@ -43,14 +50,55 @@ def wide_rule(variables):
     return 'e(1).\nq :- ' + ', '.join('e(X%d)' % i for i in range(variables)) + '.\n'
 
 
-# (name, program, first line of the output, seconds, megabytes); the earlier
-# variant refuses a rule with more than 60 variables once it has read it.
+# a(X) costs 1 at the top level, so the best model has every b(X) of the
+# 400: 0.5 each at level 1, and 2 each at level 3 for the first 50.  The
+# cost line alone shows that: 0 at the top level, 200 at level 1.
+def weak_levels(top):
+    return ('p(1..400).\na(X) v b(X) :- p(X).\n:~ a(X). [1:%d]\n:~ b(X), X <= 50. [2:3]\n'
+            ':~ b(X). [0.5:1]\n' % top)
+
+
+def cost_line(top):
+    sums = {1: '200', 3: '100'}
+    return 'Cost ([Weight:Level]): <%s>' % ','.join('[%s:%d]' % (sums.get(l, '0'), l) for l in range(1, top + 1))
+
+
+class Starts(str):
+    """An expected line of which only the beginning is given."""
+
+
+def best_model(prefix):
+    return Starts(prefix + '{p(1), p(2), p(3)')
+
+
+BOUND = ['200', '0', '100'] + ['0'] * (60000 - 3)
+
+# (name, options, program, the lines of the output, seconds, megabytes); a
+# str is a whole line, a Starts its beginning.  The earlier variant refuses
+# a rule with more than 60 variables once it has read it.
 CASES = [
-    ('diamonds', diamonds(30, False), '{p(0), s(1), s(2), s(3)', 60, 512),
-    ('overriding diamonds', diamonds(30, True), '{p, s(1), s(2), s(3)', 60, 512),
-    ('100000 variables', wide_rule(100000), '{e(1), q}', 120, 1024),
+    ('diamonds', [], diamonds(30, False), [Starts('{p(0), s(1), s(2), s(3)')], 60, 512),
+    ('overriding diamonds', [], diamonds(30, True), [Starts('{p, s(1), s(2), s(3)')], 60, 512),
+    ('100000 variables', [], wide_rule(100000), [Starts('{e(1), q}')], 120, 1024),
+    ('weak levels 1, 3 and 100000', [], weak_levels(100000),
+     [best_model('Best model: '), cost_line(100000)], 60, 256),
+    ('costbound to level 60000', ['-costbound=' + ','.join(BOUND)], weak_levels(60000),
+     [best_model(''), cost_line(60000)], 60, 256),
 ]
 REFUSED_BY_EARLIER = {'100000 variables': 'Rule contains too many variables.'}
+
+
+def matches(stdout, expected):
+    lines = stdout.split('\n')
+    if len(lines) <= len(expected) or any(line for line in lines[len(expected):]):
+        return False
+    for line, want in zip(lines, expected):
+        if isinstance(want, Starts):
+            if not line.startswith(want):
+                return False
+        elif line != want:
+            return False
+    return True
 
 
 def limited(megabytes):
@@ -68,7 +116,7 @@ def main():
     binaries = [args.binary] + ([args.static_binary] if args.static_binary else [])
     failures = 0
     with tempfile.TemporaryDirectory(prefix='ostrel-sizes-') as workdir:
-        for name, text, expected, seconds, megabytes in CASES:
+        for name, options, text, expected, seconds, megabytes in CASES:
             path = os.path.join(workdir, name.replace(' ', '_') + '.lp')
             with open(path, 'w') as f:
                 f.write(text)
@@ -76,12 +124,12 @@ def main():
                 refusal = REFUSED_BY_EARLIER.get(name) if binary == args.static_binary else None
                 start = time.monotonic()
                 try:
-                    run = subprocess.run([binary, '-silent', path], capture_output=True, text=True,
+                    run = subprocess.run([binary, '-silent'] + options + [path], capture_output=True, text=True,
                                          timeout=seconds, preexec_fn=limited(megabytes))
                     if refusal:
                         ok = run.returncode == 1 and refusal in run.stderr
                     else:
-                        ok = run.returncode == 0 and run.stdout.startswith(expected) and run.stderr == ''
+                        ok = run.returncode == 0 and matches(run.stdout, expected) and run.stderr == ''
                     outcome = 'status %d' % run.returncode
                 except subprocess.TimeoutExpired:
                     run, ok, outcome = None, False, 'not done'

@@ -194,13 +194,13 @@ bool PlanningSession::printPlan(const AtomsByPredicate* facts, const GINTERPRET*
         const COST cost = interpretation ? interpretation->currentCost : COST();
         if (problem.costLevelsUsed) {
             out << '<';
-            for (uint32_t l = 1; l <= cost.levelCount(); ++l) {
-                if (l > 1)
+            cost.forEachLevel([this](uint32_t level, uint64_t weight) {
+                if (level > 1)
                     out << ',';
                 out << '[';
-                writeWeight(out, cost.atLevel(l));
-                out << ':' << l << ']';
-            }
+                writeWeight(out, uint32_t(weight));
+                out << ':' << level << ']';
+            });
             out << '>';
         } else if (cost.levelCount() == 0) {
             out << '0';
