@@ -155,9 +155,6 @@ public:
         deferred.clear();
         if (pool.size() > poolBeforeDeferred)
             pool.resize(poolBeforeDeferred);
-#ifdef OSTREL_CHECKED
-        verifyPool();
-#endif
     }
     // A reason that rests on the levels of `set`, for the change recorded
     // or put off next (kept until that change is undone).
@@ -232,7 +229,8 @@ private:
 #ifdef OSTREL_CHECKED
     [[noreturn]] void undoMissed() const;
     // The pool holds the sets of the live entries and of the changes put
-    // off, in their order, and nothing else.
+    // off, in their order, and nothing else (checked at every cut of the
+    // trail: a set that no change kept would be left over there).
     void verifyPool() const;
 #endif
 
