@@ -25,6 +25,7 @@ void ReasonTrail::clear()
     entries.clear();
     deferred.clear();
     pool.clear();
+    poolBeforeDeferred = 0;
     atomPool.clear();
     atomLists.clear();
     std::fill(newestEntry.begin(), newestEntry.end(), none);
@@ -265,6 +266,32 @@ void ReasonTrail::undoMissed() const
 {
     std::fprintf(stderr, "reason trail check failed: the trail was cut back without its reasons\n");
     std::abort();
+}
+
+void ReasonTrail::verifyPool() const
+{
+    std::size_t end = 0;
+    bool tiled = true;
+    auto follow = [&](Reason why) {
+        if (why.kind != ReasonKind::Levels)
+            return;
+        if (why.index != end || end + 2 > pool.size()) {
+            tiled = false;
+            return;
+        }
+        end += 2 + pool[end + 1];
+    };
+    for (std::size_t j = 0; j < entries.size() && tiled; ++j)
+        follow(entries[j].why);
+    for (std::size_t k = 0; k < deferred.size() && tiled; ++k)
+        follow(deferred[k]);
+    if (!tiled || end != pool.size()) {
+        std::fprintf(stderr,
+                     "reason trail check failed: the pool holds %zu values, not the sets of the live "
+                     "reasons alone\n",
+                     pool.size());
+        std::abort();
+    }
 }
 #endif
 

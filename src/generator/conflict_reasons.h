@@ -15,6 +15,14 @@
 // level up to k, so where a reason is not known the search backtracks one
 // level at a time.
 //
+// A reason that is a set of levels keeps the set in a pool beside the
+// trail, in the order of the changes it belongs to: the pool holds exactly
+// the sets of the live entries (and of the changes put off, below), so that
+// cutting the trail back cuts the pool back with it, and a long search keeps
+// no more sets than its trail has entries.  A set is made only for a change
+// whose reason is kept: one made for a change that records nothing would be
+// released by no undo.
+//
 // For  a :- b.  :- a, c.  with the choice b at level 2 and the choice c at
 // level 3, the conflict of the constraint rests on c (level 3) and on a,
 // derived from the rule by b (level 2): both levels.  Had a been derived
@@ -106,6 +114,7 @@ public:
     {
         deferred.clear();
         deferredFrom = at;
+        poolBeforeDeferred = pool.size();
     }
     void defer(Reason why) { deferred.push_back(why); }
     // Whether record(at, ...) and defer() store without growing anything
@@ -135,13 +144,20 @@ public:
         }
         deferredFrom += deferred.size();
         deferred.clear();
+        poolBeforeDeferred = pool.size();
     }
     bool anyDeferred() const { return !deferred.empty(); }
     std::size_t deferredEnd() const { return deferredFrom + deferred.size(); }
-    // Forgets the changes put off and not written (they were undone).
-    void dropDeferred() { deferred.clear(); }
-    // A reason that rests on the levels of `set` (kept until the entry that
-    // records it is undone).
+    // Forgets the changes put off and not written (they were undone), and
+    // the sets of levels made for them (after startDeferring only).
+    void dropDeferred()
+    {
+        deferred.clear();
+        if (pool.size() > poolBeforeDeferred)
+            pool.resize(poolBeforeDeferred);
+    }
+    // A reason that rests on the levels of `set`, for the change recorded
+    // or put off next (kept until that change is undone).
     Reason levelsReason(const LevelSet& set);
     // A reason that rests on the entries the atoms have now, shared by
     // every assignment that follows until the trail is cut back to its
@@ -183,6 +199,9 @@ public:
             atomPool.resize(atomLists.back().offset);
             atomLists.pop_back();
         }
+#ifdef OSTREL_CHECKED
+        verifyPool();
+#endif
     }
     std::size_t size() const { return entries.size(); }
 
@@ -209,6 +228,10 @@ private:
     void padTo(std::size_t at);
 #ifdef OSTREL_CHECKED
     [[noreturn]] void undoMissed() const;
+    // The pool holds the sets of the live entries and of the changes put
+    // off, in their order, and nothing else (checked at every cut of the
+    // trail: a set that no change kept would be left over there).
+    void verifyPool() const;
 #endif
 
     const SearchProgram& prog;
@@ -217,8 +240,11 @@ private:
     FlatStack<Reason> deferred;
     std::size_t deferredFrom = 0;           // the trail position of deferred[0]
     std::vector<std::uint32_t> newestEntry; // per atom (and the spare one), or none
-    // Sets of levels: prefix, count, then the levels.
+    // Sets of levels: prefix, count, then the levels; the pool's size when
+    // the changes now put off began (the start of the deferring or the last
+    // write).
     std::vector<std::uint32_t> pool;
+    std::size_t poolBeforeDeferred = 0;
     // Lists of atoms: count, cost prefix (or none), then the atoms (or,
     // with the count's top bit, one weak constraint whose literals are the
     // atoms); each list goes when the trail is cut back to the size it had

@@ -168,12 +168,12 @@ bool PropagationCore::PropagateForced(GINTERPRET& I)
         int code = I.truth[a];
         if (kind == TV_FALSE) {
             if (code == TV_UNDEFINED)
-                Propagate_Derive_False(a, I, reasons_.levelsReason(forcedReasons[i]));
+                Propagate_Derive_False(a, I, levelsReason(forcedReasons[i], I));
             else if (code != TV_FALSE)
                 contradiction = true;
         } else if (kind == TV_MUST_BE_TRUE) {
             if (code == TV_UNDEFINED)
-                Propagate_Derive_MustBeTrue(a, I, reasons_.levelsReason(forcedReasons[i]));
+                Propagate_Derive_MustBeTrue(a, I, levelsReason(forcedReasons[i], I));
             else if (code == TV_FALSE)
                 contradiction = true;
         }

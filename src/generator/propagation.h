@@ -173,17 +173,25 @@ public:
     }
     void stopDeferringReasons()
     {
-        reasons_.dropDeferred();
-        if (keepReasons_)
+        if (reasonMode_ == ReasonMode::Defer) {
+            reasons_.dropDeferred();
             reasonMode_ = ReasonMode::Record;
+        }
     }
     void writeDeferredReasons(const GINTERPRET& I);
     bool deferredReasonsWritten() const { return deferredWritten_; }
     // The trail was cut back (a level left): its reasons go too.
     void trailUndone(const GINTERPRET& I) { reasons_.undoTo(I.trail.size()); }
-    // A reason resting on the levels of `set`, for the assignment that
-    // follows at once.
-    Reason levelsReason(const LevelSet& set) { return reasons_.levelsReason(set); }
+    // A reason resting on the levels of `set`, for the assignment on I that
+    // follows at once.  Where that assignment keeps no reason (reasons no
+    // longer kept, or I not logging), nothing would read the set and no
+    // entry would release it: none is made.
+    Reason levelsReason(const LevelSet& set, const GINTERPRET& I)
+    {
+        if (!I.logging || reasonMode_ == ReasonMode::Off)
+            return Reason::unknown();
+        return reasons_.levelsReason(set);
+    }
     // Whether assignments on I now keep their reasons; those put off are
     // written first, for the reader that asks (levelOf, atomsReason).
     bool recordingReasons(const GINTERPRET& I)

@@ -456,7 +456,7 @@ bool MODEL_GENERATOR::ContinueLevel(SearchFrame& f, GINTERPRET& I)
             return false;
         }
     } else {
-        const Reason why = complementKnown ? core.levelsReason(failure_) : Reason::unknown();
+        const Reason why = complementKnown ? core.levelsReason(failure_, I) : Reason::unknown();
         if (otherIsFalse)
             core.Propagate_Derive_False(atom, I, why);
         else

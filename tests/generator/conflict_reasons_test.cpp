@@ -238,3 +238,48 @@ TEST(ConflictReasons, DeferredChangesAreWrittenAsRecordedOnesAndDroppedWithoutAT
     EXPECT_EQ(untouched.levelOf(c), 0u);
     EXPECT_EQ(untouched.levelOf(b), 1u);
 }
+
+TEST(ConflictReasons, SetsOfLevelsGoWithTheChangesTheyWereMadeFor)
+{
+    // k0: :- a, c.
+    FlatProgram p;
+    p.atomCount = 6;
+    p.addConstraint({a, c}, {});
+    OccurrenceLists lists(p);
+    ReasonTrail trail(p, lists);
+    const std::vector<std::pair<int, int>> log = {{-1, 0}, {a, 0}, {-1, 0}, {c, 0}, {-1, 0}, {d, 0}};
+    LevelSet proved;
+    proved.levels = {1};
+
+    // Level 1: choice a.  Level 2: c proved by a failed branch on level 1.
+    trail.record(1, a, 1, Reason::choice());
+    const Reason first = trail.levelsReason(proved);
+    trail.record(3, c, 2, first);
+    LevelSet out;
+    trail.analyse(Reason::constraint(0), ReasonTrail::none, nullptr, 2, out);
+    EXPECT_EQ(levelsOf(out), (std::vector<std::uint32_t>{1}));
+
+    // A lookahead at level 3 whose proved change is put off and dropped:
+    // its set goes with it, and the next set takes its place.
+    trail.startDeferring(5);
+    const Reason dropped = trail.levelsReason(proved);
+    trail.defer(dropped);
+    trail.dropDeferred();
+    EXPECT_EQ(trail.levelsReason(proved).index, dropped.index);
+    trail.dropDeferred();
+
+    // Written, the change keeps its set until the trail is cut back below it.
+    trail.startDeferring(5);
+    const Reason written = trail.levelsReason(proved);
+    EXPECT_EQ(written.index, dropped.index);
+    trail.defer(written);
+    trail.writeDeferred(log.data(), 3);
+    trail.dropDeferred();
+    EXPECT_EQ(trail.levelOf(d), 3u);
+    trail.undoTo(4);
+    EXPECT_EQ(trail.levelsReason(proved).index, written.index);
+
+    // Cut back below level 2, the first set goes too.
+    trail.undoTo(2);
+    EXPECT_EQ(trail.levelsReason(proved).index, first.index);
+}
