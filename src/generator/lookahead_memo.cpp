@@ -68,9 +68,9 @@
 //
 // The memo pays only where records live long: of the records asked for
 // again, it counts how many were still valid; when fewer than one in four
-// were (checked every so many lookups), the memo stops for the rest of the
-// run.  The records it gave were exact, so the choices stay the same
-// either way.
+// were (checked every so many lookups, and every so many watch entries
+// kept or read), the memo stops for the rest of the run.  The records it
+// gave were exact, so the choices stay the same either way.
 #include "generator/lookahead_memo.h"
 
 #include <algorithm>
@@ -140,6 +140,8 @@ void LookaheadMemo::reset(const GINTERPRET& I, bool enabled)
     memoTrailSeen = I.trail.size();
     memoUndoSeen = undoStack.size();
     askedAgain = askedAgainHits = 0;
+    keptEntries = 0;
+    nextEntryCheck = hitRateEntryWindow;
 #ifdef OSTREL_CHECKED
     keptCount = watchVerifyWork = 0;
 #endif
@@ -168,9 +170,20 @@ void LookaheadMemo::release()
 // Keeping and dropping records costs more than the lookaheads they save
 // where few survive until they are asked for again (choices that reach
 // far, as in graph colouring): the memo stops for the rest of the run.
+// The rate is read every so many lookups asked again, and every so many
+// watch entries kept or read: what keeping, catching up with and dropping
+// records costs grows with their entries.  Where each lookahead assigns
+// thousands of atoms (a subset-minimal diagnosis, whose every copy of the
+// theory one assumption decides), the lookups' window alone would come
+// after the search; the entries' window comes after as much work as the
+// lookups' takes with records of 16 entries.
 void LookaheadMemo::checkHitRate()
 {
-    if (askedAgain >= 4 * hitRateWindow && askedAgainHits * 4 < askedAgain)
+    const bool byEntries = keptEntries >= nextEntryCheck;
+    if (byEntries)
+        nextEntryCheck = keptEntries + hitRateEntryWindow;
+    if ((askedAgain >= 4 * hitRateWindow || (byEntries && askedAgain >= leastAskedAgain)) &&
+        askedAgainHits * 4 < askedAgain)
         enabled_ = false;
 }
 
@@ -517,6 +530,7 @@ inline __attribute__((always_inline)) void LookaheadMemo::keep(std::uint32_t rec
     liveWord[record] = watchEntry(record, version);
     liveWatches += watches;
     watchEntries += watches;
+    keptEntries += watches;
     ++liveRecords;
 #ifdef OSTREL_CHECKED
     // Now and then, while the counts stay cheap to check.
@@ -598,8 +612,10 @@ void LookaheadMemo::RememberLookahead(std::uint32_t record, const PropagationCou
             read(static_cast<std::uint32_t>(trail[i].first));
         for (std::size_t i = 0, end = supportChanges.size(); i < end && k <= room; ++i)
             read(supportChanges[i]);
-        if (k > room)
+        if (k > room) {
+            keptEntries += k;
             return;
+        }
     }
     // Compacting pays when it frees a quarter of the budget: each entry is
     // freed once, so the passes cost a constant per entry kept.  A version

@@ -42,7 +42,7 @@ public:
         // Records asked for again: found, or dropped since they were kept.
         if (m.version != 0) {
             askedAgainHits += valid;
-            if ((++askedAgain & (hitRateWindow - 1)) == 0)
+            if ((++askedAgain & (hitRateWindow - 1)) == 0 || keptEntries >= nextEntryCheck)
                 checkHitRate();
         }
         return valid ? &keptCounts[m.slot].counts : nullptr;
@@ -95,7 +95,8 @@ private:
             forgetWatchers(atom);
     }
     void forgetWatchers(std::uint32_t atom);
-    // Every so many records asked for again: whether enough were found.
+    // Every so many records asked for again, or entries kept: whether
+    // enough were found.
     void checkHitRate();
     void ForgetLookaheadsAround(std::uint32_t atom);
     // The record stops being valid: its watch entries become stale.
@@ -283,6 +284,12 @@ private:
     // Lookups of records kept before in this run, and how many were valid.
     static constexpr std::uint64_t hitRateWindow = 16384;
     std::uint64_t askedAgain = 0, askedAgainHits = 0;
+    // The watch entries of the records kept in this run, with those read
+    // for records turned away by the budget, and the count at which the hit
+    // rate is checked next by them; the least number of lookups asked
+    // again that such a check reads.
+    static constexpr std::uint64_t hitRateEntryWindow = 4 * hitRateWindow * 16, leastAskedAgain = 256;
+    std::uint64_t keptEntries = 0, nextEntryCheck = hitRateEntryWindow;
 #ifdef OSTREL_CHECKED
     std::uint64_t keptCount = 0, watchVerifyWork = 0;
     // Per atom: the length its list would have had every compaction of the
