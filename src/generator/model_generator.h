@@ -163,7 +163,7 @@ private:
     bool CloseLevel(SearchFrame& f, GINTERPRET& I, bool firstCandidate);
     enum class Closing { Total, Reopened, Inconsistent };
     // Makes every undefined atom false, stopping where a rule opens a
-    // choice (Reopened).
+    // choice (Reopened, with the rule in reopenedRule_).
     Closing CloseInterpretation(GINTERPRET& I);
     bool OffersChoice(std::uint32_t r, const GINTERPRET& I) const;
     bool MarkPossiblySupported(const GINTERPRET& I);
@@ -287,4 +287,6 @@ private:
     // and per rule met, its undefined positive body atoms not yet marked.
     std::vector<unsigned char> possiblySupported_, ruleSeen_;
     std::vector<std::uint32_t> waitingPositive_, supportedQueue_, seenRules_;
+    // The rule whose choice the last closing left to the search.
+    std::uint32_t reopenedRule_ = 0;
 };

@@ -525,10 +525,16 @@ bool MODEL_GENERATOR::CloseLevel(SearchFrame& f, GINTERPRET& I, bool firstCandid
         }
         if (found)
             return true;
+        // No candidate: the choice the closing opened was settled on the
+        // way, where a lookahead on one of its literals failed and its
+        // complement was propagated (every literal that could have been
+        // chosen then followed).  The closing goes on.
 #ifdef OSTREL_CHECKED
-        // The rule the closing opened offers a literal to both searches.
-        std::fprintf(stderr, "search check failed: the closing opened a choice that no candidate offers\n");
-        std::abort();
+        // Both searches offer a literal of a rule that offers a choice.
+        if (OffersChoice(reopenedRule_, I)) {
+            std::fprintf(stderr, "search check failed: the closing opened a choice that no candidate offers\n");
+            std::abort();
+        }
 #endif
     }
 }
@@ -589,6 +595,7 @@ MODEL_GENERATOR::Closing MODEL_GENERATOR::CloseInterpretation(GINTERPRET& I)
             const auto& log = core.completedBodies();
             for (; checked < log.size(); ++checked)
                 if (OffersChoice(log[checked], I)) {
+                    reopenedRule_ = log[checked];
                     result = Closing::Reopened;
                     break;
                 }
