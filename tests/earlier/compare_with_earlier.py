@@ -137,6 +137,8 @@ def main():
                 failures += 1
                 if failures <= 20:
                     print("DIFF %s: %s" % (futures[f], diff[:3000]))
+                else:
+                    print("DIFF %s" % futures[f])
     print("compared %d runs, %d differ" % (len(jobs), failures))
     return 1 if failures else 0
 
