@@ -136,13 +136,23 @@ def oracle(rules, constraints, weak):
     return {m for m, _ in found}
 
 
-def check_seeds(generate, option_sets=((),)):
-    """Solves the program of every seed under every option set and compares
-    with the oracle; 0 when all agree, 1 at the first disagreement, 77 while
-    the binary cannot solve programs end to end."""
+def from_rules(generate):
+    """The instances of a generator of rules, constraints and weak
+    constraints: the program's text and the oracle's answer sets."""
+    def instance(seed):
+        rules, constraints, weak = generate(seed)
+        return program_text(rules, constraints, weak), oracle(rules, constraints, weak)
+    return instance
+
+
+def check_seeds(instance, option_sets=((),), seeds='0:300'):
+    """Solves the program of every seed (instance(seed): its text and its
+    answer sets) under every option set and compares with the expected
+    sets; 0 when all agree, 1 at the first disagreement, 77 while the binary
+    cannot solve programs end to end."""
     ap = argparse.ArgumentParser()
     ap.add_argument('--binary', required=True)
-    ap.add_argument('--seeds', default='0:300')
+    ap.add_argument('--seeds', default=seeds)
     args = ap.parse_args()
     probe = run(args.binary, 'a :- not b.\nb :- not a.\n')
     if probe.returncode != 0 or sorted(map(sorted, answer_sets(probe.stdout))) != [['a'], ['b']]:
@@ -150,9 +160,7 @@ def check_seeds(generate, option_sets=((),)):
         return 77
     lo, hi = map(int, args.seeds.split(':'))
     for seed in range(lo, hi):
-        rules, constraints, weak = generate(seed)
-        text = program_text(rules, constraints, weak)
-        expected = oracle(rules, constraints, weak)
+        text, expected = instance(seed)
         for options in option_sets:
             got = run(args.binary, text, list(options))
             sets = answer_sets(got.stdout)
@@ -166,7 +174,7 @@ def check_seeds(generate, option_sets=((),)):
 
 
 def main():
-    return check_seeds(generate)
+    return check_seeds(from_rules(generate))
 
 
 if __name__ == '__main__':

@@ -23,7 +23,7 @@ import random
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from test_bruteforce import answer_sets, run  # noqa: E402
+from test_bruteforce import check_seeds  # noqa: E402
 
 LOWER = ['p(1)', 'p(2)', 'p(3)', 'a', 'b', 'z']
 UPPER = ['r', 'w', 'x']
@@ -115,28 +115,13 @@ def oracle(rules, constraints):
     return found
 
 
+def instance(seed):
+    rules, constraints = generate(seed)
+    return program_text(rules, constraints), oracle(rules, constraints)
+
+
 def main():
-    import argparse
-    ap = argparse.ArgumentParser()
-    ap.add_argument('--binary', required=True)
-    ap.add_argument('--seeds', default='0:400')
-    args = ap.parse_args()
-    lo, hi = map(int, args.seeds.split(':'))
-    option_sets = ((), ('-OH-',), ('--nocomplpt',))
-    for seed in range(lo, hi):
-        rules, constraints = generate(seed)
-        text = program_text(rules, constraints)
-        expected = oracle(rules, constraints)
-        for options in option_sets:
-            got = run(args.binary, text, list(options))
-            sets = answer_sets(got.stdout)
-            if got.returncode != 0 or set(sets) != expected or len(sets) != len(set(sets)):
-                print('seed %d %s disagrees\n%s\nexpected %s\ngot (status %d)\n%s%s' % (
-                    seed, ' '.join(options), text, sorted(map(sorted, expected)), got.returncode,
-                    got.stdout, got.stderr))
-                return 1
-    print('%d programs passed under %d option sets, 0 failed' % (hi - lo, len(option_sets)))
-    return 0
+    return check_seeds(instance, [(), ('-OH-',), ('--nocomplpt',)], seeds='0:400')
 
 
 if __name__ == '__main__':

@@ -16,7 +16,7 @@ import random
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from test_bruteforce import ATOMS, check_seeds, head_cycle_free  # noqa: E402
+from test_bruteforce import ATOMS, check_seeds, from_rules, head_cycle_free  # noqa: E402
 
 METHODS = ['-OMm=0', '-OMm=1', '-OMm=5', '-OMm=9']
 
@@ -54,7 +54,7 @@ def generate(seed):
 
 
 def main():
-    return check_seeds(generate, [[method] for method in METHODS])
+    return check_seeds(from_rules(generate), [[method] for method in METHODS])
 
 
 if __name__ == '__main__':

@@ -7,7 +7,11 @@
 
 namespace ostrel::planning {
 
-std::ostream& operator<<(std::ostream& out, const KATOM& atom)
+namespace {
+
+// An atom and a list of literals, each parameter written as `show` gives it.
+template <class Show>
+void writeAtomShowing(std::ostream& out, const KATOM& atom, Show show)
 {
     if (atom.negative)
         out << '-';
@@ -15,24 +19,27 @@ std::ostream& operator<<(std::ostream& out, const KATOM& atom)
     if (!atom.params.empty()) {
         out << '(';
         for (std::size_t i = 0; i < atom.params.size(); ++i)
-            out << (i ? "," : "") << atom.params[i];
+            out << (i ? "," : "") << show(atom.params[i]);
         out << ')';
     }
-    return out;
 }
 
-void writeLiterals(std::ostream& out, const KLITERALS& literals)
+template <class Show>
+void writeLiteralsShowing(std::ostream& out, const KLITERALS& literals, Show show)
 {
     for (std::size_t i = 0; i < literals.size(); ++i) {
         if (i)
             out << ',';
         if (literals[i].naf)
             out << "not ";
-        out << literals[i].atom;
+        writeAtomShowing(out, literals[i].atom, show);
     }
 }
 
-namespace {
+const std::string& asTranslated(const std::string& param)
+{
+    return param;
+}
 
 // The time keyword's parameter, as the translation writes it.
 const std::string TIME_PARAMETER = "T$1";
@@ -51,29 +58,30 @@ const std::string& shownParameter(const std::string& param, const KRULE& rule)
 
 void writeShownAtom(std::ostream& out, const KATOM& atom, const KRULE& rule)
 {
-    if (atom.negative)
-        out << '-';
-    out << atom.name;
-    if (!atom.params.empty()) {
-        out << '(';
-        for (std::size_t i = 0; i < atom.params.size(); ++i)
-            out << (i ? "," : "") << shownParameter(atom.params[i], rule);
-        out << ')';
-    }
+    writeAtomShowing(out, atom, [&rule](const std::string& param) -> const std::string& {
+        return shownParameter(param, rule);
+    });
 }
 
 void writeShownLiterals(std::ostream& out, const KLITERALS& literals, const KRULE& rule)
 {
-    for (std::size_t i = 0; i < literals.size(); ++i) {
-        if (i)
-            out << ',';
-        if (literals[i].naf)
-            out << "not ";
-        writeShownAtom(out, literals[i].atom, rule);
-    }
+    writeLiteralsShowing(out, literals, [&rule](const std::string& param) -> const std::string& {
+        return shownParameter(param, rule);
+    });
 }
 
 } // namespace
+
+std::ostream& operator<<(std::ostream& out, const KATOM& atom)
+{
+    writeAtomShowing(out, atom, asTranslated);
+    return out;
+}
+
+void writeLiterals(std::ostream& out, const KLITERALS& literals)
+{
+    writeLiteralsShowing(out, literals, asTranslated);
+}
 
 void writeStatement(std::ostream& out, const KRULE& rule, const PlanningProblem& problem)
 {
