@@ -15,7 +15,6 @@
 #include "driver/answer_output.h"
 
 #include <charconv>
-#include <iomanip>
 #include <iostream>
 #include <optional>
 #include <string_view>

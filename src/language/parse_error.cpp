@@ -1,6 +1,7 @@
 #include "language/parse_error.h"
 
 #include <cstdio>
+#include <string>
 
 #include "language/reading_context.h"
 
@@ -12,9 +13,7 @@ void parse_error(const ReadingContext& reading, const std::string& message)
         const ReaderSettings& settings = reading.settings;
         if (settings.verbose)
             std::fprintf(stderr, "%s (", settings.programPath ? settings.programPath : "");
-        if (reading.inputFileName && *reading.inputFileName)
-            std::fprintf(stderr, "%s: ", reading.inputFileName);
-        std::fprintf(stderr, "line %u", reading.inputLineNumber);
+        std::fputs(reading_position(reading).c_str(), stderr);
         if (settings.verbose)
             std::fputs(")", stderr);
         std::fputs(": ", stderr);
@@ -22,6 +21,13 @@ void parse_error(const ReadingContext& reading, const std::string& message)
     std::fputs(message.c_str(), stderr);
     std::fputs(".\n", stderr);
     std::fflush(stderr);
+}
+
+std::string reading_position(const ReadingContext& reading)
+{
+    const std::string line = "line " + std::to_string(reading.inputLineNumber);
+    return reading.inputFileName && *reading.inputFileName ? std::string(reading.inputFileName) + ": " + line
+                                                           : line;
 }
 
 std::string readable_character(char c)

@@ -15,6 +15,10 @@ class ReadingContext;
 // themselves (ReadingContext::error does both).
 void parse_error(const ReadingContext& reading, const std::string& message);
 
+// Where the reading stands, as the error lines of user input show it:
+// "FILE: line N", or "line N" on standard input.
+std::string reading_position(const ReadingContext& reading);
+
 // A character of the input as an error message quotes it: the character
 // itself, but a NUL byte, which would end the message, as "\x00".
 std::string readable_character(char c);

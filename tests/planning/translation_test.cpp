@@ -13,21 +13,32 @@ using namespace ostrel::planning;
 
 namespace {
 
+// A plan text read as the file "t.plan", which must read without a word.
+struct ReadPlan {
+    PlanningProblem problem;
+    PlanningSettings settings;
+    Program program;
+    ReadingContext reading{program};
+
+    ReadPlan(const std::string& plan, bool languageC = false, int planMode = 0)
+    {
+        settings.languageC = languageC;
+        settings.planMode = planMode;
+        reading.internalParserInvocation = false;
+        reading.inputFileName = "t.plan";
+        reading.inputLineNumber = 1;
+        ::testing::internal::CaptureStderr();
+        readPlanText(plan, {problem, settings, reading});
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << plan;
+    }
+};
+
 // The rule texts of the statements of a plan text, one per line.
 std::string ruleTexts(const std::string& plan, bool languageC = false, int planMode = 0)
 {
-    PlanningProblem problem;
-    PlanningSettings settings;
-    settings.languageC = languageC;
-    settings.planMode = planMode;
-    Program program;
-    ReadingContext reading(program);
-    reading.internalParserInvocation = false;
-    reading.inputFileName = "t.plan";
-    reading.inputLineNumber = 1;
-    ::testing::internal::CaptureStderr();
-    readPlanText(plan, {problem, settings, reading});
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << plan;
+    ReadPlan read(plan, languageC, planMode);
+    PlanningProblem& problem = read.problem;
+    const PlanningSettings& settings = read.settings;
     std::string texts;
     for (KRULE& statement : problem.planCausationRules) {
         addDeclarationGuards(statement, problem, settings);
@@ -121,25 +132,16 @@ TEST(StatementTranslation, DeclarationGuards)
 // keyword as "time".
 TEST(StatementTranslation, MessagesShowStatementsAsWritten)
 {
-    PlanningProblem problem;
-    PlanningSettings settings;
-    Program program;
-    ReadingContext reading(program);
-    reading.internalParserInvocation = false;
-    reading.inputFileName = "t.plan";
-    reading.inputLineNumber = 1;
-    ::testing::internal::CaptureStderr();
-    readPlanText("fluents: at(X) requires spot(X,Y).\n"
-                 "actions: wait costs time where slot(time).\n"
-                 "always: caused at(B) if not at(c).\n",
-                 {problem, settings, reading});
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    ReadPlan read("fluents: at(X) requires spot(X,Y).\n"
+                  "actions: wait costs time where slot(time).\n"
+                  "always: caused at(B) if not at(c).\n");
+    PlanningProblem& problem = read.problem;
     ASSERT_EQ(problem.planDeclarations.size(), 2u);
     EXPECT_EQ(statementText(problem.planDeclarations[1], problem), "actions: wait costs time where slot(time).");
     EXPECT_EQ(problem.planDeclarations[1].position, "t.plan: line 2");
     ASSERT_EQ(problem.planCausationRules.size(), 1u);
     KRULE& statement = problem.planCausationRules[0];
-    addDeclarationGuards(statement, problem, settings);
+    addDeclarationGuards(statement, problem, read.settings);
     EXPECT_EQ(statementText(statement, problem), "caused at(B) if not at(c),spot(B,Y_atB),spot(c,Y_atc).");
 }
 

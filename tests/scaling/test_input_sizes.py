@@ -21,6 +21,13 @@ misses them by orders of magnitude.
   "-costbound=" list that reaches that level (the longest list one argument
   holds): the bound, kept for the levels in use, admits exactly the best
   model.
+- Ten pigeons into nine holes under "-n=1": no answer set, proved with
+  about 700,000 choices on at most 7 levels, most of them after the search
+  has stopped keeping the reasons of its conflicts.  The sets of levels that
+  failed lookaheads proved were kept for every choice (about 20 bytes each),
+  and the search outgrew 20 MB long before its end; what a level keeps now
+  goes when the level is left, and the search needs about 10 MB (the
+  dynamically linked binary's libraries included).
 
   test_input_sizes.py --binary PATH [--static-binary PATH]
 Sanitizer builds cannot run under an address-space limit and run much
@@ -73,6 +80,13 @@ def best_model(prefix):
 
 BOUND = ['200', '0', '100'] + ['0'] * (60000 - 3)
 
+PIGEONS = ('pigeon(1..10). hole(1..9).\n'
+           'in(P,H) v out(P,H) :- pigeon(P), hole(H).\n'
+           'placed(P) :- in(P,H).\n'
+           ':- pigeon(P), not placed(P).\n'
+           ':- in(P,H), in(Q,H), P < Q.\n'
+           ':- in(P,H), in(P,K), H < K.\n')
+
 # (name, options, program, the lines of the output, seconds, megabytes); a
 # str is a whole line, a Starts its beginning.  The earlier variant refuses
 # a rule with more than 60 variables once it has read it.
@@ -84,6 +98,7 @@ CASES = [
      [best_model('Best model: '), cost_line(100000)], 60, 256),
     ('costbound to level 60000', ['-costbound=' + ','.join(BOUND)], weak_levels(60000),
      [best_model(''), cost_line(60000)], 60, 256),
+    ('10 pigeons into 9 holes', ['-n=1'], PIGEONS, [], 300, 20),
 ]
 REFUSED_BY_EARLIER = {'100000 variables': 'Rule contains too many variables.'}
 

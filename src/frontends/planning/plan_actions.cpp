@@ -42,13 +42,6 @@ void PlanParserActions::error(const std::string& message)
     ctx.reading.error(message);
 }
 
-std::string PlanParserActions::readingPosition() const
-{
-    const char* file = ctx.reading.inputFileName;
-    const std::string line = "line " + std::to_string(ctx.reading.inputLineNumber);
-    return file && *file ? std::string(file) + ": " + line : line;
-}
-
 int PlanParserActions::numberValue(const char* digits)
 {
     // The scanner passes at most nine digits.
@@ -161,7 +154,7 @@ void PlanParserActions::declareActionOrFluent(const KATOM& atom, const KLITERALS
     rule.head = atom;
     rule.ifPart = requiresPart;
     rule.afterPart = wherePart;
-    rule.position = readingPosition();
+    rule.position = reading_position(ctx.reading);
     p.declarationByName.try_emplace(atom.name, p.planDeclarations.size());
     p.planDeclarations.push_back(std::move(rule));
 }

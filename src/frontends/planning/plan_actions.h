@@ -20,8 +20,6 @@ public:
 
     // A counted parse error.
     void error(const std::string& message);
-    // Where the reading stands, as error lines show it: "FILE: line N".
-    std::string readingPosition() const;
     ReadingContext& reading() { return ctx.reading; }
 
     // Section headers.
