@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "language/reading_context.h"
 
@@ -30,9 +31,21 @@ std::string reading_position(const ReadingContext& reading)
                                                            : line;
 }
 
-std::string readable_character(char c)
+std::string readable_character(std::string_view character)
 {
-    return c == '\0' ? std::string("\\x00") : std::string(1, c);
+    static const char hexDigits[] = "0123456789abcdef";
+    std::string text;
+    for (const char byte : character) {
+        const auto code = static_cast<unsigned char>(byte);
+        if (code >= 0x20 && code < 0x7f) {
+            text += byte;
+        } else {
+            text += "\\x";
+            text += hexDigits[code >> 4];
+            text += hexDigits[code & 15];
+        }
+    }
+    return text;
 }
 
 bool check_weight_format(ReadingContext& reading, int format)

@@ -1,8 +1,10 @@
-// The error line shared by every scanner and parser of the system, and the
-// weight-format check of weak constraints.
+// The error line shared by every scanner and parser of the system, the way
+// they quote a character they cannot read, and the weight-format check of
+// weak constraints.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 class ReadingContext;
 
@@ -19,9 +21,14 @@ void parse_error(const ReadingContext& reading, const std::string& message);
 // "FILE: line N", or "line N" on standard input.
 std::string reading_position(const ReadingContext& reading);
 
-// A character of the input as an error message quotes it: the character
-// itself, but a NUL byte, which would end the message, as "\x00".
-std::string readable_character(char c);
+// A character of the input as an error message quotes it: one byte, or the
+// bytes of one UTF-8 character.  Printable ASCII (space to "~") stays as it
+// is; every other byte is written "\x" and two lower-case hex digits, so that
+// a control byte cannot act on the terminal (a lone carriage return would
+// move the cursor back over the message), a NUL cannot end the message, and
+// the UTF-8 letter e-acute reads "\xc3\xa9".  Every reader quotes the
+// characters it cannot read through this one writer.
+std::string readable_character(std::string_view character);
 
 // True when the format agrees with the reading's (its first weak constraint
 // fixes it); otherwise reports "Weak constraint has different weight-format

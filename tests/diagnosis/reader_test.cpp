@@ -75,7 +75,7 @@ TEST_F(ReaderTest, StoresStatementsAndReportsErrors)
          1, false, 2},
         // A carriage return before a line feed is part of the line end; a
         // lone one is reported.
-        {"la.\r\nlb.\r\n\rlc.", false, 0, "h: la[0] lb[0] lc[0] | o:", "t.hyp: line 3: syntax error (\r).\n",
+        {"la.\r\nlb.\r\n\rlc.", false, 0, "h: la[0] lb[0] lc[0] | o:", "t.hyp: line 3: syntax error (\\x0d).\n",
          0, false, 1},
         {"\"unclosed.\nld.", false, 0, "h: unclosed[0] ld[0] | o:", "t.hyp: line 1: syntax error (\").\n", 0,
          false, 1},

@@ -47,8 +47,14 @@ TEST(ParseError, WeightFormatIsFixedByTheFirstWeakConstraint)
     EXPECT_EQ(reading.parseErrors, 1);
 }
 
-TEST(ParseError, ANulByteIsShownReadably)
+TEST(ParseError, UnprintableBytesAreShownInHex)
 {
-    EXPECT_EQ(readable_character('\0'), "\\x00");
-    EXPECT_EQ(readable_character('%'), "%");
+    EXPECT_EQ(readable_character(std::string_view("\0", 1)), "\\x00");
+    EXPECT_EQ(readable_character("%"), "%");
+    EXPECT_EQ(readable_character(" "), " ");
+    EXPECT_EQ(readable_character("~"), "~");
+    EXPECT_EQ(readable_character("\x1f"), "\\x1f");
+    EXPECT_EQ(readable_character("\x7f"), "\\x7f");
+    EXPECT_EQ(readable_character("\xc3\xa9"), "\\xc3\\xa9");
+    EXPECT_EQ(readable_character("\xff"), "\\xff");
 }

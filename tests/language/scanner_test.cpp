@@ -116,8 +116,18 @@ TEST(Scanner, LexicalErrorsAreCountedAndReturnedAsErrorTokens)
         {"\"abc", {LEXICAL_ERROR, IDENTIFIER}, "line 1: syntax error (\").\n"},
         {"#foo", {LEXICAL_ERROR, IDENTIFIER}, "line 1: syntax error (#).\n"},
         {"$x", {LEXICAL_ERROR}, "line 1: identifier starts with '$'.\n"},
-        {"a\rb", {IDENTIFIER, LEXICAL_ERROR, IDENTIFIER}, "line 1: syntax error (\r).\n"},
+        // A byte that is not printable ASCII is quoted in hex; a UTF-8
+        // character is one token, however many bytes it has, while a lead
+        // byte without its continuation bytes, or a continuation byte
+        // alone, is one byte.
+        {"a\rb", {IDENTIFIER, LEXICAL_ERROR, IDENTIFIER}, "line 1: syntax error (\\x0d).\n"},
         {std::string("a\0b", 3), {IDENTIFIER, LEXICAL_ERROR, IDENTIFIER}, "line 1: syntax error (\\x00).\n"},
+        {"a\x7f" "b", {IDENTIFIER, LEXICAL_ERROR, IDENTIFIER}, "line 1: syntax error (\\x7f).\n"},
+        {"a\xc3\xa9" "b", {IDENTIFIER, LEXICAL_ERROR, IDENTIFIER}, "line 1: syntax error (\\xc3\\xa9).\n"},
+        {"a\xe2\x82\xac" "b", {IDENTIFIER, LEXICAL_ERROR, IDENTIFIER}, "line 1: syntax error (\\xe2\\x82\\xac).\n"},
+        {"\xf0\x9f\x98\x80", {LEXICAL_ERROR}, "line 1: syntax error (\\xf0\\x9f\\x98\\x80).\n"},
+        {"\xc3" "b", {LEXICAL_ERROR, IDENTIFIER}, "line 1: syntax error (\\xc3).\n"},
+        {"\xa9" "b", {LEXICAL_ERROR, IDENTIFIER}, "line 1: syntax error (\\xa9).\n"},
     };
     for (const auto& c : cases) {
         SCANNED scanned = scan(c.input);

@@ -102,7 +102,7 @@ const MessageCase messageCases[] = {
     {false, -1, "fluents: f(X).\nalways: caused f(123456789).", ""},
     {false, -1, "fluents: f.\nalways: caused f.\r\ncaused f | g.", "t.plan: line 3: syntax error.\n"},
     {false, -1, "fluents: f.\nalways: caused f\r.",
-     "t.plan: line 2: syntax error (\r).\nt.plan: line 2: syntax error.\n"},
+     "t.plan: line 2: syntax error (\\x0d).\nt.plan: line 2: syntax error.\n"},
     {false, -1, "fluents: f.\nalways: caused False after f.\n caused FALSE.",
      "t.plan: line 3: Only fluents can be caused.\n"},
     {false, -1, "fluents: f.\nactions:\nalways: caused f.", "t.plan: line 3: syntax error.\n"},

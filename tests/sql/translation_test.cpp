@@ -279,7 +279,7 @@ TEST_F(SqlReadTest, LexicalAndSyntaxErrorsAreCountedAndEndTheFile)
         {SCHEMA + "SELECT name FROM emp WHERE name = 'x;\nSELECT name FROM emp;",
          "t.sql: line 2: Unterminated string.\n", ""},
         {SCHEMA + "SELECT name \x01 FROM emp;", "t.sql: line 2: unexpected character \\x01.\n", ""},
-        {SCHEMA + "SELECT \xc3\xa9 FROM emp;", "t.sql: line 2: unexpected character \\xc3.\n", ""},
+        {SCHEMA + "SELECT \xc3\xa9 FROM emp;", "t.sql: line 2: unexpected character \\xc3\\xa9.\n", ""},
         {std::string(20000, '(') + "SELECT", "t.sql: line 1: memory exhausted.\n", ""},
     };
     for (const SyntaxCase& c : cases) {
