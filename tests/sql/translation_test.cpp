@@ -230,7 +230,7 @@ TEST_F(SqlReadTest, RefusalsCarryTheirStatusAndMessage)
          "At line 2:\nError: The view name 'emp' is already the name of a relation.\n"},
         {"WITH twice(a) AS (SELECT name FROM boss), twice(a) AS (SELECT dname FROM dept)\n"
          "SELECT a FROM twice;",
-         1, "At line 2:\nError: The view name 'twice' is already the name of a relation.\n"},
+         1, "At line 2:\nError: The view name 'twice' is already the name of a view.\n"},
         {"WITH sql2dl__intern0(a, b) AS (SELECT name, dept FROM emp) SELECT a, b FROM emp;", 1,
          "At line 2:\nError: The view name 'sql2dl__intern0' is reserved for query results.\n"},
         // The selects of one result agree on their width.

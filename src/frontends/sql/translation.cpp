@@ -94,11 +94,15 @@ void SqlTranslation::declareSchema(const std::string& relation, const std::vecto
 bool SqlTranslation::beginView(const std::string& name, const std::vector<std::string>* columns)
 {
     // A view's rules go to the predicate of its name: a relation the program
-    // or this file already has, or a result, would get the view's rows mixed
-    // into its own.
+    // or this file already has, a result, or a view defined earlier in the
+    // run (in this file or an earlier one: its predicate stays) would get the
+    // view's rows mixed into its own.
     if (name.compare(0, RESULT_PREFIX.size(), RESULT_PREFIX) == 0)
         return fail(1, lineNote("At line ") + "Error: The view name '" + name +
                            "' is reserved for query results.\n");
+    if (record.viewRules.count(name) != 0)
+        return fail(1, lineNote("At line ") + "Error: The view name '" + name +
+                           "' is already the name of a view.\n");
     const auto [predicate, known] = predicateNames.find(name);
     const bool programRelation = known && (predicateNames.getType(predicate) == PREDICATE_NAMES::EDB ||
                                            predicateNames.getType(predicate) == PREDICATE_NAMES::IDB);

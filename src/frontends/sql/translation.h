@@ -75,7 +75,8 @@ public:
 
     // A view's name and optional column list, before its query: the view
     // receives the rules of the selects up to `endView`.  False (with the
-    // failure set) when the name already belongs to a relation.
+    // failure set) when the name already belongs to a relation, a result or
+    // a view of the run.
     bool beginView(const std::string& name, const std::vector<std::string>* columns);
     void endView();
 
