@@ -25,6 +25,9 @@ only: `ostrel-static` is not swept, and neither is a build with the
 sanitizers, whose allocator does not go through malloc.
 
   test_failed_allocations.py --binary PATH --shim PATH [-j N] [--grid N]
+
+A grid of more points than a run has allocations (--grid 1000000) tries
+every allocation: some 50000 runs, two minutes.
 """
 import argparse
 import concurrent.futures
@@ -65,6 +68,7 @@ RUNS = [
      ''),
     ("Reiter's diagnoses", ['-silent', '-FR', 'lamp.dl', 'lamp.hyp', 'lamp.obs'], ''),
     ("minimal Reiter's diagnoses", ['-silent', '-FRmin', 'lamp.dl', 'lamp.hyp', 'lamp.obs'], ''),
+    ("single-error Reiter's diagnoses", ['-silent', '-FRsingle', 'lamp.dl', 'lamp.hyp', 'lamp.obs'], ''),
     ('SQL table', ['-silent', '-FS', 'company.dl', 'staff.sql'], ''),
     ('recursive SQL table', ['-silent', '-FS', 'company.dl', 'chain.sql'], ''),
     ('answer sets longer than the buffer', ['-silent', 'long.dl'], ''),
