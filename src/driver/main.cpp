@@ -13,11 +13,14 @@
 //
 // Only this file ends a run: the subsystems return what they found, and the
 // phases here print what is due and call the exit routine.  All output goes
-// through std::cout and std::cerr.  Standard output is fully buffered (it is
-// not synchronised with C stdio) and flushed at the end of the process and
-// before standard input is read; a write that failed ends the run with
+// through std::cout and std::cerr.  Standard output is buffered and written
+// in whole lines (representation/standard_output.h): when the buffer is full,
+// when it is flushed (before standard input is read, and before every write
+// to standard error) and at the end of the process; a line that a run cut
+// short left unfinished is dropped.  A write that failed ends the run with
 // status 2, at the latest after the answer set that met it.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -49,6 +52,7 @@
 #include "language/reading_context.h"
 #include "language/variable_count.h"
 #include "representation/errors.h"
+#include "representation/standard_output.h"
 #include "representation/text.h"
 #include "rewriting/basic_rewriting.h"
 #include "rewriting/dependency_graph.h"
@@ -117,6 +121,10 @@ bool isDirectory(FILE* file)
 FILE* openInput(const char* name)
 {
     FILE* file = std::fopen(name, "r");
+    // The stream's own memory could not be allocated: that is no fault of
+    // the file.
+    if (file == nullptr && errno == ENOMEM)
+        outOfMemory();
     if (file != nullptr && isDirectory(file)) {
         std::fclose(file);
         return nullptr;
@@ -602,8 +610,8 @@ GeneratorOptions makeGeneratorOptions(const Options& options, const GroundProgra
 
 int main(int argc, char** argv)
 {
-    std::ios::sync_with_stdio(false);
     installOutOfMemoryHandler();
+    writeStandardOutputInWholeLines();
     const ExecutableSetup setup = executableSetup();
 
     Options options;

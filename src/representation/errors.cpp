@@ -8,6 +8,8 @@
 #include <iostream>
 #include <new>
 
+#include "representation/standard_output.h"
+
 namespace {
 
 char* outOfMemoryReserve = nullptr;
@@ -23,7 +25,7 @@ void failedNew()
 
 void exitImmediately(int status)
 {
-    std::cout.flush();
+    flushUnfinishedLine(std::cout);
     if (!std::cout) {
         // The failed write is the last call that set errno, unless the
         // failure happened earlier and something else failed since.
@@ -48,7 +50,7 @@ void endIfOutputLost()
 
 void internal_error(const char* tag)
 {
-    std::cout.flush();
+    dropUnfinishedLine();
     std::cerr << "\nAn internal error occurred (" << tag << ").\n"
               << "Please report this problem to the Ostrel developers.\n";
     exitImmediately(99);
@@ -56,14 +58,14 @@ void internal_error(const char* tag)
 
 void outOfMemory()
 {
-    std::cout.flush();
+    dropUnfinishedLine();
     std::cerr << "\nOut of memory: the input asks for more than this machine can hold.\n";
     exitImmediately(99);
 }
 
 void installOutOfMemoryHandler()
 {
+    std::set_new_handler(failedNew);
     if (outOfMemoryReserve == nullptr)
         outOfMemoryReserve = new char[64 * 1024];
-    std::set_new_handler(failedNew);
 }

@@ -3,11 +3,14 @@
 // `internal_error` is for inconsistencies inside Ostrel itself (a state that
 // correct code never reaches, or a misuse such as interning a new ground atom
 // after the freeze): it prints the tag and a support line on standard error
-// and ends the process with status 99.
+// and ends the process with status 99.  Like running out of memory, it cuts
+// the run short: a line of standard output left unfinished is dropped, the
+// lines before it are written (standard_output.h).
 //
 // `exitImmediately` ends the process at once with a user-error status after
 // the caller has printed its message; it flushes the standard streams first so
-// that output written before the error is not lost.  It does not print a
+// that output written before the error is not lost, an unfinished last line
+// of standard output too.  It does not print a
 // pending verdict and does not wait for input: those belong to the driver's
 // own exit routine.
 //

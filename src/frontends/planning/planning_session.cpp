@@ -7,6 +7,7 @@
 #include "frontends/planning/planning.h"
 #include "representation/gatom.h"
 #include "representation/ground_clauses.h"
+#include "representation/standard_output.h"
 
 namespace ostrel::planning {
 
@@ -70,7 +71,8 @@ bool PlanningSession::checkCandidate(const GeneratorOptions& search, GINTERPRET*
 bool PlanningSession::askYesNo(const char* question)
 {
     out << '\n' << question;
-    out.flush();
+    // The question waits for its answer on the same line.
+    flushUnfinishedLine(out);
     // One line of at most 99 characters; a longer line leaves its rest for
     // the next question.
     char reply[100];
