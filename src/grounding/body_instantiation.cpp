@@ -190,6 +190,8 @@ void GROUNDING::InstantiateBodyWith(OrderedBody& body, int clauseKind, bool sing
     std::vector<Cell> cells(n);
     std::vector<int32_t> indexPositions;
     std::vector<size_t> marks(n, 0);
+    // Per position, the interning before the literal's latest evaluation.
+    std::vector<InternMark> internMarks(n, InternMark{0, 0});
     const size_t baseMark = trail.size();
 
     JoinSteps steps;
@@ -209,7 +211,10 @@ void GROUNDING::InstantiateBodyWith(OrderedBody& body, int clauseKind, bool sing
             cells[p].active = false;
     };
     // Undoes everything from the current position down to the target; the
-    // target keeps its cursor, already on its next candidate.
+    // target keeps its cursor, already on its next candidate.  The integers
+    // interned since the target's latest evaluation (or, when the join goes
+    // back past the first position, the first one's) were computed for
+    // bindings now undone, and go unless something kept them.
     auto backtrackTo = [&](uint32_t& cur, int32_t target) {
         for (int32_t p = int32_t(cur); p >= target && p >= 0; --p) {
             if (steps.action[p] == StepAction::Aggregate)
@@ -219,6 +224,7 @@ void GROUNDING::InstantiateBodyWith(OrderedBody& body, int clauseKind, bool sing
                 cells[p].active = false;
         }
         cur = target < 0 ? 0 : uint32_t(target);
+        releaseIntegersSince(internMarks[cur]);
     };
     auto passSetup = [&]() {
         PrepareBodyIndices(body, indexPositions);
@@ -253,6 +259,7 @@ void GROUNDING::InstantiateBodyWith(OrderedBody& body, int clauseKind, bool sing
         while (!passOver && !finished) {
             const Literal& l = *steps.literal[cur];
             const StepAction action = steps.action[cur];
+            internMarks[cur] = internMark();
             bool ok;
             bool aggregateFailure = false;
             if (action == StepAction::Aggregate) {
@@ -290,6 +297,7 @@ void GROUNDING::InstantiateBodyWith(OrderedBody& body, int clauseKind, bool sing
                     continue;
                 }
                 // Emission.
+                ++emittedInstances;
                 switch (clauseKind) {
                 case CLAUSE_RULE:
                     AddGroundRule(clause, newAtoms);

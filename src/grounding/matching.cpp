@@ -280,6 +280,29 @@ TERM GROUNDING::integerTermOf(int64_t value)
     return makeTerm(TERM::INTEGER, payload);
 }
 
+// Gives back the integers interned since the mark, when nothing that could
+// refer to them was made since: no atom was stored, no complex term interned
+// and no instance emitted.  The join calls it when it comes back to a literal
+// for its next candidate or value, after unbinding everything bound since the
+// literal's last evaluation, so that what the integers were computed for is
+// gone.  For
+//     p(X) :- #int(X), X < 3.
+// under "#maxint=10000000." each value from 3 on is interned by "#int",
+// rejected by X < 3, and given back, so the table holds the integers that
+// atoms keep, not the whole range that the join walked through.
+void GROUNDING::releaseIntegersSince(const InternMark& mark)
+{
+    const uint32_t count = integerCount();
+    if (count == mark.integers || internMark().referrers != mark.referrers)
+        return;
+    for (uint32_t i = mark.integers; i < count; ++i) {
+        const int value = integerValueAt(i);
+        if (value >= 0 && size_t(value) < integerPayloads.size())
+            integerPayloads[size_t(value)] = UINT32_MAX;
+    }
+    forgetIntegersFrom(mark.integers);
+}
+
 // A comparison or an integer operation of a plain built-in (clause_form.h)
 // evaluated on the substitution: 1 holds, 0 fails, -1 when the operands are
 // not what this path handles (a comparison of non-integers, an output that
