@@ -11,7 +11,10 @@
 // goes back only to the latest literal that binds a variable whose value can
 // give a different ground instance (here X: with r complete and all true, one
 // value of Y is as good as any other).  A recursive rule is joined in several
-// passes, one per literal that may be restricted to Delta.
+// passes, one per literal that may be restricted to Delta.  The integers that
+// built-ins intern for bindings the join gives up leave the table again when
+// nothing kept them (matching.cpp), so that walking through a range costs
+// no memory for the values rejected.
 #include <iostream>
 
 #include "grounding/grounding.h"
@@ -190,8 +193,10 @@ void GROUNDING::InstantiateBodyWith(OrderedBody& body, int clauseKind, bool sing
     std::vector<Cell> cells(n);
     std::vector<int32_t> indexPositions;
     std::vector<size_t> marks(n, 0);
-    // Per position, the interning before the literal's latest evaluation.
-    std::vector<InternMark> internMarks(n, InternMark{0, 0});
+    // Per position, the integer table's size before the literal's latest
+    // evaluation.
+    std::vector<uint32_t> integerMarks(n, 0);
+    keepIntegersSoFar();
     const size_t baseMark = trail.size();
 
     JoinSteps steps;
@@ -224,7 +229,7 @@ void GROUNDING::InstantiateBodyWith(OrderedBody& body, int clauseKind, bool sing
                 cells[p].active = false;
         }
         cur = target < 0 ? 0 : uint32_t(target);
-        releaseIntegersSince(internMarks[cur]);
+        releaseIntegersSince(integerMarks[cur]);
     };
     auto passSetup = [&]() {
         PrepareBodyIndices(body, indexPositions);
@@ -259,7 +264,7 @@ void GROUNDING::InstantiateBodyWith(OrderedBody& body, int clauseKind, bool sing
         while (!passOver && !finished) {
             const Literal& l = *steps.literal[cur];
             const StepAction action = steps.action[cur];
-            internMarks[cur] = internMark();
+            integerMarks[cur] = integerCount();
             bool ok;
             bool aggregateFailure = false;
             if (action == StepAction::Aggregate) {

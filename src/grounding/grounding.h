@@ -172,18 +172,18 @@ private:
     int evaluatePlainBuiltin(const Clause& clause, const Literal& l);
     bool evaluateBuiltinObject(const Clause& clause, const Literal& l, Cell* cell);
     TERM integerTermOf(int64_t value);
-    // Where the interning stood before the join evaluated a literal: the
-    // integers, and the count of what may refer to them (stored atoms,
-    // complex terms, emitted instances), which only grows.
-    struct InternMark {
-        uint32_t integers;
-        uint64_t referrers;
-    };
-    InternMark internMark() const
+    // The integers a join interned for bindings it has given up (see
+    // releaseIntegersSince in matching.cpp).
+    uint64_t integerReferrers() const
     {
-        return {grounding::integerCount(), store.size() + grounding::complexTermCount() + emittedInstances};
+        return store.size() + grounding::complexTermCount() + emittedInstances;
     }
-    void releaseIntegersSince(const InternMark& mark);
+    void keepIntegersSoFar()
+    {
+        referrersSeen = integerReferrers();
+        keptIntegers = grounding::integerCount();
+    }
+    void releaseIntegersSince(uint32_t mark);
     bool MatchAggregate(Clause& clause, const Literal& l, int indexPosition);
     bool EvaluateAggregateGuards(Clause& clause, const Literal& l);
     void bind(uint32_t variable, const TERM& value)
@@ -255,6 +255,10 @@ private:
     std::vector<uint32_t> integerPayloads;
     // Instances the joins have handed on (rules, constraints, weak constraints).
     uint64_t emittedInstances = 0;
+    // The integers below `keptIntegers` may be referred to by what was made
+    // up to the moment `integerReferrers` was `referrersSeen`.
+    uint64_t referrersSeen = 0;
+    uint32_t keptIntegers = 0;
     // The cursors of the join in progress, whose last matches are the atoms of
     // the positive literals of the instance being emitted.
     const Cell* joinCells = nullptr;

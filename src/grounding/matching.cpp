@@ -41,6 +41,15 @@ bool candidateTooDeep(const TermCode* arguments, uint32_t arity, unsigned limit)
             return true;
     return false;
 }
+
+// The small non-negative integers, whose table indices the grounder
+// remembers and which stay in the table once interned.
+constexpr int64_t rememberedIntegers = int64_t(1) << 16;
+
+bool isRemembered(int64_t value)
+{
+    return value >= 0 && value < rememberedIntegers;
+}
 } // namespace
 
 // The packed arguments of the literal's atom under the substitution; false
@@ -268,8 +277,7 @@ bool GROUNDING::IsCertainlyTrue(const Clause& clause, const Literal& l)
 // path would first intern it, which keeps the table's order).
 TERM GROUNDING::integerTermOf(int64_t value)
 {
-    constexpr int64_t remembered = int64_t(1) << 16;
-    if (value < 0 || value >= remembered)
+    if (!isRemembered(value))
         return integerTerm(int(value));
     if (size_t(value) >= integerPayloads.size())
         integerPayloads.resize(size_t(value) + 1, UINT32_MAX);
@@ -280,27 +288,40 @@ TERM GROUNDING::integerTermOf(int64_t value)
     return makeTerm(TERM::INTEGER, payload);
 }
 
-// Gives back the integers interned since the mark, when nothing that could
-// refer to them was made since: no atom was stored, no complex term interned
-// and no instance emitted.  The join calls it when it comes back to a literal
-// for its next candidate or value, after unbinding everything bound since the
-// literal's last evaluation, so that what the integers were computed for is
-// gone.  For
+// Gives back the integers interned since the mark, the table's size before
+// the latest evaluation of the literal to which the join comes back for its
+// next candidate or value: everything bound since is unbound by then, so
+// those integers serve nothing the join still holds.  They must not serve
+// anything kept either: an atom stored, a complex term interned, an instance
+// emitted.  Whenever the count of those has grown since the last look, all
+// integers interned so far are taken as kept: what was made since the last
+// look can refer only to them, as nothing is given back in between.  For
 //     p(X) :- #int(X), X < 3.
-// under "#maxint=10000000." each value from 3 on is interned by "#int",
-// rejected by X < 3, and given back, so the table holds the integers that
-// atoms keep, not the whole range that the join walked through.
-void GROUNDING::releaseIntegersSince(const InternMark& mark)
+// under "#maxint=10000000." each value from 65536 on is interned by "#int",
+// rejected by X < 3, and given back, so the table holds what atoms keep, not
+// the whole range that the join walked through.
+//
+// The small non-negative integers stay, and with them whatever was interned
+// before the newest of them: there are at most 65536 of them (about a
+// megabyte of table), their indices are remembered above, and they are the
+// values that programs come back to, a walk over #int(X) under a small
+// "#maxint" once for every binding of an outer literal among them, which
+// then finds each value instead of interning it anew.
+void GROUNDING::releaseIntegersSince(uint32_t mark)
 {
-    const uint32_t count = integerCount();
-    if (count == mark.integers || internMark().referrers != mark.referrers)
+    uint32_t count = integerCount();
+    if (count == mark)
         return;
-    for (uint32_t i = mark.integers; i < count; ++i) {
-        const int value = integerValueAt(i);
-        if (value >= 0 && size_t(value) < integerPayloads.size())
-            integerPayloads[size_t(value)] = UINT32_MAX;
+    const uint64_t referrers = integerReferrers();
+    if (referrers != referrersSeen) {
+        referrersSeen = referrers;
+        keptIntegers = count;
+        return;
     }
-    forgetIntegersFrom(mark.integers);
+    const uint32_t floor = std::max(mark, keptIntegers);
+    while (count > floor && !isRemembered(integerValueAt(count - 1)))
+        --count;
+    forgetIntegersFrom(count);
 }
 
 // A comparison or an integer operation of a plain built-in (clause_form.h)
