@@ -4,12 +4,13 @@
 // Every interning table in Ostrel (names, integers, complex terms, ground
 // atoms) has the same shape: entries numbered 0, 1, 2, ... in order of first
 // insertion, reachable by number, and found by content through a hash index;
-// only the newest entries can be removed again.  `STABLE_VECTOR` keeps the entries in fixed-size chunks, so an
-// entry never moves once created and references to it stay valid while the
-// table grows.  `HASH_INDEX` maps a content hash to entry numbers with linear
-// probing over a flat array of 32-bit slots; it stores a 32-bit fingerprint
-// per entry so that growing never recomputes hashes and most probes that miss
-// are rejected without looking at the entry.
+// only the newest entries can be removed again.  `STABLE_VECTOR` keeps the
+// entries in fixed-size chunks, so an entry never moves once created and
+// references to it stay valid while the table grows.  `HASH_INDEX` maps a
+// content hash to entry numbers with linear probing over a flat array of
+// 32-bit slots; it stores a 32-bit fingerprint per entry so that growing never
+// recomputes hashes and most probes that miss are rejected without looking at
+// the entry.
 #ifndef OSTREL_REPRESENTATION_STORAGE_H
 #define OSTREL_REPRESENTATION_STORAGE_H
 
@@ -174,7 +175,8 @@ public:
             // The entry at `next` may fill the hole unless its home slot lies
             // cyclically after the hole, up to `next` itself.
             const size_t home = position(uint32_t(slots[next]));
-            const bool homeAfterHole = hole < next ? (hole < home && home <= next) : (hole < home || home <= next);
+            const bool homeAfterHole =
+                hole < next ? (hole < home && home <= next) : (hole < home || home <= next);
             if (homeAfterHole)
                 continue;
             slots[hole] = slots[next];

@@ -49,8 +49,9 @@ TEST_F(GroundingTest, IntegersTheJoinRejectsLeaveTheTable)
 // again, which must not read whatever took its old place in the table.
 TEST_F(GroundingTest, ComputedIntegersGivenBackAreComputedAgainRight)
 {
-    rule({idb("q", {v(1)})}, {pos(builtin("#int", {i(0), i(200000), v(0)})),
-                              pos(builtin("+", {v(0), i(100000), v(1)})), pos(builtin("<", {v(1), i(100003)}))});
+    rule({idb("q", {v(1)})},
+         {pos(builtin("#int", {i(0), i(200000), v(0)})), pos(builtin("+", {v(0), i(100000), v(1)})),
+          pos(builtin("<", {v(1), i(100003)}))});
     rule({idb("r", {v(1)})}, {pos(builtin("#int", {i(0), i(200000), v(0)})), pos(builtin("<", {v(0), i(2)})),
                               pos(builtin("+", {v(0), i(150000), v(1)}))});
     ASSERT_TRUE(ground());
