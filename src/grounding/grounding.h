@@ -169,7 +169,7 @@ private:
     bool HoldsGroundAtom(const Clause& clause, const Literal& l, int deltaMode);
     bool IsCertainlyTrue(const Clause& clause, const Literal& l);
     bool EvaluateBuiltin(const Clause& clause, const Literal& l, Cell* cell);
-    int evaluatePlainBuiltin(const Clause& clause, const Literal& l);
+    int evaluatePlainBuiltin(const Clause& clause, const Literal& l, Cell* cell);
     bool evaluateBuiltinObject(const Clause& clause, const Literal& l, Cell* cell);
     TERM integerTermOf(int64_t value);
     // The integers a join interned for bindings it has given up (see

@@ -324,14 +324,16 @@ void GROUNDING::releaseIntegersSince(uint32_t mark)
     forgetIntegersFrom(count);
 }
 
-// A comparison or an integer operation of a plain built-in (clause_form.h)
-// evaluated on the substitution: 1 holds, 0 fails, -1 when the operands are
-// not what this path handles (a comparison of non-integers, an output that
-// is not a variable); the substitution is untouched then.  The results are
-// those of the built-ins' own evaluation (arithmetic_builtins.cpp): integers
-// compare by value, an arithmetic built-in reads integer operands with at
-// most the last one unbound, and computes that one within the limits.
-int GROUNDING::evaluatePlainBuiltin(const Clause& clause, const Literal& l)
+// A comparison, an integer operation or "#int" of a plain built-in
+// (clause_form.h) evaluated on the substitution: 1 holds, 0 fails, -1 when
+// the operands are not what this path handles (a comparison of non-integers,
+// an output that is not a variable); the substitution and the cell are
+// untouched then.  The results are those of the built-ins' own evaluation
+// (arithmetic_builtins.cpp): integers compare by value, an arithmetic
+// built-in reads integer operands with at most the last one unbound, and
+// computes that one within the limits; "#int"(L, U, X) gives L, L+1, ..., U
+// on successive calls with the same cell.
+int GROUNDING::evaluatePlainBuiltin(const Clause& clause, const Literal& l, Cell* cell)
 {
     const Argument* args = clause.args(l);
     if (l.plainBuiltin == PLAIN_COMPARISON) {
@@ -371,6 +373,24 @@ int GROUNDING::evaluatePlainBuiltin(const Clause& clause, const Literal& l)
         if (termKind(t) != TERM::INTEGER)
             return 0;
         value[i] = integerValue(t);
+    }
+    if (l.plainBuiltin == PLAIN_ENUMERATION) {
+        if (value[0] > value[1])
+            return 0;
+        int32_t unused = 0;
+        int32_t& given = cell ? cell->enumerationState : unused; // values given so far
+        if (!outputMode) {
+            if (given != 0)
+                return 0;
+            given = 1;
+            return value[0] <= value[2] && value[2] <= value[1];
+        }
+        const int64_t next = value[0] + int64_t(uint32_t(given));
+        if (next > value[1])
+            return 0;
+        given = int32_t(uint32_t(given) + 1);
+        bind(args[2].variable, integerTermOf(next));
+        return 1;
     }
     const int limit = settings.maxInt;
     int64_t result;
@@ -429,21 +449,28 @@ bool GROUNDING::EvaluateBuiltin(const Clause& clause, const Literal& l, Cell* ce
     if (l.plainBuiltin != PLAIN_NONE) {
 #ifdef OSTREL_CHECKED
         const size_t mark = trail.size();
+        const int32_t stateBefore = cell ? cell->enumerationState : 0;
 #endif
-        const int verdict = evaluatePlainBuiltin(clause, l);
+        const int verdict = evaluatePlainBuiltin(clause, l, cell);
         if (verdict >= 0) {
 #ifdef OSTREL_CHECKED
-            // The built-in's object must agree: same verdict, same binding.
+            // The built-in's object must agree: same verdict, same binding,
+            // the enumeration at the same place.
             const bool bound = trail.size() > mark;
             const uint32_t variable = bound ? trail.back() : 0;
             const TERM value = bound ? substitution[variable] : nullTerm();
+            const int32_t stateAfter = cell ? cell->enumerationState : 0;
             undoTo(mark);
+            if (cell)
+                cell->enumerationState = stateBefore;
             const bool general = evaluateBuiltinObject(clause, l, cell);
             assert(general == (verdict == 1));
             assert(trail.size() == mark + (bound ? 1 : 0));
             assert(!bound || (trail.back() == variable && sameTerm(substitution[variable], value)));
+            assert(!cell || cell->enumerationState == stateAfter);
             (void)general;
             (void)value;
+            (void)stateAfter;
 #endif
             return verdict == 1;
         }
