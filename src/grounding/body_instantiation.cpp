@@ -193,9 +193,8 @@ void GROUNDING::InstantiateBodyWith(OrderedBody& body, int clauseKind, bool sing
     std::vector<Cell> cells(n);
     std::vector<int32_t> indexPositions;
     std::vector<size_t> marks(n, 0);
-    // Per position, the integer table's size before the literal's latest
-    // evaluation.
-    std::vector<uint32_t> integerMarks(n, 0);
+    if (integerMarks.size() < n)
+        integerMarks.resize(n);
     keepIntegersSoFar();
     const size_t baseMark = trail.size();
 

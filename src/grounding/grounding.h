@@ -244,6 +244,9 @@ private:
     std::vector<TermCode> codes;
     std::vector<uint32_t> headAtoms;
     std::vector<grounding::GroundLiteral> groundBody;
+    // Per body position, the integer table's size before the literal's
+    // latest evaluation (joins do not nest).
+    std::vector<uint32_t> integerMarks;
     // Ground rules, compactly: per rule the word (head count | has-body bit),
     // the positive and the negative count, then the atoms.
     std::vector<uint32_t> ruleData;
