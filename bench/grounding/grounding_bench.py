@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """Grounding-bound instances, timed end to end (first answer set printed).
 
-  grounding_bench.py BINARY [--families chain,wide,agg] [--clingo]
+  grounding_bench.py BINARY [--families chain,wide,agg,walk,keep] [--clingo]
 Families:
   chain  a recursive chain of 100000 edges: 100000 semi-naive iterations of
          one new atom each (the cost of an iteration, not of a join);
   wide   a three-way join t(X,Y,Z,W) :- a(X,Y), b(Y,Z), c(Z,W) over 9000
          random facts per predicate on 3000 values;
   agg    #count aggregates, one assignment and one comparison per node, over
-         1000000 facts (1000 nodes of 1000 elements each).
+         1000000 facts (1000 nodes of 1000 elements each);
+  walk   "#int" over 0 to 10000000, and a sum over the same range, of which
+         comparisons keep five values (the memory of the values rejected);
+  keep   "#int" over 0 to 1000000 with every value kept.
 With --clingo the same instances are timed with clingo (through the shared
 translation) for comparison.  Prints wall seconds and peak memory (through /usr/bin/time).
 """
@@ -43,7 +46,15 @@ def agg():
                            'big(X) :- node(X), #count{Y : e(X,Y)} > 999.\n')
 
 
-FAMILIES = {'chain': chain, 'wide': wide, 'agg': agg}
+def walk():
+    return '#maxint=10000000.\np(X) :- #int(X), X < 3.\nq(Y) :- #int(X), Y = X + 1, Y < 3.\n'
+
+
+def keep():
+    return '#maxint=1000000.\np(X) :- #int(X).\n'
+
+
+FAMILIES = {'chain': chain, 'wide': wide, 'agg': agg, 'walk': walk, 'keep': keep}
 
 
 def timed(cmd):

@@ -11,7 +11,10 @@
 // goes back only to the latest literal that binds a variable whose value can
 // give a different ground instance (here X: with r complete and all true, one
 // value of Y is as good as any other).  A recursive rule is joined in several
-// passes, one per literal that may be restricted to Delta.
+// passes, one per literal that may be restricted to Delta.  The integers that
+// built-ins intern for bindings the join gives up leave the table again when
+// nothing kept them (matching.cpp), so that walking through a range costs
+// no memory for the values rejected.
 #include <iostream>
 
 #include "grounding/grounding.h"
@@ -190,6 +193,9 @@ void GROUNDING::InstantiateBodyWith(OrderedBody& body, int clauseKind, bool sing
     std::vector<Cell> cells(n);
     std::vector<int32_t> indexPositions;
     std::vector<size_t> marks(n, 0);
+    if (integerMarks.size() < n)
+        integerMarks.resize(n);
+    keepIntegersSoFar();
     const size_t baseMark = trail.size();
 
     JoinSteps steps;
@@ -209,7 +215,10 @@ void GROUNDING::InstantiateBodyWith(OrderedBody& body, int clauseKind, bool sing
             cells[p].active = false;
     };
     // Undoes everything from the current position down to the target; the
-    // target keeps its cursor, already on its next candidate.
+    // target keeps its cursor, already on its next candidate.  The integers
+    // interned since the target's latest evaluation (or, when the join goes
+    // back past the first position, the first one's) were computed for
+    // bindings now undone, and go unless something kept them.
     auto backtrackTo = [&](uint32_t& cur, int32_t target) {
         for (int32_t p = int32_t(cur); p >= target && p >= 0; --p) {
             if (steps.action[p] == StepAction::Aggregate)
@@ -219,6 +228,7 @@ void GROUNDING::InstantiateBodyWith(OrderedBody& body, int clauseKind, bool sing
                 cells[p].active = false;
         }
         cur = target < 0 ? 0 : uint32_t(target);
+        releaseIntegersSince(integerMarks[cur]);
     };
     auto passSetup = [&]() {
         PrepareBodyIndices(body, indexPositions);
@@ -253,6 +263,7 @@ void GROUNDING::InstantiateBodyWith(OrderedBody& body, int clauseKind, bool sing
         while (!passOver && !finished) {
             const Literal& l = *steps.literal[cur];
             const StepAction action = steps.action[cur];
+            integerMarks[cur] = integerCount();
             bool ok;
             bool aggregateFailure = false;
             if (action == StepAction::Aggregate) {
@@ -290,6 +301,7 @@ void GROUNDING::InstantiateBodyWith(OrderedBody& body, int clauseKind, bool sing
                     continue;
                 }
                 // Emission.
+                ++emittedInstances;
                 switch (clauseKind) {
                 case CLAUSE_RULE:
                     AddGroundRule(clause, newAtoms);

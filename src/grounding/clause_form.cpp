@@ -188,6 +188,8 @@ struct Compiler {
         case builtin_id::Subt:
         case builtin_id::Div:
             return l.arity >= 2 && l.arity <= 3 ? PLAIN_ARITHMETIC : PLAIN_NONE;
+        case builtin_id::Int:
+            return l.arity == 3 ? PLAIN_ENUMERATION : PLAIN_NONE;
         default:
             return PLAIN_NONE;
         }

@@ -28,10 +28,16 @@ struct Argument {
 enum LiteralKind : uint8_t { LIT_REGULAR = 0, LIT_BUILTIN = 1, LIT_AGGREGATE = 2 };
 
 // Built-ins that the join evaluates on the substitution itself: the
-// comparisons and the integer arithmetic whose arguments are variables or
-// ground terms (at most three).  Every other built-in, and one of these whose
-// operands turn out not to be integers, goes through the built-in's object.
-enum PlainBuiltin : uint8_t { PLAIN_NONE = 0, PLAIN_COMPARISON = 1, PLAIN_ARITHMETIC = 2 };
+// comparisons, the integer arithmetic and the enumeration "#int" whose
+// arguments are variables or ground terms (at most three).  Every other
+// built-in, and one of these whose operands turn out not to be integers,
+// goes through the built-in's object.
+enum PlainBuiltin : uint8_t {
+    PLAIN_NONE = 0,
+    PLAIN_COMPARISON = 1,
+    PLAIN_ARITHMETIC = 2,
+    PLAIN_ENUMERATION = 3
+};
 
 struct Literal {
     const ATOM* atom = nullptr; // the representation's atom

@@ -169,9 +169,21 @@ private:
     bool HoldsGroundAtom(const Clause& clause, const Literal& l, int deltaMode);
     bool IsCertainlyTrue(const Clause& clause, const Literal& l);
     bool EvaluateBuiltin(const Clause& clause, const Literal& l, Cell* cell);
-    int evaluatePlainBuiltin(const Clause& clause, const Literal& l);
+    int evaluatePlainBuiltin(const Clause& clause, const Literal& l, Cell* cell);
     bool evaluateBuiltinObject(const Clause& clause, const Literal& l, Cell* cell);
     TERM integerTermOf(int64_t value);
+    // The integers a join interned for bindings it has given up (see
+    // releaseIntegersSince in matching.cpp).
+    uint64_t integerReferrers() const
+    {
+        return store.size() + grounding::complexTermCount() + emittedInstances;
+    }
+    void keepIntegersSoFar()
+    {
+        referrersSeen = integerReferrers();
+        keptIntegers = grounding::integerCount();
+    }
+    void releaseIntegersSince(uint32_t mark);
     bool MatchAggregate(Clause& clause, const Literal& l, int indexPosition);
     bool EvaluateAggregateGuards(Clause& clause, const Literal& l);
     void bind(uint32_t variable, const TERM& value)
@@ -232,6 +244,9 @@ private:
     std::vector<TermCode> codes;
     std::vector<uint32_t> headAtoms;
     std::vector<grounding::GroundLiteral> groundBody;
+    // Per body position, the integer table's size before the literal's
+    // latest evaluation (joins do not nest).
+    std::vector<uint32_t> integerMarks;
     // Ground rules, compactly: per rule the word (head count | has-body bit),
     // the positive and the negative count, then the atoms.
     std::vector<uint32_t> ruleData;
@@ -241,6 +256,12 @@ private:
     uint32_t matchedByMembership = grounding::NO_ATOM;
     // Table index of the integer v at v, UINT32_MAX while not looked up.
     std::vector<uint32_t> integerPayloads;
+    // Instances the joins have handed on (rules, constraints, weak constraints).
+    uint64_t emittedInstances = 0;
+    // The integers below `keptIntegers` may be referred to by what was made
+    // up to the moment `integerReferrers` was `referrersSeen`.
+    uint64_t referrersSeen = 0;
+    uint32_t keptIntegers = 0;
     // The cursors of the join in progress, whose last matches are the atoms of
     // the positive literals of the instance being emitted.
     const Cell* joinCells = nullptr;

@@ -41,6 +41,15 @@ bool candidateTooDeep(const TermCode* arguments, uint32_t arity, unsigned limit)
             return true;
     return false;
 }
+
+// The small non-negative integers, whose table indices the grounder
+// remembers and which stay in the table once interned.
+constexpr int64_t rememberedIntegers = int64_t(1) << 16;
+
+bool isRemembered(int64_t value)
+{
+    return value >= 0 && value < rememberedIntegers;
+}
 } // namespace
 
 // The packed arguments of the literal's atom under the substitution; false
@@ -268,8 +277,7 @@ bool GROUNDING::IsCertainlyTrue(const Clause& clause, const Literal& l)
 // path would first intern it, which keeps the table's order).
 TERM GROUNDING::integerTermOf(int64_t value)
 {
-    constexpr int64_t remembered = int64_t(1) << 16;
-    if (value < 0 || value >= remembered)
+    if (!isRemembered(value))
         return integerTerm(int(value));
     if (size_t(value) >= integerPayloads.size())
         integerPayloads.resize(size_t(value) + 1, UINT32_MAX);
@@ -280,14 +288,52 @@ TERM GROUNDING::integerTermOf(int64_t value)
     return makeTerm(TERM::INTEGER, payload);
 }
 
-// A comparison or an integer operation of a plain built-in (clause_form.h)
-// evaluated on the substitution: 1 holds, 0 fails, -1 when the operands are
-// not what this path handles (a comparison of non-integers, an output that
-// is not a variable); the substitution is untouched then.  The results are
-// those of the built-ins' own evaluation (arithmetic_builtins.cpp): integers
-// compare by value, an arithmetic built-in reads integer operands with at
-// most the last one unbound, and computes that one within the limits.
-int GROUNDING::evaluatePlainBuiltin(const Clause& clause, const Literal& l)
+// Gives back the integers interned since the mark, the table's size before
+// the latest evaluation of the literal to which the join comes back for its
+// next candidate or value: everything bound since is unbound by then, so
+// those integers serve nothing the join still holds.  They must not serve
+// anything kept either: an atom stored, a complex term interned, an instance
+// emitted.  Whenever the count of those has grown since the last look, all
+// integers interned so far are taken as kept: what was made since the last
+// look can refer only to them, as nothing is given back in between.  For
+//     p(X) :- #int(X), X < 3.
+// under "#maxint=10000000." each value from 65536 on is interned by "#int",
+// rejected by X < 3, and given back, so the table holds what atoms keep, not
+// the whole range that the join walked through.
+//
+// The small non-negative integers stay, and with them whatever was interned
+// before the newest of them: there are at most 65536 of them (about a
+// megabyte of table), their indices are remembered above, and they are the
+// values that programs come back to, a walk over #int(X) under a small
+// "#maxint" once for every binding of an outer literal among them, which
+// then finds each value instead of interning it anew.
+void GROUNDING::releaseIntegersSince(uint32_t mark)
+{
+    uint32_t count = integerCount();
+    if (count == mark)
+        return;
+    const uint64_t referrers = integerReferrers();
+    if (referrers != referrersSeen) {
+        referrersSeen = referrers;
+        keptIntegers = count;
+        return;
+    }
+    const uint32_t floor = std::max(mark, keptIntegers);
+    while (count > floor && !isRemembered(integerValueAt(count - 1)))
+        --count;
+    forgetIntegersFrom(count);
+}
+
+// A comparison, an integer operation or "#int" of a plain built-in
+// (clause_form.h) evaluated on the substitution: 1 holds, 0 fails, -1 when
+// the operands are not what this path handles (a comparison of non-integers,
+// an output that is not a variable); the substitution and the cell are
+// untouched then.  The results are those of the built-ins' own evaluation
+// (arithmetic_builtins.cpp): integers compare by value, an arithmetic
+// built-in reads integer operands with at most the last one unbound, and
+// computes that one within the limits; "#int"(L, U, X) gives L, L+1, ..., U
+// on successive calls with the same cell.
+int GROUNDING::evaluatePlainBuiltin(const Clause& clause, const Literal& l, Cell* cell)
 {
     const Argument* args = clause.args(l);
     if (l.plainBuiltin == PLAIN_COMPARISON) {
@@ -327,6 +373,24 @@ int GROUNDING::evaluatePlainBuiltin(const Clause& clause, const Literal& l)
         if (termKind(t) != TERM::INTEGER)
             return 0;
         value[i] = integerValue(t);
+    }
+    if (l.plainBuiltin == PLAIN_ENUMERATION) {
+        if (value[0] > value[1])
+            return 0;
+        int32_t unused = 0;
+        int32_t& given = cell ? cell->enumerationState : unused; // values given so far
+        if (!outputMode) {
+            if (given != 0)
+                return 0;
+            given = 1;
+            return value[0] <= value[2] && value[2] <= value[1];
+        }
+        const int64_t next = value[0] + int64_t(uint32_t(given));
+        if (next > value[1])
+            return 0;
+        given = int32_t(uint32_t(given) + 1);
+        bind(args[2].variable, integerTermOf(next));
+        return 1;
     }
     const int limit = settings.maxInt;
     int64_t result;
@@ -385,21 +449,28 @@ bool GROUNDING::EvaluateBuiltin(const Clause& clause, const Literal& l, Cell* ce
     if (l.plainBuiltin != PLAIN_NONE) {
 #ifdef OSTREL_CHECKED
         const size_t mark = trail.size();
+        const int32_t stateBefore = cell ? cell->enumerationState : 0;
 #endif
-        const int verdict = evaluatePlainBuiltin(clause, l);
+        const int verdict = evaluatePlainBuiltin(clause, l, cell);
         if (verdict >= 0) {
 #ifdef OSTREL_CHECKED
-            // The built-in's object must agree: same verdict, same binding.
+            // The built-in's object must agree: same verdict, same binding,
+            // the enumeration at the same place.
             const bool bound = trail.size() > mark;
             const uint32_t variable = bound ? trail.back() : 0;
             const TERM value = bound ? substitution[variable] : nullTerm();
+            const int32_t stateAfter = cell ? cell->enumerationState : 0;
             undoTo(mark);
+            if (cell)
+                cell->enumerationState = stateBefore;
             const bool general = evaluateBuiltinObject(clause, l, cell);
             assert(general == (verdict == 1));
             assert(trail.size() == mark + (bound ? 1 : 0));
             assert(!bound || (trail.back() == variable && sameTerm(substitution[variable], value)));
+            assert(!cell || cell->enumerationState == stateAfter);
             (void)general;
             (void)value;
+            (void)stateAfter;
 #endif
             return verdict == 1;
         }

@@ -58,6 +58,19 @@ inline TERM integerTerm(int value)
 {
     return TERM::integer(value);
 }
+inline uint32_t integerCount()
+{
+    return integerTable.size();
+}
+// Removes the integers numbered `count` and above, which nothing refers to.
+inline void forgetIntegersFrom(uint32_t count)
+{
+    integerTable.truncate(count);
+}
+inline uint32_t complexTermCount()
+{
+    return complexTermTable.size();
+}
 inline const COMPLEX_TERM& complexAt(uint64_t index)
 {
     return complexTermTable[uint32_t(index)];

@@ -1,8 +1,9 @@
 // Interning tables: `NAMESTABLE<T>` numbers distinct entries 0, 1, 2, ... in
 // order of first insertion and finds an entry's number by its content.
 //
-// Entries are never removed and never move, so a number handed out stays
-// valid, and a reference to an entry stays valid, for the whole run.  Lookup
+// Entries never move, and only the newest ones that nothing refers to are
+// ever removed (`truncate`), so a number handed out stays valid, and a
+// reference to an entry stays valid, as long as it is in use.  Lookup
 // by content is one hash probe (see storage.h); the key order of T (the order
 // an ordered map would keep) is available on demand through
 // `indicesInKeyOrder`, for the few callers that list a table by name.
@@ -107,6 +108,19 @@ public:
         if (found == HASH_INDEX::notFound)
             return {0, false};
         return {found, true};
+    }
+
+    // Removes the entries numbered `size` and above, newest first, so that
+    // their numbers are handed out again.  Only for entries that nothing
+    // refers to any longer: the integers a join computed for bindings it has
+    // given up (the grounder checks that none of them went into an atom, a
+    // complex term or a ground clause).
+    void truncate(uint32_t size)
+    {
+        while (entries.size() > size) {
+            index.eraseNewest(TRAITS::hash(entries[entries.size() - 1]));
+            entries.pop_back();
+        }
     }
 
     // The entry with index i (i < size()).

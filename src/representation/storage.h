@@ -3,13 +3,14 @@
 //
 // Every interning table in Ostrel (names, integers, complex terms, ground
 // atoms) has the same shape: entries numbered 0, 1, 2, ... in order of first
-// insertion, never removed, reachable by number, and found by content through
-// a hash index.  `STABLE_VECTOR` keeps the entries in fixed-size chunks, so an
-// entry never moves once created and references to it stay valid while the
-// table grows.  `HASH_INDEX` maps a content hash to entry numbers with linear
-// probing over a flat array of 32-bit slots; it stores a 32-bit fingerprint
-// per entry so that growing never recomputes hashes and most probes that miss
-// are rejected without looking at the entry.
+// insertion, reachable by number, and found by content through a hash index;
+// only the newest entries can be removed again.  `STABLE_VECTOR` keeps the
+// entries in fixed-size chunks, so an entry never moves once created and
+// references to it stay valid while the table grows.  `HASH_INDEX` maps a
+// content hash to entry numbers with linear probing over a flat array of
+// 32-bit slots; it stores a 32-bit fingerprint per entry so that growing never
+// recomputes hashes and most probes that miss are rejected without looking at
+// the entry.
 #ifndef OSTREL_REPRESENTATION_STORAGE_H
 #define OSTREL_REPRESENTATION_STORAGE_H
 
@@ -88,6 +89,13 @@ public:
         return *slot;
     }
 
+    // Destroys the last element; its chunk stays for the next one.
+    void pop_back()
+    {
+        --count;
+        (*this)[count].~T();
+    }
+
     void clear()
     {
         for (size_t i = 0; i < count; ++i)
@@ -151,6 +159,31 @@ public:
         const uint32_t entry = uint32_t(count++);
         place(uint64_t(entry + 1) << 32 | uint32_t(hash));
         return entry;
+    }
+
+    // Forgets the newest entry (number size() - 1), whose hash is given; its
+    // number is handed out again by the next insert.  The slots after it in
+    // its probe run move back, so that no later probe stops short of them.
+    void eraseNewest(uint64_t hash)
+    {
+        const uint64_t newest = uint64_t(count) << 32 | uint32_t(hash); // (entry + 1) << 32 | fingerprint
+        const size_t mask = capacity - 1;
+        size_t hole = position(uint32_t(hash));
+        while (slots[hole] != newest)
+            hole = (hole + 1) & mask;
+        for (size_t next = (hole + 1) & mask; slots[next] != 0; next = (next + 1) & mask) {
+            // The entry at `next` may fill the hole unless its home slot lies
+            // cyclically after the hole, up to `next` itself.
+            const size_t home = position(uint32_t(slots[next]));
+            const bool homeAfterHole =
+                hole < next ? (hole < home && home <= next) : (hole < home || home <= next);
+            if (homeAfterHole)
+                continue;
+            slots[hole] = slots[next];
+            hole = next;
+        }
+        slots[hole] = 0;
+        --count;
     }
 
     size_t size() const { return count; }

@@ -196,7 +196,9 @@ struct NAMESTABLE_TRAITS<COMPLEX_TERM> {
 // count, then the arguments in term order.
 int compare(const COMPLEX_TERM& a, const COMPLEX_TERM& b);
 
-// The program-wide interning tables, empty at start-up, never shrinking.
+// The program-wide interning tables, empty at start-up.  They never shrink,
+// except that the grounder gives back the newest integers when nothing kept
+// them (the values a join walked through and rejected).
 extern NAMESTABLE<NAMES_ITEM> constantNames;
 extern NAMESTABLE<int> integerTable;
 extern NAMESTABLE<COMPLEX_TERM> complexTermTable;

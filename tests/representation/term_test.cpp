@@ -1,6 +1,8 @@
 // Terms, complex terms and the interning tables.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <sstream>
 
 #include "representation/term.h"
@@ -39,6 +41,51 @@ TEST(NamesTable, InterningGivesDenseStableIndices)
     EXPECT_EQ(&table[0], address);
     EXPECT_EQ(table.find("n19999"), std::make_pair(20001u, true));
     EXPECT_STREQ(table[table.find("n777").first].c_str(), "n777");
+}
+
+// Adds and truncations in random order against a model of the table.  A
+// removal takes the newest entry, which is last in its probe run until the
+// table grows: growing places the entries again in slot order, and the
+// entries behind a removed one must then move back for every later lookup
+// to reach them.  So each round starts from an empty table, which grows
+// between the truncations.
+TEST(NamesTable, TruncateGivesBackTheNewestEntries)
+{
+    std::mt19937 random(11);
+    for (int round = 0; round < 200; ++round) {
+        NAMESTABLE<int> table;
+        std::vector<int> byIndex;
+        std::map<int, uint32_t> indexOf;
+        for (int phase = 0; phase < 4; ++phase) {
+            const int adds = int(random() % 200);
+            for (int k = 0; k < adds; ++k) {
+                const int value = int(random() % 1000) - 300;
+                const auto [index, isNew] = table.add(value);
+                const auto known = indexOf.find(value);
+                ASSERT_EQ(isNew, known == indexOf.end()) << value;
+                ASSERT_EQ(index, isNew ? byIndex.size() : known->second) << value;
+                if (isNew) {
+                    indexOf[value] = index;
+                    byIndex.push_back(value);
+                }
+            }
+            const uint32_t keep = uint32_t(random() % (byIndex.size() + 1));
+            table.truncate(keep);
+            for (uint32_t i = keep; i < byIndex.size(); ++i)
+                indexOf.erase(byIndex[i]);
+            byIndex.resize(keep);
+            ASSERT_EQ(table.size(), byIndex.size());
+            for (int value = -300; value < 700; ++value) {
+                const auto known = indexOf.find(value);
+                const auto found = table.find(value);
+                ASSERT_EQ(found.second, known != indexOf.end()) << value;
+                if (found.second)
+                    ASSERT_EQ(found.first, known->second) << value;
+            }
+            for (uint32_t i = 0; i < byIndex.size(); ++i)
+                ASSERT_EQ(table[i], byIndex[i]);
+        }
+    }
 }
 
 TEST(NamesTable, KeyOrderIsByteOrder)

@@ -28,6 +28,10 @@ misses them by orders of magnitude.
   and the search outgrew 20 MB long before its end; what a level keeps now
   goes when the level is left, and the search needs about 10 MB (the
   dynamically linked binary's libraries included).
+- "#int" over 0 to 10,000,000, of which a comparison keeps three values,
+  and a sum over the same range, of which it keeps two: every value walked
+  through stayed interned in the integer table (226 MB and more); they now
+  go back once rejected, and the run needs a few megabytes.
 
   test_input_sizes.py --binary PATH [--static-binary PATH]
 Sanitizer builds cannot run under an address-space limit and run much
@@ -87,6 +91,10 @@ PIGEONS = ('pigeon(1..10). hole(1..9).\n'
            ':- in(P,H), in(Q,H), P < Q.\n'
            ':- in(P,H), in(P,K), H < K.\n')
 
+INT_WALK = ('#maxint=10000000.\n'
+            'p(X) :- #int(X), X < 3.\n'
+            'q(Y) :- #int(X), Y = X + 1, Y < 3.\n')
+
 # (name, options, program, the lines of the output, seconds, megabytes); a
 # str is a whole line, a Starts its beginning.  The earlier variant refuses
 # a rule with more than 60 variables once it has read it.
@@ -99,6 +107,7 @@ CASES = [
     ('costbound to level 60000', ['-costbound=' + ','.join(BOUND)], weak_levels(60000),
      [best_model(''), cost_line(60000)], 60, 256),
     ('10 pigeons into 9 holes', ['-n=1'], PIGEONS, [], 300, 20),
+    ('#int over 10000000 values', [], INT_WALK, ['{p(0), p(1), p(2), q(1), q(2)}'], 60, 60),
 ]
 REFUSED_BY_EARLIER = {'100000 variables': 'Rule contains too many variables.'}
 
