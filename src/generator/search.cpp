@@ -633,11 +633,13 @@ MODEL_GENERATOR::Closing MODEL_GENERATOR::CloseInterpretation(GINTERPRET& I)
 // follows from its elements, not from rules), or a rule that could still
 // support U.  Called before the pass assigns anything.
 //
-// For  a v b.  c :- d.  d :- c.  :- not c.  with the choice a at level 1
-// and unrelated choices below it, the closing makes c and d false (their
-// rules wait on each other) and the constraint fails; U = {c, d} needs no
-// blocker, so the failure rests on no choice and the search goes straight
-// back past every level.
+// For  n v a.  n v c.  b :- d.  e v f :- c.  a :- b.  d v c :- b.  d :- e.
+// :- not a.  with n chosen true at level 1 and unrelated choices x v y
+// below it, a is must-be-true and its only way left is the loop b, d, e, c;
+// U = {b, c, d, e, f} is unfounded, n v c blocked by n and the other rules
+// waiting on U.  Making b false takes a's last support: the conflict rests
+// on n alone, and the search goes straight back to level 1 instead of
+// closing every combination of the choices below.
 Reason MODEL_GENERATOR::ClosingReason(const GINTERPRET& I, bool sparing)
 {
     if (!core.recordingReasons(I))
