@@ -4,9 +4,10 @@
 // interpretation's trail; beside each entry this trail keeps its level and
 // its reason: a choice of the search or of a lookahead, the rule, constraint,
 // loss of support or aggregate it was derived from, the atoms an unfounded
-// set or the weak-constraint bound rests on, a set of levels proved by a
-// failed branch or a failed lookahead, or unknown (the closing of a
-// candidate).  A failure that a part reports itself rests on a list of
+// set (of the support check, or the atoms the closing of a candidate makes
+// false) or the weak-constraint bound rests on, a set of levels proved by a
+// failed branch or a failed lookahead, or unknown (a closing whose atoms
+// are not shown unfounded).  A failure that a part reports itself rests on a list of
 // atoms too: an unfounded set of the support check or of the model checker
 // (what keeps the set unfounded).  The reason is a superset of what
 // the derivation read: every atom of the rule that had a value before the

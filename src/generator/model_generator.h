@@ -166,6 +166,7 @@ private:
     // choice (Reopened, with the rule in reopenedRule_).
     Closing CloseInterpretation(GINTERPRET& I);
     bool OffersChoice(std::uint32_t r, const GINTERPRET& I) const;
+    ostrel::generator::Reason ClosingReason(const GINTERPRET& I, bool sparing);
     bool MarkPossiblySupported(const GINTERPRET& I);
     void ClearPossiblySupported();
     // The candidate model (closed: its closing was consistent): handled,
@@ -174,8 +175,7 @@ private:
     // True when the model checker rejected the candidate.
     bool HandleCandidate(GINTERPRET& I, bool closed);
     void FailOnUnfoundedSet(const GINTERPRET& I);
-    ostrel::generator::Reason UnfoundedSetReason(const GINTERPRET& I, std::uint32_t& witness,
-                                                 std::uint32_t& entryLevel);
+    ostrel::generator::Reason UnfoundedSetReason(const GINTERPRET& I, std::uint32_t& witness);
     // Builds the index from atoms to the checker's rules with them in the head.
     void IndexRuleHeads();
     bool CallModelChecker(GINTERPRET& I);
@@ -202,7 +202,6 @@ private:
     }
     [[noreturn]] void VerifyUndoFailure() const;
     [[noreturn]] void VerifyBackjumpFailure() const;
-    [[noreturn]] void VerifyRejectionFailure() const;
 #ifdef OSTREL_CHECKED
     [[noreturn]] void VerifyUnfoundedRulesFailure() const;
 #endif
@@ -257,9 +256,6 @@ private:
     // skipped are explored one at a time down to `verifyTarget_`, where the
     // jump's `verifyFailure_` is taken up again.
     bool verifying_ = false;
-    // The jump being checked left a rejected interpretation (stopCode
-    // NotMinimal): every level it skips must fail its model check.
-    bool verifyRejected_ = false;
     // Failures traced back in this run, and the levels their jumps skipped
     // (or would have skipped, while checking): where jumps stay rare, the
     // reasons cost more than they save, and the run stops keeping them.
@@ -287,6 +283,10 @@ private:
     // and per rule met, its undefined positive body atoms not yet marked.
     std::vector<unsigned char> possiblySupported_, ruleSeen_;
     std::vector<std::uint32_t> waitingPositive_, supportedQueue_, seenRules_;
+    // Scratch of the reason of a pass of the closing: the blockers, and
+    // the rules met (stamped).
+    std::vector<std::uint32_t> closingBlockers_, closingRuleStamp_;
+    std::uint32_t closingStamp_ = 0;
     // The rule whose choice the last closing left to the search.
     std::uint32_t reopenedRule_ = 0;
 };

@@ -24,16 +24,25 @@
 // order are those of the search that goes back one level at a time.
 //
 // A candidate the model checker rejects is not minimal: an unfounded set U
-// holds one of its true atoms.  On the way back every level re-checks U
+// holds one of its true atoms.  On the way back the levels re-check U
 // until a level finds it founded.  The rejection rests on what keeps U
 // unfounded: a true atom of U and, for each rule that could support U, the
-// literal that blocks it.  The levels that hold all of these would re-check
-// U and fail, so the search goes straight back to the deepest of them and
-// goes on from there as before.  For  a v b v c.  a :- b.  b :- a.  c :- a.
-// with the choice a at level 1 and unrelated choices at levels 2 to 8, the
-// candidate {a, b, c} fails on U = {a, b}: the disjunction is blocked by c,
-// true since level 1, and the other two rules have a body atom in U.  The
-// search leaves levels 8 to 2 at once and re-checks U where a is undone.
+// literal that blocks it, traced back to the choices these follow from like
+// the literals of a conflict.  No answer set lies below those choices, so
+// the search goes straight back to the deepest of them and goes on from
+// there as before.  For  a v b v c.  a :- b.  b :- a.  c :- a.  with the
+// choice a at level 1 and unrelated choices at levels 2 to 8, the candidate
+// {a, b, c} fails on U = {a, b}: the disjunction is blocked by c, true
+// since level 1, and the other two rules have a body atom in U.  The search
+// leaves levels 8 to 2 at once and re-checks U where a is undone.
+//
+// The closing of a candidate makes the atoms left undefined false: where
+// no rule offers a choice they form an unfounded set, which no answer set
+// extending the interpretation holds, so their falsity rests on what
+// blocks the rules that could support them (ClosingReason).  A conflict of
+// the closing, and a rejection whose blocking literals the closing set,
+// then rest on the choices behind those, not on every level: choices below
+// them that play no part in the failure are not tried one by one.
 //
 // With weak constraints the search is branch and bound: every model found
 // lowers the best cost, and propagation prunes interpretations that cannot
@@ -212,7 +221,6 @@ void MODEL_GENERATOR::Search(GINTERPRET& I)
                 levelsSkipped_ += depth - target;
                 if (opts.verifyBackjumps && !verifying_) {
                     verifying_ = true;
-                    verifyRejected_ = stopCode_ == StopCode::NotMinimal;
                     verifyTarget_ = target;
                     verifyFailure_ = failure_;
                     FailUnknown();
@@ -430,10 +438,6 @@ bool MODEL_GENERATOR::ContinueLevel(SearchFrame& f, GINTERPRET& I)
         } else {
             stopCode_ = StopCode::None;
         }
-        // A level that a jump from a rejected interpretation would skip
-        // must stay rejected here.
-        if (verifying_ && verifyRejected_)
-            VerifyRejectionFailure();
     }
     if (!weak.optimumKnown() && weak.bestCost()) {
         if (I.currentCost == *weak.bestCost()) {
@@ -579,6 +583,7 @@ MODEL_GENERATOR::Closing MODEL_GENERATOR::CloseInterpretation(GINTERPRET& I)
         const bool sparing = spareSupported && MarkPossiblySupported(I);
         bool progress = false;
         again = false;
+        Reason why = Reason::unknown();
         for (std::uint32_t a = 0; a < prog.atomCount; ++a) {
             if (I.truth[a] != TV_UNDEFINED)
                 continue;
@@ -586,8 +591,10 @@ MODEL_GENERATOR::Closing MODEL_GENERATOR::CloseInterpretation(GINTERPRET& I)
                 again = true;
                 continue;
             }
+            if (!progress)
+                why = ClosingReason(I, sparing);
             progress = true;
-            core.Propagate_Derive_False(a, I);
+            core.Propagate_Derive_False(a, I, why);
             if (!core.Propagate(I)) {
                 result = Closing::Inconsistent;
                 break;
@@ -610,6 +617,77 @@ MODEL_GENERATOR::Closing MODEL_GENERATOR::CloseInterpretation(GINTERPRET& I)
     if (logOwned)
         core.logCompletedBodies(false);
     return result;
+}
+
+// Why the atoms one pass of the closing makes false are false: they are
+// the undefined atoms it does not spare, and together they form an
+// unfounded set U when every rule with a head atom in U waits on a
+// positive body atom in U or is blocked, by a false positive body atom, a
+// true or must-be-true negative body atom, or a true or must-be-true head
+// atom (outside U, as every atom of U is undefined).  No answer set that
+// extends the interpretation then holds an atom of U, so their falsity
+// rests on the blockers alone (of several in a rule, the one set at the
+// lowest level), and a conflict of the closing rests on the choices these
+// follow from instead of on every level.  Unknown when U is not proved
+// unfounded so: an open aggregate atom among the atoms closed (its value
+// follows from its elements, not from rules), or a rule that could still
+// support U.  Called before the pass assigns anything.
+//
+// For  n v a.  n v c.  b :- d.  e v f :- c.  a :- b.  d v c :- b.  d :- e.
+// :- not a.  with n chosen true at level 1 and unrelated choices x v y
+// below it, a is must-be-true and its only way left is the loop b, d, e, c;
+// U = {b, c, d, e, f} is unfounded, n v c blocked by n and the other rules
+// waiting on U.  Making b false takes a's last support: the conflict rests
+// on n alone, and the search goes straight back to level 1 instead of
+// closing every combination of the choices below.
+Reason MODEL_GENERATOR::ClosingReason(const GINTERPRET& I, bool sparing)
+{
+    if (!core.recordingReasons(I))
+        return Reason::unknown();
+    const auto& R = prog.rules;
+    auto inU = [&](std::uint32_t a) {
+        return I.truth[a] == TV_UNDEFINED && !(sparing && (possiblySupported_[a] || prog.isAggregate(a)));
+    };
+    closingBlockers_.clear();
+    // A rule with several head atoms in U is looked at once.
+    if (closingRuleStamp_.empty())
+        closingRuleStamp_.assign(R.size(), 0);
+    if (++closingStamp_ == 0) {
+        std::fill(closingRuleStamp_.begin(), closingRuleStamp_.end(), 0);
+        closingStamp_ = 1;
+    }
+    for (std::uint32_t a = 0; a < prog.atomCount; ++a) {
+        if (!inU(a))
+            continue;
+        if (prog.isAggregate(a))
+            return Reason::unknown();
+        for (const std::uint32_t r : lists.of(a)[ostrel::generator::HeadList]) {
+            if (closingRuleStamp_[r] == closingStamp_)
+                continue;
+            closingRuleStamp_[r] = closingStamp_;
+            bool waits = false;
+            for (std::uint32_t i = R.pos[r]; i < R.neg[r] && !waits; ++i)
+                waits = inU(R.lits[i]);
+            if (waits)
+                continue;
+            OldestEntry blocker;
+            for (std::uint32_t i = R.start[r]; i < R.pos[r]; ++i)
+                if (I.isTrueOrMBT(R.lits[i]))
+                    blocker.offer(R.lits[i], core.levelOf(R.lits[i]));
+            for (std::uint32_t i = R.pos[r]; i < R.neg[r]; ++i)
+                if (I.truth[R.lits[i]] == TV_FALSE)
+                    blocker.offer(R.lits[i], core.levelOf(R.lits[i]));
+            for (std::uint32_t i = R.neg[r]; i < R.start[r + 1]; ++i)
+                if (I.isTrueOrMBT(R.lits[i]))
+                    blocker.offer(R.lits[i], core.levelOf(R.lits[i]));
+            if (blocker.atom == ReasonTrail::none)
+                return Reason::unknown();
+            closingBlockers_.push_back(blocker.atom);
+        }
+    }
+    std::sort(closingBlockers_.begin(), closingBlockers_.end());
+    closingBlockers_.erase(std::unique(closingBlockers_.begin(), closingBlockers_.end()), closingBlockers_.end());
+    return core.atomsReason(closingBlockers_);
 }
 
 // Marks the undefined atoms that a rule could still support through an
@@ -738,12 +816,14 @@ void MODEL_GENERATOR::LeaveLevel(std::size_t chosenLength, GINTERPRET& I)
 
 // The level that found no candidate is over: the candidate model is
 // handled; a rejection by the model checker rests on the unfounded set it
-// found, anything else (an answer set, a conflict of the closing, the check
-// callback) on every level.
+// found, a conflict of the closing on its reason, anything else (an answer
+// set, must-be-true atoms left, the check callback) on every level.
 void MODEL_GENERATOR::FailOnCandidate(GINTERPRET& I, bool closed)
 {
     if (HandleCandidate(I, closed))
         FailOnUnfoundedSet(I);
+    else if (!closed)
+        FailWithConflict();
     else
         FailUnknown();
 }
@@ -885,36 +965,29 @@ bool MODEL_GENERATOR::BacktrackingCheck(GINTERPRET& I)
 // known, else on every level up to this one.
 void MODEL_GENERATOR::FailOnUnfoundedSet(const GINTERPRET& I)
 {
-    std::uint32_t witness = 0, entryLevel = 0;
-    const Reason why = verifying_ ? Reason::unknown() : UnfoundedSetReason(I, witness, entryLevel);
+    std::uint32_t witness = 0;
+    const Reason why = verifying_ ? Reason::unknown() : UnfoundedSetReason(I, witness);
     if (why.kind == ReasonKind::Unknown) {
         FailUnknown();
         return;
     }
     core.failOn(why, witness);
     FailWithConflict();
-    // The check of a level reads the entries themselves, not the choices
-    // they follow from: the levels from the deepest entry on fail their
-    // check, those below it need not (the entry is derived again deeper
-    // down), so the jump stops there.
-    if (entryLevel > failure_.deepest())
-        failure_.levels.push_back(entryLevel);
 }
 
-// What the last unfounded set U rests on: the rejection recurs at every
-// level whose interpretation holds these entries, since there the quick
-// check of BacktrackingCheck finds U unfounded again.  That check needs a
-// witness, an atom of U true or must-be-true from unfoundedWitness on (the
-// one set at the lowest level; the failure rests on its entry, returned in
-// `witness`), and that no rule with a head atom in U supports U: for each
-// such rule, a positive body atom in U (nothing needed) or a literal that
-// blocks it (the one set at the lowest level).  The level runs the check at
-// all only while some atom is chosen, so the reason holds the first chosen
-// atom too.  Unknown where the check could not be proved so: no valid set,
-// no quick checks, a rule that supports U (the checker's set is unfounded
-// in its own terms, which the quick check does not see), or no reasons kept.
-Reason MODEL_GENERATOR::UnfoundedSetReason(const GINTERPRET& I, std::uint32_t& witness,
-                                           std::uint32_t& entryLevel)
+// What the last unfounded set U rests on: a witness, an atom of U true or
+// must-be-true (the one set at the lowest level; the failure rests on its
+// entry, returned in `witness`), and for each rule with a head atom in U, a
+// positive body atom in U (nothing needed) or a literal that blocks it (the
+// one set at the lowest level).  Every answer set that holds these entries
+// has U unfounded and the witness true, which no answer set can: so none
+// lies below the levels they follow from, though the partial check of a
+// level between may pass (the blocking literals the closing of the
+// candidate made false are still open there).  Unknown where U could not
+// be proved unfounded so: no valid set, no quick checks, a rule that
+// supports U (the checker's set is unfounded in its own terms), or no
+// reasons kept.
+Reason MODEL_GENERATOR::UnfoundedSetReason(const GINTERPRET& I, std::uint32_t& witness)
 {
     const ModelCheckerHooks& checker = opts.modelChecker;
     if (!unfoundedSetValid || rules == nullptr || !core.recordingReasons(I) || core.chosenCount() == 0 ||
@@ -933,7 +1006,7 @@ Reason MODEL_GENERATOR::UnfoundedSetReason(const GINTERPRET& I, std::uint32_t& w
     for (const unsigned char *at = U, *end = U + prog.atomCount;
          (at = static_cast<const unsigned char*>(std::memchr(at, 1, end - at))) != nullptr; ++at) {
         const auto a = static_cast<std::uint32_t>(at - U);
-        if (a >= unfoundedWitness && I.isTrueOrMBT(a))
+        if (I.isTrueOrMBT(a))
             oldestWitness.offer(a, core.levelOf(a));
         if (collect)
             candidateRules_.insert(candidateRules_.end(), headRules_.begin() + headRuleStart_[a],
@@ -958,7 +1031,6 @@ Reason MODEL_GENERATOR::UnfoundedSetReason(const GINTERPRET& I, std::uint32_t& w
         unfoundedSetRules.swap(candidateRules_);
     }
     reasonAtoms_.clear();
-    reasonAtoms_.push_back(core.chosenAt(0));
     std::uint32_t from = 0;
     for (const std::uint32_t end : blockerEnds_) {
         if (from != end) {
@@ -972,9 +1044,6 @@ Reason MODEL_GENERATOR::UnfoundedSetReason(const GINTERPRET& I, std::uint32_t& w
     std::sort(reasonAtoms_.begin(), reasonAtoms_.end());
     reasonAtoms_.erase(std::unique(reasonAtoms_.begin(), reasonAtoms_.end()), reasonAtoms_.end());
     witness = oldestWitness.atom;
-    entryLevel = oldestWitness.level;
-    for (const std::uint32_t a : reasonAtoms_)
-        entryLevel = std::max(entryLevel, core.levelOf(a));
     return core.atomsReason(reasonAtoms_);
 }
 
@@ -1068,15 +1137,6 @@ bool MODEL_GENERATOR::ComputeWellFounded(bool wf, GINTERPRET& result)
 void MODEL_GENERATOR::VerifyBackjumpFailure() const
 {
     std::fprintf(stderr, "search check failed: a jump back to level %u would have skipped an answer set\n",
-                 verifyTarget_);
-    std::abort();
-}
-
-void MODEL_GENERATOR::VerifyRejectionFailure() const
-{
-    std::fprintf(stderr,
-                 "search check failed: a jump back to level %u would have skipped a level whose model check "
-                 "passes\n",
                  verifyTarget_);
     std::abort();
 }

@@ -17,7 +17,10 @@ constraints of our own (choices independent of a core that often fails,
 so that jumps happen), the same with atoms reached only through each other
 (failures that rest on the support check), the same with head cycles whose
 candidates the model checker rejects (failures that rest on the unfounded
-set it found; these enumerate at most CYCLE_MODELS answer sets), and, when
+set it found; these enumerate at most CYCLE_MODELS answer sets), the same
+with loops that only the closing of a candidate makes false (closing
+conflicts, and rejections whose unfounded set the closing keeps unfounded),
+and, when
 the shared test tools are found, the random programs of every kind of
 difftest.py.  The test also checks that jumps did happen: on some program
 "-stats" counts fewer choice points, and on some program with head cycles
@@ -162,6 +165,48 @@ def cycle_program(seed):
     return '\n'.join(lines) + '\n'
 
 
+def closing_program(seed):
+    """Choices as in own_program, and groups whose atoms only the closing of
+    a candidate makes false: under one side of a switch n, an atom a that a
+    constraint needs can come only from a loop that nothing outside it
+    supports.  Either a candidate closes the loop false and breaks the
+    constraint, or (with a head cycle through a) the candidate keeps a true
+    and the model checker rejects it with an unfounded set that a loop atom
+    the closing made false keeps unfounded.  Both failures rest on n and on
+    the core choices that shut the loop's way in, not on the free choices
+    made below them."""
+    r = random.Random(seed)
+    free = r.randint(2, 5)
+    core = r.randint(2, 5)
+    choices = ['x%d v y%d.' % (i, i) for i in range(free)] + ['p%d v q%d.' % (i, i) for i in range(core)]
+    r.shuffle(choices)
+    lines = list(choices)
+    atoms = ['p%d' % i for i in range(core)] + ['q%d' % i for i in range(core)]
+
+    def switch(chance, first=False):
+        return (' :- ' if first else ', ') + r.choice(atoms) if r.random() < chance else ''
+
+    for g in range(r.randint(1, 3)):
+        n, a, b, c, d, e, f, m = ('%s%d' % (x, g) for x in 'nabcdefm')
+        need = ':- not %s%s.' % (a, switch(0.4))
+        if r.random() < 0.5:
+            group = ['%s v %s%s.' % (n, a, switch(0.3, True)), '%s v %s.' % (n, c), '%s :- %s.' % (b, d),
+                     '%s v %s :- %s.' % (e, f, c), '%s :- %s%s.' % (a, b, switch(0.3)),
+                     '%s v %s :- %s.' % (d, c, b), '%s :- %s.' % (d, e), need]
+        else:
+            group = [need, '%s :- %s.' % (b, a), '%s v %s :- %s.' % (c, a, b), '%s v %s%s.' % (n, a, switch(0.3, True)),
+                     '%s v %s.' % (n, m), '%s :- %s.' % (d, c), '%s v %s :- %s.' % (e, f, m),
+                     '%s :- %s.' % (c, d), '%s :- %s%s.' % (a, d, switch(0.3)), ':- %s, %s.' % (e, f)]
+        # A way into the loop that a core choice opens: where it is shut,
+        # the closing's falsity of the loop rests on that choice too.
+        if r.random() < 0.7:
+            group.append('%s :- %s.' % (d, r.choice(atoms)))
+        lines += group
+    for _ in range(r.randint(0, core)):
+        lines.append(':- %s.' % ', '.join(r.sample(atoms, 2)))
+    return '\n'.join(lines) + '\n'
+
+
 def run(binary, path, options, env_extra):
     env = dict(os.environ)
     env.pop('OSTREL_CHRONOLOGICAL_SEARCH', None)
@@ -184,7 +229,7 @@ def check(binary, name, text, option_sets, failures, jumps, stats_options=('-OH-
                 failures.append('%s %s: output differs from the search going back one level at a time\n'
                                 '  jumps: %r\n  one level: %r\n%s' % (name, options, plain, chrono, text))
             elif verified != plain:
-                failures.append('%s %s: a jump skipped a level holding an answer set or passing its check\n  %r\n%s' %
+                failures.append('%s %s: a jump skipped a level holding an answer set\n  %r\n%s' %
                                 (name, options, verified[1][-500:], text))
         stats = run(binary, path, list(stats_options), {})[1].decode()
         stats_chrono = run(binary, path, list(stats_options), {'OSTREL_CHRONOLOGICAL_SEARCH': '1'})[1].decode()
@@ -206,6 +251,8 @@ def main():
     jobs = [('own seed %d' % seed, own_program(seed), OPTION_SETS) for seed in range(lo, hi)]
     jobs += [('loop seed %d' % seed, loop_program(seed), OPTION_SETS) for seed in range(lo, hi)]
     jobs += [('cycle seed %d' % seed, cycle_program(seed), CYCLE_OPTION_SETS, (CYCLE_MODELS, '-stats++'))
+             for seed in range(lo, hi)]
+    jobs += [('closing seed %d' % seed, closing_program(seed), CYCLE_OPTION_SETS, (CYCLE_MODELS, '-stats++'))
              for seed in range(lo, hi)]
     gen = load_generator()
     if gen is not None:
