@@ -55,6 +55,23 @@ Extent extentOf(std::uint8_t kind, const AggregatePropagation::AggregateState& s
         return {s.extraTrue != INT_MAX, s.extraUndef != INT_MAX && s.extraUndef != INT_MIN};
     return {s.extraTrue != INT_MIN, s.extraUndef != INT_MIN};
 }
+// Whether exactly one element of F with a value in [low, high] is not false.
+// The set ascends by value: the elements in range are found by a binary
+// search, and the count stops at two.
+bool OneNotFalseBetween(const SearchProgram& prog, const SearchProgram::Function& F, std::int64_t low,
+                        std::int64_t high, const GINTERPRET& I)
+{
+    const std::int32_t* values = prog.elementValue.data();
+    const std::int32_t* from = std::lower_bound(values + F.firstElement, values + F.endElement, low);
+    unsigned notFalse = 0;
+    for (std::uint32_t e = static_cast<std::uint32_t>(from - values); e < F.endElement; ++e) {
+        if (prog.elementValue[e] > high)
+            break;
+        if (I.truth[prog.elementAtom[e]] != TV_FALSE && ++notFalse == 2)
+            return false;
+    }
+    return notFalse == 1;
+}
 } // namespace
 
 AggregatePropagation::AggregatePropagation(const SearchProgram& program, const OccurrenceLists& lists,
@@ -66,7 +83,7 @@ void AggregatePropagation::resetBounds()
 {
     for (std::uint32_t f = 0; f < prog.functions.size(); ++f) {
         const auto& F = prog.functions[f];
-        aggregateState[f] = {F.lower, F.upper, F.extraUndef, F.extraTrue};
+        aggregateState[f] = {F.lower, F.upper, F.extraUndef, F.extraTrue, F.firstElement, F.endElement};
     }
 }
 
@@ -187,6 +204,65 @@ void AggregatePropagation::RecomputeMaxUndef(std::uint32_t f, GINTERPRET& I)
     }
 }
 
+template <class StepFn>
+void AggregatePropagation::WalkOpenAscending(std::uint32_t f, const GINTERPRET& I, StepFn step)
+{
+    AggregateState& s = aggregateState[f];
+    std::uint32_t first = s.openFirst;
+    bool atEdge = true;
+    for (std::uint32_t e = s.openFirst; e < s.openEnd; ++e) {
+        if (I.truth[prog.elementAtom[e]] == TV_UNDEFINED) {
+            const Step r = step(e);
+            if (r == Step::Stop)
+                break;
+            atEdge = atEdge && r == Step::Derived;
+        }
+        if (atEdge)
+            first = e + 1;
+    }
+    if (first != s.openFirst)
+        core.undo().write(s.openFirst, first);
+}
+
+template <class StepFn>
+void AggregatePropagation::WalkOpenDescending(std::uint32_t f, const GINTERPRET& I, StepFn step)
+{
+    AggregateState& s = aggregateState[f];
+    std::uint32_t end = s.openEnd;
+    bool atEdge = true;
+    for (std::uint32_t e = s.openEnd; e-- > s.openFirst;) {
+        if (I.truth[prog.elementAtom[e]] == TV_UNDEFINED) {
+            const Step r = step(e);
+            if (r == Step::Stop)
+                break;
+            atEdge = atEdge && r == Step::Derived;
+        }
+        if (atEdge)
+            end = e;
+    }
+    if (end != s.openEnd)
+        core.undo().write(s.openEnd, end);
+}
+
+void AggregatePropagation::DeriveAllOpen(std::uint32_t A, int code, GINTERPRET& I)
+{
+    const std::uint32_t f = prog.aggregateAtoms[static_cast<std::uint32_t>(prog.aggregateOf[A])].function;
+    AggregateState& s = aggregateState[f];
+    if (s.openFirst == s.openEnd)
+        return;
+    const Reason why = reasonFor(A);
+    for (std::uint32_t e = s.openFirst; e < s.openEnd; ++e) {
+        const std::uint32_t atom = prog.elementAtom[e];
+        if (I.truth[atom] != TV_UNDEFINED)
+            continue;
+        if (code == TV_FALSE)
+            core.Propagate_Derive_False(atom, I, why);
+        else
+            core.Propagate_Derive_MustBeTrue(atom, I, why);
+    }
+    core.undo().write(s.openFirst, s.openEnd);
+}
+
 // What a derivation over aggregate atom A read: A and every element of its
 // function.  Past a few dozen elements the search does not trace it (each
 // traced entry would list every element again).
@@ -278,15 +354,10 @@ void AggregatePropagation::PropagateFalseAggregate(std::uint32_t A, GINTERPRET& 
 
     switch (F.kind) {
     case AGG_COUNT:
-        if (lo >= g.Lg && up == g.Ug + 1) {
-            for (std::uint32_t e = F.firstElement; e < F.endElement; ++e)
-                if (undefined(e))
-                    core.Propagate_Derive_MustBeTrue(prog.elementAtom[e], I, reasonFor(A));
-        } else if (g.Ug >= up && g.Lg == lo + 1) {
-            for (std::uint32_t e = F.firstElement; e < F.endElement; ++e)
-                if (undefined(e))
-                    core.Propagate_Derive_False(prog.elementAtom[e], I, reasonFor(A));
-        }
+        if (lo >= g.Lg && up == g.Ug + 1)
+            DeriveAllOpen(A, TV_MUST_BE_TRUE, I);
+        else if (g.Ug >= up && g.Lg == lo + 1)
+            DeriveAllOpen(A, TV_FALSE, I);
         break;
     case AGG_MAX:
         PropagateFalseMax(A, I);
@@ -302,13 +373,17 @@ void AggregatePropagation::PropagateFalseAggregate(std::uint32_t A, GINTERPRET& 
         if (!someTrue)
             break;
         if (lo >= g.Lg) {
-            for (std::uint32_t e = F.firstElement; e < F.endElement; ++e) {
-                std::int64_t w = prog.elementValue[e];
+            // The set ascends by value: the walk ends at the first value
+            // above Ug, and the elements below Lg stay open.
+            WalkOpenAscending(f, I, [&](std::uint32_t e) {
+                const std::int64_t w = prog.elementValue[e];
                 if (w > g.Ug)
-                    break;
-                if (w >= g.Lg && undefined(e))
-                    core.Propagate_Derive_False(prog.elementAtom[e], I, reasonFor(A));
-            }
+                    return Step::Stop;
+                if (w < g.Lg)
+                    return Step::Passed;
+                core.Propagate_Derive_False(prog.elementAtom[e], I, reasonFor(A));
+                return Step::Derived;
+            });
         } else if (up <= g.Ug) {
             std::int64_t single = -1;
             unsigned undefinedBelow = 0;
@@ -330,32 +405,30 @@ void AggregatePropagation::PropagateFalseAggregate(std::uint32_t A, GINTERPRET& 
         break;
     }
     case AGG_SUM:
-        for (std::uint32_t e = F.endElement; e-- > F.firstElement;) {
-            if (!undefined(e))
-                continue;
-            std::int64_t w = prog.elementValue[e];
+        WalkOpenDescending(f, I, [&](std::uint32_t e) {
+            const std::int64_t w = prog.elementValue[e];
             if (up <= g.Ug && lo + w >= g.Lg) {
                 core.Propagate_Derive_False(prog.elementAtom[e], I, reasonFor(A));
-                continue;
+                return Step::Derived;
             }
             if (lo < g.Lg || up - w > g.Ug)
-                break;
+                return Step::Stop;
             core.Propagate_Derive_MustBeTrue(prog.elementAtom[e], I, reasonFor(A));
-        }
+            return Step::Derived;
+        });
         break;
     case AGG_TIMES:
-        for (std::uint32_t e = F.endElement; e-- > F.firstElement;) {
-            if (!undefined(e))
-                continue;
-            std::int64_t w = prog.elementValue[e];
+        WalkOpenDescending(f, I, [&](std::uint32_t e) {
+            const std::int64_t w = prog.elementValue[e];
             if (up <= g.Ug && product(lo, w) >= g.Lg) {
                 core.Propagate_Derive_False(prog.elementAtom[e], I, reasonFor(A));
-                continue;
+                return Step::Derived;
             }
             if (w < 1 || lo < g.Lg || up / w > g.Ug)
-                break;
+                return Step::Stop;
             core.Propagate_Derive_MustBeTrue(prog.elementAtom[e], I, reasonFor(A));
-        }
+            return Step::Derived;
+        });
         break;
     default:
         break;
@@ -438,68 +511,64 @@ void AggregatePropagation::PropagateMustBeTrueAggregate(std::uint32_t A, GINTERP
     const auto& F = prog.functions[f];
     const Guards g = guardsOf(atom);
     const std::int64_t lo = aggregateState[f].lower, up = aggregateState[f].upper;
-    auto undefined = [&](std::uint32_t e) { return I.truth[prog.elementAtom[e]] == TV_UNDEFINED; };
 
     switch (F.kind) {
     case AGG_COUNT:
-        if (lo == g.Ug) {
-            for (std::uint32_t e = F.firstElement; e < F.endElement; ++e)
-                if (undefined(e))
-                    core.Propagate_Derive_False(prog.elementAtom[e], I, reasonFor(A));
-        } else if (up == g.Lg) {
-            for (std::uint32_t e = F.firstElement; e < F.endElement; ++e)
-                if (undefined(e))
-                    core.Propagate_Derive_MustBeTrue(prog.elementAtom[e], I, reasonFor(A));
-        }
+        if (lo == g.Ug)
+            DeriveAllOpen(A, TV_FALSE, I);
+        else if (up == g.Lg)
+            DeriveAllOpen(A, TV_MUST_BE_TRUE, I);
         break;
-    case AGG_MAX:
-        for (std::uint32_t e = F.endElement; e-- > F.firstElement;) {
-            if (!undefined(e))
-                continue;
-            std::int64_t w = prog.elementValue[e];
+    case AGG_MAX: {
+        // The elements above Ug are derived false; the open element in the
+        // guards is derived must-be-true when no other element there can
+        // still hold.  The elements below Lg are left as they are, so the
+        // walk ends at the first of them.  The derivations above Ug do not
+        // change the count in the guards: it is taken once.
+        const bool mayStayEmpty = atom.holdsWhenEmpty && !extentOf(F.kind, aggregateState[f]).someTrue;
+        int soleInGuards = -1; // unknown, then 0 or 1
+        WalkOpenDescending(f, I, [&](std::uint32_t e) {
+            const std::int64_t w = prog.elementValue[e];
             if (w > g.Ug) {
                 core.Propagate_Derive_False(prog.elementAtom[e], I, reasonFor(A));
-            } else if (w >= g.Lg) {
-                unsigned inRange = 0;
-                for (std::uint32_t x = F.firstElement; x < F.endElement; ++x) {
-                    std::int64_t vx = prog.elementValue[x];
-                    if (vx >= g.Lg && vx <= g.Ug && I.truth[prog.elementAtom[x]] != TV_FALSE)
-                        ++inRange;
-                }
-                if (inRange == 1 && !(atom.holdsWhenEmpty && !extentOf(F.kind, aggregateState[f]).someTrue)) {
-                    core.Propagate_Derive_MustBeTrue(prog.elementAtom[e], I, reasonFor(A));
-                    return;
-                }
+                return Step::Derived;
             }
-        }
+            if (w < g.Lg)
+                return Step::Stop;
+            if (soleInGuards < 0)
+                soleInGuards = OneNotFalseBetween(prog, F, g.Lg, g.Ug, I) ? 1 : 0;
+            if (soleInGuards == 0 || mayStayEmpty)
+                return Step::Passed;
+            core.Propagate_Derive_MustBeTrue(prog.elementAtom[e], I, reasonFor(A));
+            return Step::Stop;
+        });
         break;
+    }
     case AGG_SUM:
-        for (std::uint32_t e = F.endElement; e-- > F.firstElement;) {
-            if (!undefined(e))
-                continue;
-            std::int64_t w = prog.elementValue[e];
+        WalkOpenDescending(f, I, [&](std::uint32_t e) {
+            const std::int64_t w = prog.elementValue[e];
             if (lo + w > g.Ug) {
                 core.Propagate_Derive_False(prog.elementAtom[e], I, reasonFor(A));
-                continue;
+                return Step::Derived;
             }
             if (up - w >= g.Lg)
-                break;
+                return Step::Stop;
             core.Propagate_Derive_MustBeTrue(prog.elementAtom[e], I, reasonFor(A));
-        }
+            return Step::Derived;
+        });
         break;
     case AGG_TIMES:
-        for (std::uint32_t e = F.endElement; e-- > F.firstElement;) {
-            if (!undefined(e))
-                continue;
-            std::int64_t w = prog.elementValue[e];
+        WalkOpenDescending(f, I, [&](std::uint32_t e) {
+            const std::int64_t w = prog.elementValue[e];
             if (product(lo, w) > g.Ug) {
                 core.Propagate_Derive_False(prog.elementAtom[e], I, reasonFor(A));
-                continue;
+                return Step::Derived;
             }
             if (w < 1 || up / w >= g.Lg)
-                break;
+                return Step::Stop;
             core.Propagate_Derive_MustBeTrue(prog.elementAtom[e], I, reasonFor(A));
-        }
+            return Step::Derived;
+        });
         break;
     default:
         break;

@@ -32,8 +32,14 @@ public:
 
     // Checked builds: the #count and #sum bounds recomputed from the codes.
     void Verify(const GINTERPRET& I) const;
+    // lower, upper: the bounds; extraUndef, extraTrue: the undefined and
+    // true extremes of #min and #max (for #times: the open zeros and the
+    // product).  Every element outside [openFirst, openEnd) is decided in
+    // I: the walks over undefined elements start inside, and move an end
+    // inwards past the decided elements they meet there.
     struct AggregateState {
         std::int64_t lower, upper, extraUndef, extraTrue;
+        std::uint32_t openFirst, openEnd;
         bool operator==(const AggregateState&) const = default;
     };
     const std::vector<AggregateState>& undoableState() const { return aggregateState; }
@@ -48,11 +54,25 @@ private:
     // #times: the product of the elements that are not false, from I.
     std::int64_t TimesUpperBound(std::uint32_t f, const GINTERPRET& I) const;
 
+    // The walks over the undefined elements of function f, in the order of
+    // its set or against it: step(e) is called for each undefined element
+    // e and tells what it did.  A walk passes the decided elements, and
+    // moves the end of the open window it starts from past those it meets
+    // before the first element it leaves undefined (the ones it derives
+    // are decided from then on).
+    enum class Step { Derived, Passed, Stop };
+    template <class StepFn>
+    void WalkOpenAscending(std::uint32_t f, const GINTERPRET& I, StepFn step);
+    template <class StepFn>
+    void WalkOpenDescending(std::uint32_t f, const GINTERPRET& I, StepFn step);
+    // Every undefined element of A's function derived false (code
+    // TV_FALSE) or must-be-true, in the order of the set.
+    void DeriveAllOpen(std::uint32_t A, int code, GINTERPRET& I);
+
     const SearchProgram& prog;
     const OccurrenceLists& lists;
     PropagationCore& core;
-    // Per function: the bounds [lower, upper] and the undefined and true
-    // extremes of #min and #max (for #times: the open zeros and the product).
+    // Per function, its state above.
     std::vector<AggregateState> aggregateState;
 };
 
