@@ -72,12 +72,83 @@ bool OneNotFalseBetween(const SearchProgram& prog, const SearchProgram::Function
     }
     return notFalse == 1;
 }
+
+// The bounds of a function as one step compares them.  Where the
+// lookahead's reads are noted, each comparison also narrows the box of the
+// read to the search-level bounds for which it comes out the same: the
+// bounds differ from the search level's by what the lookahead has moved,
+// so comparing the lower bound with c is comparing the search level's with
+// c minus that.  Every comparison is one of the two at-least tests, so
+// that an equality narrows the box from both sides.
+class ComparedBounds {
+public:
+    ComparedBounds(std::int64_t lower, std::int64_t upper, AggregatePropagation::FunctionRead* read)
+        : lower(lower), upper(upper), read(read)
+    {}
+    bool lowerAtLeast(std::int64_t c)
+    {
+        const bool holds = lower >= c;
+        if (read)
+            narrow(read->box.lowerMin, read->box.lowerMax, c - (lower - read->searchLower), holds);
+        return holds;
+    }
+    bool upperAtLeast(std::int64_t c)
+    {
+        const bool holds = upper >= c;
+        if (read)
+            narrow(read->box.upperMin, read->box.upperMax, c - (upper - read->searchUpper), holds);
+        return holds;
+    }
+    bool lowerIs(std::int64_t c)
+    {
+        const bool atLeast = lowerAtLeast(c);
+        const bool above = lowerAtLeast(c + 1);
+        return atLeast && !above;
+    }
+    bool upperIs(std::int64_t c)
+    {
+        const bool atLeast = upperAtLeast(c);
+        const bool above = upperAtLeast(c + 1);
+        return atLeast && !above;
+    }
+
+private:
+    // The search-level bound must stay at least k, or below it.
+    static void narrow(std::int64_t& min, std::int64_t& max, std::int64_t k, bool atLeast)
+    {
+        if (atLeast)
+            min = std::max(min, k);
+        else
+            max = std::min(max, k - 1);
+    }
+    const std::int64_t lower, upper;
+    AggregatePropagation::FunctionRead* const read;
+};
 } // namespace
 
 AggregatePropagation::AggregatePropagation(const SearchProgram& program, const OccurrenceLists& lists,
                                            PropagationCore& core)
-    : prog(program), lists(lists), core(core), aggregateState(program.functions.size(), AggregateState{})
-{}
+    : prog(program), lists(lists), core(core), aggregateState(program.functions.size(), AggregateState{}),
+      readStamp_(program.functions.size(), 0), readAt_(program.functions.size(), 0)
+{
+    // (a read's place stays put while the steps of one element use it)
+    functionReads_.reserve(program.functions.size());
+}
+
+AggregatePropagation::FunctionRead* AggregatePropagation::noteReadOf(std::uint32_t f)
+{
+    if (prog.functions[f].kind != AGG_COUNT) {
+        readBeyondBounds();
+        return nullptr;
+    }
+    if (readStamp_[f] != readSerial_) {
+        readStamp_[f] = readSerial_;
+        readAt_[f] = static_cast<std::uint32_t>(functionReads_.size());
+        const AggregateState& s = aggregateState[f];
+        functionReads_.push_back({f, s.lower, s.upper, {INT64_MIN, INT64_MAX, INT64_MIN, INT64_MAX}});
+    }
+    return &functionReads_[readAt_[f]];
+}
 
 void AggregatePropagation::resetBounds()
 {
@@ -207,6 +278,7 @@ void AggregatePropagation::RecomputeMaxUndef(std::uint32_t f, GINTERPRET& I)
 template <class StepFn>
 void AggregatePropagation::WalkOpenAscending(std::uint32_t f, const GINTERPRET& I, StepFn step)
 {
+    readBeyondBounds();
     AggregateState& s = aggregateState[f];
     std::uint32_t first = s.openFirst;
     bool atEdge = true;
@@ -227,6 +299,7 @@ void AggregatePropagation::WalkOpenAscending(std::uint32_t f, const GINTERPRET& 
 template <class StepFn>
 void AggregatePropagation::WalkOpenDescending(std::uint32_t f, const GINTERPRET& I, StepFn step)
 {
+    readBeyondBounds();
     AggregateState& s = aggregateState[f];
     std::uint32_t end = s.openEnd;
     bool atEdge = true;
@@ -246,6 +319,7 @@ void AggregatePropagation::WalkOpenDescending(std::uint32_t f, const GINTERPRET&
 
 void AggregatePropagation::DeriveAllOpen(std::uint32_t A, int code, GINTERPRET& I)
 {
+    readBeyondBounds();
     const std::uint32_t f = prog.aggregateAtoms[static_cast<std::uint32_t>(prog.aggregateOf[A])].function;
     AggregateState& s = aggregateState[f];
     if (s.openFirst == s.openEnd)
@@ -283,12 +357,20 @@ bool AggregatePropagation::PropagateInAggregate(std::uint32_t e, GINTERPRET& I, 
         std::uint32_t element = *it;
         std::uint32_t f = lists.elementFunction[element];
         std::int32_t v = prog.elementValue[element];
+        FunctionRead* const read = noteRead(f);
         AggregateState& s = aggregateState[f];
-        core.undo().write(s.lower, s.lower);
-        core.undo().write(s.upper, s.upper);
-        core.undo().write(s.extraUndef, s.extraUndef);
-        core.undo().write(s.extraTrue, s.extraTrue);
         std::uint8_t kind = prog.functions[f].kind;
+        // The cells the update can change are saved: for #count and #sum
+        // one bound, for the others every field.
+        if (kind == AGG_COUNT || kind == AGG_SUM) {
+            std::int64_t& moved = becameTrue ? s.lower : s.upper;
+            core.undo().write(moved, moved);
+        } else {
+            core.undo().write(s.lower, s.lower);
+            core.undo().write(s.upper, s.upper);
+            core.undo().write(s.extraUndef, s.extraUndef);
+            core.undo().write(s.extraTrue, s.extraTrue);
+        }
         if (kind == AGG_MAX && v == s.extraUndef)
             RecomputeMaxUndef(f, I);
         else if (kind == AGG_MIN && v == s.extraUndef)
@@ -301,10 +383,10 @@ bool AggregatePropagation::PropagateInAggregate(std::uint32_t e, GINTERPRET& I, 
             std::uint32_t A = *at;
             const auto& atom = prog.aggregateAtoms[static_cast<std::uint32_t>(prog.aggregateOf[A])];
             Guards g = guardsOf(atom);
-            std::int64_t lo = s.lower, up = s.upper;
+            ComparedBounds b(s.lower, s.upper, read);
             int code = I.truth[A];
-            bool surelyFalse = g.L > g.U || g.L > up || g.U < lo;
-            bool surelyTrue = !surelyFalse && g.L <= lo && up <= g.U;
+            bool surelyFalse = g.L > g.U || !b.upperAtLeast(g.L) || b.lowerAtLeast(g.U + 1);
+            bool surelyTrue = !surelyFalse && b.lowerAtLeast(g.L) && !b.upperAtLeast(g.U + 1);
             if (kind == AGG_MIN || kind == AGG_MAX) {
                 // Over an empty set no instance with the aggregate fires: the
                 // atom is false there, or true when it occurs only negated.
@@ -321,12 +403,16 @@ bool AggregatePropagation::PropagateInAggregate(std::uint32_t e, GINTERPRET& I, 
             if (surelyFalse) {
                 if (I.isTrueOrMBT(A))
                     return core.failOn(reasonFor(A), A);
-                if (code == TV_UNDEFINED)
+                if (code == TV_UNDEFINED) {
+                    readBeyondBounds();
                     core.Propagate_Derive_False(A, I, reasonFor(A));
+                }
                 PropagateFalseAggregate(A, I);
             } else if (surelyTrue) {
                 if (code == TV_FALSE)
                     return core.failOn(reasonFor(A), A);
+                if (code == TV_MUST_BE_TRUE || code == TV_UNDEFINED)
+                    readBeyondBounds();
                 if (code == TV_MUST_BE_TRUE)
                     core.Promote(A, I, reasonFor(A));
                 else if (code == TV_UNDEFINED)
@@ -347,18 +433,23 @@ void AggregatePropagation::PropagateFalseAggregate(std::uint32_t A, GINTERPRET& 
         return;
     const auto& atom = prog.aggregateAtoms[static_cast<std::uint32_t>(prog.aggregateOf[A])];
     const std::uint32_t f = atom.function;
+    if (allDecided(f))
+        return;
     const auto& F = prog.functions[f];
     const Guards g = guardsOf(atom);
     const std::int64_t lo = aggregateState[f].lower, up = aggregateState[f].upper;
     auto undefined = [&](std::uint32_t e) { return I.truth[prog.elementAtom[e]] == TV_UNDEFINED; };
+    FunctionRead* const read = noteRead(f);
 
     switch (F.kind) {
-    case AGG_COUNT:
-        if (lo >= g.Lg && up == g.Ug + 1)
+    case AGG_COUNT: {
+        ComparedBounds b(lo, up, read);
+        if (b.lowerAtLeast(g.Lg) && b.upperIs(g.Ug + 1))
             DeriveAllOpen(A, TV_MUST_BE_TRUE, I);
-        else if (g.Ug >= up && g.Lg == lo + 1)
+        else if (!b.upperAtLeast(g.Ug + 1) && b.lowerIs(g.Lg - 1))
             DeriveAllOpen(A, TV_FALSE, I);
         break;
+    }
     case AGG_MAX:
         PropagateFalseMax(A, I);
         break;
@@ -508,17 +599,22 @@ void AggregatePropagation::PropagateMustBeTrueAggregate(std::uint32_t A, GINTERP
         return;
     const auto& atom = prog.aggregateAtoms[static_cast<std::uint32_t>(prog.aggregateOf[A])];
     const std::uint32_t f = atom.function;
+    if (allDecided(f))
+        return;
     const auto& F = prog.functions[f];
     const Guards g = guardsOf(atom);
     const std::int64_t lo = aggregateState[f].lower, up = aggregateState[f].upper;
+    FunctionRead* const read = noteRead(f);
 
     switch (F.kind) {
-    case AGG_COUNT:
-        if (lo == g.Ug)
+    case AGG_COUNT: {
+        ComparedBounds b(lo, up, read);
+        if (b.lowerIs(g.Ug))
             DeriveAllOpen(A, TV_FALSE, I);
-        else if (up == g.Lg)
+        else if (b.upperIs(g.Lg))
             DeriveAllOpen(A, TV_MUST_BE_TRUE, I);
         break;
+    }
     case AGG_MAX: {
         // The elements above Ug are derived false; the open element in the
         // guards is derived must-be-true when no other element there can

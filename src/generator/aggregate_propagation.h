@@ -4,6 +4,7 @@
 // an aggregate atom is false or must-be-true, on element atoms.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -29,6 +30,58 @@ public:
     // Aggregate atom A is false (must-be-true): derives element atoms.
     void PropagateFalseAggregate(std::uint32_t A, GINTERPRET& I);
     void PropagateMustBeTrueAggregate(std::uint32_t A, GINTERPRET& I);
+
+    // --- what a lookahead reads of the aggregates ------------------------------
+    // A lookahead whose record the memo may keep has its reads noted: every
+    // function whose bounds it compared, with the box of search-level
+    // bounds over which each of its comparisons comes out the same (the
+    // lookahead moves the bounds by the same amount wherever they start).
+    // Its record holds wherever the bounds stay in the box, as long as the
+    // steps did nothing but compare: a lookahead in which an aggregate step
+    // assigned an atom or walked the elements, or which read a function
+    // other than #count (whose other fields and elements a box does not
+    // cover), notes that its reads are not confined to the bounds.
+    struct BoundsBox {
+        std::int64_t lowerMin, lowerMax, upperMin, upperMax;
+        bool holds(std::int64_t lower, std::int64_t upper) const
+        {
+            return lower >= lowerMin && lower <= lowerMax && upper >= upperMin && upper <= upperMax;
+        }
+    };
+    struct FunctionRead {
+        std::uint32_t function;
+        // The bounds when the lookahead first read the function.
+        std::int64_t searchLower, searchUpper;
+        BoundsBox box;
+    };
+    void startNotingReads()
+    {
+        noting_ = true;
+        boundsOnly_ = true;
+        functionReads_.clear();
+        if (++readSerial_ == 0) {
+            std::fill(readStamp_.begin(), readStamp_.end(), 0);
+            readSerial_ = 1;
+        }
+    }
+    void stopNotingReads() { noting_ = false; }
+    // Whether the lookahead read nothing of the aggregates but the bounds
+    // of the functions listed.
+    bool readBoundsOnly() const { return boundsOnly_; }
+    const std::vector<FunctionRead>& functionReads() const { return functionReads_; }
+    // The function whose state holds the cell, for the readers of the undo
+    // stack: false when none does.
+    bool functionOfCell(const std::uint32_t* cell, std::uint32_t& f) const
+    {
+        const char* at = reinterpret_cast<const char*>(cell);
+        const char* base = reinterpret_cast<const char*>(aggregateState.data());
+        if (at < base || at >= base + aggregateState.size() * sizeof(AggregateState))
+            return false;
+        f = static_cast<std::uint32_t>((at - base) / sizeof(AggregateState));
+        return true;
+    }
+    std::int64_t lowerBound(std::uint32_t f) const { return aggregateState[f].lower; }
+    std::int64_t upperBound(std::uint32_t f) const { return aggregateState[f].upper; }
 
     // Checked builds: the #count and #sum bounds recomputed from the codes.
     void Verify(const GINTERPRET& I) const;
@@ -68,12 +121,46 @@ private:
     // Every undefined element of A's function derived false (code
     // TV_FALSE) or must-be-true, in the order of the set.
     void DeriveAllOpen(std::uint32_t A, int code, GINTERPRET& I);
+    // Whether every element of f is decided (its open window is empty):
+    // then no step derives an element, and the steps over an aggregate
+    // atom of f end at once.  Which elements are open is more than the
+    // bounds tell, so a lookahead's record does not rest on it.
+    bool allDecided(std::uint32_t f)
+    {
+        const AggregateState& s = aggregateState[f];
+        if (s.openFirst != s.openEnd)
+            return false;
+        readBeyondBounds();
+        return true;
+    }
+
+    // The noted read of f in the lookahead (made at its first read, before
+    // the bounds move), or null when reads are not noted (any more) or f
+    // is not a #count function.
+    FunctionRead* noteRead(std::uint32_t f)
+    {
+        return noting_ ? noteReadOf(f) : nullptr;
+    }
+    FunctionRead* noteReadOf(std::uint32_t f);
+    // A step did more than compare the bounds: the lookahead's record will
+    // not be kept, and its further reads need no notes.
+    void readBeyondBounds()
+    {
+        boundsOnly_ = false;
+        noting_ = false;
+    }
 
     const SearchProgram& prog;
     const OccurrenceLists& lists;
     PropagationCore& core;
     // Per function, its state above.
     std::vector<AggregateState> aggregateState;
+    // The reads of the lookahead being noted; per function, the serial of
+    // the last lookahead that read it and the place of its read.
+    bool noting_ = false, boundsOnly_ = true;
+    std::vector<FunctionRead> functionReads_;
+    std::vector<std::uint32_t> readStamp_, readAt_;
+    std::uint32_t readSerial_ = 0;
 };
 
 } // namespace ostrel::generator

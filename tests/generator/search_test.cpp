@@ -835,6 +835,66 @@ TEST(Search, ReusedLookaheadsChooseAsFreshOnes)
     }
 }
 
+// A record whose lookahead compared the bounds of #count aggregates stays
+// valid while the search keeps the bounds inside the range where each of its
+// comparisons comes out the same.  Choices x_i v y_i under counts over them
+// with guards near either end, the aggregate atoms in constraints, negated
+// or not, and in rules: the records reused must choose as fresh lookaheads,
+// through descents, backtracking and enumeration (checked builds also look
+// ahead again on every record reused and compare the counts).
+TEST(Search, ReusedLookaheadsOverCountsChooseAsFreshOnes)
+{
+    std::mt19937 rng(11);
+    auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
+    for (unsigned seed = 0; seed < 300; ++seed) {
+        rng.seed(seed);
+        const std::uint32_t n = 5 + pick(6), counts = 1 + pick(3);
+        // x_i = 2i, y_i = 2i + 1, the aggregate atoms, then one atom per
+        // aggregate that a rule derives from it.
+        const std::uint32_t aggregateBase = 2 * n, derivedBase = aggregateBase + counts;
+        FlatProgram p = program(derivedBase + counts);
+        for (std::uint32_t i = 0; i < n; ++i)
+            p.addRule({2 * i, 2 * i + 1}, {}, {});
+        for (std::uint32_t k = 0; k < counts; ++k) {
+            std::vector<std::pair<std::int32_t, std::uint32_t>> elements;
+            const std::uint32_t side = pick(2);
+            for (std::uint32_t i = 0; i < n; ++i)
+                if (pick(4) != 0)
+                    elements.emplace_back(static_cast<std::int32_t>(i), 2 * i + side);
+            const auto size = static_cast<std::int32_t>(elements.size());
+            // A guard near the start or near the end of the range.
+            const std::int32_t near = static_cast<std::int32_t>(pick(3));
+            std::int32_t lo = pick(2) ? size - near : near, hi = lo + static_cast<std::int32_t>(pick(3));
+            if (pick(3) == 0)
+                lo = 0;
+            const std::uint32_t atom = aggregateBase + k, derived = derivedBase + k;
+            p.addAggregateAtom(atom, p.addFunction(ostrel::generator::AGG_COUNT, elements), lo, hi);
+            switch (pick(4)) {
+            case 0:
+                p.addConstraint({atom}, {});
+                break;
+            case 1:
+                p.addConstraint({}, {atom});
+                break;
+            default:
+                p.addRule({derived}, {atom}, {});
+                if (pick(2))
+                    p.addConstraint({}, {derived});
+                else
+                    p.addRule({2 * pick(n)}, {derived}, {});
+            }
+        }
+        for (int cache : {5, 1}) {
+            const Collected reused = solve(p, 0, {}, [&](GeneratorOptions& o) { o.ptCache = cache; }),
+                            again = solve(p, 0, {}, [&](GeneratorOptions& o) {
+                                o.ptCache = cache;
+                                o.reuseLookaheads = false;
+                            });
+            ASSERT_EQ(reused.models, again.models) << "seed " << seed << ", cache " << cache << "\n" << show(p);
+        }
+    }
+}
+
 // Lookaheads that run along long chains assign most atoms: the records kept
 // would need far more watch entries than the lists' budget, so records are
 // turned away and the lists are compacted while the search goes on.
