@@ -844,6 +844,36 @@ TEST(Search, ReusedLookaheadsChooseAsFreshOnes)
 // ahead again on every record reused and compare the counts).
 TEST(Search, ReusedLookaheadsOverCountsChooseAsFreshOnes)
 {
+    auto sameOrder = [&](const FlatProgram& p, const std::string& what) {
+        for (int cache : {5, 1}) {
+            const Collected reused = solve(p, 0, {}, [&](GeneratorOptions& o) { o.ptCache = cache; }),
+                            again = solve(p, 0, {}, [&](GeneratorOptions& o) {
+                                o.ptCache = cache;
+                                o.reuseLookaheads = false;
+                            });
+            ASSERT_EQ(reused.models, again.models) << what << ", cache " << cache << "\n" << show(p);
+        }
+    };
+    // Records kept on a deeper level, whose boxes the bounds that the undo
+    // of that level brings back leave out (x_i = 2i):
+    //   a :- 3 <= #count{x0, x2, x4} <= 5.  x0 :- a.
+    //   :- 3 <= #count{x0, ..., x4} <= 5.   :- not 2 <= #count{x0, x1, x3, x4} <= 3.
+    {
+        FlatProgram p = program(14);
+        for (std::uint32_t i = 0; i < 5; ++i)
+            p.addRule({2 * i, 2 * i + 1}, {}, {});
+        using AGG = std::vector<std::pair<std::int32_t, std::uint32_t>>;
+        p.addAggregateAtom(10, p.addFunction(ostrel::generator::AGG_COUNT, AGG{{0, 0}, {1, 2}, {4, 8}}), 3, 5);
+        p.addAggregateAtom(
+            11, p.addFunction(ostrel::generator::AGG_COUNT, AGG{{0, 0}, {1, 2}, {2, 4}, {3, 6}, {4, 8}}), 3, 5);
+        p.addAggregateAtom(12, p.addFunction(ostrel::generator::AGG_COUNT, AGG{{0, 0}, {1, 2}, {3, 6}, {4, 8}}),
+                           2, 3);
+        p.addRule({13}, {10}, {});
+        p.addRule({0}, {13}, {});
+        p.addConstraint({11}, {});
+        p.addConstraint({}, {12});
+        sameOrder(p, "bounds restored by an undo");
+    }
     std::mt19937 rng(11);
     auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
     for (unsigned seed = 0; seed < 300; ++seed) {
@@ -884,14 +914,7 @@ TEST(Search, ReusedLookaheadsOverCountsChooseAsFreshOnes)
                     p.addRule({2 * pick(n)}, {derived}, {});
             }
         }
-        for (int cache : {5, 1}) {
-            const Collected reused = solve(p, 0, {}, [&](GeneratorOptions& o) { o.ptCache = cache; }),
-                            again = solve(p, 0, {}, [&](GeneratorOptions& o) {
-                                o.ptCache = cache;
-                                o.reuseLookaheads = false;
-                            });
-            ASSERT_EQ(reused.models, again.models) << "seed " << seed << ", cache " << cache << "\n" << show(p);
-        }
+        sameOrder(p, "seed " + std::to_string(seed));
     }
 }
 
