@@ -137,15 +137,16 @@ AggregatePropagation::AggregatePropagation(const SearchProgram& program, const O
 
 AggregatePropagation::FunctionRead* AggregatePropagation::noteReadOf(std::uint32_t f)
 {
-    if (prog.functions[f].kind != AGG_COUNT) {
-        readBeyondBounds();
-        return nullptr;
-    }
     if (readStamp_[f] != readSerial_) {
         readStamp_[f] = readSerial_;
         readAt_[f] = static_cast<std::uint32_t>(functionReads_.size());
         const AggregateState& s = aggregateState[f];
-        functionReads_.push_back({f, s.lower, s.upper, {INT64_MIN, INT64_MAX, INT64_MIN, INT64_MAX}});
+        const std::uint8_t kind = prog.functions[f].kind;
+        if (kind == AGG_COUNT || kind == AGG_SUM)
+            functionReads_.push_back({f, s.lower, s.upper, {INT64_MIN, INT64_MAX, INT64_MIN, INT64_MAX, false, 0, 0}});
+        else
+            functionReads_.push_back(
+                {f, s.lower, s.upper, {s.lower, s.lower, s.upper, s.upper, true, s.extraUndef, s.extraTrue}});
     }
     return &functionReads_[readAt_[f]];
 }
@@ -224,6 +225,7 @@ void AggregatePropagation::UpdateBounds(std::uint32_t f, std::int32_t v, bool be
         } else if (prog.functions[f].upper < productLimit) {
             s.upper = s.upper / v;
         } else {
+            readBeyondBounds();
             // A product that saturated at the start cannot be divided back:
             // it is recounted from the elements that are not false, so that
             // it falls below the guards again once enough of them are false.
@@ -239,6 +241,7 @@ void AggregatePropagation::UpdateBounds(std::uint32_t f, std::int32_t v, bool be
 
 void AggregatePropagation::RecomputeMinUndef(std::uint32_t f, GINTERPRET& I)
 {
+    readBeyondBounds();
     AggregateState& s = aggregateState[f];
     const auto& F = prog.functions[f];
     s.extraUndef = INT_MAX;
@@ -258,6 +261,7 @@ void AggregatePropagation::RecomputeMinUndef(std::uint32_t f, GINTERPRET& I)
 
 void AggregatePropagation::RecomputeMaxUndef(std::uint32_t f, GINTERPRET& I)
 {
+    readBeyondBounds();
     AggregateState& s = aggregateState[f];
     const auto& F = prog.functions[f];
     s.extraUndef = INT_MIN;
@@ -458,6 +462,7 @@ void AggregatePropagation::PropagateFalseAggregate(std::uint32_t A, GINTERPRET& 
             break;
         if (g.L > g.U || up < g.L || g.U < lo)
             break;
+        readBeyondBounds();
         bool someTrue = false;
         for (std::uint32_t e = F.firstElement; e < F.endElement && !someTrue; ++e)
             someTrue = I.truth[prog.elementAtom[e]] > 3;
@@ -528,6 +533,7 @@ void AggregatePropagation::PropagateFalseAggregate(std::uint32_t A, GINTERPRET& 
 
 void AggregatePropagation::PropagateFalseMax(std::uint32_t A, GINTERPRET& I)
 {
+    readBeyondBounds();
     const auto& atom = prog.aggregateAtoms[static_cast<std::uint32_t>(prog.aggregateOf[A])];
     const std::uint32_t f = atom.function;
     const auto& F = prog.functions[f];

@@ -33,20 +33,21 @@ public:
 
     // --- what a lookahead reads of the aggregates ------------------------------
     // A lookahead whose record the memo may keep has its reads noted: every
-    // function whose bounds it compared, with the box of search-level
-    // bounds over which each of its comparisons comes out the same (the
-    // lookahead moves the bounds by the same amount wherever they start).
-    // Its record holds wherever the bounds stay in the box, as long as the
-    // steps did nothing but compare: a lookahead in which an aggregate step
-    // assigned an atom or walked the elements, or which read a function
-    // other than #count (whose other fields and elements a box does not
-    // cover), notes that its reads are not confined to the bounds.
+    // function whose state it read, with the box of search-level states
+    // over which its steps come out the same.  A #count or #sum element
+    // moves a bound by the same amount wherever it starts, so there the box
+    // spans the bounds for which each comparison made comes out the same;
+    // for #min, #max and #times (extremes and products) the box is the
+    // state the lookahead started from, all four fields.  Its record holds
+    // wherever the state stays in the box, as long as the steps did nothing
+    // but read the state: a lookahead in which an aggregate step assigned
+    // an atom or read the elements' codes notes that its reads are not
+    // confined to the state.
     struct BoundsBox {
         std::int64_t lowerMin, lowerMax, upperMin, upperMax;
-        bool holds(std::int64_t lower, std::int64_t upper) const
-        {
-            return lower >= lowerMin && lower <= lowerMax && upper >= upperMin && upper <= upperMax;
-        }
+        // For the functions whose box is one state: its extra fields.
+        bool exact;
+        std::int64_t extraUndef, extraTrue;
     };
     struct FunctionRead {
         std::uint32_t function;
@@ -54,6 +55,14 @@ public:
         std::int64_t searchLower, searchUpper;
         BoundsBox box;
     };
+    // Whether f's state now lies in the box.
+    bool inBox(std::uint32_t f, const BoundsBox& box) const
+    {
+        const AggregateState& s = aggregateState[f];
+        return s.lower >= box.lowerMin && s.lower <= box.lowerMax && s.upper >= box.upperMin &&
+               s.upper <= box.upperMax &&
+               (!box.exact || (s.extraUndef == box.extraUndef && s.extraTrue == box.extraTrue));
+    }
     void startNotingReads()
     {
         noting_ = true;
@@ -80,8 +89,6 @@ public:
         f = static_cast<std::uint32_t>((at - base) / sizeof(AggregateState));
         return true;
     }
-    std::int64_t lowerBound(std::uint32_t f) const { return aggregateState[f].lower; }
-    std::int64_t upperBound(std::uint32_t f) const { return aggregateState[f].upper; }
 
     // Checked builds: the #count and #sum bounds recomputed from the codes.
     void Verify(const GINTERPRET& I) const;
@@ -135,8 +142,7 @@ private:
     }
 
     // The noted read of f in the lookahead (made at its first read, before
-    // the bounds move), or null when reads are not noted (any more) or f
-    // is not a #count function.
+    // the state changes), or null when reads are not noted (any more).
     FunctionRead* noteRead(std::uint32_t f)
     {
         return noting_ ? noteReadOf(f) : nullptr;

@@ -42,8 +42,8 @@ LookaheadHeuristic::LookaheadHeuristic(const SearchProgram& program, const Occur
 {}
 
 // Records are kept only where a lookahead's propagation reads nothing but
-// the neighbourhood of the atoms it touches and the bounds of #count
-// aggregates: not with weak constraints.
+// the neighbourhood of the atoms it touches and the state of aggregate
+// functions: not with weak constraints.
 void LookaheadHeuristic::startSearch(const GINTERPRET& I)
 {
     memo.reset(I, opts.OH && opts.reuseLookaheads && opts.costLevels == 0 &&

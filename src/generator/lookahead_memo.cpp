@@ -20,10 +20,18 @@
 // Undoing a search level counts as a change of everything it reverts.
 //
 // Records are kept only where the read set is that local: not with weak
-// constraints or aggregates (their propagation reads costs and aggregate
-// sums), and not for a lookahead that queued a component for the support
-// check (the check reads the whole component).  Checked builds recompute
-// every reused record and compare.
+// constraints (their propagation reads costs), and not for a lookahead that
+// queued a component for the support check (the check reads the whole
+// component).  Of the aggregates a record may read the state of functions
+// and the codes of their aggregate atoms, which watch it: each function
+// read keeps a list of the records with the box of states they hold for
+// (aggregate_propagation.h), and a search-level change of its state drops
+// those whose box no longer holds it.  For  :- #count{X : p(X)} > 10.  the
+// lookahead on p(5) compares the lower bound, one more than the search
+// level's, with 11: its record holds while the search level's lower bound
+// stays below 10, whatever the search does to the other elements.  A
+// lookahead whose aggregate steps assign atoms or read the elements' codes
+// is not kept.  Checked builds recompute every reused record and compare.
 //
 // Memory.  A lookahead that runs along a chain of n steps (a plan: every
 // fluent carries over to the next step) assigns O(n) atoms, and each of
@@ -338,12 +346,11 @@ void LookaheadMemo::ForgetLookaheadsAround(std::uint32_t atom)
 void LookaheadMemo::ForgetLookaheadsOutOfBox(std::uint32_t f)
 {
     std::vector<FunctionWatch>& list = functionWatches[f];
-    const std::int64_t lower = aggregates.lowerBound(f), upper = aggregates.upperBound(f);
     std::size_t kept = 0;
     for (const FunctionWatch& w : list) {
         if (!liveEntry(w.entry))
             continue;
-        if (!w.box.holds(lower, upper)) {
+        if (!aggregates.inBox(f, w.box)) {
             drop(w.entry & recordMask);
             continue;
         }

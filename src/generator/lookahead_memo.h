@@ -82,8 +82,8 @@ public:
     // Keeps `counts` as the record of a consistent lookahead, watched by the
     // atoms it assigned (the trail from trailFrom) and the atoms whose
     // support count it changed (the core's support log, kept on since the
-    // lookahead's assumption), and by the aggregate functions whose bounds
-    // it compared (`reads`: a function's aggregate atoms watch the record
+    // lookahead's assumption), and by the aggregate functions whose state
+    // it read (`reads`: a function's aggregate atoms watch the record
     // too, whose codes the steps read).  Called before the lookahead is
     // undone.
     void RememberLookahead(std::uint32_t record, const PropagationCounts& counts, std::size_t trailFrom,
@@ -254,8 +254,8 @@ private:
     const PropagationCore& core;
     const AggregatePropagation& aggregates;
     const UndoStack& undoStack;
-    // Per aggregate function: the entries of the records that compared its
-    // bounds, each with the box of bounds the record holds for, and the
+    // Per aggregate function: the entries of the records that read its
+    // state, each with the box of states the record holds for, and the
     // list's length after its last compaction (a list compacts itself
     // when it has doubled since).
     struct FunctionWatch {

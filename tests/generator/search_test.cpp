@@ -835,14 +835,16 @@ TEST(Search, ReusedLookaheadsChooseAsFreshOnes)
     }
 }
 
-// A record whose lookahead compared the bounds of #count aggregates stays
-// valid while the search keeps the bounds inside the range where each of its
-// comparisons comes out the same.  Choices x_i v y_i under counts over them
-// with guards near either end, the aggregate atoms in constraints, negated
-// or not, and in rules: the records reused must choose as fresh lookaheads,
-// through descents, backtracking and enumeration (checked builds also look
-// ahead again on every record reused and compare the counts).
-TEST(Search, ReusedLookaheadsOverCountsChooseAsFreshOnes)
+// A record whose lookahead read the state of aggregates stays valid while
+// the search keeps the state inside the record's box: for #count and #sum
+// the range of bounds where each of its comparisons comes out the same, for
+// the others the state it started from.  Choices x_i v y_i under aggregates
+// over them with guards near either end, the aggregate atoms in
+// constraints, negated or not, and in rules: the records reused must choose
+// as fresh lookaheads, through descents, backtracking and enumeration
+// (checked builds also look ahead again on every record reused and compare
+// the counts).
+TEST(Search, ReusedLookaheadsOverAggregatesChooseAsFreshOnes)
 {
     auto sameOrder = [&](const FlatProgram& p, const std::string& what) {
         for (int cache : {5, 1}) {
@@ -876,8 +878,13 @@ TEST(Search, ReusedLookaheadsOverCountsChooseAsFreshOnes)
     }
     std::mt19937 rng(11);
     auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
-    for (unsigned seed = 0; seed < 300; ++seed) {
+    static const std::uint8_t kinds[] = {ostrel::generator::AGG_COUNT, ostrel::generator::AGG_SUM,
+                                         ostrel::generator::AGG_MIN, ostrel::generator::AGG_MAX,
+                                         ostrel::generator::AGG_TIMES};
+    for (unsigned seed = 0; seed < 1300; ++seed) {
         rng.seed(seed);
+        // The first 300 programs count; the others mix every function.
+        const bool countsOnly = seed < 300;
         const std::uint32_t n = 5 + pick(6), counts = 1 + pick(3);
         // x_i = 2i, y_i = 2i + 1, the aggregate atoms, then one atom per
         // aggregate that a rule derives from it.
@@ -886,19 +893,31 @@ TEST(Search, ReusedLookaheadsOverCountsChooseAsFreshOnes)
         for (std::uint32_t i = 0; i < n; ++i)
             p.addRule({2 * i, 2 * i + 1}, {}, {});
         for (std::uint32_t k = 0; k < counts; ++k) {
+            const std::uint8_t kind = countsOnly ? ostrel::generator::AGG_COUNT : kinds[pick(5)];
             std::vector<std::pair<std::int32_t, std::uint32_t>> elements;
             const std::uint32_t side = pick(2);
             for (std::uint32_t i = 0; i < n; ++i)
-                if (pick(4) != 0)
-                    elements.emplace_back(static_cast<std::int32_t>(i), 2 * i + side);
-            const auto size = static_cast<std::int32_t>(elements.size());
+                if (pick(4) != 0) {
+                    // (values 1 to 3 for #times, 0 to 4 for the others; the
+                    // set ascends by value, then by atom)
+                    const auto value = static_cast<std::int32_t>(
+                        kind == ostrel::generator::AGG_COUNT ? i
+                        : kind == ostrel::generator::AGG_TIMES ? 1 + pick(3)
+                                                               : pick(5));
+                    elements.emplace_back(value, 2 * i + side);
+                }
+            std::sort(elements.begin(), elements.end());
+            const std::uint32_t f = p.addFunction(kind, elements);
             // A guard near the start or near the end of the range.
             const std::int32_t near = static_cast<std::int32_t>(pick(3));
-            std::int32_t lo = pick(2) ? size - near : near, hi = lo + static_cast<std::int32_t>(pick(3));
+            const auto least = static_cast<std::int32_t>(std::max<std::int64_t>(0, p.functions[f].lower)),
+                       most = static_cast<std::int32_t>(std::min<std::int64_t>(1000, p.functions[f].upper));
+            std::int32_t lo = pick(2) ? std::max(0, most - near) : least + near,
+                         hi = lo + static_cast<std::int32_t>(pick(3));
             if (pick(3) == 0)
                 lo = 0;
             const std::uint32_t atom = aggregateBase + k, derived = derivedBase + k;
-            p.addAggregateAtom(atom, p.addFunction(ostrel::generator::AGG_COUNT, elements), lo, hi);
+            p.addAggregateAtom(atom, f, lo, hi);
             switch (pick(4)) {
             case 0:
                 p.addConstraint({atom}, {});
