@@ -881,7 +881,14 @@ TEST(Search, ReusedLookaheadsOverAggregatesChooseAsFreshOnes)
     static const std::uint8_t kinds[] = {ostrel::generator::AGG_COUNT, ostrel::generator::AGG_SUM,
                                          ostrel::generator::AGG_MIN, ostrel::generator::AGG_MAX,
                                          ostrel::generator::AGG_TIMES};
-    for (unsigned seed = 0; seed < 1300; ++seed) {
+    // (checked builds, which look ahead again on every record reused, run
+    // fewer of the mixed programs)
+#ifdef OSTREL_CHECKED
+    const unsigned seeds = 600;
+#else
+    const unsigned seeds = 1300;
+#endif
+    for (unsigned seed = 0; seed < seeds; ++seed) {
         rng.seed(seed);
         // The first 300 programs count; the others mix every function.
         const bool countsOnly = seed < 300;
