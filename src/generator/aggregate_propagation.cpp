@@ -248,6 +248,8 @@ void AggregatePropagation::RecomputeMinUndef(std::uint32_t f, GINTERPRET& I)
     bool undefFound = false, trueFound = false;
     for (std::uint32_t e = F.firstElement; e < F.endElement && !(undefFound && trueFound); ++e) {
         std::uint32_t atom = prog.elementAtom[e];
+        // (from the true minimum up no element can lower it)
+        trueFound = trueFound || prog.elementValue[e] >= s.extraTrue;
         if (!undefFound && I.truth[atom] == TV_UNDEFINED) {
             s.extraUndef = prog.elementValue[e];
             undefFound = true;
@@ -268,6 +270,8 @@ void AggregatePropagation::RecomputeMaxUndef(std::uint32_t f, GINTERPRET& I)
     bool undefFound = false, trueFound = false;
     for (std::uint32_t e = F.endElement; e-- > F.firstElement && !(undefFound && trueFound);) {
         std::uint32_t atom = prog.elementAtom[e];
+        // (from the true maximum down no element can raise it)
+        trueFound = trueFound || prog.elementValue[e] <= s.extraTrue;
         if (!undefFound && I.truth[atom] == TV_UNDEFINED) {
             s.extraUndef = prog.elementValue[e];
             undefFound = true;
@@ -481,20 +485,23 @@ void AggregatePropagation::PropagateFalseAggregate(std::uint32_t A, GINTERPRET& 
                 return Step::Derived;
             });
         } else if (up <= g.Ug) {
+            // The one open element below Lg, when nothing there is true or
+            // must-be-true, is derived must-be-true.  The set ascends by
+            // value: the elements below Lg come first, and the count stops
+            // once the answer is no.
             std::int64_t single = -1;
-            unsigned undefinedBelow = 0;
-            bool trueBelow = false;
-            for (std::uint32_t e = F.firstElement; e < F.endElement; ++e) {
-                if (prog.elementValue[e] >= g.Lg)
-                    continue;
-                if (I.isTrueOrMBT(prog.elementAtom[e]))
-                    trueBelow = true;
-                else if (undefined(e)) {
-                    ++undefinedBelow;
+            bool sole = false;
+            for (std::uint32_t e = F.firstElement; e < F.endElement && prog.elementValue[e] < g.Lg; ++e) {
+                if (I.isTrueOrMBT(prog.elementAtom[e]) || (undefined(e) && sole)) {
+                    sole = false;
+                    break;
+                }
+                if (undefined(e)) {
+                    sole = true;
                     single = e;
                 }
             }
-            if (!trueBelow && undefinedBelow == 1)
+            if (sole)
                 core.Propagate_Derive_MustBeTrue(prog.elementAtom[static_cast<std::uint32_t>(single)], I,
                                                  reasonFor(A));
         }
@@ -572,31 +579,34 @@ void AggregatePropagation::PropagateFalseMax(std::uint32_t A, GINTERPRET& I)
     }
     if (up > g.Ug)
         return;
-    bool trueBelow = false;
-    unsigned undefinedBelow = 0;
-    for (std::uint32_t e = F.firstElement; e < F.endElement; ++e) {
-        if (prog.elementValue[e] >= g.Lg)
-            continue;
-        std::uint32_t a = prog.elementAtom[e];
-        if (I.isTrueOrMBT(a))
-            trueBelow = true;
-        else if (I.truth[a] == TV_UNDEFINED)
-            ++undefinedBelow;
-    }
-    for (std::uint32_t e = F.endElement; e-- > F.firstElement;) {
-        std::uint32_t a = prog.elementAtom[e];
-        if (I.truth[a] != TV_UNDEFINED)
-            continue;
-        std::int64_t w = prog.elementValue[e];
-        if (w >= g.Lg && w <= g.Ug) {
-            core.Propagate_Derive_False(a, I, reasonFor(A));
-        } else if (w < g.Lg) {
-            if (!trueBelow && undefinedBelow == 1) {
-                core.Propagate_Derive_MustBeTrue(a, I, reasonFor(A));
-                return;
-            }
+    // The open element below Lg becomes must-be-true when it is the only
+    // one there and nothing there is true or must-be-true.  The set
+    // ascends by value: the elements below Lg come first, and the count
+    // stops once the answer is no.
+    bool soleBelow = false;
+    for (std::uint32_t e = F.firstElement; e < F.endElement && prog.elementValue[e] < g.Lg; ++e) {
+        const std::uint32_t a = prog.elementAtom[e];
+        if (I.isTrueOrMBT(a) || (I.truth[a] == TV_UNDEFINED && soleBelow)) {
+            soleBelow = false;
+            break;
         }
+        soleBelow = soleBelow || I.truth[a] == TV_UNDEFINED;
     }
+    // Open elements in the guards are derived false, top down; the walk
+    // ends at the first open element below Lg, the only one that may still
+    // be derived.
+    WalkOpenDescending(f, I, [&](std::uint32_t e) {
+        const std::int64_t w = prog.elementValue[e];
+        if (w > g.Ug)
+            return Step::Passed;
+        if (w >= g.Lg) {
+            core.Propagate_Derive_False(prog.elementAtom[e], I, reasonFor(A));
+            return Step::Derived;
+        }
+        if (soleBelow)
+            core.Propagate_Derive_MustBeTrue(prog.elementAtom[e], I, reasonFor(A));
+        return Step::Stop;
+    });
 }
 
 void AggregatePropagation::PropagateMustBeTrueAggregate(std::uint32_t A, GINTERPRET& I)
