@@ -55,18 +55,107 @@ Extent extentOf(std::uint8_t kind, const AggregatePropagation::AggregateState& s
         return {s.extraTrue != INT_MAX, s.extraUndef != INT_MAX && s.extraUndef != INT_MIN};
     return {s.extraTrue != INT_MIN, s.extraUndef != INT_MIN};
 }
+// Whether exactly one element of F with a value in [low, high] is not false.
+// The set ascends by value: the elements in range are found by a binary
+// search, and the count stops at two.
+bool OneNotFalseBetween(const SearchProgram& prog, const SearchProgram::Function& F, std::int64_t low,
+                        std::int64_t high, const GINTERPRET& I)
+{
+    const std::int32_t* values = prog.elementValue.data();
+    const std::int32_t* from = std::lower_bound(values + F.firstElement, values + F.endElement, low);
+    unsigned notFalse = 0;
+    for (std::uint32_t e = static_cast<std::uint32_t>(from - values); e < F.endElement; ++e) {
+        if (prog.elementValue[e] > high)
+            break;
+        if (I.truth[prog.elementAtom[e]] != TV_FALSE && ++notFalse == 2)
+            return false;
+    }
+    return notFalse == 1;
+}
+
+// The bounds of a function as one step compares them.  Where the
+// lookahead's reads are noted, each comparison also narrows the box of the
+// read to the search-level bounds for which it comes out the same: the
+// bounds differ from the search level's by what the lookahead has moved,
+// so comparing the lower bound with c is comparing the search level's with
+// c minus that.  Every comparison is one of the two at-least tests, so
+// that an equality narrows the box from both sides.
+class ComparedBounds {
+public:
+    ComparedBounds(std::int64_t lower, std::int64_t upper, AggregatePropagation::FunctionRead* read)
+        : lower(lower), upper(upper), read(read)
+    {}
+    bool lowerAtLeast(std::int64_t c)
+    {
+        const bool holds = lower >= c;
+        if (read)
+            narrow(read->box.lowerMin, read->box.lowerMax, c - (lower - read->searchLower), holds);
+        return holds;
+    }
+    bool upperAtLeast(std::int64_t c)
+    {
+        const bool holds = upper >= c;
+        if (read)
+            narrow(read->box.upperMin, read->box.upperMax, c - (upper - read->searchUpper), holds);
+        return holds;
+    }
+    bool lowerIs(std::int64_t c)
+    {
+        const bool atLeast = lowerAtLeast(c);
+        const bool above = lowerAtLeast(c + 1);
+        return atLeast && !above;
+    }
+    bool upperIs(std::int64_t c)
+    {
+        const bool atLeast = upperAtLeast(c);
+        const bool above = upperAtLeast(c + 1);
+        return atLeast && !above;
+    }
+
+private:
+    // The search-level bound must stay at least k, or below it.
+    static void narrow(std::int64_t& min, std::int64_t& max, std::int64_t k, bool atLeast)
+    {
+        if (atLeast)
+            min = std::max(min, k);
+        else
+            max = std::min(max, k - 1);
+    }
+    const std::int64_t lower, upper;
+    AggregatePropagation::FunctionRead* const read;
+};
 } // namespace
 
 AggregatePropagation::AggregatePropagation(const SearchProgram& program, const OccurrenceLists& lists,
                                            PropagationCore& core)
-    : prog(program), lists(lists), core(core), aggregateState(program.functions.size(), AggregateState{})
-{}
+    : prog(program), lists(lists), core(core), aggregateState(program.functions.size(), AggregateState{}),
+      readStamp_(program.functions.size(), 0), readAt_(program.functions.size(), 0)
+{
+    // (a read's place stays put while the steps of one element use it)
+    functionReads_.reserve(program.functions.size());
+}
+
+AggregatePropagation::FunctionRead* AggregatePropagation::noteReadOf(std::uint32_t f)
+{
+    if (readStamp_[f] != readSerial_) {
+        readStamp_[f] = readSerial_;
+        readAt_[f] = static_cast<std::uint32_t>(functionReads_.size());
+        const AggregateState& s = aggregateState[f];
+        const std::uint8_t kind = prog.functions[f].kind;
+        if (kind == AGG_COUNT || kind == AGG_SUM)
+            functionReads_.push_back({f, s.lower, s.upper, {INT64_MIN, INT64_MAX, INT64_MIN, INT64_MAX, false, 0, 0}});
+        else
+            functionReads_.push_back(
+                {f, s.lower, s.upper, {s.lower, s.lower, s.upper, s.upper, true, s.extraUndef, s.extraTrue}});
+    }
+    return &functionReads_[readAt_[f]];
+}
 
 void AggregatePropagation::resetBounds()
 {
     for (std::uint32_t f = 0; f < prog.functions.size(); ++f) {
         const auto& F = prog.functions[f];
-        aggregateState[f] = {F.lower, F.upper, F.extraUndef, F.extraTrue};
+        aggregateState[f] = {F.lower, F.upper, F.extraUndef, F.extraTrue, F.firstElement, F.endElement};
     }
 }
 
@@ -136,6 +225,7 @@ void AggregatePropagation::UpdateBounds(std::uint32_t f, std::int32_t v, bool be
         } else if (prog.functions[f].upper < productLimit) {
             s.upper = s.upper / v;
         } else {
+            readBeyondBounds();
             // A product that saturated at the start cannot be divided back:
             // it is recounted from the elements that are not false, so that
             // it falls below the guards again once enough of them are false.
@@ -151,12 +241,15 @@ void AggregatePropagation::UpdateBounds(std::uint32_t f, std::int32_t v, bool be
 
 void AggregatePropagation::RecomputeMinUndef(std::uint32_t f, GINTERPRET& I)
 {
+    readBeyondBounds();
     AggregateState& s = aggregateState[f];
     const auto& F = prog.functions[f];
     s.extraUndef = INT_MAX;
     bool undefFound = false, trueFound = false;
     for (std::uint32_t e = F.firstElement; e < F.endElement && !(undefFound && trueFound); ++e) {
         std::uint32_t atom = prog.elementAtom[e];
+        // (from the true minimum up no element can lower it)
+        trueFound = trueFound || prog.elementValue[e] >= s.extraTrue;
         if (!undefFound && I.truth[atom] == TV_UNDEFINED) {
             s.extraUndef = prog.elementValue[e];
             undefFound = true;
@@ -170,12 +263,15 @@ void AggregatePropagation::RecomputeMinUndef(std::uint32_t f, GINTERPRET& I)
 
 void AggregatePropagation::RecomputeMaxUndef(std::uint32_t f, GINTERPRET& I)
 {
+    readBeyondBounds();
     AggregateState& s = aggregateState[f];
     const auto& F = prog.functions[f];
     s.extraUndef = INT_MIN;
     bool undefFound = false, trueFound = false;
     for (std::uint32_t e = F.endElement; e-- > F.firstElement && !(undefFound && trueFound);) {
         std::uint32_t atom = prog.elementAtom[e];
+        // (from the true maximum down no element can raise it)
+        trueFound = trueFound || prog.elementValue[e] <= s.extraTrue;
         if (!undefFound && I.truth[atom] == TV_UNDEFINED) {
             s.extraUndef = prog.elementValue[e];
             undefFound = true;
@@ -185,6 +281,68 @@ void AggregatePropagation::RecomputeMaxUndef(std::uint32_t f, GINTERPRET& I)
             trueFound = true;
         }
     }
+}
+
+template <class StepFn>
+void AggregatePropagation::WalkOpenAscending(std::uint32_t f, const GINTERPRET& I, StepFn step)
+{
+    readBeyondBounds();
+    AggregateState& s = aggregateState[f];
+    std::uint32_t first = s.openFirst;
+    bool atEdge = true;
+    for (std::uint32_t e = s.openFirst; e < s.openEnd; ++e) {
+        if (I.truth[prog.elementAtom[e]] == TV_UNDEFINED) {
+            const Step r = step(e);
+            if (r == Step::Stop)
+                break;
+            atEdge = atEdge && r == Step::Derived;
+        }
+        if (atEdge)
+            first = e + 1;
+    }
+    if (first != s.openFirst)
+        core.undo().write(s.openFirst, first);
+}
+
+template <class StepFn>
+void AggregatePropagation::WalkOpenDescending(std::uint32_t f, const GINTERPRET& I, StepFn step)
+{
+    readBeyondBounds();
+    AggregateState& s = aggregateState[f];
+    std::uint32_t end = s.openEnd;
+    bool atEdge = true;
+    for (std::uint32_t e = s.openEnd; e-- > s.openFirst;) {
+        if (I.truth[prog.elementAtom[e]] == TV_UNDEFINED) {
+            const Step r = step(e);
+            if (r == Step::Stop)
+                break;
+            atEdge = atEdge && r == Step::Derived;
+        }
+        if (atEdge)
+            end = e;
+    }
+    if (end != s.openEnd)
+        core.undo().write(s.openEnd, end);
+}
+
+void AggregatePropagation::DeriveAllOpen(std::uint32_t A, int code, GINTERPRET& I)
+{
+    readBeyondBounds();
+    const std::uint32_t f = prog.aggregateAtoms[static_cast<std::uint32_t>(prog.aggregateOf[A])].function;
+    AggregateState& s = aggregateState[f];
+    if (s.openFirst == s.openEnd)
+        return;
+    const Reason why = reasonFor(A);
+    for (std::uint32_t e = s.openFirst; e < s.openEnd; ++e) {
+        const std::uint32_t atom = prog.elementAtom[e];
+        if (I.truth[atom] != TV_UNDEFINED)
+            continue;
+        if (code == TV_FALSE)
+            core.Propagate_Derive_False(atom, I, why);
+        else
+            core.Propagate_Derive_MustBeTrue(atom, I, why);
+    }
+    core.undo().write(s.openFirst, s.openEnd);
 }
 
 // What a derivation over aggregate atom A read: A and every element of its
@@ -207,12 +365,20 @@ bool AggregatePropagation::PropagateInAggregate(std::uint32_t e, GINTERPRET& I, 
         std::uint32_t element = *it;
         std::uint32_t f = lists.elementFunction[element];
         std::int32_t v = prog.elementValue[element];
+        FunctionRead* const read = noteRead(f);
         AggregateState& s = aggregateState[f];
-        core.undo().write(s.lower, s.lower);
-        core.undo().write(s.upper, s.upper);
-        core.undo().write(s.extraUndef, s.extraUndef);
-        core.undo().write(s.extraTrue, s.extraTrue);
         std::uint8_t kind = prog.functions[f].kind;
+        // The cells the update can change are saved: for #count and #sum
+        // one bound, for the others every field.
+        if (kind == AGG_COUNT || kind == AGG_SUM) {
+            std::int64_t& moved = becameTrue ? s.lower : s.upper;
+            core.undo().write(moved, moved);
+        } else {
+            core.undo().write(s.lower, s.lower);
+            core.undo().write(s.upper, s.upper);
+            core.undo().write(s.extraUndef, s.extraUndef);
+            core.undo().write(s.extraTrue, s.extraTrue);
+        }
         if (kind == AGG_MAX && v == s.extraUndef)
             RecomputeMaxUndef(f, I);
         else if (kind == AGG_MIN && v == s.extraUndef)
@@ -225,10 +391,10 @@ bool AggregatePropagation::PropagateInAggregate(std::uint32_t e, GINTERPRET& I, 
             std::uint32_t A = *at;
             const auto& atom = prog.aggregateAtoms[static_cast<std::uint32_t>(prog.aggregateOf[A])];
             Guards g = guardsOf(atom);
-            std::int64_t lo = s.lower, up = s.upper;
+            ComparedBounds b(s.lower, s.upper, read);
             int code = I.truth[A];
-            bool surelyFalse = g.L > g.U || g.L > up || g.U < lo;
-            bool surelyTrue = !surelyFalse && g.L <= lo && up <= g.U;
+            bool surelyFalse = g.L > g.U || !b.upperAtLeast(g.L) || b.lowerAtLeast(g.U + 1);
+            bool surelyTrue = !surelyFalse && b.lowerAtLeast(g.L) && !b.upperAtLeast(g.U + 1);
             if (kind == AGG_MIN || kind == AGG_MAX) {
                 // Over an empty set no instance with the aggregate fires: the
                 // atom is false there, or true when it occurs only negated.
@@ -245,12 +411,16 @@ bool AggregatePropagation::PropagateInAggregate(std::uint32_t e, GINTERPRET& I, 
             if (surelyFalse) {
                 if (I.isTrueOrMBT(A))
                     return core.failOn(reasonFor(A), A);
-                if (code == TV_UNDEFINED)
+                if (code == TV_UNDEFINED) {
+                    readBeyondBounds();
                     core.Propagate_Derive_False(A, I, reasonFor(A));
+                }
                 PropagateFalseAggregate(A, I);
             } else if (surelyTrue) {
                 if (code == TV_FALSE)
                     return core.failOn(reasonFor(A), A);
+                if (code == TV_MUST_BE_TRUE || code == TV_UNDEFINED)
+                    readBeyondBounds();
                 if (code == TV_MUST_BE_TRUE)
                     core.Promote(A, I, reasonFor(A));
                 else if (code == TV_UNDEFINED)
@@ -271,23 +441,23 @@ void AggregatePropagation::PropagateFalseAggregate(std::uint32_t A, GINTERPRET& 
         return;
     const auto& atom = prog.aggregateAtoms[static_cast<std::uint32_t>(prog.aggregateOf[A])];
     const std::uint32_t f = atom.function;
+    if (allDecided(f))
+        return;
     const auto& F = prog.functions[f];
     const Guards g = guardsOf(atom);
     const std::int64_t lo = aggregateState[f].lower, up = aggregateState[f].upper;
     auto undefined = [&](std::uint32_t e) { return I.truth[prog.elementAtom[e]] == TV_UNDEFINED; };
+    FunctionRead* const read = noteRead(f);
 
     switch (F.kind) {
-    case AGG_COUNT:
-        if (lo >= g.Lg && up == g.Ug + 1) {
-            for (std::uint32_t e = F.firstElement; e < F.endElement; ++e)
-                if (undefined(e))
-                    core.Propagate_Derive_MustBeTrue(prog.elementAtom[e], I, reasonFor(A));
-        } else if (g.Ug >= up && g.Lg == lo + 1) {
-            for (std::uint32_t e = F.firstElement; e < F.endElement; ++e)
-                if (undefined(e))
-                    core.Propagate_Derive_False(prog.elementAtom[e], I, reasonFor(A));
-        }
+    case AGG_COUNT: {
+        ComparedBounds b(lo, up, read);
+        if (b.lowerAtLeast(g.Lg) && b.upperIs(g.Ug + 1))
+            DeriveAllOpen(A, TV_MUST_BE_TRUE, I);
+        else if (!b.upperAtLeast(g.Ug + 1) && b.lowerIs(g.Lg - 1))
+            DeriveAllOpen(A, TV_FALSE, I);
         break;
+    }
     case AGG_MAX:
         PropagateFalseMax(A, I);
         break;
@@ -296,66 +466,72 @@ void AggregatePropagation::PropagateFalseAggregate(std::uint32_t A, GINTERPRET& 
             break;
         if (g.L > g.U || up < g.L || g.U < lo)
             break;
+        readBeyondBounds();
         bool someTrue = false;
         for (std::uint32_t e = F.firstElement; e < F.endElement && !someTrue; ++e)
             someTrue = I.truth[prog.elementAtom[e]] > 3;
         if (!someTrue)
             break;
         if (lo >= g.Lg) {
-            for (std::uint32_t e = F.firstElement; e < F.endElement; ++e) {
-                std::int64_t w = prog.elementValue[e];
+            // The set ascends by value: the walk ends at the first value
+            // above Ug, and the elements below Lg stay open.
+            WalkOpenAscending(f, I, [&](std::uint32_t e) {
+                const std::int64_t w = prog.elementValue[e];
                 if (w > g.Ug)
-                    break;
-                if (w >= g.Lg && undefined(e))
-                    core.Propagate_Derive_False(prog.elementAtom[e], I, reasonFor(A));
-            }
+                    return Step::Stop;
+                if (w < g.Lg)
+                    return Step::Passed;
+                core.Propagate_Derive_False(prog.elementAtom[e], I, reasonFor(A));
+                return Step::Derived;
+            });
         } else if (up <= g.Ug) {
+            // The one open element below Lg, when nothing there is true or
+            // must-be-true, is derived must-be-true.  The set ascends by
+            // value: the elements below Lg come first, and the count stops
+            // once the answer is no.
             std::int64_t single = -1;
-            unsigned undefinedBelow = 0;
-            bool trueBelow = false;
-            for (std::uint32_t e = F.firstElement; e < F.endElement; ++e) {
-                if (prog.elementValue[e] >= g.Lg)
-                    continue;
-                if (I.isTrueOrMBT(prog.elementAtom[e]))
-                    trueBelow = true;
-                else if (undefined(e)) {
-                    ++undefinedBelow;
+            bool sole = false;
+            for (std::uint32_t e = F.firstElement; e < F.endElement && prog.elementValue[e] < g.Lg; ++e) {
+                if (I.isTrueOrMBT(prog.elementAtom[e]) || (undefined(e) && sole)) {
+                    sole = false;
+                    break;
+                }
+                if (undefined(e)) {
+                    sole = true;
                     single = e;
                 }
             }
-            if (!trueBelow && undefinedBelow == 1)
+            if (sole)
                 core.Propagate_Derive_MustBeTrue(prog.elementAtom[static_cast<std::uint32_t>(single)], I,
                                                  reasonFor(A));
         }
         break;
     }
     case AGG_SUM:
-        for (std::uint32_t e = F.endElement; e-- > F.firstElement;) {
-            if (!undefined(e))
-                continue;
-            std::int64_t w = prog.elementValue[e];
+        WalkOpenDescending(f, I, [&](std::uint32_t e) {
+            const std::int64_t w = prog.elementValue[e];
             if (up <= g.Ug && lo + w >= g.Lg) {
                 core.Propagate_Derive_False(prog.elementAtom[e], I, reasonFor(A));
-                continue;
+                return Step::Derived;
             }
             if (lo < g.Lg || up - w > g.Ug)
-                break;
+                return Step::Stop;
             core.Propagate_Derive_MustBeTrue(prog.elementAtom[e], I, reasonFor(A));
-        }
+            return Step::Derived;
+        });
         break;
     case AGG_TIMES:
-        for (std::uint32_t e = F.endElement; e-- > F.firstElement;) {
-            if (!undefined(e))
-                continue;
-            std::int64_t w = prog.elementValue[e];
+        WalkOpenDescending(f, I, [&](std::uint32_t e) {
+            const std::int64_t w = prog.elementValue[e];
             if (up <= g.Ug && product(lo, w) >= g.Lg) {
                 core.Propagate_Derive_False(prog.elementAtom[e], I, reasonFor(A));
-                continue;
+                return Step::Derived;
             }
             if (w < 1 || lo < g.Lg || up / w > g.Ug)
-                break;
+                return Step::Stop;
             core.Propagate_Derive_MustBeTrue(prog.elementAtom[e], I, reasonFor(A));
-        }
+            return Step::Derived;
+        });
         break;
     default:
         break;
@@ -364,6 +540,7 @@ void AggregatePropagation::PropagateFalseAggregate(std::uint32_t A, GINTERPRET& 
 
 void AggregatePropagation::PropagateFalseMax(std::uint32_t A, GINTERPRET& I)
 {
+    readBeyondBounds();
     const auto& atom = prog.aggregateAtoms[static_cast<std::uint32_t>(prog.aggregateOf[A])];
     const std::uint32_t f = atom.function;
     const auto& F = prog.functions[f];
@@ -402,31 +579,34 @@ void AggregatePropagation::PropagateFalseMax(std::uint32_t A, GINTERPRET& I)
     }
     if (up > g.Ug)
         return;
-    bool trueBelow = false;
-    unsigned undefinedBelow = 0;
-    for (std::uint32_t e = F.firstElement; e < F.endElement; ++e) {
-        if (prog.elementValue[e] >= g.Lg)
-            continue;
-        std::uint32_t a = prog.elementAtom[e];
-        if (I.isTrueOrMBT(a))
-            trueBelow = true;
-        else if (I.truth[a] == TV_UNDEFINED)
-            ++undefinedBelow;
-    }
-    for (std::uint32_t e = F.endElement; e-- > F.firstElement;) {
-        std::uint32_t a = prog.elementAtom[e];
-        if (I.truth[a] != TV_UNDEFINED)
-            continue;
-        std::int64_t w = prog.elementValue[e];
-        if (w >= g.Lg && w <= g.Ug) {
-            core.Propagate_Derive_False(a, I, reasonFor(A));
-        } else if (w < g.Lg) {
-            if (!trueBelow && undefinedBelow == 1) {
-                core.Propagate_Derive_MustBeTrue(a, I, reasonFor(A));
-                return;
-            }
+    // The open element below Lg becomes must-be-true when it is the only
+    // one there and nothing there is true or must-be-true.  The set
+    // ascends by value: the elements below Lg come first, and the count
+    // stops once the answer is no.
+    bool soleBelow = false;
+    for (std::uint32_t e = F.firstElement; e < F.endElement && prog.elementValue[e] < g.Lg; ++e) {
+        const std::uint32_t a = prog.elementAtom[e];
+        if (I.isTrueOrMBT(a) || (I.truth[a] == TV_UNDEFINED && soleBelow)) {
+            soleBelow = false;
+            break;
         }
+        soleBelow = soleBelow || I.truth[a] == TV_UNDEFINED;
     }
+    // Open elements in the guards are derived false, top down; the walk
+    // ends at the first open element below Lg, the only one that may still
+    // be derived.
+    WalkOpenDescending(f, I, [&](std::uint32_t e) {
+        const std::int64_t w = prog.elementValue[e];
+        if (w > g.Ug)
+            return Step::Passed;
+        if (w >= g.Lg) {
+            core.Propagate_Derive_False(prog.elementAtom[e], I, reasonFor(A));
+            return Step::Derived;
+        }
+        if (soleBelow)
+            core.Propagate_Derive_MustBeTrue(prog.elementAtom[e], I, reasonFor(A));
+        return Step::Stop;
+    });
 }
 
 void AggregatePropagation::PropagateMustBeTrueAggregate(std::uint32_t A, GINTERPRET& I)
@@ -435,71 +615,72 @@ void AggregatePropagation::PropagateMustBeTrueAggregate(std::uint32_t A, GINTERP
         return;
     const auto& atom = prog.aggregateAtoms[static_cast<std::uint32_t>(prog.aggregateOf[A])];
     const std::uint32_t f = atom.function;
+    if (allDecided(f))
+        return;
     const auto& F = prog.functions[f];
     const Guards g = guardsOf(atom);
     const std::int64_t lo = aggregateState[f].lower, up = aggregateState[f].upper;
-    auto undefined = [&](std::uint32_t e) { return I.truth[prog.elementAtom[e]] == TV_UNDEFINED; };
+    FunctionRead* const read = noteRead(f);
 
     switch (F.kind) {
-    case AGG_COUNT:
-        if (lo == g.Ug) {
-            for (std::uint32_t e = F.firstElement; e < F.endElement; ++e)
-                if (undefined(e))
-                    core.Propagate_Derive_False(prog.elementAtom[e], I, reasonFor(A));
-        } else if (up == g.Lg) {
-            for (std::uint32_t e = F.firstElement; e < F.endElement; ++e)
-                if (undefined(e))
-                    core.Propagate_Derive_MustBeTrue(prog.elementAtom[e], I, reasonFor(A));
-        }
+    case AGG_COUNT: {
+        ComparedBounds b(lo, up, read);
+        if (b.lowerIs(g.Ug))
+            DeriveAllOpen(A, TV_FALSE, I);
+        else if (b.upperIs(g.Lg))
+            DeriveAllOpen(A, TV_MUST_BE_TRUE, I);
         break;
-    case AGG_MAX:
-        for (std::uint32_t e = F.endElement; e-- > F.firstElement;) {
-            if (!undefined(e))
-                continue;
-            std::int64_t w = prog.elementValue[e];
+    }
+    case AGG_MAX: {
+        // The elements above Ug are derived false; the open element in the
+        // guards is derived must-be-true when no other element there can
+        // still hold.  The elements below Lg are left as they are, so the
+        // walk ends at the first of them.  The derivations above Ug do not
+        // change the count in the guards: it is taken once.
+        const bool mayStayEmpty = atom.holdsWhenEmpty && !extentOf(F.kind, aggregateState[f]).someTrue;
+        int soleInGuards = -1; // unknown, then 0 or 1
+        WalkOpenDescending(f, I, [&](std::uint32_t e) {
+            const std::int64_t w = prog.elementValue[e];
             if (w > g.Ug) {
                 core.Propagate_Derive_False(prog.elementAtom[e], I, reasonFor(A));
-            } else if (w >= g.Lg) {
-                unsigned inRange = 0;
-                for (std::uint32_t x = F.firstElement; x < F.endElement; ++x) {
-                    std::int64_t vx = prog.elementValue[x];
-                    if (vx >= g.Lg && vx <= g.Ug && I.truth[prog.elementAtom[x]] != TV_FALSE)
-                        ++inRange;
-                }
-                if (inRange == 1 && !(atom.holdsWhenEmpty && !extentOf(F.kind, aggregateState[f]).someTrue)) {
-                    core.Propagate_Derive_MustBeTrue(prog.elementAtom[e], I, reasonFor(A));
-                    return;
-                }
+                return Step::Derived;
             }
-        }
+            if (w < g.Lg)
+                return Step::Stop;
+            if (soleInGuards < 0)
+                soleInGuards = OneNotFalseBetween(prog, F, g.Lg, g.Ug, I) ? 1 : 0;
+            if (soleInGuards == 0 || mayStayEmpty)
+                return Step::Passed;
+            core.Propagate_Derive_MustBeTrue(prog.elementAtom[e], I, reasonFor(A));
+            return Step::Stop;
+        });
         break;
+    }
     case AGG_SUM:
-        for (std::uint32_t e = F.endElement; e-- > F.firstElement;) {
-            if (!undefined(e))
-                continue;
-            std::int64_t w = prog.elementValue[e];
+        WalkOpenDescending(f, I, [&](std::uint32_t e) {
+            const std::int64_t w = prog.elementValue[e];
             if (lo + w > g.Ug) {
                 core.Propagate_Derive_False(prog.elementAtom[e], I, reasonFor(A));
-                continue;
+                return Step::Derived;
             }
             if (up - w >= g.Lg)
-                break;
+                return Step::Stop;
             core.Propagate_Derive_MustBeTrue(prog.elementAtom[e], I, reasonFor(A));
-        }
+            return Step::Derived;
+        });
         break;
     case AGG_TIMES:
-        for (std::uint32_t e = F.endElement; e-- > F.firstElement;) {
-            if (!undefined(e))
-                continue;
-            std::int64_t w = prog.elementValue[e];
+        WalkOpenDescending(f, I, [&](std::uint32_t e) {
+            const std::int64_t w = prog.elementValue[e];
             if (product(lo, w) > g.Ug) {
                 core.Propagate_Derive_False(prog.elementAtom[e], I, reasonFor(A));
-                continue;
+                return Step::Derived;
             }
             if (w < 1 || up / w >= g.Lg)
-                break;
+                return Step::Stop;
             core.Propagate_Derive_MustBeTrue(prog.elementAtom[e], I, reasonFor(A));
-        }
+            return Step::Derived;
+        });
         break;
     default:
         break;

@@ -174,11 +174,18 @@ void WeakConstraintBound::Verify(const GINTERPRET& I) const
         fail("cost of the violated weak constraints over levels", rest.levelCount());
 }
 
-// #count and #sum bounds follow from the element codes alone.
+// #count and #sum bounds follow from the element codes alone; outside its
+// open window every element of a function is decided.
 void AggregatePropagation::Verify(const GINTERPRET& I) const
 {
     for (std::uint32_t f = 0; f < prog.functions.size(); ++f) {
         const auto& F = prog.functions[f];
+        const AggregateState& s = aggregateState[f];
+        if (s.openFirst < F.firstElement || s.openFirst > s.openEnd || s.openEnd > F.endElement)
+            fail("open window of function", f);
+        for (std::uint32_t e = F.firstElement; e < F.endElement; ++e)
+            if ((e < s.openFirst || e >= s.openEnd) && I.truth[prog.elementAtom[e]] == TV_UNDEFINED)
+                fail("open window of function", f);
         if ((F.kind != AGG_COUNT && F.kind != AGG_SUM) || lists.aggregateAtomsOf.empty(f))
             continue;
         std::int64_t lo = F.lower, up = F.upper;

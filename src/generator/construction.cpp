@@ -82,7 +82,7 @@ MODEL_GENERATOR::MODEL_GENERATOR(FlatProgram program, GeneratorOptions options, 
       core(prog, lists, components_, opts.zeroCost()), aggregates(prog, lists, core),
       weak(prog, core, opts.zeroCost(), opts.costBound, opts.initialCost, opts.costBoundGiven),
       support(prog, lists, components_, core, opts.checks.supportCheck),
-      lookahead(prog, lists, components_, core, support, opts, stats), query(query), edbFacts(edbFacts)
+      lookahead(prog, lists, components_, core, support, aggregates, opts, stats), query(query), edbFacts(edbFacts)
 {
     core.connect(aggregates, weak, support);
     if (ground) {

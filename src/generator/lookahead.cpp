@@ -30,22 +30,25 @@ namespace ostrel::generator {
 
 LookaheadHeuristic::LookaheadHeuristic(const SearchProgram& program, const OccurrenceLists& lists,
                                        const GroundComponents& components, PropagationCore& core,
-                                       const SupportCheck& support, const GeneratorOptions& options,
-                                       SearchStatistics& statistics)
-    : prog(program), lists(lists), components(components), core(core), support(support), opts(options),
+                                       const SupportCheck& support, AggregatePropagation& aggregates,
+                                       const GeneratorOptions& options, SearchStatistics& statistics)
+    : prog(program), lists(lists), components(components), core(core), support(support),
+      aggregates(aggregates), opts(options),
       stats(statistics), positiveTried(program.atomCount, 0), negativeTried(program.atomCount, 0),
       positiveScore(program.atomCount, 0), negativeScore(program.atomCount, 0), touched(program.atomCount, 0),
       candidates(program, lists, components, core, options), order(program, lists, core, options),
-      literalCounters(options.zeroCost()), complementCounters(options.zeroCost()), memo(program, lists, core)
+      literalCounters(options.zeroCost()), complementCounters(options.zeroCost()),
+      memo(program, lists, core, aggregates)
 {}
 
 // Records are kept only where a lookahead's propagation reads nothing but
-// the neighbourhood of the atoms it touches: not with weak constraints or
-// aggregates.
+// the neighbourhood of the atoms it touches and the state of aggregate
+// functions: not with weak constraints.
 void LookaheadHeuristic::startSearch(const GINTERPRET& I)
 {
     memo.reset(I, opts.OH && opts.reuseLookaheads && opts.costLevels == 0 &&
-                      prog.weakConstraints.start.size() <= 1 && prog.aggregateOf.empty());
+                      prog.weakConstraints.start.size() <= 1);
+    notingAggregateReads = !prog.aggregateOf.empty();
     candidates.reset(I, opts.OH && opts.keepCandidates);
     keyedCriteria = comparator().keyedCriteria();
     mixedOrder = comparator().mixedOrder();
@@ -103,8 +106,11 @@ bool LookaheadHeuristic::Lookahead(std::uint32_t atom, bool assumeFalse, bool as
     const std::uint64_t queuedBefore = support.queueEvents();
     counters.reset();
     const bool remember = memo.enabled();
-    if (remember)
+    if (remember) {
         core.logSupportChanges(true);
+        if (notingAggregateReads)
+            aggregates.startNotingReads();
+    }
     // The reasons of the lookahead's assignments are read only when it
     // fails (or a part asks for them): until then they are put off.
     core.startDeferringReasons(I);
@@ -118,8 +124,15 @@ bool LookaheadHeuristic::Lookahead(std::uint32_t atom, bool assumeFalse, bool as
         VerifyLookaheadMemoFailure(atom);
 #endif
     if (remember) {
-        if (consistent && !reused && support.queueEvents() == queuedBefore)
-            memo.RememberLookahead(record, counters, trailFrom, I);
+        // (a lookahead whose aggregate steps read more than the bounds of
+        // #count functions is not kept)
+        aggregates.stopNotingReads();
+        if (consistent && !reused && support.queueEvents() == queuedBefore) {
+            if (aggregates.readBoundsOnly())
+                memo.RememberLookahead(record, counters, trailFrom, I, aggregates.functionReads());
+            else
+                memo.notKept();
+        }
         core.logSupportChanges(false);
     }
     // A failed lookahead proves the complement from the choices its

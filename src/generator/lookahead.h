@@ -116,7 +116,8 @@ class LookaheadHeuristic {
 public:
     LookaheadHeuristic(const SearchProgram& program, const OccurrenceLists& lists,
                        const GroundComponents& components, PropagationCore& core, const SupportCheck& support,
-                       const GeneratorOptions& options, SearchStatistics& statistics);
+                       AggregatePropagation& aggregates, const GeneratorOptions& options,
+                       SearchStatistics& statistics);
 
     // At the start and the end of the search of a run.
     void startSearch(const GINTERPRET& I);
@@ -231,6 +232,10 @@ private:
     const GroundComponents& components;
     PropagationCore& core;
     const SupportCheck& support;
+    AggregatePropagation& aggregates;
+    // Whether lookaheads note what they read of the aggregates (the program
+    // has some), for the memo.
+    bool notingAggregateReads = false;
     const GeneratorOptions& opts;
     SearchStatistics& stats;
     InvalidCriterion invalidCriterion;

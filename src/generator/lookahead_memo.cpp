@@ -20,10 +20,18 @@
 // Undoing a search level counts as a change of everything it reverts.
 //
 // Records are kept only where the read set is that local: not with weak
-// constraints or aggregates (their propagation reads costs and aggregate
-// sums), and not for a lookahead that queued a component for the support
-// check (the check reads the whole component).  Checked builds recompute
-// every reused record and compare.
+// constraints (their propagation reads costs), and not for a lookahead that
+// queued a component for the support check (the check reads the whole
+// component).  Of the aggregates a record may read the state of functions
+// and the codes of their aggregate atoms, which watch it: each function
+// read keeps a list of the records with the box of states they hold for
+// (aggregate_propagation.h), and a search-level change of its state drops
+// those whose box no longer holds it.  For  :- #count{X : p(X)} > 10.  the
+// lookahead on p(5) compares the lower bound, one more than the search
+// level's, with 11: its record holds while the search level's lower bound
+// stays below 10, whatever the search does to the other elements.  A
+// lookahead whose aggregate steps assign atoms or read the elements' codes
+// is not kept.  Checked builds recompute every reused record and compare.
 //
 // Memory.  A lookahead that runs along a chain of n steps (a plan: every
 // fluent carries over to the next step) assigns O(n) atoms, and each of
@@ -82,8 +90,8 @@
 namespace ostrel::generator {
 
 LookaheadMemo::LookaheadMemo(const SearchProgram& program, const OccurrenceLists& lists,
-                             const PropagationCore& core)
-    : prog(program), lists(lists), core(core), undoStack(core.undo())
+                             const PropagationCore& core, const AggregatePropagation& aggregates)
+    : prog(program), lists(lists), core(core), aggregates(aggregates), undoStack(core.undo())
 {}
 
 void LookaheadMemo::reset(const GINTERPRET& I, bool enabled)
@@ -97,6 +105,11 @@ void LookaheadMemo::reset(const GINTERPRET& I, bool enabled)
     for (std::uint32_t r = 0; r < liveWord.size(); ++r)
         liveWord[r] = deadWord(r);
     watchHead.assign(prog.atomCount, noBlock);
+    functionWatches.assign(prog.functions.size(), {});
+    functionWatchesCompacted.assign(prog.functions.size(), 0);
+    functionChangeStamp.assign(prog.functions.size(), 0);
+    functionChangeNow = 1;
+    changedFunctions.clear();
     memoStamp.assign(prog.atomCount, 0);
     memoStampNow = 0;
     // An entry word holds a record and the low bits of its version.
@@ -140,6 +153,7 @@ void LookaheadMemo::reset(const GINTERPRET& I, bool enabled)
     memoTrailSeen = I.trail.size();
     memoUndoSeen = undoStack.size();
     askedAgain = askedAgainHits = 0;
+    keptRecords = unkeptRecords = 0;
     keptEntries = 0;
     nextEntryCheck = hitRateEntryWindow;
 #ifdef OSTREL_CHECKED
@@ -157,6 +171,10 @@ void LookaheadMemo::release()
     std::vector<std::uint32_t>().swap(freeCounts);
     std::vector<std::uint32_t>().swap(watchHead);
     std::vector<std::uint32_t>().swap(watchWords);
+    std::vector<std::vector<FunctionWatch>>().swap(functionWatches);
+    std::vector<std::uint32_t>().swap(functionWatchesCompacted);
+    std::vector<std::uint32_t>().swap(functionChangeStamp);
+    std::vector<std::uint32_t>().swap(changedFunctions);
     std::vector<std::uint32_t>().swap(memoStamp);
     std::vector<std::uint32_t>().swap(watchScratch);
     std::vector<std::uint32_t>().swap(ruleWalked);
@@ -325,6 +343,46 @@ void LookaheadMemo::ForgetLookaheadsAround(std::uint32_t atom)
     constraints(lists.negativeConstraintOccurrences);
 }
 
+void LookaheadMemo::ForgetLookaheadsOutOfBox(std::uint32_t f)
+{
+    std::vector<FunctionWatch>& list = functionWatches[f];
+    std::size_t kept = 0;
+    for (const FunctionWatch& w : list) {
+        if (!liveEntry(w.entry))
+            continue;
+        if (!aggregates.inBox(f, w.box)) {
+            drop(w.entry & recordMask);
+            continue;
+        }
+        list[kept++] = w;
+    }
+    list.resize(kept);
+    functionWatchesCompacted[f] = static_cast<std::uint32_t>(kept);
+}
+
+void LookaheadMemo::checkChangedFunctions()
+{
+    for (const std::uint32_t f : changedFunctions)
+        if (liveRecords != 0 && !functionWatches[f].empty())
+            ForgetLookaheadsOutOfBox(f);
+    changedFunctions.clear();
+    if (++functionChangeNow == 0) {
+        std::fill(functionChangeStamp.begin(), functionChangeStamp.end(), 0);
+        functionChangeNow = 1;
+    }
+}
+
+void LookaheadMemo::compactFunctionWatches(std::uint32_t f)
+{
+    std::vector<FunctionWatch>& list = functionWatches[f];
+    std::size_t kept = 0;
+    for (const FunctionWatch& w : list)
+        if (liveEntry(w.entry))
+            list[kept++] = w;
+    list.resize(kept);
+    functionWatchesCompacted[f] = static_cast<std::uint32_t>(kept);
+}
+
 // Drops the records that the changes logged in the trail entries
 // [trailFrom, trailTo) and the undo-stack entries [undoFrom, undoTo) may
 // have made stale.  With no valid record there is nothing to drop: the
@@ -363,6 +421,13 @@ void LookaheadMemo::ForgetChangedLookaheads(const GINTERPRET& I, std::size_t tra
                 continue;
             for (std::uint32_t j = K.start[index]; j < K.start[index + 1]; ++j)
                 ForgetLookaheadsAt(K.lits[j]);
+        } else if (std::uint32_t f; aggregates.functionOfCell(undoStack.addressAt(i), f)) {
+            // Which records the new bounds leave out is known only once the
+            // change is complete (after the undo of a level).
+            if (functionChangeStamp[f] != functionChangeNow) {
+                functionChangeStamp[f] = functionChangeNow;
+                changedFunctions.push_back(f);
+            }
         }
         // Other cells belong to the support check, which a kept record never
         // involved.
@@ -376,6 +441,7 @@ void LookaheadMemo::ForgetChangedLookaheads(const GINTERPRET& I, std::size_t tra
 void LookaheadMemo::catchUpChanges(const GINTERPRET& I)
 {
     ForgetChangedLookaheads(I, memoTrailSeen, I.trail.size(), memoUndoSeen, undoStack.size());
+    checkChangedFunctions();
     memoTrailSeen = I.trail.size();
     memoUndoSeen = undoStack.size();
 }
@@ -396,6 +462,7 @@ void LookaheadMemo::ForgetUndoneLookaheads(const GINTERPRET& I)
 // After the undo: the stacks are back at the level's entry heights.
 void LookaheadMemo::MemoAfterUndo(const GINTERPRET& I)
 {
+    checkChangedFunctions();
     memoTrailSeen = I.trail.size();
     memoUndoSeen = undoStack.size();
 }
@@ -445,6 +512,9 @@ void LookaheadMemo::compactWatches()
     std::uint32_t* const words = watchWords.data();
     const std::uint32_t* const live = liveWord.data();
     const std::uint32_t mask = recordMask;
+    for (std::uint32_t f = 0; f < functionWatches.size(); ++f)
+        if (!functionWatches[f].empty())
+            compactFunctionWatches(f);
     std::vector<std::uint32_t> kept(blockEntries);
     for (std::uint32_t a = 0; a < prog.atomCount; ++a) {
         const std::uint32_t head = watchHead[a];
@@ -531,6 +601,7 @@ inline __attribute__((always_inline)) void LookaheadMemo::keep(std::uint32_t rec
     liveWatches += watches;
     watchEntries += watches;
     keptEntries += watches;
+    ++keptRecords;
     ++liveRecords;
 #ifdef OSTREL_CHECKED
     // Now and then, while the counts stay cheap to check.
@@ -548,15 +619,28 @@ inline __attribute__((always_inline)) void LookaheadMemo::keep(std::uint32_t rec
 // budget, the record is not kept: the lookahead is performed again when it
 // is asked for.
 void LookaheadMemo::RememberLookahead(std::uint32_t record, const PropagationCounts& counts,
-                                      std::size_t trailFrom, const GINTERPRET& I)
+                                      std::size_t trailFrom, const GINTERPRET& I,
+                                      const std::vector<AggregatePropagation::FunctionRead>& reads)
 {
     LookaheadRecord& m = lookaheadMemo[record];
     if (m.slot != noSlot)
         drop(record);
     nextStamp();
     const FlatStack<std::uint32_t>& supportChanges = core.supportChanges();
-    const std::size_t most =
-        std::min<std::size_t>(prog.atomCount, I.trail.size() - trailFrom + supportChanges.size());
+    std::size_t aggregateAtoms = 0;
+    for (const auto& read : reads)
+        aggregateAtoms += lists.aggregateAtomsOf.end(read.function) - lists.aggregateAtomsOf.begin(read.function);
+    const std::size_t most = std::min<std::size_t>(
+        prog.atomCount, I.trail.size() - trailFrom + supportChanges.size() + aggregateAtoms);
+    // The aggregate atoms of the functions read watch the record as the
+    // atoms it assigned do.
+    auto forAggregateAtoms = [&](auto&& visit) {
+        for (const auto& read : reads)
+            for (const std::uint32_t *at = lists.aggregateAtomsOf.begin(read.function),
+                                     *atEnd = lists.aggregateAtomsOf.end(read.function);
+                 at != atEnd; ++at)
+                visit(*at);
+    };
     std::uint32_t* const stamps = memoStamp.data();
     const std::uint32_t now = memoStampNow;
     const std::pair<int, int>* const trail = I.trail.data();
@@ -582,8 +666,10 @@ void LookaheadMemo::RememberLookahead(std::uint32_t record, const PropagationCou
             for (const std::uint32_t *it = &supportChanges[0], *end = it + supportChanges.size(); it != end;
                  ++it)
                 watch(*it);
+        forAggregateAtoms(watch);
         listEntries += k;
         keep(record, version, counts, k);
+        watchFunctions(record, version, reads);
         return;
     }
     // The atoms that watch the record, as long as they fit in the budget:
@@ -607,11 +693,13 @@ void LookaheadMemo::RememberLookahead(std::uint32_t record, const PropagationCou
             read(static_cast<std::uint32_t>(trail[i].first));
         for (std::size_t i = 0, end = supportChanges.size(); i < end; ++i)
             read(supportChanges[i]);
+        forAggregateAtoms(read);
     } else {
         for (std::size_t i = trailFrom, end = I.trail.size(); i < end && k <= room; ++i)
             read(static_cast<std::uint32_t>(trail[i].first));
         for (std::size_t i = 0, end = supportChanges.size(); i < end && k <= room; ++i)
             read(supportChanges[i]);
+        forAggregateAtoms(read);
         if (k > room) {
             keptEntries += k;
             return;
@@ -630,6 +718,23 @@ void LookaheadMemo::RememberLookahead(std::uint32_t record, const PropagationCou
         addWatch(atoms[i], entry, watchHead.data(), words);
     listEntries += k;
     keep(record, version, counts, k);
+    watchFunctions(record, version, reads);
+}
+
+// The record, just kept, joins the list of each function it read, with its
+// box.  A list that has doubled since its last compaction is compacted
+// first, so that the entries of records dropped by their atoms do not pile
+// up where the function's bounds rarely change.
+void LookaheadMemo::watchFunctions(std::uint32_t record, std::uint32_t version,
+                                   const std::vector<AggregatePropagation::FunctionRead>& reads)
+{
+    const std::uint32_t entry = watchEntry(record, version);
+    for (const auto& read : reads) {
+        std::vector<FunctionWatch>& list = functionWatches[read.function];
+        if (list.size() >= 2 * std::size_t{functionWatchesCompacted[read.function]} + 16)
+            compactFunctionWatches(read.function);
+        list.push_back({entry, read.box});
+    }
 }
 
 #ifdef OSTREL_CHECKED

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "generator/aggregate_propagation.h"
 #include "generator/ground_program.h"
 #include "generator/heuristic_criteria.h"
 #include "generator/occurrence_lists.h"
@@ -23,7 +24,8 @@ class PropagationCore;
 
 class LookaheadMemo {
 public:
-    LookaheadMemo(const SearchProgram& program, const OccurrenceLists& lists, const PropagationCore& core);
+    LookaheadMemo(const SearchProgram& program, const OccurrenceLists& lists, const PropagationCore& core,
+                  const AggregatePropagation& aggregates);
 
     // At the start of the search: records kept only when `enabled`.
     void reset(const GINTERPRET& I, bool enabled);
@@ -63,6 +65,15 @@ public:
         askedAgain += n;
         askedAgainHits += n;
     }
+    // A consistent lookahead whose record cannot be kept (its aggregate
+    // steps read more than bounds).  Where three in four lookaheads are of
+    // that kind (checked every so many), the memo would keep too little to
+    // pay for itself: it stops for the rest of the run.
+    void notKept()
+    {
+        if ((++unkeptRecords & (unkeptWindow - 1)) == 0 && unkeptRecords > 3 * keptRecords)
+            enabled_ = false;
+    }
     // Catches up with the changes of the search (recorded does so too).
     void catchUp(const GINTERPRET& I) { SyncLookaheadMemo(I); }
     // From now on the atom of every record dropped is appended to `log`
@@ -71,9 +82,13 @@ public:
     // Keeps `counts` as the record of a consistent lookahead, watched by the
     // atoms it assigned (the trail from trailFrom) and the atoms whose
     // support count it changed (the core's support log, kept on since the
-    // lookahead's assumption).  Called before the lookahead is undone.
+    // lookahead's assumption), and by the aggregate functions whose state
+    // it read (`reads`: a function's aggregate atoms watch the record
+    // too, whose codes the steps read).  Called before the lookahead is
+    // undone.
     void RememberLookahead(std::uint32_t record, const PropagationCounts& counts, std::size_t trailFrom,
-                           const GINTERPRET& I);
+                           const GINTERPRET& I,
+                           const std::vector<AggregatePropagation::FunctionRead>& reads);
     // Just before the search undoes its innermost level, and just after.
     void ForgetUndoneLookaheads(const GINTERPRET& I);
     void MemoAfterUndo(const GINTERPRET& I);
@@ -99,6 +114,17 @@ private:
     // enough were found.
     void checkHitRate();
     void ForgetLookaheadsAround(std::uint32_t atom);
+    // The records watching function f whose box no longer holds its bounds
+    // are dropped, and the list loses the entries of records not valid.
+    void ForgetLookaheadsOutOfBox(std::uint32_t f);
+    // The functions whose state the search changed since they were last
+    // checked (each once): checked when the changes are caught up with, or
+    // for the changes of an undone level, after the undo.
+    void checkChangedFunctions();
+    // Keeps only the entries of valid records in f's list.
+    void compactFunctionWatches(std::uint32_t f);
+    void watchFunctions(std::uint32_t record, std::uint32_t version,
+                        const std::vector<AggregatePropagation::FunctionRead>& reads);
     // The record stops being valid: its watch entries become stale.
     void drop(std::uint32_t record);
     // A fresh block at the head of the atom's watch list; the word of its
@@ -226,7 +252,20 @@ private:
     const SearchProgram& prog;
     const OccurrenceLists& lists;
     const PropagationCore& core;
+    const AggregatePropagation& aggregates;
     const UndoStack& undoStack;
+    // Per aggregate function: the entries of the records that read its
+    // state, each with the box of states the record holds for, and the
+    // list's length after its last compaction (a list compacts itself
+    // when it has doubled since).
+    struct FunctionWatch {
+        std::uint32_t entry;
+        AggregatePropagation::BoundsBox box;
+    };
+    std::vector<std::vector<FunctionWatch>> functionWatches;
+    std::vector<std::uint32_t> functionWatchesCompacted;
+    std::vector<std::uint32_t> changedFunctions, functionChangeStamp;
+    std::uint32_t functionChangeNow = 0;
     bool enabled_ = false;
     std::vector<std::uint32_t>* dropLog = nullptr;
     std::vector<LookaheadRecord> lookaheadMemo;
@@ -284,6 +323,9 @@ private:
     // Lookups of records kept before in this run, and how many were valid.
     static constexpr std::uint64_t hitRateWindow = 16384;
     std::uint64_t askedAgain = 0, askedAgainHits = 0;
+    // Records kept in this run, and lookaheads whose record could not be.
+    static constexpr std::uint64_t unkeptWindow = 1024;
+    std::uint64_t keptRecords = 0, unkeptRecords = 0;
     // The watch entries of the records kept in this run, with those read
     // for records turned away by the budget, and the count at which the hit
     // rate is checked next by them; the least number of lookups asked

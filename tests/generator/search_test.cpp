@@ -835,6 +835,115 @@ TEST(Search, ReusedLookaheadsChooseAsFreshOnes)
     }
 }
 
+// A record whose lookahead read the state of aggregates stays valid while
+// the search keeps the state inside the record's box: for #count and #sum
+// the range of bounds where each of its comparisons comes out the same, for
+// the others the state it started from.  Choices x_i v y_i under aggregates
+// over them with guards near either end, the aggregate atoms in
+// constraints, negated or not, and in rules: the records reused must choose
+// as fresh lookaheads, through descents, backtracking and enumeration
+// (checked builds also look ahead again on every record reused and compare
+// the counts).
+TEST(Search, ReusedLookaheadsOverAggregatesChooseAsFreshOnes)
+{
+    auto sameOrder = [&](const FlatProgram& p, const std::string& what) {
+        for (int cache : {5, 1}) {
+            const Collected reused = solve(p, 0, {}, [&](GeneratorOptions& o) { o.ptCache = cache; }),
+                            again = solve(p, 0, {}, [&](GeneratorOptions& o) {
+                                o.ptCache = cache;
+                                o.reuseLookaheads = false;
+                            });
+            ASSERT_EQ(reused.models, again.models) << what << ", cache " << cache << "\n" << show(p);
+        }
+    };
+    // Records kept on a deeper level, whose boxes the bounds that the undo
+    // of that level brings back leave out (x_i = 2i):
+    //   a :- 3 <= #count{x0, x2, x4} <= 5.  x0 :- a.
+    //   :- 3 <= #count{x0, ..., x4} <= 5.   :- not 2 <= #count{x0, x1, x3, x4} <= 3.
+    {
+        FlatProgram p = program(14);
+        for (std::uint32_t i = 0; i < 5; ++i)
+            p.addRule({2 * i, 2 * i + 1}, {}, {});
+        using AGG = std::vector<std::pair<std::int32_t, std::uint32_t>>;
+        p.addAggregateAtom(10, p.addFunction(ostrel::generator::AGG_COUNT, AGG{{0, 0}, {1, 2}, {4, 8}}), 3, 5);
+        p.addAggregateAtom(
+            11, p.addFunction(ostrel::generator::AGG_COUNT, AGG{{0, 0}, {1, 2}, {2, 4}, {3, 6}, {4, 8}}), 3, 5);
+        p.addAggregateAtom(12, p.addFunction(ostrel::generator::AGG_COUNT, AGG{{0, 0}, {1, 2}, {3, 6}, {4, 8}}),
+                           2, 3);
+        p.addRule({13}, {10}, {});
+        p.addRule({0}, {13}, {});
+        p.addConstraint({11}, {});
+        p.addConstraint({}, {12});
+        sameOrder(p, "bounds restored by an undo");
+    }
+    std::mt19937 rng(11);
+    auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
+    static const std::uint8_t kinds[] = {ostrel::generator::AGG_COUNT, ostrel::generator::AGG_SUM,
+                                         ostrel::generator::AGG_MIN, ostrel::generator::AGG_MAX,
+                                         ostrel::generator::AGG_TIMES};
+    // (checked builds, which look ahead again on every record reused, run
+    // fewer of the mixed programs)
+#ifdef OSTREL_CHECKED
+    const unsigned seeds = 600;
+#else
+    const unsigned seeds = 1300;
+#endif
+    for (unsigned seed = 0; seed < seeds; ++seed) {
+        rng.seed(seed);
+        // The first 300 programs count; the others mix every function.
+        const bool countsOnly = seed < 300;
+        const std::uint32_t n = 5 + pick(6), counts = 1 + pick(3);
+        // x_i = 2i, y_i = 2i + 1, the aggregate atoms, then one atom per
+        // aggregate that a rule derives from it.
+        const std::uint32_t aggregateBase = 2 * n, derivedBase = aggregateBase + counts;
+        FlatProgram p = program(derivedBase + counts);
+        for (std::uint32_t i = 0; i < n; ++i)
+            p.addRule({2 * i, 2 * i + 1}, {}, {});
+        for (std::uint32_t k = 0; k < counts; ++k) {
+            const std::uint8_t kind = countsOnly ? ostrel::generator::AGG_COUNT : kinds[pick(5)];
+            std::vector<std::pair<std::int32_t, std::uint32_t>> elements;
+            const std::uint32_t side = pick(2);
+            for (std::uint32_t i = 0; i < n; ++i)
+                if (pick(4) != 0) {
+                    // (values 1 to 3 for #times, 0 to 4 for the others; the
+                    // set ascends by value, then by atom)
+                    const auto value = static_cast<std::int32_t>(
+                        kind == ostrel::generator::AGG_COUNT ? i
+                        : kind == ostrel::generator::AGG_TIMES ? 1 + pick(3)
+                                                               : pick(5));
+                    elements.emplace_back(value, 2 * i + side);
+                }
+            std::sort(elements.begin(), elements.end());
+            const std::uint32_t f = p.addFunction(kind, elements);
+            // A guard near the start or near the end of the range.
+            const std::int32_t near = static_cast<std::int32_t>(pick(3));
+            const auto least = static_cast<std::int32_t>(std::max<std::int64_t>(0, p.functions[f].lower)),
+                       most = static_cast<std::int32_t>(std::min<std::int64_t>(1000, p.functions[f].upper));
+            std::int32_t lo = pick(2) ? std::max(0, most - near) : least + near,
+                         hi = lo + static_cast<std::int32_t>(pick(3));
+            if (pick(3) == 0)
+                lo = 0;
+            const std::uint32_t atom = aggregateBase + k, derived = derivedBase + k;
+            p.addAggregateAtom(atom, f, lo, hi);
+            switch (pick(4)) {
+            case 0:
+                p.addConstraint({atom}, {});
+                break;
+            case 1:
+                p.addConstraint({}, {atom});
+                break;
+            default:
+                p.addRule({derived}, {atom}, {});
+                if (pick(2))
+                    p.addConstraint({}, {derived});
+                else
+                    p.addRule({2 * pick(n)}, {derived}, {});
+            }
+        }
+        sameOrder(p, "seed " + std::to_string(seed));
+    }
+}
+
 // Lookaheads that run along long chains assign most atoms: the records kept
 // would need far more watch entries than the lists' budget, so records are
 // turned away and the lists are compacted while the search goes on.

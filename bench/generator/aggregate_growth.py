@@ -1,0 +1,75 @@
+#!/usr/bin/env python3
+"""How the search's time grows on aggregates near their bound.
+
+Each form below is a choice between p(X) and q(X) for X = 1..N under one
+aggregate whose guard lies a few elements from the end of its range, where
+propagation keeps deciding elements; the four `count_*` forms head the list.
+Every instance is solved for its first answer set with "-stats++" (as
+search_growth.py does); the table gives the processor time, the choice
+points and the lookaheads.  Where the time grows faster than the lookaheads,
+each lookahead costs more as N grows.
+
+  aggregate_growth.py BINARY [--sizes 1000,2000,4000,8000] [--forms NAME...] [--timeout S]
+"""
+import argparse
+import os
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from search_growth import solve  # noqa: E402
+
+CHOICE = 'd(1..{N}). p(X) v q(X) :- d(X).\n'
+# For #times: the first 39 elements weigh 2, the others 1.
+WEIGHTS = 'w(X,2) :- d(X), X < 40. w(X,1) :- d(X), X >= 40.\n'
+FORMS = {
+    'count_above': 'big :- #count{{X : p(X)}} > {N3}. :- not big.',
+    'count_at_least': ':- #count{{X : p(X)}} < {N3}.',
+    'count_few_q': ':- #count{{X : q(X)}} > 2.',
+    'count_at_most_10': ':- #count{{X : p(X)}} > 10.',
+    'count_between': 'big :- {N5} < #count{{X : p(X)}} < {N1}. :- not big.',
+    'count_negated': ':- not #count{{X : p(X)}} > {N3}.',
+    'count_equal': 'big :- #count{{X : p(X)}} = 10. :- not big.',
+    'sum_at_least': ':- #sum{{X : p(X)}} < {S5}.',
+    'sum_few_q': ':- #sum{{X : q(X)}} > 5.',
+    'sum_between': 'big :- 100 < #sum{{X : p(X)}} < 200. :- not big.',
+    'times_at_most': ':- #times{{V,X : p(X), w(X,V)}} > 1024.',
+    'times_below': 'ok :- #times{{V,X : p(X), w(X,V)}} < 1024. :- not ok.',
+    'min_above': 'ok :- #min{{X : p(X)}} > {N5}. :- not ok.',
+    'min_between': 'ok :- 5 < #min{{X : p(X)}} < 10. :- not ok.',
+    'max_below': 'ok :- #max{{X : p(X)}} < 10. :- not ok.',
+    'max_few_q': ':- #max{{X : q(X)}} > 10.',
+}
+
+
+def program(form, n):
+    total = n * (n + 1) // 2
+    text = CHOICE + (WEIGHTS if form.startswith('times') else '') + FORMS[form] + '\n'
+    limit = '#maxint=%d.\n' % (max(total, 2000) + 10)
+    return limit + text.format(N=n, N1=n - 1, N3=n - 3, N5=n - 5, S5=total - 5)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument('binary')
+    ap.add_argument('--sizes', default='1000,2000,4000,8000')
+    ap.add_argument('--forms', nargs='*', default=list(FORMS))
+    ap.add_argument('--timeout', type=float, default=60)
+    args = ap.parse_args()
+    print('%-18s %6s %8s %8s %10s' % ('form', 'N', 'user_s', 'choices', 'lookaheads'))
+    for form in args.forms:
+        for n in (int(x) for x in args.sizes.split(',')):
+            with tempfile.NamedTemporaryFile('w', suffix='.dl', delete=False) as f:
+                f.write(program(form, n))
+                path = f.name
+            try:
+                t, c, la = solve(args.binary, path, [], {}, args.timeout)
+            finally:
+                os.unlink(path)
+            print('%-18s %6d %8s %8s %10s' % (form, n, '%.2f' % t if t is not None else 'timeout',
+                                              c if c is not None else '-', la if la is not None else '-'),
+                  flush=True)
+
+
+if __name__ == '__main__':
+    main()
