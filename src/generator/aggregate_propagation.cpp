@@ -9,6 +9,14 @@
 //
 // For 2 <= #count{X : p(X)} <= 3 over four undefined elements, once one
 // element is false (upper 3) and two are true (lower 2) the atom is true.
+//
+// A derivation costs what it decides: the walks over the undefined
+// elements start inside the open window of the function, outside which
+// every element is decided, and move its ends past the decided elements
+// they meet there.  For  :- #count{X : p(X)} > 10.  the eleventh element
+// made true derives the others false in one walk that leaves the window
+// empty; the changes of those elements, as they are propagated, find
+// nothing open and read no element again.
 #include <algorithm>
 #include <climits>
 
@@ -283,14 +291,17 @@ void AggregatePropagation::RecomputeMaxUndef(std::uint32_t f, GINTERPRET& I)
     }
 }
 
-template <class StepFn>
-void AggregatePropagation::WalkOpenAscending(std::uint32_t f, const GINTERPRET& I, StepFn step)
+template <bool Descending, class StepFn>
+void AggregatePropagation::WalkOpen(std::uint32_t f, const GINTERPRET& I, StepFn step)
 {
     readBeyondBounds();
     AggregateState& s = aggregateState[f];
-    std::uint32_t first = s.openFirst;
+    // The end of the window the walk starts from, and where it moves to.
+    std::uint32_t& from = Descending ? s.openEnd : s.openFirst;
+    std::uint32_t moved = from;
     bool atEdge = true;
-    for (std::uint32_t e = s.openFirst; e < s.openEnd; ++e) {
+    for (std::uint32_t k = 0, open = s.openEnd - s.openFirst; k < open; ++k) {
+        const std::uint32_t e = Descending ? s.openEnd - 1 - k : s.openFirst + k;
         if (I.truth[prog.elementAtom[e]] == TV_UNDEFINED) {
             const Step r = step(e);
             if (r == Step::Stop)
@@ -298,31 +309,10 @@ void AggregatePropagation::WalkOpenAscending(std::uint32_t f, const GINTERPRET& 
             atEdge = atEdge && r == Step::Derived;
         }
         if (atEdge)
-            first = e + 1;
+            moved = Descending ? e : e + 1;
     }
-    if (first != s.openFirst)
-        core.undo().write(s.openFirst, first);
-}
-
-template <class StepFn>
-void AggregatePropagation::WalkOpenDescending(std::uint32_t f, const GINTERPRET& I, StepFn step)
-{
-    readBeyondBounds();
-    AggregateState& s = aggregateState[f];
-    std::uint32_t end = s.openEnd;
-    bool atEdge = true;
-    for (std::uint32_t e = s.openEnd; e-- > s.openFirst;) {
-        if (I.truth[prog.elementAtom[e]] == TV_UNDEFINED) {
-            const Step r = step(e);
-            if (r == Step::Stop)
-                break;
-            atEdge = atEdge && r == Step::Derived;
-        }
-        if (atEdge)
-            end = e;
-    }
-    if (end != s.openEnd)
-        core.undo().write(s.openEnd, end);
+    if (moved != from)
+        core.undo().write(from, moved);
 }
 
 void AggregatePropagation::DeriveAllOpen(std::uint32_t A, int code, GINTERPRET& I)
@@ -475,7 +465,7 @@ void AggregatePropagation::PropagateFalseAggregate(std::uint32_t A, GINTERPRET& 
         if (lo >= g.Lg) {
             // The set ascends by value: the walk ends at the first value
             // above Ug, and the elements below Lg stay open.
-            WalkOpenAscending(f, I, [&](std::uint32_t e) {
+            WalkOpen<false>(f, I, [&](std::uint32_t e) {
                 const std::int64_t w = prog.elementValue[e];
                 if (w > g.Ug)
                     return Step::Stop;
@@ -508,7 +498,7 @@ void AggregatePropagation::PropagateFalseAggregate(std::uint32_t A, GINTERPRET& 
         break;
     }
     case AGG_SUM:
-        WalkOpenDescending(f, I, [&](std::uint32_t e) {
+        WalkOpen<true>(f, I, [&](std::uint32_t e) {
             const std::int64_t w = prog.elementValue[e];
             if (up <= g.Ug && lo + w >= g.Lg) {
                 core.Propagate_Derive_False(prog.elementAtom[e], I, reasonFor(A));
@@ -521,7 +511,7 @@ void AggregatePropagation::PropagateFalseAggregate(std::uint32_t A, GINTERPRET& 
         });
         break;
     case AGG_TIMES:
-        WalkOpenDescending(f, I, [&](std::uint32_t e) {
+        WalkOpen<true>(f, I, [&](std::uint32_t e) {
             const std::int64_t w = prog.elementValue[e];
             if (up <= g.Ug && product(lo, w) >= g.Lg) {
                 core.Propagate_Derive_False(prog.elementAtom[e], I, reasonFor(A));
@@ -595,7 +585,7 @@ void AggregatePropagation::PropagateFalseMax(std::uint32_t A, GINTERPRET& I)
     // Open elements in the guards are derived false, top down; the walk
     // ends at the first open element below Lg, the only one that may still
     // be derived.
-    WalkOpenDescending(f, I, [&](std::uint32_t e) {
+    WalkOpen<true>(f, I, [&](std::uint32_t e) {
         const std::int64_t w = prog.elementValue[e];
         if (w > g.Ug)
             return Step::Passed;
@@ -639,7 +629,7 @@ void AggregatePropagation::PropagateMustBeTrueAggregate(std::uint32_t A, GINTERP
         // change the count in the guards: it is taken once.
         const bool mayStayEmpty = atom.holdsWhenEmpty && !extentOf(F.kind, aggregateState[f]).someTrue;
         int soleInGuards = -1; // unknown, then 0 or 1
-        WalkOpenDescending(f, I, [&](std::uint32_t e) {
+        WalkOpen<true>(f, I, [&](std::uint32_t e) {
             const std::int64_t w = prog.elementValue[e];
             if (w > g.Ug) {
                 core.Propagate_Derive_False(prog.elementAtom[e], I, reasonFor(A));
@@ -657,7 +647,7 @@ void AggregatePropagation::PropagateMustBeTrueAggregate(std::uint32_t A, GINTERP
         break;
     }
     case AGG_SUM:
-        WalkOpenDescending(f, I, [&](std::uint32_t e) {
+        WalkOpen<true>(f, I, [&](std::uint32_t e) {
             const std::int64_t w = prog.elementValue[e];
             if (lo + w > g.Ug) {
                 core.Propagate_Derive_False(prog.elementAtom[e], I, reasonFor(A));
@@ -670,7 +660,7 @@ void AggregatePropagation::PropagateMustBeTrueAggregate(std::uint32_t A, GINTERP
         });
         break;
     case AGG_TIMES:
-        WalkOpenDescending(f, I, [&](std::uint32_t e) {
+        WalkOpen<true>(f, I, [&](std::uint32_t e) {
             const std::int64_t w = prog.elementValue[e];
             if (product(lo, w) > g.Ug) {
                 core.Propagate_Derive_False(prog.elementAtom[e], I, reasonFor(A));

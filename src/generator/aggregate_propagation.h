@@ -121,10 +121,8 @@ private:
     // before the first element it leaves undefined (the ones it derives
     // are decided from then on).
     enum class Step { Derived, Passed, Stop };
-    template <class StepFn>
-    void WalkOpenAscending(std::uint32_t f, const GINTERPRET& I, StepFn step);
-    template <class StepFn>
-    void WalkOpenDescending(std::uint32_t f, const GINTERPRET& I, StepFn step);
+    template <bool Descending, class StepFn>
+    void WalkOpen(std::uint32_t f, const GINTERPRET& I, StepFn step);
     // Every undefined element of A's function derived false (code
     // TV_FALSE) or must-be-true, in the order of the set.
     void DeriveAllOpen(std::uint32_t A, int code, GINTERPRET& I);

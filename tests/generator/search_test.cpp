@@ -900,7 +900,7 @@ TEST(Search, ReusedLookaheadsOverAggregatesChooseAsFreshOnes)
         for (std::uint32_t i = 0; i < n; ++i)
             p.addRule({2 * i, 2 * i + 1}, {}, {});
         for (std::uint32_t k = 0; k < counts; ++k) {
-            const std::uint8_t kind = countsOnly ? ostrel::generator::AGG_COUNT : kinds[pick(5)];
+            const std::uint8_t kind = countsOnly ? std::uint8_t{ostrel::generator::AGG_COUNT} : kinds[pick(5)];
             std::vector<std::pair<std::int32_t, std::uint32_t>> elements;
             const std::uint32_t side = pick(2);
             for (std::uint32_t i = 0; i < n; ++i)
