@@ -81,6 +81,27 @@ bool OneNotFalseBetween(const SearchProgram& prog, const SearchProgram::Function
     return notFalse == 1;
 }
 
+// The one undefined element of F with a value below `bound`, when no
+// element there is true or must-be-true; otherwise -1.  The set ascends by
+// value: the elements below the bound come first, and the walk stops once
+// the answer is no.
+std::int64_t SoleOpenBelow(const SearchProgram& prog, const SearchProgram::Function& F, std::int64_t bound,
+                           const GINTERPRET& I)
+{
+    std::int64_t sole = -1;
+    for (std::uint32_t e = F.firstElement; e < F.endElement && prog.elementValue[e] < bound; ++e) {
+        const std::uint32_t a = prog.elementAtom[e];
+        if (I.isTrueOrMBT(a))
+            return -1;
+        if (I.truth[a] == TV_UNDEFINED) {
+            if (sole >= 0)
+                return -1;
+            sole = e;
+        }
+    }
+    return sole;
+}
+
 // The bounds of a function as one step compares them.  Where the
 // lookahead's reads are noted, each comparison also narrows the box of the
 // read to the search-level bounds for which it comes out the same: the
@@ -436,7 +457,6 @@ void AggregatePropagation::PropagateFalseAggregate(std::uint32_t A, GINTERPRET& 
     const auto& F = prog.functions[f];
     const Guards g = guardsOf(atom);
     const std::int64_t lo = aggregateState[f].lower, up = aggregateState[f].upper;
-    auto undefined = [&](std::uint32_t e) { return I.truth[prog.elementAtom[e]] == TV_UNDEFINED; };
     FunctionRead* const read = noteRead(f);
 
     switch (F.kind) {
@@ -476,23 +496,9 @@ void AggregatePropagation::PropagateFalseAggregate(std::uint32_t A, GINTERPRET& 
             });
         } else if (up <= g.Ug) {
             // The one open element below Lg, when nothing there is true or
-            // must-be-true, is derived must-be-true.  The set ascends by
-            // value: the elements below Lg come first, and the count stops
-            // once the answer is no.
-            std::int64_t single = -1;
-            bool sole = false;
-            for (std::uint32_t e = F.firstElement; e < F.endElement && prog.elementValue[e] < g.Lg; ++e) {
-                if (I.isTrueOrMBT(prog.elementAtom[e]) || (undefined(e) && sole)) {
-                    sole = false;
-                    break;
-                }
-                if (undefined(e)) {
-                    sole = true;
-                    single = e;
-                }
-            }
-            if (sole)
-                core.Propagate_Derive_MustBeTrue(prog.elementAtom[static_cast<std::uint32_t>(single)], I,
+            // must-be-true, is derived must-be-true.
+            if (const std::int64_t sole = SoleOpenBelow(prog, F, g.Lg, I); sole >= 0)
+                core.Propagate_Derive_MustBeTrue(prog.elementAtom[static_cast<std::uint32_t>(sole)], I,
                                                  reasonFor(A));
         }
         break;
@@ -570,18 +576,8 @@ void AggregatePropagation::PropagateFalseMax(std::uint32_t A, GINTERPRET& I)
     if (up > g.Ug)
         return;
     // The open element below Lg becomes must-be-true when it is the only
-    // one there and nothing there is true or must-be-true.  The set
-    // ascends by value: the elements below Lg come first, and the count
-    // stops once the answer is no.
-    bool soleBelow = false;
-    for (std::uint32_t e = F.firstElement; e < F.endElement && prog.elementValue[e] < g.Lg; ++e) {
-        const std::uint32_t a = prog.elementAtom[e];
-        if (I.isTrueOrMBT(a) || (I.truth[a] == TV_UNDEFINED && soleBelow)) {
-            soleBelow = false;
-            break;
-        }
-        soleBelow = soleBelow || I.truth[a] == TV_UNDEFINED;
-    }
+    // one there and nothing there is true or must-be-true.
+    const bool soleBelow = SoleOpenBelow(prog, F, g.Lg, I) >= 0;
     // Open elements in the guards are derived false, top down; the walk
     // ends at the first open element below Lg, the only one that may still
     // be derived.

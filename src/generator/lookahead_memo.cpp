@@ -343,14 +343,14 @@ void LookaheadMemo::ForgetLookaheadsAround(std::uint32_t atom)
     constraints(lists.negativeConstraintOccurrences);
 }
 
-void LookaheadMemo::ForgetLookaheadsOutOfBox(std::uint32_t f)
+void LookaheadMemo::sweepFunctionWatches(std::uint32_t f, bool dropOutOfBox)
 {
     std::vector<FunctionWatch>& list = functionWatches[f];
     std::size_t kept = 0;
     for (const FunctionWatch& w : list) {
         if (!liveEntry(w.entry))
             continue;
-        if (!aggregates.inBox(f, w.box)) {
+        if (dropOutOfBox && !aggregates.inBox(f, w.box)) {
             drop(w.entry & recordMask);
             continue;
         }
@@ -364,23 +364,12 @@ void LookaheadMemo::checkChangedFunctions()
 {
     for (const std::uint32_t f : changedFunctions)
         if (liveRecords != 0 && !functionWatches[f].empty())
-            ForgetLookaheadsOutOfBox(f);
+            sweepFunctionWatches(f, true);
     changedFunctions.clear();
     if (++functionChangeNow == 0) {
         std::fill(functionChangeStamp.begin(), functionChangeStamp.end(), 0);
         functionChangeNow = 1;
     }
-}
-
-void LookaheadMemo::compactFunctionWatches(std::uint32_t f)
-{
-    std::vector<FunctionWatch>& list = functionWatches[f];
-    std::size_t kept = 0;
-    for (const FunctionWatch& w : list)
-        if (liveEntry(w.entry))
-            list[kept++] = w;
-    list.resize(kept);
-    functionWatchesCompacted[f] = static_cast<std::uint32_t>(kept);
 }
 
 // Drops the records that the changes logged in the trail entries
@@ -514,7 +503,7 @@ void LookaheadMemo::compactWatches()
     const std::uint32_t mask = recordMask;
     for (std::uint32_t f = 0; f < functionWatches.size(); ++f)
         if (!functionWatches[f].empty())
-            compactFunctionWatches(f);
+            sweepFunctionWatches(f, false);
     std::vector<std::uint32_t> kept(blockEntries);
     for (std::uint32_t a = 0; a < prog.atomCount; ++a) {
         const std::uint32_t head = watchHead[a];
@@ -732,7 +721,7 @@ void LookaheadMemo::watchFunctions(std::uint32_t record, std::uint32_t version,
     for (const auto& read : reads) {
         std::vector<FunctionWatch>& list = functionWatches[read.function];
         if (list.size() >= 2 * std::size_t{functionWatchesCompacted[read.function]} + 16)
-            compactFunctionWatches(read.function);
+            sweepFunctionWatches(read.function, false);
         list.push_back({entry, read.box});
     }
 }

@@ -114,15 +114,14 @@ private:
     // enough were found.
     void checkHitRate();
     void ForgetLookaheadsAround(std::uint32_t atom);
-    // The records watching function f whose box no longer holds its bounds
-    // are dropped, and the list loses the entries of records not valid.
-    void ForgetLookaheadsOutOfBox(std::uint32_t f);
+    // Keeps only the entries of valid records in function f's list; with
+    // `dropOutOfBox`, the records whose box no longer holds f's state are
+    // dropped first.
+    void sweepFunctionWatches(std::uint32_t f, bool dropOutOfBox);
     // The functions whose state the search changed since they were last
     // checked (each once): checked when the changes are caught up with, or
     // for the changes of an undone level, after the undo.
     void checkChangedFunctions();
-    // Keeps only the entries of valid records in f's list.
-    void compactFunctionWatches(std::uint32_t f);
     void watchFunctions(std::uint32_t record, std::uint32_t version,
                         const std::vector<AggregatePropagation::FunctionRead>& reads);
     // The record stops being valid: its watch entries become stale.

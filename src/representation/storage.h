@@ -8,9 +8,9 @@
 // entries in fixed-size chunks, so an entry never moves once created and
 // references to it stay valid while the table grows.  `HASH_INDEX` maps a
 // content hash to entry numbers with linear probing over a flat array of
-// 32-bit slots; it stores a 32-bit fingerprint per entry so that growing never
-// recomputes hashes and most probes that miss are rejected without looking at
-// the entry.
+// 64-bit slots, each an entry number beside its 32-bit fingerprint, so that
+// growing never recomputes hashes and most probes that miss are rejected
+// without looking at the entry.
 #ifndef OSTREL_REPRESENTATION_STORAGE_H
 #define OSTREL_REPRESENTATION_STORAGE_H
 

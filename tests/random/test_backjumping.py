@@ -64,19 +64,22 @@ def load_generator():
         return None
 
 
+def interleaved_choices(r, free, core):
+    """The choices x_i v y_i (free) and p_i v q_i (core), interleaved so that
+    the plain scan (-OH-) decides them in turn and a conflict of the core
+    skips free choices; with the core's atoms."""
+    choices = ['x%d v y%d.' % (i, i) for i in range(free)] + ['p%d v q%d.' % (i, i) for i in range(core)]
+    r.shuffle(choices)
+    return choices, ['p%d' % i for i in range(core)] + ['q%d' % i for i in range(core)]
+
+
 def own_program(seed):
     """Independent choices, a core of choices under random constraints, and
     rules linking a few of them; sometimes weak constraints."""
     r = random.Random(seed)
-    lines = []
     free = r.randint(2, 6)
     core = r.randint(6, 12)
-    # Choices of both kinds interleaved, so that the plain scan (-OH-)
-    # decides them in turn and a conflict of the core skips free choices.
-    choices = ['x%d v y%d.' % (i, i) for i in range(free)] + ['p%d v q%d.' % (i, i) for i in range(core)]
-    r.shuffle(choices)
-    lines.extend(choices)
-    atoms = ['p%d' % i for i in range(core)] + ['q%d' % i for i in range(core)]
+    lines, atoms = interleaved_choices(r, free, core)
     for _ in range(r.randint(core, 7 * core)):
         lits = r.sample(atoms, 3)
         lines.append(':- %s.' % ', '.join(lits))
@@ -110,10 +113,7 @@ def loop_program(seed):
     free = r.randint(2, 5)
     core = r.randint(5, 10)
     nodes = r.randint(3, 7)
-    choices = ['x%d v y%d.' % (i, i) for i in range(free)] + ['p%d v q%d.' % (i, i) for i in range(core)]
-    r.shuffle(choices)
-    lines = list(choices)
-    atoms = ['p%d' % i for i in range(core)] + ['q%d' % i for i in range(core)]
+    lines, atoms = interleaved_choices(r, free, core)
     lines.append('r0 :- %s.' % r.choice(atoms))
     for _ in range(r.randint(nodes, 3 * nodes)):
         i, j = r.randrange(nodes), r.randrange(nodes)
@@ -140,10 +140,7 @@ def cycle_program(seed):
     r = random.Random(seed)
     free = r.randint(2, 5)
     core = r.randint(3, 7)
-    choices = ['x%d v y%d.' % (i, i) for i in range(free)] + ['p%d v q%d.' % (i, i) for i in range(core)]
-    r.shuffle(choices)
-    lines = list(choices)
-    atoms = ['p%d' % i for i in range(core)] + ['q%d' % i for i in range(core)]
+    lines, atoms = interleaved_choices(r, free, core)
 
     def maybe_switch(chance):
         return ', ' + r.choice(atoms) if r.random() < chance else ''
@@ -178,10 +175,7 @@ def closing_program(seed):
     r = random.Random(seed)
     free = r.randint(2, 5)
     core = r.randint(2, 5)
-    choices = ['x%d v y%d.' % (i, i) for i in range(free)] + ['p%d v q%d.' % (i, i) for i in range(core)]
-    r.shuffle(choices)
-    lines = list(choices)
-    atoms = ['p%d' % i for i in range(core)] + ['q%d' % i for i in range(core)]
+    lines, atoms = interleaved_choices(r, free, core)
 
     def switch(chance, first=False):
         return (' :- ' if first else ', ') + r.choice(atoms) if r.random() < chance else ''
