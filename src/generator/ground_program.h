@@ -61,7 +61,9 @@ struct SearchProgram {
         // #min and #max over a set that turns out empty have no value, and
         // an instance with such an aggregate, negated or not, never fires.
         // The atom is then false, or true when it occurs only negated (so
-        // that its negation is false).
+        // that its negation is false); an aggregate that occurs both ways
+        // has a second atom for its negated occurrences
+        // (convertGroundProgram).
         bool holdsWhenEmpty = false;
     };
     std::vector<std::int32_t> aggregateOf;
@@ -100,7 +102,10 @@ struct SearchProgram {
 // lists are left empty), in the grounder's order with repetitions kept, the
 // weights and levels become integers, and every aggregate atom met in a
 // body gets its function; atoms that share a function index share one
-// function.  False, after the error on standard error, when an element of
+// function.  A #min or #max atom that occurs both negated and not, over a
+// set that may turn out empty, gets a second atom for its negated
+// occurrences, numbered from `ground`'s atom count on (the ground-atom
+// table holds its text).  False, after the error on standard error, when an element of
 // a #sum, #times, #min or #max set has a value that is no integer (the run
 // then ends at once with status 1).
 bool convertGroundProgram(::GroundProgram& ground, ostrel::generator::SearchProgram& out);

@@ -12,6 +12,7 @@
 
 #include "generator/ground_program.h"
 #include "representation/aggregate.h"
+#include "representation/errors.h"
 #include "representation/gatom.h"
 
 using FlatProgram = ostrel::generator::SearchProgram;
@@ -120,13 +121,23 @@ private:
     std::unordered_map<const AGGREGATEFUNCTION*, std::uint32_t> functions;
 };
 
-// A #min or #max atom that occurs only negated holds over an empty set, so
-// that its negation fails there as a positive occurrence would.
-void markAggregatesHoldingWhenEmpty(FlatProgram& p)
+// A #min or #max over a set that turns out empty has no value: an instance
+// with the aggregate does not fire there, negated or not.  The search gives
+// every atom one value, so an aggregate atom stands for one polarity of its
+// occurrences: over an empty set it is false where it occurs positively, and
+// true where it occurs only negated, so that its negation is false too.  An
+// atom with occurrences of both kinds, over a set that may still turn out
+// empty, gets a second atom for its negated occurrences: the same function
+// and guards, another value over the empty set.  For
+//   a(5) v b.   s :- #max{V : a(V)} > 0.   :- not #max{V : a(V)} > 0.
+// the rule reads the first atom and the constraint the second: in {b} both
+// are decided over the empty set, false and true, and neither fires.
+void splitAggregatesByPolarity(FlatProgram& p)
 {
     if (p.aggregateAtoms.empty())
         return;
-    std::vector<std::uint8_t> occurs(p.aggregateAtoms.size(), 0); // 1 positive, 2 negated
+    enum : std::uint8_t { Positive = 1, Negated = 2 };
+    std::vector<std::uint8_t> occurs(p.aggregateAtoms.size(), 0);
     auto note = [&](const std::vector<std::uint32_t>& lits, std::uint32_t from, std::uint32_t to,
                     std::uint8_t how) {
         for (std::uint32_t i = from; i < to; ++i)
@@ -134,19 +145,62 @@ void markAggregatesHoldingWhenEmpty(FlatProgram& p)
                 occurs[static_cast<std::uint32_t>(p.aggregateOf[lits[i]])] |= how;
     };
     for (std::uint32_t r = 0; r < p.rules.size(); ++r) {
-        note(p.rules.lits, p.rules.pos[r], p.rules.neg[r], 1);
-        note(p.rules.lits, p.rules.neg[r], p.rules.start[r + 1], 2);
+        note(p.rules.lits, p.rules.pos[r], p.rules.neg[r], Positive);
+        note(p.rules.lits, p.rules.neg[r], p.rules.start[r + 1], Negated);
     }
     for (const GroundClauseList* k : {&p.constraints, &p.weakConstraints})
         for (std::uint32_t c = 0; c < k->size(); ++c) {
-            note(k->lits, k->start[c], k->neg[c], 1);
-            note(k->lits, k->neg[c], k->start[c + 1], 2);
+            note(k->lits, k->start[c], k->neg[c], Positive);
+            note(k->lits, k->neg[c], k->start[c + 1], Negated);
         }
-    for (std::uint32_t i = 0; i < p.aggregateAtoms.size(); ++i) {
-        const std::uint8_t kind = p.functions[p.aggregateAtoms[i].function].kind;
-        p.aggregateAtoms[i].holdsWhenEmpty =
-            occurs[i] == 2 && (kind == ostrel::generator::AGG_MIN || kind == ostrel::generator::AGG_MAX);
+
+    // The second atoms, by aggregate atom (0: none).  A set with an element
+    // true from the start is never empty: one atom serves both polarities.
+    std::vector<std::uint32_t> negatedAtom(p.aggregateAtoms.size(), 0);
+    std::vector<std::uint32_t> shared; // the atoms that get a second one
+    for (std::uint32_t a = 0; a < p.atomCount; ++a) {
+        if (!p.isAggregate(a))
+            continue;
+        const std::uint32_t i = static_cast<std::uint32_t>(p.aggregateOf[a]);
+        const auto& F = p.functions[p.aggregateAtoms[i].function];
+        const bool minOrMax = F.kind == ostrel::generator::AGG_MIN || F.kind == ostrel::generator::AGG_MAX;
+        if (!minOrMax)
+            continue;
+        const bool mayBeEmpty =
+            F.kind == ostrel::generator::AGG_MAX ? F.extraTrue == INT_MIN : F.extraTrue == INT_MAX;
+        if (occurs[i] == (Positive | Negated) && mayBeEmpty)
+            shared.push_back(a);
+        else
+            p.aggregateAtoms[i].holdsWhenEmpty = occurs[i] == Negated;
     }
+    if (shared.empty())
+        return;
+    for (std::uint32_t a : shared) {
+        const std::uint32_t i = static_cast<std::uint32_t>(p.aggregateOf[a]);
+        // (the ground-atom table gives the second atom its text)
+        const std::uint32_t second = groundAtomTable.addUnlisted(a);
+        if (second != p.atomCount)
+            internal_error("aggregate polarity");
+        ++p.atomCount;
+        negatedAtom[i] = second;
+        p.aggregateOf.push_back(static_cast<std::int32_t>(p.aggregateAtoms.size()));
+        FlatProgram::AggregateAtom copy = p.aggregateAtoms[i];
+        copy.holdsWhenEmpty = true;
+        p.aggregateAtoms.push_back(copy);
+    }
+    auto rename = [&](std::vector<std::uint32_t>& lits, std::uint32_t from, std::uint32_t to) {
+        for (std::uint32_t k = from; k < to; ++k)
+            if (p.isAggregate(lits[k])) {
+                const std::uint32_t i = static_cast<std::uint32_t>(p.aggregateOf[lits[k]]);
+                if (i < negatedAtom.size() && negatedAtom[i] != 0)
+                    lits[k] = negatedAtom[i];
+            }
+    };
+    for (std::uint32_t r = 0; r < p.rules.size(); ++r)
+        rename(p.rules.lits, p.rules.neg[r], p.rules.start[r + 1]);
+    for (GroundClauseList* k : {&p.constraints, &p.weakConstraints})
+        for (std::uint32_t c = 0; c < k->size(); ++c)
+            rename(k->lits, k->neg[c], k->start[c + 1]);
 }
 
 } // namespace
@@ -180,6 +234,6 @@ bool convertGroundProgram(::GroundProgram& ground, FlatProgram& p)
         for (std::uint32_t k = 0; k < clauses->size(); ++k)
             if (!c.noteBody(clauses->positive(k)) || !c.noteBody(clauses->negative(k)))
                 return false;
-    markAggregatesHoldingWhenEmpty(p);
+    splitAggregatesByPolarity(p);
     return true;
 }

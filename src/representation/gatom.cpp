@@ -85,6 +85,20 @@ std::pair<uint32_t, bool> GROUND_ATOM_TABLE::intern(const ATOM& atom)
     return {index.insert(hash), true};
 }
 
+uint32_t GROUND_ATOM_TABLE::addUnlisted(uint32_t i)
+{
+    // (before the freeze the index would hand the new number out again)
+    if (!groundAtomsFrozen || !atoms[i].isAggregate())
+        internal_error("unlisted atom");
+    if (atoms.size() >= UINT32_MAX - 1)
+        internal_error("ground atom table full");
+    // (the stored atoms never move: the reference stays valid while the
+    // copy is made)
+    const ATOM& original = atoms[i];
+    atoms.emplace_back(original);
+    return uint32_t(atoms.size() - 1);
+}
+
 size_t GROUND_ATOM_TABLE::memoryUsage() const
 {
     return atoms.memoryUsage() + index.memoryUsage() + arenaBytes + arenaChunks.capacity() * sizeof(TERM*);

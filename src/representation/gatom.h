@@ -72,6 +72,12 @@ public:
     // The index of an atom equal to this one, if it has been interned.
     std::optional<uint32_t> find(const ATOM& atom) const;
 
+    // A new index, the last, for a copy of aggregate atom i that `find` and
+    // `intern` never return (they keep giving i); only after the freeze.
+    // The search uses it where one ground aggregate atom has to be two atoms
+    // with the same text.
+    uint32_t addUnlisted(uint32_t i);
+
     const ATOM& operator[](uint32_t i) const { return atoms[i]; }
     uint32_t size() const { return uint32_t(atoms.size()); }
 
