@@ -155,7 +155,7 @@ void readProgram(ReadingContext& reading, int argc, char** argv, const Options& 
             continue;
         }
         if (options.verbose)
-            std::cout << "Reading \"" << name << "\"\n";
+            std::cout << "Reading \"" << readable_text(name) << "\"\n";
         reading.inputLineNumber = 1;
         frontEnd.readInputFile(name, file, reading);
         std::fclose(file);

@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "driver/usage.h"
+#include "language/parse_error.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ bool parse_heuristic_list(const char* text, std::size_t prefixLength, std::vecto
     while (*p != '\0') {
         unsigned long number = 0;
         if (!readListNumber(p, number)) {
-            std::cerr << "Warning: Heuristic specification is bad: '" << p << "'" << std::endl;
+            std::cerr << "Warning: Heuristic specification is bad: '" << readable_text(p) << "'" << std::endl;
             good = false;
             break;
         }
@@ -126,8 +127,8 @@ bool parse_heuristic_list(const char* text, std::size_t prefixLength, std::vecto
                 break;
             }
         } else if (*p != '\0') {
-            std::cerr << "Warning: Heuristic specification contains a bad delimiter: '" << *p << "'"
-                      << std::endl;
+            std::cerr << "Warning: Heuristic specification contains a bad delimiter: '"
+                      << readable_text(std::string_view(p, 1)) << "'" << std::endl;
             good = false;
             break;
         }
@@ -149,7 +150,8 @@ void parseCostboundList(const char* text, std::vector<uint64_t>& list)
         } else {
             unsigned long number = 0;
             if (!readListNumber(p, number)) {
-                std::cerr << "Warning: costbound specification is bad: '" << p << "'" << std::endl;
+                std::cerr << "Warning: costbound specification is bad: '" << readable_text(p) << "'"
+                          << std::endl;
                 break;
             }
             list.push_back(number);
@@ -161,8 +163,8 @@ void parseCostboundList(const char* text, std::vector<uint64_t>& list)
                 break;
             }
         } else if (*p != '\0') {
-            std::cerr << "Warning: costbound specification contains a bad delimiter: '" << *p << "'"
-                      << std::endl;
+            std::cerr << "Warning: costbound specification contains a bad delimiter: '"
+                      << readable_text(std::string_view(p, 1)) << "'" << std::endl;
             break;
         }
     }

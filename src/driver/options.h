@@ -142,9 +142,11 @@ bool parse_int_option(const char* prefix, const char* argument, int& target, int
 void parse_name_list(const char* value, NameSet& names);
 
 // Appends the comma-separated numbers of text+prefixLength to `list`,
-// warning on standard error about a malformed list.
+// warning on standard error about a malformed list (quoted readably, a
+// control byte as "\x1b").
 bool parse_heuristic_list(const char* text, std::size_t prefixLength, std::vector<unsigned>& list);
 
 // Appends the comma-separated bounds of `text` ("_" = no bound) to `list`,
-// warning on standard error about a malformed list.
+// warning on standard error about a malformed list (quoted readably, a
+// control byte as "\x1b").
 void parseCostboundList(const char* text, std::vector<uint64_t>& list);

@@ -3,6 +3,8 @@
 
 #include <iostream>
 
+#include "language/parse_error.h"
+
 #ifndef __VERSION__
 #define __VERSION__ "unknown"
 #endif
@@ -54,7 +56,7 @@ void print_banner(const char* prefix, bool verbose)
 
 void print_usage(std::ostream& out, bool longForm, const char* programPath, ostrel::Dialect dialect)
 {
-    out << "usage: " << (programPath ? programPath : "")
+    out << "usage: " << readable_text(programPath ? programPath : "")
         << " {FRONTEND} {OPTIONS} [filename [filename [...]]]\n\n";
     if (!longForm) {
         std::cout << "Specify -help for more detailed usage information.\n\n";

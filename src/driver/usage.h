@@ -15,7 +15,8 @@ extern const char* const LICENSE_TEXT;
 // paragraphs of the licence follow.
 void print_banner(const char* prefix, bool verbose);
 
-// The usage on `out`, for the program as it was called (argv[0]).  The short
-// form ends with a hint that goes to standard output whatever `out` is; the
-// long form lists every option of the dialect.
+// The usage on `out`, for the program as it was called (argv[0], quoted
+// readably as every message quotes command-line text).  The short form ends
+// with a hint that goes to standard output whatever `out` is; the long form
+// lists every option of the dialect.
 void print_usage(std::ostream& out, bool longForm, const char* programPath, ostrel::Dialect dialect);

@@ -12,8 +12,10 @@ void parse_error(const ReadingContext& reading, const std::string& message)
         std::fputs("Internal parser invocation: ", stderr);
     } else {
         const ReaderSettings& settings = reading.settings;
-        if (settings.verbose)
-            std::fprintf(stderr, "%s (", settings.programPath ? settings.programPath : "");
+        if (settings.verbose) {
+            std::fputs(readable_text(settings.programPath ? settings.programPath : "").c_str(), stderr);
+            std::fputs(" (", stderr);
+        }
         std::fputs(reading_position(reading).c_str(), stderr);
         if (settings.verbose)
             std::fputs(")", stderr);
@@ -27,25 +29,27 @@ void parse_error(const ReadingContext& reading, const std::string& message)
 std::string reading_position(const ReadingContext& reading)
 {
     const std::string line = "line " + std::to_string(reading.inputLineNumber);
-    return reading.inputFileName && *reading.inputFileName ? std::string(reading.inputFileName) + ": " + line
-                                                           : line;
+    return reading.inputFileName && *reading.inputFileName
+               ? readable_text(reading.inputFileName) + ": " + line
+               : line;
 }
 
-std::string readable_character(std::string_view character)
+std::string readable_text(std::string_view text)
 {
     static const char hexDigits[] = "0123456789abcdef";
-    std::string text;
-    for (const char byte : character) {
+    std::string readable;
+    readable.reserve(text.size());
+    for (const char byte : text) {
         const auto code = static_cast<unsigned char>(byte);
         if (code >= 0x20 && code < 0x7f) {
-            text += byte;
+            readable += byte;
         } else {
-            text += "\\x";
-            text += hexDigits[code >> 4];
-            text += hexDigits[code & 15];
+            readable += "\\x";
+            readable += hexDigits[code >> 4];
+            readable += hexDigits[code & 15];
         }
     }
-    return text;
+    return readable;
 }
 
 bool check_weight_format(ReadingContext& reading, int format)

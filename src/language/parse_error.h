@@ -1,6 +1,6 @@
 // The error line shared by every scanner and parser of the system, the way
-// they quote a character they cannot read, and the weight-format check of
-// weak constraints.
+// messages quote a character they cannot read or text from the command
+// line, and the weight-format check of weak constraints.
 #pragma once
 
 #include <string>
@@ -13,22 +13,25 @@ class ReadingContext;
 //   "line N: MESSAGE."              on standard input (empty file name)
 //   "PROGRAM (FILE: line N): MESSAGE."  with -v
 //   "Internal parser invocation: MESSAGE."  while generated text is parsed
-// It does not count the error: callers raise the reading's parseErrors
-// themselves (ReadingContext::error does both).
+// FILE and PROGRAM are quoted readably (readable_text).  It does not count
+// the error: callers raise the reading's parseErrors themselves
+// (ReadingContext::error does both).
 void parse_error(const ReadingContext& reading, const std::string& message);
 
 // Where the reading stands, as the error lines of user input show it:
 // "FILE: line N", or "line N" on standard input.
 std::string reading_position(const ReadingContext& reading);
 
-// A character of the input as an error message quotes it: one byte, or the
-// bytes of one UTF-8 character.  Printable ASCII (space to "~") stays as it
-// is; every other byte is written "\x" and two lower-case hex digits, so that
-// a control byte cannot act on the terminal (a lone carriage return would
-// move the cursor back over the message), a NUL cannot end the message, and
-// the UTF-8 letter e-acute reads "\xc3\xa9".  Every reader quotes the
-// characters it cannot read through this one writer.
-std::string readable_character(std::string_view character);
+// Text from outside the system as a message quotes it: a character of the
+// input that no reader can read (one byte, or the bytes of one UTF-8
+// character), or a file name, an option value or the program's path from
+// the command line.  Printable ASCII (space to "~") stays as it is; every
+// other byte is written "\x" and two lower-case hex digits, so that a
+// control byte cannot act on the terminal (a lone carriage return would move
+// the cursor back over the message), a NUL cannot end the message, and the
+// UTF-8 letter e-acute reads "\xc3\xa9".  Every message quotes such text
+// through this one writer.
+std::string readable_text(std::string_view text);
 
 // True when the format agrees with the reading's (its first weak constraint
 // fixes it); otherwise reports "Weak constraint has different weight-format

@@ -79,10 +79,17 @@ public:
         return true;
     }
 
+    // Drops the unfinished line.  When standard output already holds the
+    // beginning of a line (a question written out for its answer), that
+    // line is ended, so that standard output still holds whole lines.
     void dropUnfinishedLine()
     {
         writeWholeLines();
         restart();
+        if (lineBegun && !failed) {
+            static const char lineEnd[] = "\n";
+            failed = !writeText(lineEnd, lineEnd + 1);
+        }
     }
 
 protected:
@@ -141,10 +148,9 @@ private:
     {
         bool written = true;
         for (std::size_t i = 0; i + 1 < blocks.size() && written; ++i)
-            written = writeToStandardOutput(i == 0 ? pendingStart : blocks[i].get(),
-                                            blocks[i].get() + BLOCK_SIZE);
+            written = writeText(i == 0 ? pendingStart : blocks[i].get(), blocks[i].get() + BLOCK_SIZE);
         if (written)
-            written = writeToStandardOutput(blocks.size() == 1 ? pendingStart : pbase(), end);
+            written = writeText(blocks.size() == 1 ? pendingStart : pbase(), end);
         if (!written) {
             failed = true;
             restart();
@@ -156,6 +162,18 @@ private:
             blocks.resize(1);
         }
         pendingStart = end;
+        return true;
+    }
+
+    // Writes [from, to) to standard output and notes whether the text written
+    // so far ends inside a line.
+    bool writeText(const char* from, const char* to)
+    {
+        if (from == to)
+            return true;
+        if (!writeToStandardOutput(from, to))
+            return false;
+        lineBegun = to[-1] != '\n';
         return true;
     }
 
@@ -174,6 +192,9 @@ private:
     char* pendingStart = nullptr;
     char* scanned = nullptr;
     bool failed = false;
+    // Whether standard output ends inside a line: only an unfinished line
+    // written on purpose (`writeEverything`) leaves it so.
+    bool lineBegun = false;
 };
 
 // Never destroyed: std::cout is flushed once more as the process ends.

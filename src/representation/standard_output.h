@@ -10,7 +10,9 @@
 // drops that unfinished line; a run that ends in any other way writes it as
 // it stands, so that a last line without line end is not lost.  A question
 // that waits for its answer on the same line is written out at once
-// (`flushUnfinishedLine`).
+// (`flushUnfinishedLine`); should the run be cut short before that line
+// ends, its line end is written then, as for "Check whether that plan is
+// secure (y/n)? " followed by memory running out.
 //
 // The buffer holds one line at most beyond a block of text: a line longer
 // than a block takes more blocks until its end.
@@ -32,7 +34,8 @@ void writeStandardOutputInWholeLines();
 void flushUnfinishedLine(std::ostream& out);
 
 // Writes the whole lines std::cout holds and drops the unfinished one after
-// them, for a run that is cut short.
+// them, for a run that is cut short; a line that standard output already
+// holds the beginning of is ended.
 void dropUnfinishedLine();
 
 #endif

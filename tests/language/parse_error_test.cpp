@@ -49,12 +49,12 @@ TEST(ParseError, WeightFormatIsFixedByTheFirstWeakConstraint)
 
 TEST(ParseError, UnprintableBytesAreShownInHex)
 {
-    EXPECT_EQ(readable_character(std::string_view("\0", 1)), "\\x00");
-    EXPECT_EQ(readable_character("%"), "%");
-    EXPECT_EQ(readable_character(" "), " ");
-    EXPECT_EQ(readable_character("~"), "~");
-    EXPECT_EQ(readable_character("\x1f"), "\\x1f");
-    EXPECT_EQ(readable_character("\x7f"), "\\x7f");
-    EXPECT_EQ(readable_character("\xc3\xa9"), "\\xc3\\xa9");
-    EXPECT_EQ(readable_character("\xff"), "\\xff");
+    EXPECT_EQ(readable_text(std::string_view("\0", 1)), "\\x00");
+    EXPECT_EQ(readable_text("%"), "%");
+    EXPECT_EQ(readable_text(" "), " ");
+    EXPECT_EQ(readable_text("~"), "~");
+    EXPECT_EQ(readable_text("\x1f"), "\\x1f");
+    EXPECT_EQ(readable_text("\x7f"), "\\x7f");
+    EXPECT_EQ(readable_text("\xc3\xa9"), "\\xc3\\xa9");
+    EXPECT_EQ(readable_text("\xff"), "\\xff");
 }

@@ -13,8 +13,14 @@ realloc), must either
   - not notice the failure (an allocation of the C library's own that it can
     do without) and print what the unfailed run prints.
 
-Interactive planning is the one exception: its questions wait for their
-answers on the same line, so its output may also end with a question.
+Interactive planning asks its questions on a line of their own and waits
+for the answer there, its standard output written up to the question; what
+it prints after the answer goes on in that line.  Cut short after a
+question, a run ends that line: its output may also be a beginning of the
+unfailed run's that ends with a question and a line end.  The conversations
+below answer through a pipe: checking a plan and stopping, declining the
+check and searching on until standard input ends; and "-wait", which waits
+for a line once the answers are printed.
 
 Every run is swept over its allocations: a grid over all of them, and every
 allocation between two points of the grid whose outputs differ, since there
@@ -60,6 +66,9 @@ RUNS = [
     ('optimistic plans', ['-silent', '-FPopt', 'blocks.dl', 'blocks.plan'], ''),
     ('secure plans', ['-silent', '-FPsec', 'bomb.dl', 'bomb.plan'], ''),
     ('interactive plans', ['-silent', '-FP', '-planlength=1', 'bomb.dl', 'bomb.plan'], 'y\nn\n'),
+    ('interactive plans searched on', ['-silent', '-FP', '-planlength=2', 'bomb.dl', 'bomb.plan'],
+     'n\ny\ny\ny\n'),
+    ('answer sets, then waiting for Return', ['-wait', 'biscuit.dl'], '\n'),
     ('plans with costs', ['-silent', '-FPopt', 'corridor.dl', 'corridor.plan'], ''),
     ('diagnoses', ['-silent', '-FD', 'symptoms.dl', 'illness.hyp', 'symptoms.obs'], ''),
     ('minimal diagnoses', ['-silent', '-FDmin', 'symptoms.dl', 'illness.hyp', 'symptoms.obs'], ''),
@@ -104,16 +113,16 @@ def long_answer_sets(stdout):
                                                                  frozenset(facts | {'r'})})
 
 
-def whole_lines(stdout, full, interactive):
-    """Whether `stdout` is a beginning of `full` that ends at a line end."""
-    if not full.startswith(stdout):
-        return False
-    if stdout == b'' or stdout.endswith(b'\n'):
+def whole_lines(stdout, full):
+    """Whether `stdout` is a beginning of `full` that ends at a line end, or
+    one that ends with a question whose line the run ended."""
+    if stdout == b'' or full.startswith(stdout) and stdout.endswith(b'\n'):
         return True
-    return interactive and stdout.endswith(QUESTIONS)
+    asked = stdout[:-1]
+    return stdout.endswith(b'\n') and asked.endswith(QUESTIONS) and full.startswith(asked)
 
 
-def verdict(result, full, interactive):
+def verdict(result, full):
     """None when the run failed in one of the two allowed ways, else what is wrong."""
     if result.returncode == full.returncode and result.stdout == full.stdout and result.stderr == full.stderr:
         return None
@@ -121,7 +130,7 @@ def verdict(result, full, interactive):
         return 'status %d' % result.returncode
     if not result.stderr.endswith(MESSAGE) or not full.stderr.startswith(result.stderr[:-len(MESSAGE)]):
         return 'not the out-of-memory message'
-    if not whole_lines(result.stdout, full.stdout, interactive):
+    if not whole_lines(result.stdout, full.stdout):
         return 'standard output ends inside a line'
     return None
 
@@ -168,8 +177,7 @@ def main():
             between = [n for a, b in zip(grid, grid[1:]) if results[a].stdout != results[b].stdout
                        for n in range(a + 1, b)]
             results.update(sweep(between))
-            interactive = '-FP' in arguments
-            wrong = [(n, verdict(result, full, interactive)) for n, result in sorted(results.items())]
+            wrong = [(n, verdict(result, full)) for n, result in sorted(results.items())]
             wrong = [(n, problem) for n, problem in wrong if problem is not None]
             stopped = sum(1 for result in results.values() if result.returncode == 99)
             print('%s: %d allocations, %d runs, %d ran out of memory%s'

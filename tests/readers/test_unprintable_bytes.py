@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""A character no reader can read is named in its message, readably.
+"""A character no reader can read is named in its message, readably; so is
+text from the command line that a message repeats.
 
 Each reader reports a character that starts no token with the character in
 the message.  Printable ASCII is shown as it is; every other byte as "\\x"
@@ -9,6 +10,13 @@ the message text early, and a UTF-8 letter reported byte by byte would give
 two messages for one character.  A UTF-8 character is one message with all
 its bytes.  The SQL reader puts a printable character in quotes and takes a
 carriage return for a blank; the others read one only before a line feed.
+
+File names, option values and the program's path reach standard output
+and standard error the same way: a file that cannot be opened, a file
+named under "-v" (in "Reading" and in its error lines, beside the program
+path), a malformed "-costbound=" or "--heuristic=" list and the usage line.
+The program is called through a link whose name holds the character; a
+command line cannot hold a NUL.
 
   test_unprintable_bytes.py --binary PATH [--static-binary PATH]
 """
@@ -37,6 +45,29 @@ READERS = [
      lambda s: 'n.sql: line 1: unexpected character %s.\n' % s + ABORT),
 ]
 
+# Command-line text around the character X: files, command line after the
+# program name (called as ./ostrelX), and the expected standard output,
+# standard error and status given the shown character S and the shown first
+# byte B (a bad delimiter is one byte).
+COMMAND_LINE = [
+    ('file that cannot be opened', lambda x: {}, lambda x: [b'no' + x + b'file.dl'],
+     lambda s, b: ('', "no%sfile.dl: line 0: can't open input.\n" % s + ABORT, 1)),
+    ('file named under -v', lambda x: {b'a' + x + b'.dl': b'a.\nb(.\n'}, lambda x: ['-v', b'a' + x + b'.dl'],
+     lambda s, b: ('Reading "a%s.dl"\n\n' % s, './ostrel%s (a%s.dl: line 2): syntax error.\n' % (s, s) + ABORT,
+                   1)),
+    ('costbound lists', lambda x: {'t.dl': b'a.\n'}, lambda x: [b'-costbound=1' + x, b'-costbound=' + x + b'z',
+                                                                't.dl'],
+     lambda s, b: ('{a}\n', "Warning: costbound specification contains a bad delimiter: '%s'\n"
+                   "Warning: costbound specification is bad: '%sz'\n" % (b, s), 0)),
+    ('heuristic lists', lambda x: {'t.dl': b'a.\n'}, lambda x: [b'--heuristic=1' + x, b'--cheuristic=' + x, 't.dl'],
+     lambda s, b: ('{a}\n', "Warning: Heuristic specification contains a bad delimiter: '%s'\n"
+                   "Warning: Heuristic specification is bad: '%s'\n"
+                   'Warning: Empty heuristic specification. Using default heuristic.\n' % (b, s), 0)),
+    ('usage line', lambda x: {}, lambda x: [],
+     lambda s, b: ('Specify -help for more detailed usage information.\n\n',
+                   'usage: ./ostrel%s {FRONTEND} {OPTIONS} [filename [filename [...]]]\n\n' % s, 255)),
+]
+
 # The character and how the messages show it.
 CHARACTERS = [
     (b'&', '&'),
@@ -50,7 +81,8 @@ CHARACTERS = [
 
 
 def cases():
-    """(name, files, arguments, expected stderr)."""
+    """(name, files, arguments, expected (stdout, stderr, status), link): the
+    program is called through ./LINK when LINK is not None."""
     for reader, files, arguments, stderr in READERS:
         for character, shown in CHARACTERS:
             if reader == 'SQL':
@@ -58,10 +90,17 @@ def cases():
                     continue
                 if len(shown) == 1:
                     shown = "'" + shown + "'"
-            yield '%s %r' % (reader, character), files(character), arguments, stderr(shown)
+            yield '%s %r' % (reader, character), files(character), arguments, ('', stderr(shown), 1), None
     # The SQL reader reads a lone carriage return as a blank.
     yield ('SQL carriage return', {'t.dl': b'b(1).\n', 'n.sql': b'DATALOG SCHEMA b(a);\rSELECT\ra FROM b;\n'},
-           ['-FS', 't.dl', 'n.sql'], '')
+           ['-FS', 't.dl', 'n.sql'], ('1\t\t\n', '', 0), None)
+    for kind, files, arguments, expected in COMMAND_LINE:
+        for character, shown in CHARACTERS:
+            if character == b'\0':
+                continue
+            first_byte = shown[:4] if shown.startswith('\\x') else shown
+            yield ('%s %r' % (kind, character), files(character), arguments(character),
+                   expected(shown, first_byte), b'ostrel' + character)
 
 
 def main():
@@ -72,20 +111,26 @@ def main():
     binaries = [args.binary] + ([args.static_binary] if args.static_binary else [])
     binaries = [os.path.abspath(binary) for binary in binaries]
     failures = 0
-    for name, files, arguments, stderr in cases():
-        stdout, status = ('1\t\t\n', 0) if not stderr else ('', 1)
+    for name, files, arguments, expected, link in cases():
         with tempfile.TemporaryDirectory(prefix='ostrel-bytes-') as workdir:
             for file, content in files.items():
-                with open(os.path.join(workdir, file), 'wb') as f:
+                with open(os.path.join(os.fsencode(workdir), os.fsencode(file)), 'wb') as f:
                     f.write(content)
             for binary in binaries:
-                run = subprocess.run([binary, '-silent'] + arguments, cwd=workdir, capture_output=True,
+                program = binary
+                if link is not None:
+                    program = b'./' + link
+                    path = os.path.join(os.fsencode(workdir), link)
+                    if os.path.lexists(path):
+                        os.remove(path)
+                    os.symlink(binary, path)
+                run = subprocess.run([program, '-silent'] + arguments, cwd=workdir, capture_output=True,
                                      timeout=60)
                 actual = (run.stdout.decode('latin-1'), run.stderr.decode('latin-1'), run.returncode)
-                ok = actual == (stdout, stderr, status)
+                ok = actual == expected
                 print('%s %s: %s' % (os.path.basename(binary), name, 'ok' if ok else 'FAILED'))
                 if not ok:
-                    print('expected %r\nactual   %r' % ((stdout, stderr, status), actual))
+                    print('expected %r\nactual   %r' % (expected, actual))
                     failures += 1
     return 1 if failures else 0
 
