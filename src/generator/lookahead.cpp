@@ -363,6 +363,8 @@ bool HeuristicPT::fillCache()
 {
     LookaheadHeuristic& g = lookahead;
     GINTERPRET& I = interpretation;
+    // (the memo stops between levels only: see stopIfDue)
+    g.memo.stopIfDue();
     const bool negPTs = g.opts.negPTs;
     const std::uint32_t n = g.prog.atomCount;
     size = 0;

@@ -77,8 +77,11 @@
 // The memo pays only where records live long: of the records asked for
 // again, it counts how many were still valid; when fewer than one in four
 // were (checked every so many lookups, and every so many watch entries
-// kept or read), the memo stops for the rest of the run.  The records it
-// gave were exact, so the choices stay the same either way.
+// kept or read), the memo stops for the rest of the run.  It stops when
+// the next level starts, not in the middle of one: the kept candidate order
+// takes the entries of a level's earlier atoms from records that must
+// stay valid until the level ends.  The records it gave were exact, so the
+// choices stay the same either way.
 #include "generator/lookahead_memo.h"
 
 #include <algorithm>
@@ -98,6 +101,7 @@ void LookaheadMemo::reset(const GINTERPRET& I, bool enabled)
 {
     release();
     enabled_ = enabled;
+    stopDue = false;
     if (!enabled)
         return;
     lookaheadMemo.assign(static_cast<std::size_t>(prog.atomCount) * 3, LookaheadRecord{});
@@ -202,7 +206,7 @@ void LookaheadMemo::checkHitRate()
         nextEntryCheck = keptEntries + hitRateEntryWindow;
     if ((askedAgain >= 4 * hitRateWindow || (byEntries && askedAgain >= leastAskedAgain)) &&
         askedAgainHits * 4 < askedAgain)
-        enabled_ = false;
+        stopDue = true;
 }
 
 // (inline: forgetWatchers calls it for every live entry it meets)

@@ -68,10 +68,18 @@ public:
     // A consistent lookahead whose record cannot be kept (its aggregate
     // steps read more than bounds).  Where three in four lookaheads are of
     // that kind (checked every so many), the memo would keep too little to
-    // pay for itself: it stops for the rest of the run.
+    // pay for itself: it stops for the rest of the run, from the next level.
     void notKept()
     {
         if ((++unkeptRecords & (unkeptWindow - 1)) == 0 && unkeptRecords > 3 * keptRecords)
+            stopDue = true;
+    }
+    // Before a level looks ahead: a memo due to stop stops here.  A level
+    // sees the memo on or off throughout, as the kept candidate order needs:
+    // its entries rest on records that stay valid while the level runs.
+    void stopIfDue()
+    {
+        if (stopDue)
             enabled_ = false;
     }
     // Catches up with the changes of the search (recorded does so too).
@@ -265,7 +273,7 @@ private:
     std::vector<std::uint32_t> functionWatchesCompacted;
     std::vector<std::uint32_t> changedFunctions, functionChangeStamp;
     std::uint32_t functionChangeNow = 0;
-    bool enabled_ = false;
+    bool enabled_ = false, stopDue = false;
     std::vector<std::uint32_t>* dropLog = nullptr;
     std::vector<LookaheadRecord> lookaheadMemo;
     // The counts of the valid records, and the slots that records dropped

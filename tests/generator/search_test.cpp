@@ -1132,3 +1132,53 @@ TEST(Search, KeptOrderChoosesAsAScan)
     }
     compare(independent, "independent pairs", 50);
 }
+
+// The memo stops once most lookaheads give records it cannot keep (their
+// aggregate steps assign atoms), often while the kept order is evaluating
+// a level from the records of the level's earlier atoms: it stops when the
+// next level starts, and the search chooses as with fresh lookaheads.
+// Pairs and an aggregate over one side whose atom one element decides, as
+// in
+//   p(i) :- not q(i).  q(i) :- not p(i).  a :- #sum{i : p(i), i > 3} < 5.
+// where the lookahead on p(i) makes a false, so that its record cannot be
+// kept and every level looks ahead on it again, while the records of the
+// other literals stay.  About two thousand lookaheads each without the
+// memo (checked builds compare the kept order with a scan after every
+// level).
+TEST(Search, MemoStoppingWithinALevelChoosesAsFreshLookaheads)
+{
+    static const std::uint8_t kinds[] = {ostrel::generator::AGG_SUM, ostrel::generator::AGG_MAX,
+                                         ostrel::generator::AGG_TIMES};
+    std::mt19937 rng;
+    auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
+    for (unsigned seed = 0; seed < 12; ++seed) {
+        rng.seed(seed);
+        const std::uint8_t kind = kinds[seed % 3];
+        const std::uint32_t n = 28 + pick(8);
+        // p(i) = 2i, q(i) = 2i + 1, the aggregate atom, the atom it derives.
+        const std::uint32_t aggregate = 2 * n, derived = aggregate + 1;
+        FlatProgram p = program(2 * n + 2);
+        std::vector<std::pair<std::int32_t, std::uint32_t>> elements;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            p.addRule({2 * i}, {}, {2 * i + 1});
+            p.addRule({2 * i + 1}, {}, {2 * i});
+            if (i >= 3)
+                elements.emplace_back(kind == ostrel::generator::AGG_TIMES ? 2 + pick(2) : i + 1, 2 * i);
+        }
+        std::sort(elements.begin(), elements.end());
+        const std::uint32_t f = p.addFunction(kind, elements);
+        p.addAggregateAtom(aggregate, f, 0, static_cast<std::int32_t>(pick(4)));
+        p.addRule({derived}, {aggregate}, {});
+        const int limit = 1 + static_cast<int>(pick(3));
+        const Collected reused = solve(p, limit);
+        const Collected again = solve(p, limit, {}, [](GeneratorOptions& o) { o.reuseLookaheads = false; });
+        const std::string what = "seed " + std::to_string(seed) + "\n" + show(p);
+        ASSERT_EQ(reused.models, again.models) << what;
+        const SearchStatistics &a = reused.stats, &b = again.stats;
+        ASSERT_EQ(std::tie(a.choicePoints, a.internalChoicePoints, a.inconsistentChoices, a.pruningLookaheads,
+                           a.candidates),
+                  std::tie(b.choicePoints, b.internalChoicePoints, b.inconsistentChoices, b.pruningLookaheads,
+                           b.candidates))
+            << what;
+    }
+}
