@@ -118,6 +118,9 @@ private:
     // `dropOutOfBox`, the records whose box no longer holds f's state are
     // dropped first.
     void sweepFunctionWatches(std::uint32_t f, bool dropOutOfBox);
+    // The records whose box f's state has left since its last check are
+    // dropped.
+    void checkFunction(std::uint32_t f);
     // The functions whose state the search changed since they were last
     // checked (each once): checked when the changes are caught up with, or
     // for the changes of an undone level, after the undo.
@@ -256,13 +259,40 @@ private:
     // Per aggregate function: the entries of the records that read its
     // state, each with the box of states the record holds for, and the
     // list's length after its last compaction (a list compacts itself
-    // when it has doubled since).
+    // when it has doubled since).  Along a branch a function's lower bound
+    // only rises and its upper bound only falls, so that such a change
+    // leaves the box of a record only past the
+    // largest lower bound or the least upper bound the box allows: two
+    // heaps order the entries by those (the least largest lower bound
+    // first, the largest least upper bound first), and a change pops the
+    // entries whose box it has left.  A change the other way (an undo), or
+    // of a #times function (whose boxes are one state), checks every
+    // entry.  `checked` is the state at the last check: every valid
+    // record's box holds it.
     struct FunctionWatch {
         std::uint32_t entry;
         AggregatePropagation::BoundsBox box;
     };
-    std::vector<std::vector<FunctionWatch>> functionWatches;
-    std::vector<std::uint32_t> functionWatchesCompacted;
+    struct BoundHeapEntry {
+        std::int64_t bound;
+        std::uint32_t watch;
+    };
+    // The orders of the two heaps (a std heap keeps its greatest first).
+    static bool leastLowerMaxFirst(const BoundHeapEntry& a, const BoundHeapEntry& b)
+    {
+        return a.bound > b.bound;
+    }
+    static bool largestUpperMinFirst(const BoundHeapEntry& a, const BoundHeapEntry& b)
+    {
+        return a.bound < b.bound;
+    }
+    struct FunctionWatches {
+        std::vector<FunctionWatch> list;
+        std::vector<BoundHeapEntry> byLowerMax, byUpperMin;
+        std::uint32_t compacted = 0;
+        AggregatePropagation::AggregateState checked{};
+    };
+    std::vector<FunctionWatches> functionWatches;
     std::vector<std::uint32_t> changedFunctions, functionChangeStamp;
     std::uint32_t functionChangeNow = 0;
     bool enabled_ = false;
