@@ -4,10 +4,13 @@
 Each form below is a choice between p(X) and q(X) for X = 1..N under one
 aggregate whose guard lies a few elements from the end of its range, where
 propagation keeps deciding elements; the four `count_*` forms head the list.
-Every instance is solved for its first answer set with "-stats++" (as
-search_growth.py does); the table gives the processor time, the choice
-points and the lookaheads.  Where the time grows faster than the lookaheads,
-each lookahead costs more as N grows.
+The last five are plain programs (no #maxint): #max, #min and #times near
+their bound, and forty such constraints at once (`mixed_40`: for i = 0..7,
+a #count of p, a #count of q, a #sum of p, a #max of p and a #min of q,
+over the elements above i).  Every instance is solved for its first answer
+set with "-stats++" (as search_growth.py does); the table gives the
+processor time, the choice points and the lookaheads.  Where the time grows
+faster than the lookaheads, each lookahead costs more as N grows.
 
   aggregate_growth.py BINARY [--sizes 1000,2000,4000,8000] [--forms NAME...] [--timeout S]
 """

@@ -231,16 +231,29 @@ AggregatePropagation::FunctionRead* AggregatePropagation::noteReadOf(std::uint32
         const AggregateState& s = aggregateState[f];
         const std::uint8_t kind = prog.functions[f].kind;
         if (kind != AGG_TIMES)
-            functionReads_.push_back(
-                {f, s.lower, s.upper, {INT64_MIN, INT64_MAX, INT64_MIN, INT64_MAX, false, 0, 0}});
+            functionReads_.push_back({f,
+                                      s.lower,
+                                      s.upper,
+                                      {INT64_MIN, INT64_MAX, INT64_MIN, INT64_MAX, false, 0, 0, INT64_MIN},
+                                      false,
+                                      0,
+                                      0});
         else
             functionReads_.push_back(
-                {f, s.lower, s.upper, {s.lower, s.lower, s.upper, s.upper, true, s.extraUndef, s.extraTrue}});
+                {f,
+                 s.lower,
+                 s.upper,
+                 {s.lower, s.lower, s.upper, s.upper, true, s.extraUndef, s.extraTrue, INT64_MIN},
+                 false,
+                 0,
+                 0});
     }
     return &functionReads_[readAt_[f]];
 }
 
-void AggregatePropagation::saveChanged(std::int64_t& field, std::int64_t old)
+// (inline: every update of a #min, #max or #times function passes here)
+inline __attribute__((always_inline)) void AggregatePropagation::saveChanged(std::int64_t& field,
+                                                                             std::int64_t old)
 {
     if (field == old)
         return;
@@ -469,11 +482,21 @@ std::int64_t logLowerBound(std::int64_t w)
 // the product; otherwise it is recounted.  A function with elements of value 0, or a run without
 // logging (its start), recounts every time.  (Called only where the product
 // saturated at the start.)
-std::int64_t AggregatePropagation::TimesUpperBound(std::uint32_t f, const GINTERPRET& I)
+//
+// In a lookahead whose reads are noted, the product is read from the one
+// kept at the search level, which takes in every element made false there
+// (each made false since the start of the search was recounted), less the
+// lookahead's own: below the saturation the search level's is its upper
+// bound, which the box holds; where the lookahead found it saturated by
+// the bound of its logarithm, the box keeps the search level's bound high
+// enough for that.  A recount over every element is not kept.
+std::int64_t AggregatePropagation::TimesUpperBound(std::uint32_t f, const GINTERPRET& I, FunctionRead* read)
 {
     const auto& F = prog.functions[f];
-    if (!I.logging || prog.elementValue[F.firstElement] < 1)
+    if (!I.logging || prog.elementValue[F.firstElement] < 1) {
+        readBeyondBounds();
         return TimesRecount(f, I);
+    }
     TimesProduct& kept = timesProduct_[f];
     const auto now = static_cast<std::uint32_t>(I.trail.size());
     if (kept.at == unknownQuiet) {
@@ -496,7 +519,13 @@ std::int64_t AggregatePropagation::TimesUpperBound(std::uint32_t f, const GINTER
                 kept.exact = product(kept.exact, prog.elementValue[e]);
             }
     }
+    if (read && !read->productRead) {
+        read->productRead = true;
+        read->searchProductLog = kept.logBound;
+        read->searchProductExact = kept.exact;
+    }
     TimesProduct next = kept;
+    bool recounted = false;
     {
         next.at = now;
         for (std::size_t i = kept.at; i < now; ++i) {
@@ -513,8 +542,18 @@ std::int64_t AggregatePropagation::TimesUpperBound(std::uint32_t f, const GINTER
                         next.exact /= prog.elementValue[*it];
                 }
         }
-        if (next.exact >= productLimit && next.logBound < 256 * 62)
+        if (next.exact >= productLimit && next.logBound < saturatedLog) {
             next.exact = TimesRecount(f, I);
+            recounted = true;
+        }
+    }
+    if (read) {
+        if (recounted || (next.exact < productLimit && (read->searchProductExact >= productLimit ||
+                                                        read->searchProductExact != read->searchUpper)))
+            readBeyondBounds();
+        else if (next.exact >= productLimit)
+            read->box.productLogMin =
+                std::max(read->box.productLogMin, saturatedLog + (read->searchProductLog - next.logBound));
     }
     if (next.at != kept.at)
         core.undo().write(kept.at, next.at);
@@ -531,7 +570,8 @@ std::int64_t AggregatePropagation::TimesUpperBound(std::uint32_t f, const GINTER
     return next.exact;
 }
 
-void AggregatePropagation::UpdateBounds(std::uint32_t f, std::int32_t v, bool becameTrue, const GINTERPRET& I)
+void AggregatePropagation::UpdateBounds(std::uint32_t f, std::int32_t v, bool becameTrue, const GINTERPRET& I,
+                                        FunctionRead* read)
 {
     AggregateState& s = aggregateState[f];
     switch (prog.functions[f].kind) {
@@ -582,13 +622,12 @@ void AggregatePropagation::UpdateBounds(std::uint32_t f, std::int32_t v, bool be
         } else if (prog.functions[f].upper < productLimit) {
             s.upper = s.upper / v;
         } else {
-            readBeyondBounds();
             // A product that saturated at the start cannot be divided back:
             // it is recounted from the elements that are not false, so that
             // it falls below the guards again once enough of them are false.
             // The recount reads I, which may already hold elements whose
             // change is still queued, so it is never mixed with divisions.
-            s.upper = TimesUpperBound(f, I);
+            s.upper = TimesUpperBound(f, I, read);
         }
         break;
     default:
@@ -731,14 +770,14 @@ bool AggregatePropagation::PropagateInAggregate(std::uint32_t e, GINTERPRET& I, 
         if (kind == AGG_COUNT || kind == AGG_SUM) {
             std::int64_t& moved = becameTrue ? s.lower : s.upper;
             core.undo().write(moved, moved);
-            UpdateBounds(f, v, becameTrue, I);
+            UpdateBounds(f, v, becameTrue, I, read);
         } else {
             const AggregateState before = s;
             if (kind == AGG_MAX && v == s.extraUndef)
                 RecomputeMaxUndef(f, I);
             else if (kind == AGG_MIN && v == s.extraUndef)
                 RecomputeMinUndef(f, I);
-            UpdateBounds(f, v, becameTrue, I);
+            UpdateBounds(f, v, becameTrue, I, read);
             saveChanged(s.lower, before.lower);
             saveChanged(s.upper, before.upper);
             saveChanged(s.extraUndef, before.extraUndef);

@@ -41,7 +41,9 @@ public:
     // #count or #sum element moves a bound by the same amount wherever it
     // starts; a #max element raises a bound to its value unless it is
     // higher already, a #min element lowers one); for #times (products)
-    // the box is the state the lookahead started from, all four fields.
+    // the box is the state the lookahead started from, all four fields,
+    // and where its product saturated at the start, the product kept at
+    // the search level stays saturated after the lookahead's elements.
     // The record holds wherever the state stays in the box and the element
     // atoms read keep their codes (they watch the record as the atoms it
     // assigned do): a lookahead in which an aggregate step assigned an
@@ -52,12 +54,19 @@ public:
         // For the functions whose box is one state: its extra fields.
         bool exact;
         std::int64_t extraUndef, extraTrue;
+        // For #times whose product saturated at the start: the least bound
+        // of the logarithm of the product kept at the search level
+        // (TimesUpperBound) for which it stays saturated in the lookahead.
+        std::int64_t productLogMin;
     };
     struct FunctionRead {
         std::uint32_t function;
         // The bounds when the lookahead first read the function.
         std::int64_t searchLower, searchUpper;
         BoundsBox box;
+        // For #times: the product kept at the search level, once read.
+        bool productRead;
+        std::int64_t searchProductLog, searchProductExact;
     };
     // Whether f's state now lies in the box.
     bool inBox(std::uint32_t f, const BoundsBox& box) const
@@ -65,7 +74,8 @@ public:
         const AggregateState& s = aggregateState[f];
         return s.lower >= box.lowerMin && s.lower <= box.lowerMax && s.upper >= box.upperMin &&
                s.upper <= box.upperMax &&
-               (!box.exact || (s.extraUndef == box.extraUndef && s.extraTrue == box.extraTrue));
+               (!box.exact || (s.extraUndef == box.extraUndef && s.extraTrue == box.extraTrue)) &&
+               (box.productLogMin == INT64_MIN || timesProduct_[f].logBound >= box.productLogMin);
     }
     void startNotingReads()
     {
@@ -86,15 +96,22 @@ public:
     const std::vector<FunctionRead>& functionReads() const { return functionReads_; }
     const std::vector<std::uint32_t>& elementReads() const { return elementReads_; }
     // The function whose state holds the cell, for the readers of the undo
-    // stack: false when none does.
+    // stack (the product kept for a #times function counts as its state):
+    // false when none does.
     bool functionOfCell(const std::uint32_t* cell, std::uint32_t& f) const
     {
         const char* at = reinterpret_cast<const char*>(cell);
         const char* base = reinterpret_cast<const char*>(aggregateState.data());
-        if (at < base || at >= base + aggregateState.size() * sizeof(AggregateState))
-            return false;
-        f = static_cast<std::uint32_t>((at - base) / sizeof(AggregateState));
-        return true;
+        if (at >= base && at < base + aggregateState.size() * sizeof(AggregateState)) {
+            f = static_cast<std::uint32_t>((at - base) / sizeof(AggregateState));
+            return true;
+        }
+        const char* products = reinterpret_cast<const char*>(timesProduct_.data());
+        if (at >= products && at < products + timesProduct_.size() * sizeof(TimesProduct)) {
+            f = static_cast<std::uint32_t>((at - products) / sizeof(TimesProduct));
+            return true;
+        }
+        return false;
     }
 
     // Checked builds: the #count and #sum bounds recomputed from the codes.
@@ -141,11 +158,15 @@ private:
 #endif
     void RecomputeMinUndef(std::uint32_t f, GINTERPRET& I);
     void RecomputeMaxUndef(std::uint32_t f, GINTERPRET& I);
-    void UpdateBounds(std::uint32_t f, std::int32_t v, bool becameTrue, const GINTERPRET& I);
+    void UpdateBounds(std::uint32_t f, std::int32_t v, bool becameTrue, const GINTERPRET& I,
+                      FunctionRead* read);
     // #times: the product of the elements that are not false, from I
     // (saturated), or 0 where an element of value 0 is true or
     // must-be-true; counted over every element by TimesRecount.
-    std::int64_t TimesUpperBound(std::uint32_t f, const GINTERPRET& I);
+    std::int64_t TimesUpperBound(std::uint32_t f, const GINTERPRET& I, FunctionRead* read);
+    // 256 log2 of the saturation: a product whose bound reaches it is
+    // saturated.
+    static constexpr std::int64_t saturatedLog = 256 * 62;
     std::int64_t TimesRecount(std::uint32_t f, const GINTERPRET& I) const;
 
     // The walks over the undefined elements of function f, in the order of
