@@ -261,14 +261,14 @@ private:
     // list's length after its last compaction (a list compacts itself
     // when it has doubled since).  Along a branch a function's lower bound
     // only rises and its upper bound only falls, so that such a change
-    // leaves the box of a record only past the
-    // largest lower bound or the least upper bound the box allows: two
-    // heaps order the entries by those (the least largest lower bound
-    // first, the largest least upper bound first), and a change pops the
-    // entries whose box it has left.  A change the other way (an undo), or
-    // of a #times function (whose boxes are one state), checks every
-    // entry.  `checked` is the state at the last check: every valid
-    // record's box holds it.
+    // leaves the box of a record only past the largest lower bound or the
+    // least upper bound the box allows: two heaps order the entries by
+    // those (the least largest lower bound first, the largest least upper
+    // bound first), and a change pops the entries whose box it has left.
+    // A change the other way (an undo), or of a #times function (whose
+    // boxes are one state and the product kept), checks every entry.
+    // `checked` is the state at the last check: every valid record's box
+    // holds it.
     struct FunctionWatch {
         std::uint32_t entry;
         AggregatePropagation::BoundsBox box;
