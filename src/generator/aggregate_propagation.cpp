@@ -114,7 +114,9 @@ bool OneNotFalseBetween(const SearchProgram& prog, const SearchProgram::Function
 //   that holds on a bound the lookahead raised holds for every b (t alone
 //   reaches c), any other comes out as b's own comparison with c;
 // - #min: the mirror, min(b, t): a comparison that fails on a bound the
-//   lookahead lowered fails for every b;
+//   lookahead lowered fails for every b (for #min and #max the box also
+//   keeps the undefined extreme from reaching the value of an element the
+//   lookahead decided: there the update would recompute it);
 // - #times: the box is the state the lookahead started from.
 // (A #min or #max function over a set that is not empty is settled: its
 // lower bound is min(extraUndef, extraTrue) or extraTrue, its upper bound
@@ -231,22 +233,23 @@ AggregatePropagation::FunctionRead* AggregatePropagation::noteReadOf(std::uint32
         const AggregateState& s = aggregateState[f];
         const std::uint8_t kind = prog.functions[f].kind;
         if (kind != AGG_TIMES)
-            functionReads_.push_back({f,
-                                      s.lower,
-                                      s.upper,
-                                      {INT64_MIN, INT64_MAX, INT64_MIN, INT64_MAX, false, 0, 0, INT64_MIN},
-                                      false,
-                                      0,
-                                      0});
-        else
             functionReads_.push_back(
                 {f,
                  s.lower,
                  s.upper,
-                 {s.lower, s.lower, s.upper, s.upper, true, s.extraUndef, s.extraTrue, INT64_MIN},
+                 {INT64_MIN, INT64_MAX, INT64_MIN, INT64_MAX, false, 0, 0, INT64_MIN, INT64_MIN, INT64_MAX},
                  false,
                  0,
                  0});
+        else
+            functionReads_.push_back({f,
+                                      s.lower,
+                                      s.upper,
+                                      {s.lower, s.lower, s.upper, s.upper, true, s.extraUndef, s.extraTrue,
+                                       INT64_MIN, INT64_MIN, INT64_MAX},
+                                      false,
+                                      0,
+                                      0});
     }
     return &functionReads_[readAt_[f]];
 }
@@ -777,6 +780,14 @@ bool AggregatePropagation::PropagateInAggregate(std::uint32_t e, GINTERPRET& I, 
                 RecomputeMaxUndef(f, I);
             else if (kind == AGG_MIN && v == s.extraUndef)
                 RecomputeMinUndef(f, I);
+            else if (read && kind == AGG_MAX)
+                // (no recompute: the search level's undefined maximum stays
+                // above v, as an element open there it is at least v)
+                read->box.extraUndefMin =
+                    std::max<std::int64_t>(read->box.extraUndefMin, v + std::int64_t{1});
+            else if (read && kind == AGG_MIN)
+                read->box.extraUndefMax =
+                    std::min<std::int64_t>(read->box.extraUndefMax, v - std::int64_t{1});
             UpdateBounds(f, v, becameTrue, I, read);
             saveChanged(s.lower, before.lower);
             saveChanged(s.upper, before.upper);

@@ -58,6 +58,9 @@ public:
         // of the logarithm of the product kept at the search level
         // (TimesUpperBound) for which it stays saturated in the lookahead.
         std::int64_t productLogMin;
+        // For #max (#min): the undefined extreme stays above (below) the
+        // values of the elements the lookahead decided, which it read.
+        std::int64_t extraUndefMin, extraUndefMax;
     };
     struct FunctionRead {
         std::uint32_t function;
@@ -75,6 +78,7 @@ public:
         return s.lower >= box.lowerMin && s.lower <= box.lowerMax && s.upper >= box.upperMin &&
                s.upper <= box.upperMax &&
                (!box.exact || (s.extraUndef == box.extraUndef && s.extraTrue == box.extraTrue)) &&
+               s.extraUndef >= box.extraUndefMin && s.extraUndef <= box.extraUndefMax &&
                (box.productLogMin == INT64_MIN || timesProduct_[f].logBound >= box.productLogMin);
     }
     void startNotingReads()

@@ -363,12 +363,32 @@ void LookaheadMemo::sweepFunctionWatches(std::uint32_t f, bool dropOutOfBox)
     w.compacted = static_cast<std::uint32_t>(kept);
     w.byLowerMax.clear();
     w.byUpperMin.clear();
-    for (std::uint32_t i = 0; i < kept; ++i) {
-        w.byLowerMax.push_back({w.list[i].box.lowerMax, i});
-        w.byUpperMin.push_back({w.list[i].box.upperMin, i});
-    }
-    std::make_heap(w.byLowerMax.begin(), w.byLowerMax.end(), leastLowerMaxFirst);
-    std::make_heap(w.byUpperMin.begin(), w.byUpperMin.end(), largestUpperMinFirst);
+    w.byUndefMin.clear();
+    w.byUndefMax.clear();
+    for (std::uint32_t i = 0; i < kept; ++i)
+        pushWatch(w, i, false);
+    std::make_heap(w.byLowerMax.begin(), w.byLowerMax.end(), leastFirst);
+    std::make_heap(w.byUpperMin.begin(), w.byUpperMin.end(), largestFirst);
+    std::make_heap(w.byUndefMin.begin(), w.byUndefMin.end(), largestFirst);
+    std::make_heap(w.byUndefMax.begin(), w.byUndefMax.end(), leastFirst);
+}
+
+void LookaheadMemo::pushWatch(FunctionWatches& w, std::uint32_t i, bool heaps)
+{
+    const AggregatePropagation::BoundsBox& box = w.list[i].box;
+    auto push = [&](std::vector<BoundHeapEntry>& heap, std::int64_t bound, auto before) {
+        heap.push_back({bound, i});
+        if (heaps)
+            std::push_heap(heap.begin(), heap.end(), before);
+    };
+    push(w.byLowerMax, box.lowerMax, leastFirst);
+    push(w.byUpperMin, box.upperMin, largestFirst);
+    // (only #min and #max boxes bound the undefined extreme, each on one
+    // side)
+    if (box.extraUndefMin != INT64_MIN)
+        push(w.byUndefMin, box.extraUndefMin, largestFirst);
+    if (box.extraUndefMax != INT64_MAX)
+        push(w.byUndefMax, box.extraUndefMax, leastFirst);
 }
 
 void LookaheadMemo::checkFunction(std::uint32_t f)
@@ -393,8 +413,12 @@ void LookaheadMemo::checkFunction(std::uint32_t f)
                 drop(w.list[i].entry & recordMask);
         }
     };
-    popWhile(w.byLowerMax, leastLowerMaxFirst, [&](std::int64_t lowerMax) { return lowerMax < s.lower; });
-    popWhile(w.byUpperMin, largestUpperMinFirst, [&](std::int64_t upperMin) { return upperMin > s.upper; });
+    popWhile(w.byLowerMax, leastFirst, [&](std::int64_t lowerMax) { return lowerMax < s.lower; });
+    popWhile(w.byUpperMin, largestFirst, [&](std::int64_t upperMin) { return upperMin > s.upper; });
+    // (the undefined extreme moves either way, and leaves a box on one
+    // side or the other)
+    popWhile(w.byUndefMin, largestFirst, [&](std::int64_t undefMin) { return undefMin > s.extraUndef; });
+    popWhile(w.byUndefMax, leastFirst, [&](std::int64_t undefMax) { return undefMax < s.extraUndef; });
 }
 
 void LookaheadMemo::checkChangedFunctions()
@@ -766,12 +790,8 @@ void LookaheadMemo::watchFunctions(std::uint32_t record, std::uint32_t version,
         // Every valid record's box holds the state now: the catch-up before
         // the lookahead checked them, or there were none to check.
         w.checked = aggregates.undoableState()[read.function];
-        const auto i = static_cast<std::uint32_t>(w.list.size());
         w.list.push_back({entry, read.box});
-        w.byLowerMax.push_back({read.box.lowerMax, i});
-        std::push_heap(w.byLowerMax.begin(), w.byLowerMax.end(), leastLowerMaxFirst);
-        w.byUpperMin.push_back({read.box.upperMin, i});
-        std::push_heap(w.byUpperMin.begin(), w.byUpperMin.end(), largestUpperMinFirst);
+        pushWatch(w, static_cast<std::uint32_t>(w.list.size() - 1), true);
     }
 }
 

@@ -264,9 +264,11 @@ private:
     // leaves the box of a record only past the largest lower bound or the
     // least upper bound the box allows: two heaps order the entries by
     // those (the least largest lower bound first, the largest least upper
-    // bound first), and a change pops the entries whose box it has left.
-    // A change the other way (an undo), or of a #times function (whose
-    // boxes are one state and the product kept), checks every entry.
+    // bound first), and a change pops the entries whose box it has left;
+    // two more order the bounds of the undefined extreme of #min and #max,
+    // which moves either way.  A change of the bounds the other way (an
+    // undo), or of a #times function (whose boxes are one state and the
+    // product kept), checks every entry.
     // `checked` is the state at the last check: every valid record's box
     // holds it.
     struct FunctionWatch {
@@ -277,21 +279,24 @@ private:
         std::int64_t bound;
         std::uint32_t watch;
     };
-    // The orders of the two heaps (a std heap keeps its greatest first).
-    static bool leastLowerMaxFirst(const BoundHeapEntry& a, const BoundHeapEntry& b)
+    // The orders of the heaps (a std heap keeps its greatest first).
+    static bool leastFirst(const BoundHeapEntry& a, const BoundHeapEntry& b)
     {
         return a.bound > b.bound;
     }
-    static bool largestUpperMinFirst(const BoundHeapEntry& a, const BoundHeapEntry& b)
+    static bool largestFirst(const BoundHeapEntry& a, const BoundHeapEntry& b)
     {
         return a.bound < b.bound;
     }
     struct FunctionWatches {
         std::vector<FunctionWatch> list;
-        std::vector<BoundHeapEntry> byLowerMax, byUpperMin;
+        std::vector<BoundHeapEntry> byLowerMax, byUpperMin, byUndefMin, byUndefMax;
         std::uint32_t compacted = 0;
         AggregatePropagation::AggregateState checked{};
     };
+    // The heap entries of watch i of the list (pushed onto the heaps, or
+    // appended for a heap made afterwards).
+    static void pushWatch(FunctionWatches& w, std::uint32_t i, bool heaps);
     std::vector<FunctionWatches> functionWatches;
     std::vector<std::uint32_t> changedFunctions, functionChangeStamp;
     std::uint32_t functionChangeNow = 0;
