@@ -395,32 +395,42 @@ AggregatePropagation::ElementsSince AggregatePropagation::sinceQuiet(std::uint32
 {
     std::uint32_t& since = quietSince_[f];
     if (!I.logging || since == unknownQuiet || since > I.trail.size() || I.trail.size() - since > walkInstead)
-        return {false, false, noElement};
-    ElementsSince found{true, false, noElement};
-    for (std::size_t i = since, end = I.trail.size(); i < end && found.trueOne == noElement; ++i) {
+        return {false, false, noElement, 0};
+    const bool max = prog.functions[f].kind == AGG_MAX;
+    ElementsSince found{true, false, noElement, 0};
+    for (std::size_t i = since, end = I.trail.size(); i < end; ++i) {
         const int a = I.trail[i].first;
         if (a < 0 || !I.isTrueOrMBT(static_cast<std::uint32_t>(a)))
             continue;
         const auto atom = static_cast<std::uint32_t>(a);
         for (const std::uint32_t *it = lists.aggregateOccurrences.begin(atom),
                                  *itEnd = lists.aggregateOccurrences.end(atom);
-             it != itEnd; ++it)
-            if (lists.elementFunction[*it] == f) {
-                found.trueOrMBT = true;
-                if (I.truth[atom] > 3)
-                    found.trueOne = *it;
-                break;
-            }
+             it != itEnd; ++it) {
+            if (lists.elementFunction[*it] != f)
+                continue;
+            const std::int32_t v = prog.elementValue[*it];
+            if (!found.trueOrMBT || (max ? v > found.extreme : v < found.extreme))
+                found.extreme = v;
+            found.trueOrMBT = true;
+            if (I.truth[atom] > 3 && found.trueOne == noElement)
+                found.trueOne = *it;
+        }
     }
     if (!found.trueOrMBT)
         markQuiet(f, I);
 #ifdef OSTREL_CHECKED
     bool trueOrMBT = false, someTrue = false;
+    std::int32_t extreme = 0;
     for (std::uint32_t e = prog.functions[f].firstElement; e < prog.functions[f].endElement; ++e) {
-        trueOrMBT = trueOrMBT || I.isTrueOrMBT(prog.elementAtom[e]);
+        if (I.isTrueOrMBT(prog.elementAtom[e])) {
+            const std::int32_t v = prog.elementValue[e];
+            extreme = !trueOrMBT ? v : max ? std::max(extreme, v) : std::min(extreme, v);
+            trueOrMBT = true;
+        }
         someTrue = someTrue || I.truth[prog.elementAtom[e]] > 3;
     }
-    if (trueOrMBT != found.trueOrMBT || someTrue != (found.trueOne != noElement)) {
+    if (trueOrMBT != found.trueOrMBT || someTrue != (found.trueOne != noElement) ||
+        (trueOrMBT && extreme != found.extreme)) {
         std::fprintf(stderr, "elements of function %u assigned since it was quiet differ from a walk\n", f);
         std::abort();
     }
@@ -433,13 +443,6 @@ void AggregatePropagation::markQuiet(std::uint32_t f, const GINTERPRET& I)
     const auto now = static_cast<std::uint32_t>(I.trail.size());
     if (I.logging && quietSince_[f] != now)
         core.undo().write(quietSince_[f], now);
-}
-
-bool AggregatePropagation::quietElements(std::uint32_t f, const GINTERPRET& I)
-{
-    const AggregateState& s = aggregateState[f];
-    const ElementsSince since = sinceQuiet(f, I, s.openEnd - s.openFirst);
-    return since.known && !since.trueOrMBT;
 }
 
 std::int64_t AggregatePropagation::TimesRecount(std::uint32_t f, const GINTERPRET& I) const
@@ -639,18 +642,26 @@ void AggregatePropagation::UpdateBounds(std::uint32_t f, std::int32_t v, bool be
 }
 
 // The walks start inside the open window (the elements outside are false).
-// Where no element is true or must-be-true (quietElements), the walk would
-// leave the true extreme as it is: it stops at the first undefined element.
+// The walk finds the undefined extreme, the first undefined element, and
+// raises the true extreme to the first true or must-be-true element beyond
+// it, which is the extreme of those: where the elements true or
+// must-be-true since the function was quiet are known (sinceQuiet), that
+// is taken from them, and the walk stops at the first undefined element.
+// It moves the end of the window past the false elements it meets first.
 void AggregatePropagation::RecomputeMinUndef(std::uint32_t f, GINTERPRET& I)
 {
     readBeyondBounds();
     AggregateState& s = aggregateState[f];
-    const bool quiet = quietElements(f, I);
+    const ElementsSince since = sinceQuiet(f, I, s.openEnd - s.openFirst);
+    if (since.known && since.trueOrMBT && since.extreme < s.extraTrue)
+        s.extraTrue = since.extreme;
     s.extraUndef = INT_MAX;
-    bool undefFound = false, trueFound = quiet;
-    std::uint32_t e = s.openFirst;
+    bool undefFound = false, trueFound = since.known;
+    std::uint32_t e = s.openFirst, moved = s.openFirst;
     for (; e < s.openEnd && !(undefFound && trueFound); ++e) {
         std::uint32_t atom = prog.elementAtom[e];
+        if (moved == e && I.truth[atom] == TV_FALSE)
+            moved = e + 1;
         // (from the true minimum up no element can lower it)
         trueFound = trueFound || prog.elementValue[e] >= s.extraTrue;
         if (!undefFound && I.truth[atom] == TV_UNDEFINED) {
@@ -662,9 +673,11 @@ void AggregatePropagation::RecomputeMinUndef(std::uint32_t f, GINTERPRET& I)
             trueFound = true;
         }
     }
+    if (moved != s.openFirst)
+        core.undo().write(s.openFirst, moved);
     // (a walk over the whole window that found nothing true or
     // must-be-true, with none at the true minimum either, finds f quiet)
-    if (!quiet && !trueFound && e == s.openEnd)
+    if (!since.known && !trueFound && e == s.openEnd)
         markQuiet(f, I);
 }
 
@@ -672,13 +685,17 @@ void AggregatePropagation::RecomputeMaxUndef(std::uint32_t f, GINTERPRET& I)
 {
     readBeyondBounds();
     AggregateState& s = aggregateState[f];
-    const bool quiet = quietElements(f, I);
+    const ElementsSince since = sinceQuiet(f, I, s.openEnd - s.openFirst);
+    if (since.known && since.trueOrMBT && since.extreme > s.extraTrue)
+        s.extraTrue = since.extreme;
     s.extraUndef = INT_MIN;
-    bool undefFound = false, trueFound = quiet;
-    std::uint32_t e = s.openEnd;
+    bool undefFound = false, trueFound = since.known;
+    std::uint32_t e = s.openEnd, moved = s.openEnd;
     while (e > s.openFirst && !(undefFound && trueFound)) {
         --e;
         std::uint32_t atom = prog.elementAtom[e];
+        if (moved == e + 1 && I.truth[atom] == TV_FALSE)
+            moved = e;
         // (from the true maximum down no element can raise it)
         trueFound = trueFound || prog.elementValue[e] <= s.extraTrue;
         if (!undefFound && I.truth[atom] == TV_UNDEFINED) {
@@ -690,7 +707,9 @@ void AggregatePropagation::RecomputeMaxUndef(std::uint32_t f, GINTERPRET& I)
             trueFound = true;
         }
     }
-    if (!quiet && !trueFound && e == s.openFirst)
+    if (moved != s.openEnd)
+        core.undo().write(s.openEnd, moved);
+    if (!since.known && !trueFound && e == s.openFirst)
         markQuiet(f, I);
 }
 

@@ -150,12 +150,13 @@ private:
         bool known, trueOrMBT;
         // A true element, or noElement.
         std::uint32_t trueOne;
+        // The largest value of those true or must-be-true (of #min: the
+        // least).
+        std::int32_t extreme;
     };
     ElementsSince sinceQuiet(std::uint32_t f, const GINTERPRET& I, std::uint32_t walkInstead);
     // f is quiet now.
     void markQuiet(std::uint32_t f, const GINTERPRET& I);
-    // Whether f is known to be quiet.
-    bool quietElements(std::uint32_t f, const GINTERPRET& I);
     std::int64_t SoleOpenBelow(std::uint32_t f, std::int64_t bound, const GINTERPRET& I);
 #ifdef OSTREL_CHECKED
     void verifyAbove(std::uint32_t f, std::int64_t value, const GINTERPRET& I, bool someHolds) const;
