@@ -4,10 +4,13 @@
 Each form below is a choice between p(X) and q(X) for X = 1..N under one
 aggregate whose guard lies a few elements from the end of its range, where
 propagation keeps deciding elements; the four `count_*` forms head the list.
-Every instance is solved for its first answer set with "-stats++" (as
-search_growth.py does); the table gives the processor time, the choice
-points and the lookaheads.  Where the time grows faster than the lookaheads,
-each lookahead costs more as N grows.
+The last five are plain programs (no #maxint): #max, #min and #times near
+their bound, and forty such constraints at once (`mixed_40`: for i = 0..7,
+a #count of p, a #count of q, a #sum of p, a #max of p and a #min of q,
+over the elements above i).  Every instance is solved for its first answer
+set with "-stats++" (as search_growth.py does); the table gives the
+processor time, the choice points and the lookaheads.  Where the time grows
+faster than the lookaheads, each lookahead costs more as N grows.
 
   aggregate_growth.py BINARY [--sizes 1000,2000,4000,8000] [--forms NAME...] [--timeout S]
 """
@@ -22,6 +25,16 @@ from search_growth import solve  # noqa: E402
 CHOICE = 'd(1..{N}). p(X) v q(X) :- d(X).\n'
 # For #times: the first 39 elements weigh 2, the others 1.
 WEIGHTS = 'w(X,2) :- d(X), X < 40. w(X,1) :- d(X), X >= 40.\n'
+# Forty constraints, five per i = 0..7, each over the elements above i (so
+# that every one has a function of its own) and each a few elements from
+# its bound: few p, many q, a small sum of p, a large p, a small q.
+MIXED = ''.join(
+    ':- #count{{{{X : p(X), X > {i}}}}} > {c}. '
+    ':- #count{{{{X : q(X), X > {i}}}}} < {{Q{i}}}. '
+    ':- #sum{{{{X : p(X), X > {i}}}}} > {{T{i}}}. '
+    ':- #max{{{{X : p(X), X > {i}}}}} < {m}. '
+    ':- #min{{{{X : q(X), X > {i}}}}} > {n}.\n'.format(i=i, c=10 + i, m=20 + i, n=10 + i)
+    for i in range(8))
 FORMS = {
     'count_above': 'big :- #count{{X : p(X)}} > {N3}. :- not big.',
     'count_at_least': ':- #count{{X : p(X)}} < {N3}.',
@@ -40,13 +53,25 @@ FORMS = {
     'max_below': 'ok :- #max{{X : p(X)}} < 10. :- not ok.',
     'max_few_q': ':- #max{{X : q(X)}} > 10.',
 }
+LIMITED = set(FORMS)
+FORMS |= {
+    'max_at_least_3': ':- #max{{X : p(X)}} < 3.',
+    'max_near_top': ':- #max{{X : p(X)}} < {N10}.',
+    'min_at_most_5': ':- #min{{X : p(X)}} > 5.',
+    'times_at_most_1e6': ':- #times{{X : p(X)}} > 1000000.',
+    'mixed_40': MIXED,
+}
 
 
 def program(form, n):
     total = n * (n + 1) // 2
-    text = CHOICE + (WEIGHTS if form.startswith('times') else '') + FORMS[form] + '\n'
-    limit = '#maxint=%d.\n' % (max(total, 2000) + 10)
-    return limit + text.format(N=n, N1=n - 1, N3=n - 3, N5=n - 5, S5=total - 5)
+    text = CHOICE + (WEIGHTS if 'w(X,V)' in FORMS[form] else '') + FORMS[form] + '\n'
+    # (the forms of the first sixteen rows run under #maxint; the ones after
+    # them are the plain programs, whose values need none)
+    limit = '#maxint=%d.\n' % (max(total, 2000) + 10) if form in LIMITED else ''
+    # (Q0..Q7, T0..T7: the bounds of the q counts and sums of the mixed form)
+    bounds = {'Q%d' % i: n - 20 - i for i in range(8)} | {'T%d' % i: 3 * n + i for i in range(8)}
+    return limit + text.format(N=n, N1=n - 1, N3=n - 3, N5=n - 5, N10=n - 10, S5=total - 5, **bounds)
 
 
 def main():

@@ -17,8 +17,27 @@
 // made true derives the others false in one walk that leaves the window
 // empty; the changes of those elements, as they are propagated, find
 // nothing open and read no element again.
+//
+// A step that would read every element to find that it does nothing is
+// answered from the bounds where they settle it, and otherwise reads as
+// few elements as the answer rests on.  For  :- #max{X : p(X)} < 3.  (a
+// false atom) the step over an element made false does nothing once some
+// element above 2 is true or must-be-true (lo > 2), and while none is, it
+// does nothing unless some element is true at all; where it would derive
+// the one open element above 2, two open ones found above 2 show that it
+// does not.  Whether some element is true (a code above 3: must-be-true
+// does not count) is asked last, and answered from the element found true
+// before, the element at the true extreme, or the elements logged on the
+// trail since the function was last found with none true or must-be-true
+// (`quietSince_`, restored by the undo).  The saturated product of #times
+// is kept likewise from the trail, exact below the saturation.
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "generator/aggregate_propagation.h"
 #include "representation/aggregate.h"
@@ -51,17 +70,15 @@ std::int64_t product(std::int64_t a, std::int64_t b)
     const __int128 p = static_cast<__int128>(a) * b;
     return p > productLimit ? productLimit : p < -productLimit ? -productLimit : static_cast<std::int64_t>(p);
 }
-// For #min and #max: whether an element is true or must-be-true (the set is
-// not empty) and whether an element is still open.  Without the first the set
-// may still turn out empty, where the aggregate has no value.
-struct Extent {
-    bool someTrue, someOpen;
-};
-Extent extentOf(std::uint8_t kind, const AggregatePropagation::AggregateState& s)
+// The least lo >= 0 with product(lo, w) >= c, for w >= 0: INT64_MIN where
+// every lo reaches c, INT64_MAX where none does (the product saturates).
+std::int64_t leastFactor(std::int64_t c, std::int64_t w)
 {
-    if (kind == AGG_MIN)
-        return {s.extraTrue != INT_MAX, s.extraUndef != INT_MAX && s.extraUndef != INT_MIN};
-    return {s.extraTrue != INT_MIN, s.extraUndef != INT_MIN};
+    if (c <= 0)
+        return INT64_MIN;
+    if (w == 0 || c > productLimit)
+        return INT64_MAX;
+    return (c + w - 1) / w;
 }
 // Whether exactly one element of F with a value in [low, high] is not false.
 // The set ascends by value: the elements in range are found by a binary
@@ -81,51 +98,48 @@ bool OneNotFalseBetween(const SearchProgram& prog, const SearchProgram::Function
     return notFalse == 1;
 }
 
-// The one undefined element of F with a value below `bound`, when no
-// element there is true or must-be-true; otherwise -1.  The set ascends by
-// value: the elements below the bound come first, and the walk stops once
-// the answer is no.
-std::int64_t SoleOpenBelow(const SearchProgram& prog, const SearchProgram::Function& F, std::int64_t bound,
-                           const GINTERPRET& I)
-{
-    std::int64_t sole = -1;
-    for (std::uint32_t e = F.firstElement; e < F.endElement && prog.elementValue[e] < bound; ++e) {
-        const std::uint32_t a = prog.elementAtom[e];
-        if (I.isTrueOrMBT(a))
-            return -1;
-        if (I.truth[a] == TV_UNDEFINED) {
-            if (sole >= 0)
-                return -1;
-            sole = e;
-        }
-    }
-    return sole;
-}
+} // namespace
 
 // The bounds of a function as one step compares them.  Where the
 // lookahead's reads are noted, each comparison also narrows the box of the
-// read to the search-level bounds for which it comes out the same: the
-// bounds differ from the search level's by what the lookahead has moved,
-// so comparing the lower bound with c is comparing the search level's with
-// c minus that.  Every comparison is one of the two at-least tests, so
-// that an equality narrows the box from both sides.
+// read to the search-level bounds for which it comes out the same.  Every
+// comparison is one of the two at-least tests, so that an equality narrows
+// the box from both sides.  How a bound the lookahead compares follows
+// from the search level's depends on the function:
+// - #count and #sum: the bounds differ from the search level's by what the
+//   lookahead has moved, so comparing the lower bound with c is comparing
+//   the search level's with c minus that;
+// - #max: the lookahead's bounds are the search level's raised to the
+//   largest value it made true or must-be-true (t), max(b, t); a comparison
+//   that holds on a bound the lookahead raised holds for every b (t alone
+//   reaches c), any other comes out as b's own comparison with c;
+// - #min: the mirror, min(b, t): a comparison that fails on a bound the
+//   lookahead lowered fails for every b (for #min and #max the box also
+//   keeps the undefined extreme from reaching the value of an element the
+//   lookahead decided: there the update would recompute it);
+// - #times: the box is the state the lookahead started from.
+// (A #min or #max function over a set that is not empty is settled: its
+// lower bound is min(extraUndef, extraTrue) or extraTrue, its upper bound
+// extraTrue or max(extraUndef, extraTrue); the checked build verifies it.
+// A lookahead that recomputes an extreme from the codes is not kept.)
 class ComparedBounds {
 public:
-    ComparedBounds(std::int64_t lower, std::int64_t upper, AggregatePropagation::FunctionRead* read)
-        : lower(lower), upper(upper), read(read)
+    ComparedBounds(std::int64_t lower, std::int64_t upper, std::uint8_t kind,
+                   AggregatePropagation::FunctionRead* read)
+        : lower(lower), upper(upper), kind(kind), read(read)
     {}
     bool lowerAtLeast(std::int64_t c)
     {
         const bool holds = lower >= c;
         if (read)
-            narrow(read->box.lowerMin, read->box.lowerMax, c - (lower - read->searchLower), holds);
+            narrow(read->box.lowerMin, read->box.lowerMax, lower, read->searchLower, c, holds);
         return holds;
     }
     bool upperAtLeast(std::int64_t c)
     {
         const bool holds = upper >= c;
         if (read)
-            narrow(read->box.upperMin, read->box.upperMax, c - (upper - read->searchUpper), holds);
+            narrow(read->box.upperMin, read->box.upperMax, upper, read->searchUpper, c, holds);
         return holds;
     }
     bool lowerIs(std::int64_t c)
@@ -142,26 +156,73 @@ public:
     }
 
 private:
-    // The search-level bound must stay at least k, or below it.
-    static void narrow(std::int64_t& min, std::int64_t& max, std::int64_t k, bool atLeast)
+    // The comparison of `bound` (`search` at the search level) with c came
+    // out `atLeast`: the search-level bound must stay at least k, or below
+    // it, for the k that makes the comparison come out the same.
+    void narrow(std::int64_t& min, std::int64_t& max, std::int64_t bound, std::int64_t search, std::int64_t c,
+                bool atLeast) const
     {
+        std::int64_t k = c;
+        switch (kind) {
+        case AGG_COUNT:
+        case AGG_SUM:
+            k = c - (bound - search);
+            break;
+        case AGG_MAX:
+            if (atLeast && bound > search)
+                return;
+            break;
+        case AGG_MIN:
+            if (!atLeast && bound < search)
+                return;
+            break;
+        default:
+            // (the box is one state already)
+            return;
+        }
         if (atLeast)
             min = std::max(min, k);
         else
             max = std::min(max, k - 1);
     }
     const std::int64_t lower, upper;
+    const std::uint8_t kind;
     AggregatePropagation::FunctionRead* const read;
 };
+
+namespace {
+// For #min and #max: whether an element is true or must-be-true (the set is
+// not empty) and whether an element is still open.  Without the first the set
+// may still turn out empty, where the aggregate has no value.  Read from the
+// bounds of the settled function: the extreme of the true elements is the
+// lower bound of #max and the upper bound of #min, and where no element is
+// true the other bound is the extreme of the open ones.  (someOpen is read
+// only where someTrue is false.)
+struct Extent {
+    bool someTrue, someOpen;
+};
+Extent extentOf(std::uint8_t kind, ComparedBounds& b)
+{
+    if (kind == AGG_MIN) {
+        const bool someTrue = !b.upperAtLeast(INT_MAX);
+        return {someTrue, !someTrue && !b.lowerAtLeast(INT_MAX) && b.lowerAtLeast(std::int64_t{INT_MIN} + 1)};
+    }
+    const bool someTrue = b.lowerAtLeast(std::int64_t{INT_MIN} + 1);
+    return {someTrue, !someTrue && b.upperAtLeast(std::int64_t{INT_MIN} + 1)};
+}
 } // namespace
 
 AggregatePropagation::AggregatePropagation(const SearchProgram& program, const OccurrenceLists& lists,
                                            PropagationCore& core)
     : prog(program), lists(lists), core(core), aggregateState(program.functions.size(), AggregateState{}),
-      readStamp_(program.functions.size(), 0), readAt_(program.functions.size(), 0)
+      readStamp_(program.functions.size(), 0), readAt_(program.functions.size(), 0),
+      elementReadStamp_(program.elementValue.size(), 0), lastTrue_(program.functions.size(), UINT32_MAX),
+      quietSince_(program.functions.size(), unknownQuiet),
+      timesProduct_(program.functions.size(), TimesProduct{unknownQuiet, 0, 0})
 {
     // (a read's place stays put while the steps of one element use it)
     functionReads_.reserve(program.functions.size());
+    elementReads_.reserve(readElementsNoted);
 }
 
 AggregatePropagation::FunctionRead* AggregatePropagation::noteReadOf(std::uint32_t f)
@@ -171,13 +232,37 @@ AggregatePropagation::FunctionRead* AggregatePropagation::noteReadOf(std::uint32
         readAt_[f] = static_cast<std::uint32_t>(functionReads_.size());
         const AggregateState& s = aggregateState[f];
         const std::uint8_t kind = prog.functions[f].kind;
-        if (kind == AGG_COUNT || kind == AGG_SUM)
-            functionReads_.push_back({f, s.lower, s.upper, {INT64_MIN, INT64_MAX, INT64_MIN, INT64_MAX, false, 0, 0}});
-        else
+        if (kind != AGG_TIMES)
             functionReads_.push_back(
-                {f, s.lower, s.upper, {s.lower, s.lower, s.upper, s.upper, true, s.extraUndef, s.extraTrue}});
+                {f,
+                 s.lower,
+                 s.upper,
+                 {INT64_MIN, INT64_MAX, INT64_MIN, INT64_MAX, false, 0, 0, INT64_MIN, INT64_MIN, INT64_MAX},
+                 false,
+                 0,
+                 0});
+        else
+            functionReads_.push_back({f,
+                                      s.lower,
+                                      s.upper,
+                                      {s.lower, s.lower, s.upper, s.upper, true, s.extraUndef, s.extraTrue,
+                                       INT64_MIN, INT64_MIN, INT64_MAX},
+                                      false,
+                                      0,
+                                      0});
     }
     return &functionReads_[readAt_[f]];
+}
+
+// (inline: every update of a #min, #max or #times function passes here)
+inline __attribute__((always_inline)) void AggregatePropagation::saveChanged(std::int64_t& field,
+                                                                             std::int64_t old)
+{
+    if (field == old)
+        return;
+    const std::int64_t now = field;
+    field = old;
+    core.undo().write(field, now);
 }
 
 void AggregatePropagation::resetBounds()
@@ -186,9 +271,181 @@ void AggregatePropagation::resetBounds()
         const auto& F = prog.functions[f];
         aggregateState[f] = {F.lower, F.upper, F.extraUndef, F.extraTrue, F.firstElement, F.endElement};
     }
+    std::fill(quietSince_.begin(), quietSince_.end(), unknownQuiet);
+    std::fill(timesProduct_.begin(), timesProduct_.end(), TimesProduct{unknownQuiet, 0, 0});
 }
 
-std::int64_t AggregatePropagation::TimesUpperBound(std::uint32_t f, const GINTERPRET& I) const
+// The one undefined element of f with a value below `bound`, when no
+// element there is true or must-be-true; otherwise -1.  The set ascends by
+// value: the elements below the bound come first (from the open window on:
+// those before it are false), and the walk stops once the answer is no.
+// The answer no rests on the true or must-be-true element met, or on the
+// two undefined ones: those are read (false elements becoming open would
+// not change it).  An answer that rests on every element below the bound
+// being false is not kept.
+std::int64_t AggregatePropagation::SoleOpenBelow(std::uint32_t f, std::int64_t bound, const GINTERPRET& I)
+{
+    const auto& F = prog.functions[f];
+    std::int64_t sole = -1;
+    for (std::uint32_t e = aggregateState[f].openFirst; e < F.endElement && prog.elementValue[e] < bound;
+         ++e) {
+        const std::uint32_t a = prog.elementAtom[e];
+        if (I.isTrueOrMBT(a)) {
+            noteElementRead(e);
+            return -1;
+        }
+        if (I.truth[a] == TV_UNDEFINED) {
+            noteElementRead(e);
+            if (sole >= 0)
+                return -1;
+            sole = e;
+        }
+    }
+    if (sole < 0)
+        readBeyondBounds();
+    return sole;
+}
+
+// The element found true last is tried first; then the elements assigned
+// since the function was last found quiet (sinceQuiet), or the open window
+// (the elements outside are false).  In a lookahead whose reads are noted,
+// a true element found is read: its atom watches the record, and while it
+// stays true the answer stays yes.  The answer no is read from the bounds
+// where they show that no element was true or must-be-true at the search
+// level (the box keeps them so): the elements true now are then the
+// lookahead's own.  Otherwise no tells more than the bounds (a
+// must-be-true element may become true without moving them).  Where reads
+// are not noted, the walk over the window moves its ends past the false
+// elements it meets there.
+bool AggregatePropagation::someElementTrue(std::uint32_t f, const GINTERPRET& I, FunctionRead* read)
+{
+    const auto& F = prog.functions[f];
+    AggregateState& s = aggregateState[f];
+    std::uint32_t& last = lastTrue_[f];
+    bool found = last < F.endElement && I.truth[prog.elementAtom[last]] > 3;
+    // The elements at the true extreme, true or must-be-true, may be true.
+    if (const std::int64_t extreme = F.kind == AGG_MAX ? s.lower : s.upper;
+        !found && extreme != (F.kind == AGG_MAX ? INT_MIN : INT_MAX)) {
+        const std::int32_t* values = prog.elementValue.data();
+        for (auto e = static_cast<std::uint32_t>(
+                 std::lower_bound(values + F.firstElement, values + F.endElement, extreme) - values);
+             !found && e < F.endElement && values[e] == extreme; ++e)
+            if (I.truth[prog.elementAtom[e]] > 3) {
+                last = e;
+                found = true;
+            }
+    }
+    if (!found) {
+        const ElementsSince since = sinceQuiet(f, I, s.openEnd - s.openFirst);
+        if (since.known) {
+            found = since.trueOne != noElement;
+            if (found)
+                last = since.trueOne;
+        } else {
+            std::uint32_t first = s.openFirst, end = s.openEnd;
+            if (!noting_) {
+                while (first < end && I.truth[prog.elementAtom[first]] == TV_FALSE)
+                    ++first;
+                while (end > first && I.truth[prog.elementAtom[end - 1]] == TV_FALSE)
+                    --end;
+                if (first != s.openFirst)
+                    core.undo().write(s.openFirst, first);
+                if (end != s.openEnd)
+                    core.undo().write(s.openEnd, end);
+            }
+            bool trueOrMBT = false;
+            for (std::uint32_t e = first; e < end; ++e) {
+                const int code = I.truth[prog.elementAtom[e]];
+                trueOrMBT = trueOrMBT || code == TV_MUST_BE_TRUE;
+                if (code > 3) {
+                    last = e;
+                    found = trueOrMBT = true;
+                    break;
+                }
+            }
+            if (!trueOrMBT)
+                markQuiet(f, I);
+        }
+    }
+    if (!read)
+        return found;
+    if (found) {
+        noteElementRead(last);
+    } else if (F.firstElement == F.endElement) {
+        readBeyondBounds();
+    } else if (F.kind == AGG_MAX && read->searchLower == INT_MIN &&
+               prog.elementValue[F.firstElement] != INT_MIN) {
+        // (an element of value INT_MIN leaves the lower bound where it is)
+        read->box.lowerMax = std::min<std::int64_t>(read->box.lowerMax, INT_MIN);
+    } else if (F.kind == AGG_MIN && read->searchUpper == INT_MAX &&
+               prog.elementValue[F.endElement - 1] != INT_MAX) {
+        read->box.upperMin = std::max<std::int64_t>(read->box.upperMin, INT_MAX);
+    } else {
+        readBeyondBounds();
+    }
+    return found;
+}
+
+// Every code an element takes after its function was found quiet is
+// logged on the trail from there, until the undo of the level that found
+// it, which restores the position saved before.  (Without logging, at the
+// start of a run, nothing is kept.)
+AggregatePropagation::ElementsSince AggregatePropagation::sinceQuiet(std::uint32_t f, const GINTERPRET& I,
+                                                                     std::uint32_t walkInstead)
+{
+    std::uint32_t& since = quietSince_[f];
+    if (!I.logging || since == unknownQuiet || since > I.trail.size() || I.trail.size() - since > walkInstead)
+        return {false, false, noElement, 0};
+    const bool max = prog.functions[f].kind == AGG_MAX;
+    ElementsSince found{true, false, noElement, 0};
+    for (std::size_t i = since, end = I.trail.size(); i < end; ++i) {
+        const int a = I.trail[i].first;
+        if (a < 0 || !I.isTrueOrMBT(static_cast<std::uint32_t>(a)))
+            continue;
+        const auto atom = static_cast<std::uint32_t>(a);
+        for (const std::uint32_t *it = lists.aggregateOccurrences.begin(atom),
+                                 *itEnd = lists.aggregateOccurrences.end(atom);
+             it != itEnd; ++it) {
+            if (lists.elementFunction[*it] != f)
+                continue;
+            const std::int32_t v = prog.elementValue[*it];
+            if (!found.trueOrMBT || (max ? v > found.extreme : v < found.extreme))
+                found.extreme = v;
+            found.trueOrMBT = true;
+            if (I.truth[atom] > 3 && found.trueOne == noElement)
+                found.trueOne = *it;
+        }
+    }
+    if (!found.trueOrMBT)
+        markQuiet(f, I);
+#ifdef OSTREL_CHECKED
+    bool trueOrMBT = false, someTrue = false;
+    std::int32_t extreme = 0;
+    for (std::uint32_t e = prog.functions[f].firstElement; e < prog.functions[f].endElement; ++e) {
+        if (I.isTrueOrMBT(prog.elementAtom[e])) {
+            const std::int32_t v = prog.elementValue[e];
+            extreme = !trueOrMBT ? v : max ? std::max(extreme, v) : std::min(extreme, v);
+            trueOrMBT = true;
+        }
+        someTrue = someTrue || I.truth[prog.elementAtom[e]] > 3;
+    }
+    if (trueOrMBT != found.trueOrMBT || someTrue != (found.trueOne != noElement) ||
+        (trueOrMBT && extreme != found.extreme)) {
+        std::fprintf(stderr, "elements of function %u assigned since it was quiet differ from a walk\n", f);
+        std::abort();
+    }
+#endif
+    return found;
+}
+
+void AggregatePropagation::markQuiet(std::uint32_t f, const GINTERPRET& I)
+{
+    const auto now = static_cast<std::uint32_t>(I.trail.size());
+    if (I.logging && quietSince_[f] != now)
+        core.undo().write(quietSince_[f], now);
+}
+
+std::int64_t AggregatePropagation::TimesRecount(std::uint32_t f, const GINTERPRET& I) const
 {
     const auto& F = prog.functions[f];
     std::int64_t p = 1;
@@ -203,7 +460,124 @@ std::int64_t AggregatePropagation::TimesUpperBound(std::uint32_t f, const GINTER
     return p;
 }
 
-void AggregatePropagation::UpdateBounds(std::uint32_t f, std::int32_t v, bool becameTrue, const GINTERPRET& I)
+namespace {
+// A lower bound of 256 log2(w), for 1 <= w < 2^31: w = m 2^(k-8) with m in
+// [256, 512) (m rounded down where k > 8), and a table of 256 log2(m)
+// rounded down (less one for the rounding of the logarithm).
+std::int64_t logLowerBound(std::int64_t w)
+{
+    static const auto table = [] {
+        std::array<std::int16_t, 256> t{};
+        for (int m = 256; m < 512; ++m)
+            t[static_cast<std::size_t>(m - 256)] =
+                static_cast<std::int16_t>(std::floor(256 * std::log2(static_cast<double>(m)))) - 1;
+        return t;
+    }();
+    const int k = std::bit_width(static_cast<std::uint64_t>(w)) - 1;
+    const std::int64_t m = k >= 8 ? w >> (k - 8) : w << (8 - k);
+    return std::max<std::int64_t>(0, 256 * (k - 8) + table[static_cast<std::size_t>(m - 256)]);
+}
+} // namespace
+
+// The product of the values that are not false, from the one kept where the
+// trail last passed: the elements made false since are logged on the trail
+// from there (their codes stay false until the undo of their level, which
+// restores what was kept before).  The first is kept for the empty trail.
+// The product is kept exact below the saturation, and as a lower bound of
+// its logarithm above it: where that bound reaches the saturation, so does
+// the product; otherwise it is recounted.  A function with elements of value 0, or a run without
+// logging (its start), recounts every time.  (Called only where the product
+// saturated at the start.)
+//
+// In a lookahead whose reads are noted, the product is read from the one
+// kept at the search level, which takes in every element made false there
+// (each made false since the start of the search was recounted), less the
+// lookahead's own: below the saturation the search level's is its upper
+// bound, which the box holds; where the lookahead found it saturated by
+// the bound of its logarithm, the box keeps the search level's bound high
+// enough for that.  A recount over every element is not kept.
+std::int64_t AggregatePropagation::TimesUpperBound(std::uint32_t f, const GINTERPRET& I, FunctionRead* read)
+{
+    const auto& F = prog.functions[f];
+    if (!I.logging || prog.elementValue[F.firstElement] < 1) {
+        readBeyondBounds();
+        return TimesRecount(f, I);
+    }
+    TimesProduct& kept = timesProduct_[f];
+    const auto now = static_cast<std::uint32_t>(I.trail.size());
+    if (kept.at == unknownQuiet) {
+        // The product where the trail was empty, at the start of the search
+        // (which nothing undoes): of the elements that are not false now,
+        // and of those made false since.
+        std::vector<char> madeFalse(F.endElement - F.firstElement, 0);
+        for (const auto& [a, old] : I.trail)
+            if (a >= 0 && I.isFalse(static_cast<std::uint32_t>(a)))
+                for (const std::uint32_t *
+                         it = lists.aggregateOccurrences.begin(static_cast<std::uint32_t>(a)),
+                        *itEnd = lists.aggregateOccurrences.end(static_cast<std::uint32_t>(a));
+                     it != itEnd; ++it)
+                    if (lists.elementFunction[*it] == f)
+                        madeFalse[*it - F.firstElement] = 1;
+        kept = {0, 0, 1};
+        for (std::uint32_t e = F.firstElement; e < F.endElement; ++e)
+            if (!I.isFalse(prog.elementAtom[e]) || madeFalse[e - F.firstElement]) {
+                kept.logBound += logLowerBound(prog.elementValue[e]);
+                kept.exact = product(kept.exact, prog.elementValue[e]);
+            }
+    }
+    if (read && !read->productRead) {
+        read->productRead = true;
+        read->searchProductLog = kept.logBound;
+        read->searchProductExact = kept.exact;
+    }
+    TimesProduct next = kept;
+    bool recounted = false;
+    {
+        next.at = now;
+        for (std::size_t i = kept.at; i < now; ++i) {
+            const int a = I.trail[i].first;
+            if (a < 0 || !I.isFalse(static_cast<std::uint32_t>(a)))
+                continue;
+            const auto atom = static_cast<std::uint32_t>(a);
+            for (const std::uint32_t *it = lists.aggregateOccurrences.begin(atom),
+                                     *itEnd = lists.aggregateOccurrences.end(atom);
+                 it != itEnd; ++it)
+                if (lists.elementFunction[*it] == f) {
+                    next.logBound -= logLowerBound(prog.elementValue[*it]);
+                    if (next.exact < productLimit)
+                        next.exact /= prog.elementValue[*it];
+                }
+        }
+        if (next.exact >= productLimit && next.logBound < saturatedLog) {
+            next.exact = TimesRecount(f, I);
+            recounted = true;
+        }
+    }
+    if (read) {
+        if (recounted || (next.exact < productLimit && (read->searchProductExact >= productLimit ||
+                                                        read->searchProductExact != read->searchUpper)))
+            readBeyondBounds();
+        else if (next.exact >= productLimit)
+            read->box.productLogMin =
+                std::max(read->box.productLogMin, saturatedLog + (read->searchProductLog - next.logBound));
+    }
+    if (next.at != kept.at)
+        core.undo().write(kept.at, next.at);
+    if (next.logBound != kept.logBound)
+        core.undo().write(kept.logBound, next.logBound);
+    if (next.exact != kept.exact)
+        core.undo().write(kept.exact, next.exact);
+#ifdef OSTREL_CHECKED
+    if (next.exact != TimesRecount(f, I)) {
+        std::fprintf(stderr, "product kept for function %u differs from a recount\n", f);
+        std::abort();
+    }
+#endif
+    return next.exact;
+}
+
+void AggregatePropagation::UpdateBounds(std::uint32_t f, std::int32_t v, bool becameTrue, const GINTERPRET& I,
+                                        FunctionRead* read)
 {
     AggregateState& s = aggregateState[f];
     switch (prog.functions[f].kind) {
@@ -254,13 +628,12 @@ void AggregatePropagation::UpdateBounds(std::uint32_t f, std::int32_t v, bool be
         } else if (prog.functions[f].upper < productLimit) {
             s.upper = s.upper / v;
         } else {
-            readBeyondBounds();
             // A product that saturated at the start cannot be divided back:
             // it is recounted from the elements that are not false, so that
             // it falls below the guards again once enough of them are false.
             // The recount reads I, which may already hold elements whose
             // change is still queued, so it is never mixed with divisions.
-            s.upper = TimesUpperBound(f, I);
+            s.upper = TimesUpperBound(f, I, read);
         }
         break;
     default:
@@ -268,15 +641,27 @@ void AggregatePropagation::UpdateBounds(std::uint32_t f, std::int32_t v, bool be
     }
 }
 
+// The walks start inside the open window (the elements outside are false).
+// The walk finds the undefined extreme, the first undefined element, and
+// raises the true extreme to the first true or must-be-true element beyond
+// it, which is the extreme of those: where the elements true or
+// must-be-true since the function was quiet are known (sinceQuiet), that
+// is taken from them, and the walk stops at the first undefined element.
+// It moves the end of the window past the false elements it meets first.
 void AggregatePropagation::RecomputeMinUndef(std::uint32_t f, GINTERPRET& I)
 {
     readBeyondBounds();
     AggregateState& s = aggregateState[f];
-    const auto& F = prog.functions[f];
+    const ElementsSince since = sinceQuiet(f, I, s.openEnd - s.openFirst);
+    if (since.known && since.trueOrMBT && since.extreme < s.extraTrue)
+        s.extraTrue = since.extreme;
     s.extraUndef = INT_MAX;
-    bool undefFound = false, trueFound = false;
-    for (std::uint32_t e = F.firstElement; e < F.endElement && !(undefFound && trueFound); ++e) {
+    bool undefFound = false, trueFound = since.known;
+    std::uint32_t e = s.openFirst, moved = s.openFirst;
+    for (; e < s.openEnd && !(undefFound && trueFound); ++e) {
         std::uint32_t atom = prog.elementAtom[e];
+        if (moved == e && I.truth[atom] == TV_FALSE)
+            moved = e + 1;
         // (from the true minimum up no element can lower it)
         trueFound = trueFound || prog.elementValue[e] >= s.extraTrue;
         if (!undefFound && I.truth[atom] == TV_UNDEFINED) {
@@ -288,17 +673,29 @@ void AggregatePropagation::RecomputeMinUndef(std::uint32_t f, GINTERPRET& I)
             trueFound = true;
         }
     }
+    if (moved != s.openFirst)
+        core.undo().write(s.openFirst, moved);
+    // (a walk over the whole window that found nothing true or
+    // must-be-true, with none at the true minimum either, finds f quiet)
+    if (!since.known && !trueFound && e == s.openEnd)
+        markQuiet(f, I);
 }
 
 void AggregatePropagation::RecomputeMaxUndef(std::uint32_t f, GINTERPRET& I)
 {
     readBeyondBounds();
     AggregateState& s = aggregateState[f];
-    const auto& F = prog.functions[f];
+    const ElementsSince since = sinceQuiet(f, I, s.openEnd - s.openFirst);
+    if (since.known && since.trueOrMBT && since.extreme > s.extraTrue)
+        s.extraTrue = since.extreme;
     s.extraUndef = INT_MIN;
-    bool undefFound = false, trueFound = false;
-    for (std::uint32_t e = F.endElement; e-- > F.firstElement && !(undefFound && trueFound);) {
+    bool undefFound = false, trueFound = since.known;
+    std::uint32_t e = s.openEnd, moved = s.openEnd;
+    while (e > s.openFirst && !(undefFound && trueFound)) {
+        --e;
         std::uint32_t atom = prog.elementAtom[e];
+        if (moved == e + 1 && I.truth[atom] == TV_FALSE)
+            moved = e;
         // (from the true maximum down no element can raise it)
         trueFound = trueFound || prog.elementValue[e] <= s.extraTrue;
         if (!undefFound && I.truth[atom] == TV_UNDEFINED) {
@@ -310,6 +707,10 @@ void AggregatePropagation::RecomputeMaxUndef(std::uint32_t f, GINTERPRET& I)
             trueFound = true;
         }
     }
+    if (moved != s.openEnd)
+        core.undo().write(s.openEnd, moved);
+    if (!since.known && !trueFound && e == s.openFirst)
+        markQuiet(f, I);
 }
 
 template <bool Descending, class StepFn>
@@ -318,16 +719,22 @@ void AggregatePropagation::WalkOpen(std::uint32_t f, const GINTERPRET& I, StepFn
     readBeyondBounds();
     AggregateState& s = aggregateState[f];
     // The end of the window the walk starts from, and where it moves to.
+    // (For #min and #max only false elements are left outside; their
+    // walks derive only false elements and go on.)
     std::uint32_t& from = Descending ? s.openEnd : s.openFirst;
     std::uint32_t moved = from;
     bool atEdge = true;
+    const bool falseOutside = leavesFalseOutside(f);
     for (std::uint32_t k = 0, open = s.openEnd - s.openFirst; k < open; ++k) {
         const std::uint32_t e = Descending ? s.openEnd - 1 - k : s.openFirst + k;
-        if (I.truth[prog.elementAtom[e]] == TV_UNDEFINED) {
+        const int code = I.truth[prog.elementAtom[e]];
+        if (code == TV_UNDEFINED) {
             const Step r = step(e);
             if (r == Step::Stop)
                 break;
             atEdge = atEdge && r == Step::Derived;
+        } else if (falseOutside && code != TV_FALSE) {
+            atEdge = false;
         }
         if (atEdge)
             moved = Descending ? e : e + 1;
@@ -379,22 +786,33 @@ bool AggregatePropagation::PropagateInAggregate(std::uint32_t e, GINTERPRET& I, 
         FunctionRead* const read = noteRead(f);
         AggregateState& s = aggregateState[f];
         std::uint8_t kind = prog.functions[f].kind;
-        // The cells the update can change are saved: for #count and #sum
-        // one bound, for the others every field.
+        // The cells the update changes are saved: for #count and #sum the
+        // one bound it moves; for the others the fields that differ after
+        // it (most updates of #min and #max change none).
         if (kind == AGG_COUNT || kind == AGG_SUM) {
             std::int64_t& moved = becameTrue ? s.lower : s.upper;
             core.undo().write(moved, moved);
+            UpdateBounds(f, v, becameTrue, I, read);
         } else {
-            core.undo().write(s.lower, s.lower);
-            core.undo().write(s.upper, s.upper);
-            core.undo().write(s.extraUndef, s.extraUndef);
-            core.undo().write(s.extraTrue, s.extraTrue);
+            const AggregateState before = s;
+            if (kind == AGG_MAX && v == s.extraUndef)
+                RecomputeMaxUndef(f, I);
+            else if (kind == AGG_MIN && v == s.extraUndef)
+                RecomputeMinUndef(f, I);
+            else if (read && kind == AGG_MAX)
+                // (no recompute: the search level's undefined maximum stays
+                // above v, as an element open there it is at least v)
+                read->box.extraUndefMin =
+                    std::max<std::int64_t>(read->box.extraUndefMin, v + std::int64_t{1});
+            else if (read && kind == AGG_MIN)
+                read->box.extraUndefMax =
+                    std::min<std::int64_t>(read->box.extraUndefMax, v - std::int64_t{1});
+            UpdateBounds(f, v, becameTrue, I, read);
+            saveChanged(s.lower, before.lower);
+            saveChanged(s.upper, before.upper);
+            saveChanged(s.extraUndef, before.extraUndef);
+            saveChanged(s.extraTrue, before.extraTrue);
         }
-        if (kind == AGG_MAX && v == s.extraUndef)
-            RecomputeMaxUndef(f, I);
-        else if (kind == AGG_MIN && v == s.extraUndef)
-            RecomputeMinUndef(f, I);
-        UpdateBounds(f, v, becameTrue, I);
 
         for (const std::uint32_t *at = lists.aggregateAtomsOf.begin(f),
                                  *atEnd = lists.aggregateAtomsOf.end(f);
@@ -402,14 +820,14 @@ bool AggregatePropagation::PropagateInAggregate(std::uint32_t e, GINTERPRET& I, 
             std::uint32_t A = *at;
             const auto& atom = prog.aggregateAtoms[static_cast<std::uint32_t>(prog.aggregateOf[A])];
             Guards g = guardsOf(atom);
-            ComparedBounds b(s.lower, s.upper, read);
+            ComparedBounds b(s.lower, s.upper, kind, read);
             int code = I.truth[A];
             bool surelyFalse = g.L > g.U || !b.upperAtLeast(g.L) || b.lowerAtLeast(g.U + 1);
             bool surelyTrue = !surelyFalse && b.lowerAtLeast(g.L) && !b.upperAtLeast(g.U + 1);
             if (kind == AGG_MIN || kind == AGG_MAX) {
                 // Over an empty set no instance with the aggregate fires: the
                 // atom is false there, or true when it occurs only negated.
-                const Extent x = extentOf(kind, s);
+                const Extent x = extentOf(kind, b);
                 if (!x.someTrue && !x.someOpen) {
                     surelyTrue = atom.holdsWhenEmpty;
                     surelyFalse = !atom.holdsWhenEmpty;
@@ -459,30 +877,27 @@ void AggregatePropagation::PropagateFalseAggregate(std::uint32_t A, GINTERPRET& 
     const std::int64_t lo = aggregateState[f].lower, up = aggregateState[f].upper;
     FunctionRead* const read = noteRead(f);
 
+    ComparedBounds b(lo, up, F.kind, read);
     switch (F.kind) {
-    case AGG_COUNT: {
-        ComparedBounds b(lo, up, read);
+    case AGG_COUNT:
         if (b.lowerAtLeast(g.Lg) && b.upperIs(g.Ug + 1))
             DeriveAllOpen(A, TV_MUST_BE_TRUE, I);
         else if (!b.upperAtLeast(g.Ug + 1) && b.lowerIs(g.Lg - 1))
             DeriveAllOpen(A, TV_FALSE, I);
         break;
-    }
     case AGG_MAX:
-        PropagateFalseMax(A, I);
+        PropagateFalseMax(A, I, b, read);
         break;
     case AGG_MIN: {
-        if (g.L <= lo && up <= g.U)
+        // Nothing happens unless some element is true; that is asked where
+        // something would happen otherwise (the steps before only read).
+        if (b.lowerAtLeast(g.L) && !b.upperAtLeast(g.U + 1))
             break;
-        if (g.L > g.U || up < g.L || g.U < lo)
+        if (g.L > g.U || !b.upperAtLeast(g.L) || b.lowerAtLeast(g.U + 1))
             break;
-        readBeyondBounds();
-        bool someTrue = false;
-        for (std::uint32_t e = F.firstElement; e < F.endElement && !someTrue; ++e)
-            someTrue = I.truth[prog.elementAtom[e]] > 3;
-        if (!someTrue)
-            break;
-        if (lo >= g.Lg) {
+        if (b.lowerAtLeast(g.Lg)) {
+            if (!someElementTrue(f, I, read))
+                break;
             // The set ascends by value: the walk ends at the first value
             // above Ug, and the elements below Lg stay open.
             WalkOpen<false>(f, I, [&](std::uint32_t e) {
@@ -494,16 +909,26 @@ void AggregatePropagation::PropagateFalseAggregate(std::uint32_t A, GINTERPRET& 
                 core.Propagate_Derive_False(prog.elementAtom[e], I, reasonFor(A));
                 return Step::Derived;
             });
-        } else if (up <= g.Ug) {
+        } else if (!b.upperAtLeast(g.Ug + 1)) {
             // The one open element below Lg, when nothing there is true or
             // must-be-true, is derived must-be-true.
-            if (const std::int64_t sole = SoleOpenBelow(prog, F, g.Lg, I); sole >= 0)
+            if (const std::int64_t sole = SoleOpenBelow(f, g.Lg, I);
+                sole >= 0 && someElementTrue(f, I, read)) {
+                readBeyondBounds();
                 core.Propagate_Derive_MustBeTrue(prog.elementAtom[static_cast<std::uint32_t>(sole)], I,
                                                  reasonFor(A));
+            }
         }
         break;
     }
-    case AGG_SUM:
+    case AGG_SUM: {
+        // The walk stops at its first open element, deriving nothing, when
+        // it would for the largest value of the set (the tests are monotone
+        // in the value): then it is not made.
+        const std::int64_t top = prog.elementValue[F.endElement - 1];
+        if ((b.upperAtLeast(g.Ug + 1) || !b.lowerAtLeast(g.Lg - top)) &&
+            (!b.lowerAtLeast(g.Lg) || b.upperAtLeast(g.Ug + top + 1)))
+            break;
         WalkOpen<true>(f, I, [&](std::uint32_t e) {
             const std::int64_t w = prog.elementValue[e];
             if (up <= g.Ug && lo + w >= g.Lg) {
@@ -516,7 +941,14 @@ void AggregatePropagation::PropagateFalseAggregate(std::uint32_t A, GINTERPRET& 
             return Step::Derived;
         });
         break;
-    case AGG_TIMES:
+    }
+    case AGG_TIMES: {
+        // As for #sum: the product with the largest value, and the walk
+        // stops wherever lo < Lg.  (Values are never negative.)
+        const std::int64_t top = prog.elementValue[F.endElement - 1];
+        if (prog.elementValue[F.firstElement] >= 0 &&
+            (b.upperAtLeast(g.Ug + 1) || !b.lowerAtLeast(leastFactor(g.Lg, top))) && !b.lowerAtLeast(g.Lg))
+            break;
         WalkOpen<true>(f, I, [&](std::uint32_t e) {
             const std::int64_t w = prog.elementValue[e];
             if (up <= g.Ug && product(lo, w) >= g.Lg) {
@@ -529,55 +961,74 @@ void AggregatePropagation::PropagateFalseAggregate(std::uint32_t A, GINTERPRET& 
             return Step::Derived;
         });
         break;
+    }
     default:
         break;
     }
 }
 
-void AggregatePropagation::PropagateFalseMax(std::uint32_t A, GINTERPRET& I)
+void AggregatePropagation::PropagateFalseMax(std::uint32_t A, GINTERPRET& I, ComparedBounds& b,
+                                             FunctionRead* read)
 {
-    readBeyondBounds();
     const auto& atom = prog.aggregateAtoms[static_cast<std::uint32_t>(prog.aggregateOf[A])];
     const std::uint32_t f = atom.function;
     const auto& F = prog.functions[f];
     const Guards g = guardsOf(atom);
-    const std::int64_t lo = aggregateState[f].lower, up = aggregateState[f].upper;
 
-    bool someTrue = false;
-    for (std::uint32_t e = F.firstElement; e < F.endElement && !someTrue; ++e)
-        someTrue = I.truth[prog.elementAtom[e]] > 3;
-    if (!someTrue)
+    // Nothing happens unless some element is true; that is asked last, where
+    // something would happen otherwise (the steps before only read).
+    //
+    // A true or must-be-true element above Ug (lo > Ug) ends the walk of
+    // step 2 and leaves up above Ug: nothing follows, whatever the codes.
+    if (b.lowerAtLeast(g.Ug + 1)) {
+#ifdef OSTREL_CHECKED
+        verifyAbove(f, g.Ug, I, true);
+#endif
         return;
-    if (lo >= g.Lg) {
+    }
+    if (b.upperAtLeast(g.Ug + 1)) {
+        // Step 3 does nothing.  Step 2 derives the one open element above
+        // Ug where no element there is true or must-be-true.  A true or
+        // must-be-true element above Ug, or two open ones, make it do
+        // nothing whichever they are: the walk looks for them upwards from
+        // Ug, where a search that decides the largest values first leaves
+        // them open longest, and reads them (false elements becoming open
+        // would not change the answer).
+        if (!b.lowerAtLeast(g.Lg))
+            return;
         std::int64_t remembered = -1;
-        bool toStep3 = false;
-        for (std::uint32_t e = F.endElement; e-- > F.firstElement;) {
-            if (prog.elementValue[e] <= g.Ug)
-                break;
-            std::uint32_t a = prog.elementAtom[e];
-            if (I.isTrueOrMBT(a)) {
-                toStep3 = true;
-                break;
+        const std::int32_t* values = prog.elementValue.data();
+        const std::int32_t* above = std::upper_bound(values + F.firstElement, values + F.endElement, g.Ug);
+        for (auto e = static_cast<std::uint32_t>(above - values); e < F.endElement; ++e) {
+            const std::uint32_t a = prog.elementAtom[e];
+            if (I.isTrueOrMBT(a) || (I.truth[a] == TV_UNDEFINED && remembered >= 0)) {
+                noteElementRead(e);
+                return;
             }
             if (I.truth[a] == TV_UNDEFINED) {
-                if (remembered >= 0) {
-                    toStep3 = true;
-                    break;
-                }
+                noteElementRead(e);
                 remembered = e;
             }
         }
-        if (!toStep3 && remembered >= 0) {
+        // (one open element above Ug, or none, where the answer rests on
+        // all the others being false)
+        readBeyondBounds();
+        if (remembered >= 0 && someElementTrue(f, I, read))
             core.Propagate_Derive_MustBeTrue(prog.elementAtom[static_cast<std::uint32_t>(remembered)], I,
                                              reasonFor(A));
-            return;
-        }
-    }
-    if (up > g.Ug)
         return;
+    }
+    // Where up <= Ug every element above Ug is false (none is open, true or
+    // must-be-true): step 2 would remember none.  Step 3:
+#ifdef OSTREL_CHECKED
+    verifyAbove(f, g.Ug, I, false);
+#endif
+    if (!someElementTrue(f, I, read))
+        return;
+    readBeyondBounds();
     // The open element below Lg becomes must-be-true when it is the only
     // one there and nothing there is true or must-be-true.
-    const bool soleBelow = SoleOpenBelow(prog, F, g.Lg, I) >= 0;
+    const bool soleBelow = SoleOpenBelow(f, g.Lg, I) >= 0;
     // Open elements in the guards are derived false, top down; the walk
     // ends at the first open element below Lg, the only one that may still
     // be derived.
@@ -595,6 +1046,28 @@ void AggregatePropagation::PropagateFalseMax(std::uint32_t A, GINTERPRET& I)
     });
 }
 
+#ifdef OSTREL_CHECKED
+// What the bounds of a #max function tell of the elements above a value:
+// one of them is true or must-be-true where the lower bound is above it
+// (`someHolds`), and all are false where the upper bound is not.
+void AggregatePropagation::verifyAbove(std::uint32_t f, std::int64_t value, const GINTERPRET& I,
+                                       bool someHolds) const
+{
+    const auto& F = prog.functions[f];
+    bool holds = false, allFalse = true;
+    for (std::uint32_t e = F.firstElement; e < F.endElement; ++e)
+        if (prog.elementValue[e] > value) {
+            holds = holds || I.isTrueOrMBT(prog.elementAtom[e]);
+            allFalse = allFalse && I.isFalse(prog.elementAtom[e]);
+        }
+    if (someHolds ? !holds : !allFalse) {
+        std::fprintf(stderr, "bounds of function %u differ from the elements above %lld\n", f,
+                     static_cast<long long>(value));
+        std::abort();
+    }
+}
+#endif
+
 void AggregatePropagation::PropagateMustBeTrueAggregate(std::uint32_t A, GINTERPRET& I)
 {
     if (core.wellFoundedOnly() || I.truth[A] > 3)
@@ -608,22 +1081,21 @@ void AggregatePropagation::PropagateMustBeTrueAggregate(std::uint32_t A, GINTERP
     const std::int64_t lo = aggregateState[f].lower, up = aggregateState[f].upper;
     FunctionRead* const read = noteRead(f);
 
+    ComparedBounds b(lo, up, F.kind, read);
     switch (F.kind) {
-    case AGG_COUNT: {
-        ComparedBounds b(lo, up, read);
+    case AGG_COUNT:
         if (b.lowerIs(g.Ug))
             DeriveAllOpen(A, TV_FALSE, I);
         else if (b.upperIs(g.Lg))
             DeriveAllOpen(A, TV_MUST_BE_TRUE, I);
         break;
-    }
     case AGG_MAX: {
         // The elements above Ug are derived false; the open element in the
         // guards is derived must-be-true when no other element there can
         // still hold.  The elements below Lg are left as they are, so the
         // walk ends at the first of them.  The derivations above Ug do not
         // change the count in the guards: it is taken once.
-        const bool mayStayEmpty = atom.holdsWhenEmpty && !extentOf(F.kind, aggregateState[f]).someTrue;
+        const bool mayStayEmpty = atom.holdsWhenEmpty && !extentOf(F.kind, b).someTrue;
         int soleInGuards = -1; // unknown, then 0 or 1
         WalkOpen<true>(f, I, [&](std::uint32_t e) {
             const std::int64_t w = prog.elementValue[e];
@@ -642,7 +1114,12 @@ void AggregatePropagation::PropagateMustBeTrueAggregate(std::uint32_t A, GINTERP
         });
         break;
     }
-    case AGG_SUM:
+    case AGG_SUM: {
+        // (as for a false atom: the first open element stops the walk for
+        // every value up to the largest)
+        const std::int64_t top = prog.elementValue[F.endElement - 1];
+        if (!b.lowerAtLeast(g.Ug - top + 1) && b.upperAtLeast(g.Lg + top))
+            break;
         WalkOpen<true>(f, I, [&](std::uint32_t e) {
             const std::int64_t w = prog.elementValue[e];
             if (lo + w > g.Ug) {
@@ -655,7 +1132,12 @@ void AggregatePropagation::PropagateMustBeTrueAggregate(std::uint32_t A, GINTERP
             return Step::Derived;
         });
         break;
-    case AGG_TIMES:
+    }
+    case AGG_TIMES: {
+        const std::int64_t top = prog.elementValue[F.endElement - 1];
+        if (prog.elementValue[F.firstElement] >= 0 && !b.lowerAtLeast(leastFactor(g.Ug + 1, top)) &&
+            (top < 1 || b.upperAtLeast(g.Lg * top)))
+            break;
         WalkOpen<true>(f, I, [&](std::uint32_t e) {
             const std::int64_t w = prog.elementValue[e];
             if (product(lo, w) > g.Ug) {
@@ -668,6 +1150,7 @@ void AggregatePropagation::PropagateMustBeTrueAggregate(std::uint32_t A, GINTERP
             return Step::Derived;
         });
         break;
+    }
     default:
         break;
     }

@@ -16,6 +16,7 @@
 namespace ostrel::generator {
 
 class PropagationCore;
+class ComparedBounds;
 
 class AggregatePropagation {
 public:
@@ -34,26 +35,41 @@ public:
     // --- what a lookahead reads of the aggregates ------------------------------
     // A lookahead whose record the memo may keep has its reads noted: every
     // function whose state it read, with the box of search-level states
-    // over which its steps come out the same.  A #count or #sum element
-    // moves a bound by the same amount wherever it starts, so there the box
-    // spans the bounds for which each comparison made comes out the same;
-    // for #min, #max and #times (extremes and products) the box is the
-    // state the lookahead started from, all four fields.  Its record holds
-    // wherever the state stays in the box, as long as the steps did nothing
-    // but read the state: a lookahead in which an aggregate step assigned
-    // an atom or read the elements' codes notes that its reads are not
-    // confined to the state.
+    // over which its steps come out the same, and the element atoms whose
+    // codes its steps read.  For #count, #sum, #min and #max the box spans
+    // the bounds for which each comparison made comes out the same (a
+    // #count or #sum element moves a bound by the same amount wherever it
+    // starts; a #max element raises a bound to its value unless it is
+    // higher already, a #min element lowers one); for #times (products)
+    // the box is the state the lookahead started from, all four fields,
+    // and where its product saturated at the start, the product kept at
+    // the search level stays saturated after the lookahead's elements.
+    // The record holds wherever the state stays in the box and the element
+    // atoms read keep their codes (they watch the record as the atoms it
+    // assigned do): a lookahead in which an aggregate step assigned an
+    // atom, recomputed an extreme from the codes or read more elements
+    // than a few notes that its reads are not confined to those.
     struct BoundsBox {
         std::int64_t lowerMin, lowerMax, upperMin, upperMax;
         // For the functions whose box is one state: its extra fields.
         bool exact;
         std::int64_t extraUndef, extraTrue;
+        // For #times whose product saturated at the start: the least bound
+        // of the logarithm of the product kept at the search level
+        // (TimesUpperBound) for which it stays saturated in the lookahead.
+        std::int64_t productLogMin;
+        // For #max (#min): the undefined extreme stays above (below) the
+        // values of the elements the lookahead decided, which it read.
+        std::int64_t extraUndefMin, extraUndefMax;
     };
     struct FunctionRead {
         std::uint32_t function;
         // The bounds when the lookahead first read the function.
         std::int64_t searchLower, searchUpper;
         BoundsBox box;
+        // For #times: the product kept at the search level, once read.
+        bool productRead;
+        std::int64_t searchProductLog, searchProductExact;
     };
     // Whether f's state now lies in the box.
     bool inBox(std::uint32_t f, const BoundsBox& box) const
@@ -61,15 +77,19 @@ public:
         const AggregateState& s = aggregateState[f];
         return s.lower >= box.lowerMin && s.lower <= box.lowerMax && s.upper >= box.upperMin &&
                s.upper <= box.upperMax &&
-               (!box.exact || (s.extraUndef == box.extraUndef && s.extraTrue == box.extraTrue));
+               (!box.exact || (s.extraUndef == box.extraUndef && s.extraTrue == box.extraTrue)) &&
+               s.extraUndef >= box.extraUndefMin && s.extraUndef <= box.extraUndefMax &&
+               (box.productLogMin == INT64_MIN || timesProduct_[f].logBound >= box.productLogMin);
     }
     void startNotingReads()
     {
         noting_ = true;
         boundsOnly_ = true;
         functionReads_.clear();
+        elementReads_.clear();
         if (++readSerial_ == 0) {
             std::fill(readStamp_.begin(), readStamp_.end(), 0);
+            std::fill(elementReadStamp_.begin(), elementReadStamp_.end(), 0);
             readSerial_ = 1;
         }
     }
@@ -78,16 +98,24 @@ public:
     // of the functions listed.
     bool readBoundsOnly() const { return boundsOnly_; }
     const std::vector<FunctionRead>& functionReads() const { return functionReads_; }
+    const std::vector<std::uint32_t>& elementReads() const { return elementReads_; }
     // The function whose state holds the cell, for the readers of the undo
-    // stack: false when none does.
+    // stack (the product kept for a #times function counts as its state):
+    // false when none does.
     bool functionOfCell(const std::uint32_t* cell, std::uint32_t& f) const
     {
         const char* at = reinterpret_cast<const char*>(cell);
         const char* base = reinterpret_cast<const char*>(aggregateState.data());
-        if (at < base || at >= base + aggregateState.size() * sizeof(AggregateState))
-            return false;
-        f = static_cast<std::uint32_t>((at - base) / sizeof(AggregateState));
-        return true;
+        if (at >= base && at < base + aggregateState.size() * sizeof(AggregateState)) {
+            f = static_cast<std::uint32_t>((at - base) / sizeof(AggregateState));
+            return true;
+        }
+        const char* products = reinterpret_cast<const char*>(timesProduct_.data());
+        if (at >= products && at < products + timesProduct_.size() * sizeof(TimesProduct)) {
+            f = static_cast<std::uint32_t>((at - products) / sizeof(TimesProduct));
+            return true;
+        }
+        return false;
     }
 
     // Checked builds: the #count and #sum bounds recomputed from the codes.
@@ -95,8 +123,9 @@ public:
     // lower, upper: the bounds; extraUndef, extraTrue: the undefined and
     // true extremes of #min and #max (for #times: the open zeros and the
     // product).  Every element outside [openFirst, openEnd) is decided in
-    // I: the walks over undefined elements start inside, and move an end
-    // inwards past the decided elements they meet there.
+    // I, and false for #min and #max: the walks over undefined elements
+    // start inside, and move an end inwards past the decided (false)
+    // elements they meet there.
     struct AggregateState {
         std::int64_t lower, upper, extraUndef, extraTrue;
         std::uint32_t openFirst, openEnd;
@@ -107,12 +136,43 @@ public:
 private:
     static constexpr std::uint32_t tracedElements = 64;
     Reason reasonFor(std::uint32_t A) const;
-    void PropagateFalseMax(std::uint32_t A, GINTERPRET& I);
+    void PropagateFalseMax(std::uint32_t A, GINTERPRET& I, ComparedBounds& b, FunctionRead* read);
+    // Whether some element of f is true (a code above 3: must-be-true
+    // does not count), with what the answer rests on noted in `read`.
+    bool someElementTrue(std::uint32_t f, const GINTERPRET& I, FunctionRead* read);
+    // For #min and #max: the trail position from which on the function
+    // was last found quiet, no element true or must-be-true, saved on the
+    // undo stack (unknownQuiet: not found yet).  Those that are now are
+    // among the atoms logged since: sinceQuiet looks there, where that is
+    // known and takes no more steps than `walkInstead`.
+    static constexpr std::uint32_t unknownQuiet = UINT32_MAX, noElement = UINT32_MAX;
+    struct ElementsSince {
+        bool known, trueOrMBT;
+        // A true element, or noElement.
+        std::uint32_t trueOne;
+        // The largest value of those true or must-be-true (of #min: the
+        // least).
+        std::int32_t extreme;
+    };
+    ElementsSince sinceQuiet(std::uint32_t f, const GINTERPRET& I, std::uint32_t walkInstead);
+    // f is quiet now.
+    void markQuiet(std::uint32_t f, const GINTERPRET& I);
+    std::int64_t SoleOpenBelow(std::uint32_t f, std::int64_t bound, const GINTERPRET& I);
+#ifdef OSTREL_CHECKED
+    void verifyAbove(std::uint32_t f, std::int64_t value, const GINTERPRET& I, bool someHolds) const;
+#endif
     void RecomputeMinUndef(std::uint32_t f, GINTERPRET& I);
     void RecomputeMaxUndef(std::uint32_t f, GINTERPRET& I);
-    void UpdateBounds(std::uint32_t f, std::int32_t v, bool becameTrue, const GINTERPRET& I);
-    // #times: the product of the elements that are not false, from I.
-    std::int64_t TimesUpperBound(std::uint32_t f, const GINTERPRET& I) const;
+    void UpdateBounds(std::uint32_t f, std::int32_t v, bool becameTrue, const GINTERPRET& I,
+                      FunctionRead* read);
+    // #times: the product of the elements that are not false, from I
+    // (saturated), or 0 where an element of value 0 is true or
+    // must-be-true; counted over every element by TimesRecount.
+    std::int64_t TimesUpperBound(std::uint32_t f, const GINTERPRET& I, FunctionRead* read);
+    // 256 log2 of the saturation: a product whose bound reaches it is
+    // saturated.
+    static constexpr std::int64_t saturatedLog = 256 * 62;
+    std::int64_t TimesRecount(std::uint32_t f, const GINTERPRET& I) const;
 
     // The walks over the undefined elements of function f, in the order of
     // its set or against it: step(e) is called for each undefined element
@@ -126,6 +186,15 @@ private:
     // Every undefined element of A's function derived false (code
     // TV_FALSE) or must-be-true, in the order of the set.
     void DeriveAllOpen(std::uint32_t A, int code, GINTERPRET& I);
+    // A field of a function's state that an update moved from `old`: the
+    // old value is saved on the undo stack.
+    void saveChanged(std::int64_t& field, std::int64_t old);
+    // Whether only false elements are left outside f's window (#min, #max).
+    bool leavesFalseOutside(std::uint32_t f) const
+    {
+        const std::uint8_t kind = prog.functions[f].kind;
+        return kind == AGG_MIN || kind == AGG_MAX;
+    }
     // Whether every element of f is decided (its open window is empty):
     // then no step derives an element, and the steps over an aggregate
     // atom of f end at once.  Which elements are open is more than the
@@ -146,8 +215,21 @@ private:
         return noting_ ? noteReadOf(f) : nullptr;
     }
     FunctionRead* noteReadOf(std::uint32_t f);
-    // A step did more than compare the bounds: the lookahead's record will
-    // not be kept, and its further reads need no notes.
+    // A step read the code of element e's atom: the atom watches the
+    // lookahead's record, up to readElementsNoted elements.
+    void noteElementRead(std::uint32_t e)
+    {
+        if (!noting_ || elementReadStamp_[e] == readSerial_)
+            return;
+        elementReadStamp_[e] = readSerial_;
+        if (elementReads_.size() == readElementsNoted)
+            readBeyondBounds();
+        else
+            elementReads_.push_back(prog.elementAtom[e]);
+    }
+    // A step did more than compare the bounds and read a few elements: the
+    // lookahead's record will not be kept, and its further reads need no
+    // notes.
     void readBeyondBounds()
     {
         boundsOnly_ = false;
@@ -165,6 +247,22 @@ private:
     std::vector<FunctionRead> functionReads_;
     std::vector<std::uint32_t> readStamp_, readAt_;
     std::uint32_t readSerial_ = 0;
+    // The atoms of the elements read, and per element the serial of the
+    // last lookahead that read it.
+    static constexpr std::size_t readElementsNoted = 64;
+    std::vector<std::uint32_t> elementReads_, elementReadStamp_;
+    // Per function, the element found true last (a guess, checked), and
+    // the position of the trail from which on it was last found quiet.
+    std::vector<std::uint32_t> lastTrue_, quietSince_;
+    // Per #times function whose product saturated at the start: the product
+    // of the values that are not false when the trail had `at` entries
+    // (unknownQuiet: not counted yet), exact (saturated), and a lower
+    // bound of 256 log2 of it; saved on the undo stack.
+    struct TimesProduct {
+        std::uint32_t at;
+        std::int64_t logBound, exact;
+    };
+    std::vector<TimesProduct> timesProduct_;
 };
 
 } // namespace ostrel::generator

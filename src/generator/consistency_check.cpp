@@ -183,9 +183,21 @@ void AggregatePropagation::Verify(const GINTERPRET& I) const
         const AggregateState& s = aggregateState[f];
         if (s.openFirst < F.firstElement || s.openFirst > s.openEnd || s.openEnd > F.endElement)
             fail("open window of function", f);
+        const bool falseOutside = F.kind == AGG_MIN || F.kind == AGG_MAX;
         for (std::uint32_t e = F.firstElement; e < F.endElement; ++e)
-            if ((e < s.openFirst || e >= s.openEnd) && I.truth[prog.elementAtom[e]] == TV_UNDEFINED)
+            if ((e < s.openFirst || e >= s.openEnd) &&
+                (I.truth[prog.elementAtom[e]] == TV_UNDEFINED ||
+                 (falseOutside && I.truth[prog.elementAtom[e]] != TV_FALSE)))
                 fail("open window of function", f);
+        // A #min or #max function over a set that is not empty is settled:
+        // its bounds follow from its extremes.
+        if ((F.kind == AGG_MIN || F.kind == AGG_MAX) && F.firstElement != F.endElement) {
+            const bool settled =
+                F.kind == AGG_MIN ? s.lower == std::min(s.extraUndef, s.extraTrue) && s.upper == s.extraTrue
+                                  : s.lower == s.extraTrue && s.upper == std::max(s.extraUndef, s.extraTrue);
+            if (!settled)
+                fail("extremes of function", f);
+        }
         if ((F.kind != AGG_COUNT && F.kind != AGG_SUM) || lists.aggregateAtomsOf.empty(f))
             continue;
         std::int64_t lo = F.lower, up = F.upper;

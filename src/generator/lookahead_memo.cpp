@@ -22,16 +22,19 @@
 // Records are kept only where the read set is that local: not with weak
 // constraints (their propagation reads costs), and not for a lookahead that
 // queued a component for the support check (the check reads the whole
-// component).  Of the aggregates a record may read the state of functions
-// and the codes of their aggregate atoms, which watch it: each function
-// read keeps a list of the records with the box of states they hold for
-// (aggregate_propagation.h), and a search-level change of its state drops
-// those whose box no longer holds it.  For  :- #count{X : p(X)} > 10.  the
-// lookahead on p(5) compares the lower bound, one more than the search
-// level's, with 11: its record holds while the search level's lower bound
-// stays below 10, whatever the search does to the other elements.  A
-// lookahead whose aggregate steps assign atoms or read the elements' codes
-// is not kept.  Checked builds recompute every reused record and compare.
+// component).  Of the aggregates a record may read the state of functions,
+// the codes of their aggregate atoms and those of a few elements, which
+// watch it: each function read keeps a list of the records with the box of
+// states they hold for (aggregate_propagation.h), and a search-level change
+// of its state drops those whose box no longer holds it.  For
+// :- #count{X : p(X)} > 10.  the lookahead on p(5) compares the lower
+// bound, one more than the search level's, with 11: its record holds while
+// the search level's lower bound stays below 10, whatever the search does
+// to the other elements.  For  :- #max{X : p(X)} < 3.  the lookahead on
+// p(7) raises the lower bound to 7, above 2 whatever the search level's:
+// its record holds whatever the search does to the function.  A lookahead
+// whose aggregate steps assign atoms or read more elements is not kept.
+// Checked builds recompute every reused record and compare.
 //
 // Memory.  A lookahead that runs along a chain of n steps (a plan: every
 // fluent carries over to the next step) assigns O(n) atoms, and each of
@@ -110,7 +113,8 @@ void LookaheadMemo::reset(const GINTERPRET& I, bool enabled)
         liveWord[r] = deadWord(r);
     watchHead.assign(prog.atomCount, noBlock);
     functionWatches.assign(prog.functions.size(), {});
-    functionWatchesCompacted.assign(prog.functions.size(), 0);
+    for (std::uint32_t f = 0; f < prog.functions.size(); ++f)
+        functionWatches[f].checked = aggregates.undoableState()[f];
     functionChangeStamp.assign(prog.functions.size(), 0);
     functionChangeNow = 1;
     changedFunctions.clear();
@@ -175,8 +179,7 @@ void LookaheadMemo::release()
     std::vector<std::uint32_t>().swap(freeCounts);
     std::vector<std::uint32_t>().swap(watchHead);
     std::vector<std::uint32_t>().swap(watchWords);
-    std::vector<std::vector<FunctionWatch>>().swap(functionWatches);
-    std::vector<std::uint32_t>().swap(functionWatchesCompacted);
+    std::vector<FunctionWatches>().swap(functionWatches);
     std::vector<std::uint32_t>().swap(functionChangeStamp);
     std::vector<std::uint32_t>().swap(changedFunctions);
     std::vector<std::uint32_t>().swap(memoStamp);
@@ -349,26 +352,83 @@ void LookaheadMemo::ForgetLookaheadsAround(std::uint32_t atom)
 
 void LookaheadMemo::sweepFunctionWatches(std::uint32_t f, bool dropOutOfBox)
 {
-    std::vector<FunctionWatch>& list = functionWatches[f];
+    FunctionWatches& w = functionWatches[f];
     std::size_t kept = 0;
-    for (const FunctionWatch& w : list) {
-        if (!liveEntry(w.entry))
+    for (const FunctionWatch& watch : w.list) {
+        if (!liveEntry(watch.entry))
             continue;
-        if (dropOutOfBox && !aggregates.inBox(f, w.box)) {
-            drop(w.entry & recordMask);
+        if (dropOutOfBox && !aggregates.inBox(f, watch.box)) {
+            drop(watch.entry & recordMask);
             continue;
         }
-        list[kept++] = w;
+        w.list[kept++] = watch;
     }
-    list.resize(kept);
-    functionWatchesCompacted[f] = static_cast<std::uint32_t>(kept);
+    w.list.resize(kept);
+    w.compacted = static_cast<std::uint32_t>(kept);
+    w.byLowerMax.clear();
+    w.byUpperMin.clear();
+    w.byUndefMin.clear();
+    w.byUndefMax.clear();
+    for (std::uint32_t i = 0; i < kept; ++i)
+        pushWatch(w, i, false);
+    std::make_heap(w.byLowerMax.begin(), w.byLowerMax.end(), leastFirst);
+    std::make_heap(w.byUpperMin.begin(), w.byUpperMin.end(), largestFirst);
+    std::make_heap(w.byUndefMin.begin(), w.byUndefMin.end(), largestFirst);
+    std::make_heap(w.byUndefMax.begin(), w.byUndefMax.end(), leastFirst);
+}
+
+void LookaheadMemo::pushWatch(FunctionWatches& w, std::uint32_t i, bool heaps)
+{
+    const AggregatePropagation::BoundsBox& box = w.list[i].box;
+    auto push = [&](std::vector<BoundHeapEntry>& heap, std::int64_t bound, auto before) {
+        heap.push_back({bound, i});
+        if (heaps)
+            std::push_heap(heap.begin(), heap.end(), before);
+    };
+    push(w.byLowerMax, box.lowerMax, leastFirst);
+    push(w.byUpperMin, box.upperMin, largestFirst);
+    // (only #min and #max boxes bound the undefined extreme, each on one
+    // side)
+    if (box.extraUndefMin != INT64_MIN)
+        push(w.byUndefMin, box.extraUndefMin, largestFirst);
+    if (box.extraUndefMax != INT64_MAX)
+        push(w.byUndefMax, box.extraUndefMax, leastFirst);
+}
+
+void LookaheadMemo::checkFunction(std::uint32_t f)
+{
+    FunctionWatches& w = functionWatches[f];
+    const AggregatePropagation::AggregateState& s = aggregates.undoableState()[f];
+    const AggregatePropagation::AggregateState was = w.checked;
+    w.checked = s;
+    if (liveRecords == 0 || w.list.empty())
+        return;
+    const bool onward = prog.functions[f].kind != AGG_TIMES && s.lower >= was.lower && s.upper <= was.upper;
+    if (!onward) {
+        sweepFunctionWatches(f, true);
+        return;
+    }
+    auto popWhile = [&](std::vector<BoundHeapEntry>& heap, auto before, auto left) {
+        while (!heap.empty() && left(heap.front().bound)) {
+            const std::uint32_t i = heap.front().watch;
+            std::pop_heap(heap.begin(), heap.end(), before);
+            heap.pop_back();
+            if (liveEntry(w.list[i].entry))
+                drop(w.list[i].entry & recordMask);
+        }
+    };
+    popWhile(w.byLowerMax, leastFirst, [&](std::int64_t lowerMax) { return lowerMax < s.lower; });
+    popWhile(w.byUpperMin, largestFirst, [&](std::int64_t upperMin) { return upperMin > s.upper; });
+    // (the undefined extreme moves either way, and leaves a box on one
+    // side or the other)
+    popWhile(w.byUndefMin, largestFirst, [&](std::int64_t undefMin) { return undefMin > s.extraUndef; });
+    popWhile(w.byUndefMax, leastFirst, [&](std::int64_t undefMax) { return undefMax < s.extraUndef; });
 }
 
 void LookaheadMemo::checkChangedFunctions()
 {
     for (const std::uint32_t f : changedFunctions)
-        if (liveRecords != 0 && !functionWatches[f].empty())
-            sweepFunctionWatches(f, true);
+        checkFunction(f);
     changedFunctions.clear();
     if (++functionChangeNow == 0) {
         std::fill(functionChangeStamp.begin(), functionChangeStamp.end(), 0);
@@ -506,7 +566,7 @@ void LookaheadMemo::compactWatches()
     const std::uint32_t* const live = liveWord.data();
     const std::uint32_t mask = recordMask;
     for (std::uint32_t f = 0; f < functionWatches.size(); ++f)
-        if (!functionWatches[f].empty())
+        if (!functionWatches[f].list.empty())
             sweepFunctionWatches(f, false);
     std::vector<std::uint32_t> kept(blockEntries);
     for (std::uint32_t a = 0; a < prog.atomCount; ++a) {
@@ -620,19 +680,24 @@ void LookaheadMemo::RememberLookahead(std::uint32_t record, const PropagationCou
         drop(record);
     nextStamp();
     const FlatStack<std::uint32_t>& supportChanges = core.supportChanges();
-    std::size_t aggregateAtoms = 0;
+    const std::vector<std::uint32_t>& elementReads = aggregates.elementReads();
+    std::size_t aggregateAtoms = elementReads.size();
     for (const auto& read : reads)
-        aggregateAtoms += lists.aggregateAtomsOf.end(read.function) - lists.aggregateAtomsOf.begin(read.function);
+        aggregateAtoms +=
+            lists.aggregateAtomsOf.end(read.function) - lists.aggregateAtomsOf.begin(read.function);
     const std::size_t most = std::min<std::size_t>(
         prog.atomCount, I.trail.size() - trailFrom + supportChanges.size() + aggregateAtoms);
-    // The aggregate atoms of the functions read watch the record as the
-    // atoms it assigned do.
+    // The aggregate atoms of the functions read, and the element atoms
+    // whose codes the aggregate steps read, watch the record as the atoms
+    // it assigned do.
     auto forAggregateAtoms = [&](auto&& visit) {
         for (const auto& read : reads)
             for (const std::uint32_t *at = lists.aggregateAtomsOf.begin(read.function),
                                      *atEnd = lists.aggregateAtomsOf.end(read.function);
                  at != atEnd; ++at)
                 visit(*at);
+        for (const std::uint32_t a : elementReads)
+            visit(a);
     };
     std::uint32_t* const stamps = memoStamp.data();
     const std::uint32_t now = memoStampNow;
@@ -723,10 +788,14 @@ void LookaheadMemo::watchFunctions(std::uint32_t record, std::uint32_t version,
 {
     const std::uint32_t entry = watchEntry(record, version);
     for (const auto& read : reads) {
-        std::vector<FunctionWatch>& list = functionWatches[read.function];
-        if (list.size() >= 2 * std::size_t{functionWatchesCompacted[read.function]} + 16)
+        FunctionWatches& w = functionWatches[read.function];
+        if (w.list.size() >= 2 * std::size_t{w.compacted} + 16)
             sweepFunctionWatches(read.function, false);
-        list.push_back({entry, read.box});
+        // Every valid record's box holds the state now: the catch-up before
+        // the lookahead checked them, or there were none to check.
+        w.checked = aggregates.undoableState()[read.function];
+        w.list.push_back({entry, read.box});
+        pushWatch(w, static_cast<std::uint32_t>(w.list.size() - 1), true);
     }
 }
 

@@ -126,6 +126,9 @@ private:
     // `dropOutOfBox`, the records whose box no longer holds f's state are
     // dropped first.
     void sweepFunctionWatches(std::uint32_t f, bool dropOutOfBox);
+    // The records whose box f's state has left since its last check are
+    // dropped.
+    void checkFunction(std::uint32_t f);
     // The functions whose state the search changed since they were last
     // checked (each once): checked when the changes are caught up with, or
     // for the changes of an undone level, after the undo.
@@ -264,13 +267,45 @@ private:
     // Per aggregate function: the entries of the records that read its
     // state, each with the box of states the record holds for, and the
     // list's length after its last compaction (a list compacts itself
-    // when it has doubled since).
+    // when it has doubled since).  Along a branch a function's lower bound
+    // only rises and its upper bound only falls, so that such a change
+    // leaves the box of a record only past the largest lower bound or the
+    // least upper bound the box allows: two heaps order the entries by
+    // those (the least largest lower bound first, the largest least upper
+    // bound first), and a change pops the entries whose box it has left;
+    // two more order the bounds of the undefined extreme of #min and #max,
+    // which moves either way.  A change of the bounds the other way (an
+    // undo), or of a #times function (whose boxes are one state and the
+    // product kept), checks every entry.
+    // `checked` is the state at the last check: every valid record's box
+    // holds it.
     struct FunctionWatch {
         std::uint32_t entry;
         AggregatePropagation::BoundsBox box;
     };
-    std::vector<std::vector<FunctionWatch>> functionWatches;
-    std::vector<std::uint32_t> functionWatchesCompacted;
+    struct BoundHeapEntry {
+        std::int64_t bound;
+        std::uint32_t watch;
+    };
+    // The orders of the heaps (a std heap keeps its greatest first).
+    static bool leastFirst(const BoundHeapEntry& a, const BoundHeapEntry& b)
+    {
+        return a.bound > b.bound;
+    }
+    static bool largestFirst(const BoundHeapEntry& a, const BoundHeapEntry& b)
+    {
+        return a.bound < b.bound;
+    }
+    struct FunctionWatches {
+        std::vector<FunctionWatch> list;
+        std::vector<BoundHeapEntry> byLowerMax, byUpperMin, byUndefMin, byUndefMax;
+        std::uint32_t compacted = 0;
+        AggregatePropagation::AggregateState checked{};
+    };
+    // The heap entries of watch i of the list (pushed onto the heaps, or
+    // appended for a heap made afterwards).
+    static void pushWatch(FunctionWatches& w, std::uint32_t i, bool heaps);
+    std::vector<FunctionWatches> functionWatches;
     std::vector<std::uint32_t> changedFunctions, functionChangeStamp;
     std::uint32_t functionChangeNow = 0;
     bool enabled_ = false, stopDue = false;

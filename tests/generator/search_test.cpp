@@ -944,6 +944,108 @@ TEST(Search, ReusedLookaheadsOverAggregatesChooseAsFreshOnes)
     }
 }
 
+// A choice p_i v q_i for i = 1..n under aggregates over the p or the q
+// whose guards lie near an end of the values, mostly #min and #max, with
+// #times, #sum and #count beside them: the records reused (boxes of #min
+// and #max bounds, elements read, #times products kept from the trail) must
+// choose as fresh lookaheads, through descents, backtracking and
+// enumeration, and some must be reused (checked builds also look ahead
+// again on every record reused and compare the counts).  For instance
+//   p_i v q_i.  :- #max{i : p_i} < 3.  r :- #min{i : q_i} > n - 2.
+TEST(Search, ReusedLookaheadsOverExtremesChooseAsFreshOnes)
+{
+    std::mt19937 rng(52);
+    auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
+    static const std::uint8_t kinds[] = {ostrel::generator::AGG_MIN, ostrel::generator::AGG_MAX,
+                                         ostrel::generator::AGG_MIN, ostrel::generator::AGG_MAX,
+                                         ostrel::generator::AGG_TIMES, ostrel::generator::AGG_SUM,
+                                         ostrel::generator::AGG_COUNT};
+#ifdef OSTREL_CHECKED
+    const unsigned seeds = 150;
+#else
+    const unsigned seeds = 600;
+#endif
+    unsigned reusing = 0;
+    for (unsigned seed = 0; seed < seeds; ++seed) {
+        rng.seed(seed);
+        const std::uint32_t n = 8 + pick(17), count = 1 + pick(3);
+        // p_i = 2i, q_i = 2i + 1, the aggregate atoms, then one atom per
+        // aggregate that a rule derives from it.
+        const std::uint32_t aggregateBase = 2 * n, derivedBase = aggregateBase + count;
+        FlatProgram p = program(derivedBase + count);
+        for (std::uint32_t i = 0; i < n; ++i)
+            p.addRule({2 * i, 2 * i + 1}, {}, {});
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const std::uint8_t kind = kinds[pick(7)];
+            const std::uint32_t side = pick(2);
+            const bool ties = pick(3) == 0;
+            std::vector<std::pair<std::int32_t, std::uint32_t>> elements;
+            for (std::uint32_t i = 0; i < n; ++i)
+                if (pick(6) != 0) {
+                    // (values 1..n, with ties now and then; #times: 1..n
+                    // saturates the product, or 1 to 3)
+                    const auto value = static_cast<std::int32_t>(
+                        kind == ostrel::generator::AGG_COUNT ? i
+                        : ties                               ? 1 + pick(1 + n / 3)
+                                                             : 1 + i);
+                    elements.emplace_back(value, 2 * i + side);
+                }
+            std::sort(elements.begin(), elements.end());
+            const std::uint32_t f = p.addFunction(kind, elements);
+            // A guard a few values from either end of the range; one side
+            // unwritten now and then.
+            const std::int64_t top = kind == ostrel::generator::AGG_TIMES ? 4000000
+                                     : kind == ostrel::generator::AGG_SUM ? std::int64_t{n} * (n + 1) / 2
+                                                                          : std::int64_t{n};
+            const std::int32_t near = static_cast<std::int32_t>(pick(4));
+            std::int32_t lo = pick(2) ? static_cast<std::int32_t>(top) - near : 1 + near,
+                         hi = lo + static_cast<std::int32_t>(pick(3));
+            switch (pick(4)) {
+            case 0:
+                lo = INT_MIN;
+                break;
+            case 1:
+                hi = INT_MAX;
+                break;
+            default:
+                break;
+            }
+            const std::uint32_t atom = aggregateBase + k, derived = derivedBase + k;
+            p.addAggregateAtom(atom, f, lo, hi);
+            switch (pick(4)) {
+            case 0:
+                p.addConstraint({atom}, {});
+                break;
+            case 1:
+                p.addConstraint({}, {atom});
+                break;
+            default:
+                p.addRule({derived}, {atom}, {});
+                if (pick(2))
+                    p.addConstraint({}, {derived});
+                else
+                    p.addRule({2 * pick(n) + pick(2)}, {derived}, {});
+            }
+        }
+        for (int cache : {5, 1}) {
+            // (the first answer sets of a long enumeration are enough)
+            const int limit = 40;
+            const Collected reused = solve(p, limit, {}, [&](GeneratorOptions& o) { o.ptCache = cache; }),
+                            again = solve(p, limit, {}, [&](GeneratorOptions& o) {
+                                o.ptCache = cache;
+                                o.reuseLookaheads = false;
+                            });
+            ASSERT_EQ(reused.models, again.models)
+                << "seed " << seed << ", cache " << cache << "\n"
+                << show(p);
+            ASSERT_EQ(reused.stats.choicePoints, again.stats.choicePoints) << "seed " << seed;
+            reusing += reused.stats.lookaheads < again.stats.lookaheads;
+        }
+    }
+    // (records of these programs are reused)
+    EXPECT_GT(reusing, seeds / 4);
+}
+
 // Lookaheads that run along long chains assign most atoms: the records kept
 // would need far more watch entries than the lists' budget, so records are
 // turned away and the lists are compacted while the search goes on.
