@@ -42,13 +42,20 @@ LookaheadHeuristic::LookaheadHeuristic(const SearchProgram& program, const Occur
 {}
 
 // Records are kept only where a lookahead's propagation reads nothing but
-// the neighbourhood of the atoms it touches and the state of aggregate
-// functions: not with weak constraints.
+// the neighbourhood of the atoms it touches, the state of aggregate
+// functions and the outcome of its cost tests: not with more cost levels in
+// use than costLevelsKept (each record keeps two sums per level).
 void LookaheadHeuristic::startSearch(const GINTERPRET& I)
 {
-    memo.reset(I, opts.OH && opts.reuseLookaheads && opts.costLevels == 0 &&
-                      prog.weakConstraints.start.size() <= 1);
+    constexpr std::uint32_t costLevelsKept = 16;
+    const std::uint32_t costSlots = opts.zeroCost().slotCount();
+    memo.reset(I, opts.OH && opts.reuseLookaheads &&
+                      (opts.costLevels != 0 || prog.weakConstraints.size() == 0) &&
+                      costSlots <= costLevelsKept && I.currentCost.slotCount() == costSlots);
     notingAggregateReads = !prog.aggregateOf.empty();
+    notingCostReads = memo.enabled() && opts.costLevels != 0;
+    if (notingCostReads)
+        memo.keepCosts(core.weakBound(), I);
     candidates.reset(I, opts.OH && opts.keepCandidates);
     keyedCriteria = comparator().keyedCriteria();
     mixedOrder = comparator().mixedOrder();
@@ -110,6 +117,8 @@ bool LookaheadHeuristic::Lookahead(std::uint32_t atom, bool assumeFalse, bool as
         core.logSupportChanges(true);
         if (notingAggregateReads)
             aggregates.startNotingReads();
+        if (notingCostReads)
+            core.weakBound().startNotingReads(I.currentCost);
     }
     // The reasons of the lookahead's assignments are read only when it
     // fails (or a part asks for them): until then they are put off.
@@ -125,13 +134,20 @@ bool LookaheadHeuristic::Lookahead(std::uint32_t atom, bool assumeFalse, bool as
 #endif
     if (remember) {
         // (a lookahead whose aggregate steps read more than the bounds of
-        // #count functions is not kept)
+        // #count functions, or whose weak constraints' pass read every weak
+        // constraint, is not kept)
         aggregates.stopNotingReads();
+        WeakConstraintBound& weak = core.weakBound();
+        if (notingCostReads)
+            weak.stopNotingReads();
         if (consistent && !reused && support.queueEvents() == queuedBefore) {
-            if (aggregates.readBoundsOnly())
+            if (aggregates.readBoundsOnly() && !(notingCostReads && weak.costReads().everyConstraintRead)) {
                 memo.RememberLookahead(record, counters, trailFrom, I, aggregates.functionReads());
-            else
+                if (notingCostReads)
+                    memo.RememberCosts(record, counters, weak.costReads());
+            } else {
                 memo.notKept();
+            }
         }
         core.logSupportChanges(false);
     }
@@ -248,8 +264,9 @@ LookaheadHeuristic::lookaheadSide(std::uint32_t atom, bool assumeFalse, bool ass
         if (reused) {
             version = memo.version(record);
 #ifndef OSTREL_CHECKED
-            // (the memo runs only without cost levels)
             static_cast<PropagationCounts&>(to) = *reused;
+            if (notingCostReads)
+                memo.recordedCosts(record, I.currentCost, to);
             return true;
 #endif
         }
@@ -258,6 +275,10 @@ LookaheadHeuristic::lookaheadSide(std::uint32_t atom, bool assumeFalse, bool ass
         ++stats.inconsistentLookaheads;
         return false;
     }
+#ifdef OSTREL_CHECKED
+    if (reused && notingCostReads)
+        verifyRecordedCosts(lookaheadRecord(atom, assumeFalse, assumeTrue), I, core.counters());
+#endif
     if (&to == &core.counters())
         return true;
     // Without cost levels no record holds costs: the counts alone are
@@ -291,6 +312,15 @@ void LookaheadHeuristic::VerifyLookaheadMemoFailure(std::uint32_t atom) const
 {
     std::fprintf(stderr, "reused lookahead record of atom %u differs from a fresh lookahead\n", atom);
     std::abort();
+}
+
+void LookaheadHeuristic::verifyRecordedCosts(std::uint32_t record, const GINTERPRET& I,
+                                             const HeuristicCounters& fresh) const
+{
+    HeuristicCounters kept(opts.zeroCost());
+    memo.recordedCosts(record, I.currentCost, kept);
+    if (!(*kept.lookaheadCost == *fresh.lookaheadCost) || !(*kept.satisfiedWeight == *fresh.satisfiedWeight))
+        VerifyLookaheadMemoFailure(record / 3);
 }
 #endif
 

@@ -213,6 +213,10 @@ private:
     // trailFrom.
     static void undoTrails(GINTERPRET& I, std::size_t trailFrom, unsigned mustBeTrueBefore);
     [[noreturn]] void VerifyLookaheadMemoFailure(std::uint32_t atom) const;
+#ifdef OSTREL_CHECKED
+    // Compares the cost records a fresh lookahead gave with the memo's.
+    void verifyRecordedCosts(std::uint32_t record, const GINTERPRET& I, const HeuristicCounters& fresh) const;
+#endif
     // Most lookaheads propagate anew (a version 0): those are told apart
     // here, without a call.
     const KeyedOrder::Keys* keysFromMemo(std::size_t slot, std::uint32_t source, std::uint32_t literalVersion,
@@ -236,6 +240,9 @@ private:
     // Whether lookaheads note what they read of the aggregates (the program
     // has some), for the memo.
     bool notingAggregateReads = false;
+    // Whether the records keep costs (the program has cost levels), and
+    // lookaheads note the costs they test, for the memo.
+    bool notingCostReads = false;
     const GeneratorOptions& opts;
     SearchStatistics& stats;
     InvalidCriterion invalidCriterion;
