@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""How the search's time grows on aggregates near their bound.
+"""How the search's time grows on aggregates near their bound, and on weak
+constraints.
 
 Each form below is a choice between p(X) and q(X) for X = 1..N under one
 aggregate whose guard lies a few elements from the end of its range, where
-propagation keeps deciding elements; the four `count_*` forms head the list.
+propagation keeps deciding elements (the four `count_*` forms head the
+list), or under weak constraints, whose lookaheads test costs against the
+best cost (the `weak_*` forms).
 Every instance is solved for its first answer set with "-stats++" (as
 search_growth.py does); the table gives the processor time, the choice
 points and the lookaheads.  Where the time grows faster than the lookaheads,
@@ -39,6 +42,8 @@ FORMS = {
     'min_between': 'ok :- 5 < #min{{X : p(X)}} < 10. :- not ok.',
     'max_below': 'ok :- #max{{X : p(X)}} < 10. :- not ok.',
     'max_few_q': ':- #max{{X : q(X)}} > 10.',
+    'weak_p': ':~ p(X). [1:1]',
+    'weak_two_levels': ':~ p(X). [1:2] :~ q(X), X > 3. [2:1]',
 }
 
 

@@ -952,14 +952,20 @@ TEST(Search, ReusedLookaheadsOverAggregatesChooseAsFreshOnes)
 // the models of decreasing cost (all reported here), the enumeration of the
 // optimal ones, a cost bound, several levels and aggregates (checked builds
 // also look ahead again on every record reused and compare its counts and
-// costs).  Each program is also solved with criterion 7 reversed: the
-// costlier side first, so that the search meets the bound early, backs out
-// of costly branches and asks the records kept there again at a lower
-// cost.
+// costs; the kept candidate order, which runs only with records reused,
+// compares the candidates' costs by values kept from level to level).
+// Each program is also solved with criterion 7 reversed: the costlier side
+// first, so that the search meets the bound early, backs out of costly
+// branches and asks the records kept there again at a lower cost; under
+// combination 0 (the kept values are taken relative to the search level's
+// cost) or, every other program, 1 (they are made again at every change of
+// it).
 TEST(Search, ReusedLookaheadsUnderWeakConstraintsChooseAsFreshOnes)
 {
     const std::vector<unsigned> costlierFirst{0, 2, 4, 15, 37, 1007, 8, 9, 10, 11};
+    unsigned programs = 0;
     auto sameOrder = [&](const FlatProgram& p, const std::vector<unsigned>& bound, const std::string& what) {
+        ++programs;
         for (int cache : {5, 1})
             for (const bool costlier : {false, true}) {
                 auto tweak = [&](bool reuse) {
@@ -967,8 +973,10 @@ TEST(Search, ReusedLookaheadsUnderWeakConstraintsChooseAsFreshOnes)
                         o.ptCache = cache;
                         o.traceCosts = true;
                         o.reuseLookaheads = reuse;
-                        if (costlier)
+                        if (costlier) {
                             o.criteria = costlierFirst;
+                            o.combinations[5] = programs % 2;
+                        }
                     };
                 };
                 const Collected reused = solve(p, 0, bound, tweak(true)),
