@@ -44,13 +44,14 @@ LookaheadHeuristic::LookaheadHeuristic(const SearchProgram& program, const Occur
 // Records are kept only where a lookahead's propagation reads nothing but
 // the neighbourhood of the atoms it touches, the state of aggregate
 // functions and the outcome of its cost tests: not with more cost levels in
-// use than costLevelsKept (each record keeps two sums per level).
+// use than costLevelsKept (each record keeps two sums per level), nor with
+// cost levels none of which keeps a sum.
 void LookaheadHeuristic::startSearch(const GINTERPRET& I)
 {
     constexpr std::uint32_t costLevelsKept = 16;
     const std::uint32_t costSlots = opts.zeroCost().slotCount();
     memo.reset(I, opts.OH && opts.reuseLookaheads &&
-                      (opts.costLevels != 0 || prog.weakConstraints.size() == 0) &&
+                      (opts.costLevels == 0 ? prog.weakConstraints.size() == 0 : costSlots != 0) &&
                       costSlots <= costLevelsKept && I.currentCost.slotCount() == costSlots);
     notingAggregateReads = !prog.aggregateOf.empty();
     notingCostReads = memo.enabled() && opts.costLevels != 0;
@@ -501,12 +502,13 @@ bool HeuristicPT::fillCache()
         // where they are evaluated again at every level, or where few levels
         // take them (keeping them follows every record the memo drops): they
         // stop, and the kept scores with them (alone, those cost about what
-        // they save there).
+        // they save there), except with weak constraints, where the scores
+        // alone save a few hundredths on vertex covers.
         ++g.orderCalls;
         if (g.order.entriesKept() && ((g.orderCalls >= 64 && g.orderLevels * 16 < g.orderCalls) ||
                                       (g.orderLevels >= 16 && (g.orderFailures * 2 > g.orderLevels ||
                                                                g.orderEvaluated > g.orderEntries))))
-            g.stopKeptEntries(true);
+            g.stopKeptEntries(!g.notingCostReads);
     }
     if (useKept && g.order.enabled()) {
         kept.sync(I);

@@ -202,6 +202,7 @@ void LookaheadMemo::release()
     std::vector<CostWatch>().swap(acceptableWatches);
     std::vector<CostWatch>().swap(unacceptableWatches);
     std::vector<std::uint64_t>().swap(costBounds);
+    std::vector<std::uint64_t>().swap(boundScratch);
     std::vector<std::uint32_t>().swap(weakWalked);
     costWatchesCompacted = 0;
     freeBlock = noBlock;
@@ -783,6 +784,7 @@ void LookaheadMemo::keepCosts(const WeakConstraintBound& weak, const GINTERPRET&
         return;
     weakBound = &weak;
     costSlots = I.currentCost.slotCount();
+    boundScratch.assign(costSlots, 0);
     if (prog.weakConstraints.size() != 0)
         weakWalked.assign(prog.weakConstraints.size(), 0);
 }
@@ -808,10 +810,10 @@ void LookaheadMemo::RememberCosts(std::uint32_t record, const HeuristicCounters&
     const std::uint32_t entry = watchEntry(record, m.version);
     // (each bound less the base: the lookahead's tests only added to it)
     auto push = [&](std::vector<CostWatch>& heap, const std::vector<std::uint64_t>& tested, auto order) {
-        const std::size_t bound = costBounds.size();
-        for (std::uint32_t i = 0; i < costSlots; ++i)
+        const std::size_t rest = costBounds.size();
+        for (std::uint32_t i = 0; i + 1 < costSlots; ++i)
             costBounds.push_back(tested[i] - reads.base[i]);
-        heap.push_back({entry, bound});
+        heap.push_back({entry, tested[costSlots - 1] - reads.base[costSlots - 1], rest});
         std::push_heap(heap.begin(), heap.end(), order);
     };
     if (reads.acceptableRead)
@@ -842,8 +844,7 @@ void LookaheadMemo::checkCostBoxes(const GINTERPRET& I)
         while (!heap.empty()) {
             const CostWatch top = heap.front();
             if (liveEntry(top.entry)) {
-                if (weakBound->acceptableAbove(I.currentCost, costBounds.data() + top.bound) ==
-                    acceptableSide)
+                if (weakBound->acceptableAbove(I.currentCost, boundOf(top)) == acceptableSide)
                     return;
                 drop(top.entry & recordMask);
             }
@@ -864,9 +865,9 @@ void LookaheadMemo::compactCostWatches()
             const CostWatch w = heap[i];
             if (!liveEntry(w.entry))
                 continue;
-            heap[kept++] = {w.entry, bounds.size()};
-            bounds.insert(bounds.end(), costBounds.begin() + static_cast<std::ptrdiff_t>(w.bound),
-                          costBounds.begin() + static_cast<std::ptrdiff_t>(w.bound + costSlots));
+            heap[kept++] = {w.entry, w.top, bounds.size()};
+            bounds.insert(bounds.end(), costBounds.begin() + static_cast<std::ptrdiff_t>(w.rest),
+                          costBounds.begin() + static_cast<std::ptrdiff_t>(w.rest + costSlots - 1));
         }
         heap.resize(kept);
     };

@@ -289,46 +289,52 @@ private:
     // With cost records: per slot of keptCounts, the cost its record's
     // lookahead added to the base and the weights of the weak constraints
     // it satisfied, costSlots sums each.  The records that tested costs are
-    // in two heaps by their box, each entry with its bound (costSlots sums
-    // from `bound` on in costBounds, less the base): the greatest cost found
-    // acceptable, the greatest on top (the first to become unacceptable as
-    // the base grows or the best cost falls), and the least found
-    // unacceptable, the least on top.  Entries of records dropped otherwise
-    // stay until they reach the top or the heaps are compacted (when they
-    // have doubled since the last time, and with the watch lists).
+    // in two heaps by their box, each entry with its bound less the base
+    // (the sum of the highest slot in the entry, those of the others from
+    // `rest` on in costBounds): the greatest cost found acceptable, the
+    // greatest on top (the first to become unacceptable as the base grows
+    // or the best cost falls), and the least found unacceptable, the least
+    // on top.  Entries of records dropped otherwise stay until they reach
+    // the top or the heaps are compacted (when they have doubled since the
+    // last time, and with the watch lists).
     const WeakConstraintBound* weakBound = nullptr;
     std::uint32_t costSlots = 0;
     std::vector<std::uint64_t> recordCosts;
     struct CostWatch {
         std::uint32_t entry;
-        std::size_t bound;
+        std::uint64_t top;
+        std::size_t rest;
     };
     std::vector<CostWatch> acceptableWatches, unacceptableWatches;
     std::vector<std::uint64_t> costBounds;
     std::size_t costWatchesCompacted = 0;
-    // Whether bound a is below bound b, sums compared from the highest slot.
-    bool boundBelow(std::size_t a, std::size_t b) const
+    // Whether a's bound is below b's, sums compared from the highest slot.
+    bool boundBelow(const CostWatch& a, const CostWatch& b) const
     {
-        const std::uint64_t *x = costBounds.data() + a, *y = costBounds.data() + b;
-        for (std::uint32_t i = costSlots; i-- > 0;)
+        if (a.top != b.top || costSlots == 1)
+            return a.top < b.top;
+        const std::uint64_t *x = costBounds.data() + a.rest, *y = costBounds.data() + b.rest;
+        for (std::uint32_t i = costSlots - 1; i-- > 0;)
             if (x[i] != y[i])
                 return x[i] < y[i];
         return false;
     }
+    // A bound in full (the scratch holds it).
+    const std::uint64_t* boundOf(const CostWatch& w)
+    {
+        std::copy_n(costBounds.data() + w.rest, costSlots - 1, boundScratch.data());
+        boundScratch[costSlots - 1] = w.top;
+        return boundScratch.data();
+    }
+    std::vector<std::uint64_t> boundScratch;
     // The heaps' orders: the greatest bound on top, and the least.
     struct GreatestOnTop {
         const LookaheadMemo* memo;
-        bool operator()(const CostWatch& a, const CostWatch& b) const
-        {
-            return memo->boundBelow(a.bound, b.bound);
-        }
+        bool operator()(const CostWatch& a, const CostWatch& b) const { return memo->boundBelow(a, b); }
     };
     struct LeastOnTop {
         const LookaheadMemo* memo;
-        bool operator()(const CostWatch& a, const CostWatch& b) const
-        {
-            return memo->boundBelow(b.bound, a.bound);
-        }
+        bool operator()(const CostWatch& a, const CostWatch& b) const { return memo->boundBelow(b, a); }
     };
     // Per weak constraint: the catch-up that last walked its atoms.
     std::vector<std::uint32_t> weakWalked;

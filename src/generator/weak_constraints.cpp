@@ -290,35 +290,33 @@ void WeakConstraintBound::WeakConstraintPass(GINTERPRET& I)
 void WeakConstraintBound::startNotingReads(const COST& base)
 {
     notingReads = true;
-    reads.base.assign(base.weights.begin(), base.weights.end());
+    reads.base.resize(base.weights.size());
+    std::copy(base.weights.begin(), base.weights.end(), reads.base.begin());
     reads.acceptableRead = reads.unacceptableRead = reads.everyConstraintRead = false;
 }
 
-namespace {
-// Whether a is below b, sums compared from the highest slot down.
-bool lexicallyBelow(const std::vector<std::uint64_t>& a, const std::vector<std::uint64_t>& b)
-{
-    for (std::size_t i = a.size(); i-- > 0;)
-        if (a[i] != b[i])
-            return a[i] < b[i];
-    return false;
-}
-} // namespace
-
 void WeakConstraintBound::noteComparison(const COST& c, std::uint32_t w, bool acceptable)
 {
-    tested.assign(c.weights.begin(), c.weights.end());
-    if (w != none && weakSlot[w] != COST::NO_SLOT)
-        tested[weakSlot[w]] += prog.weakWeight[w];
-    if (acceptable) {
-        if (!reads.acceptableRead || lexicallyBelow(reads.greatestAcceptable, tested))
-            reads.greatestAcceptable.swap(tested);
-        reads.acceptableRead = true;
-    } else {
-        if (!reads.unacceptableRead || lexicallyBelow(tested, reads.leastUnacceptable))
-            reads.leastUnacceptable.swap(tested);
-        reads.unacceptableRead = true;
+    const std::uint32_t slot = w != none ? weakSlot[w] : COST::NO_SLOT;
+    const std::uint64_t weight = slot != COST::NO_SLOT ? prog.weakWeight[w] : 0;
+    std::vector<std::uint64_t>& extreme = acceptable ? reads.greatestAcceptable : reads.leastUnacceptable;
+    bool& read = acceptable ? reads.acceptableRead : reads.unacceptableRead;
+    if (read) {
+        // The cost tested against the one noted, from the highest slot.
+        int order = 0;
+        for (std::uint32_t i = c.slotCount(); i-- > 0 && order == 0;) {
+            const std::uint64_t v = c[i] + (i == slot ? weight : 0);
+            if (v != extreme[i])
+                order = v < extreme[i] ? -1 : 1;
+        }
+        if (acceptable ? order <= 0 : order >= 0)
+            return;
     }
+    read = true;
+    extreme.resize(c.weights.size());
+    std::copy(c.weights.begin(), c.weights.end(), extreme.begin());
+    if (slot != COST::NO_SLOT)
+        extreme[slot] += weight;
 }
 
 bool WeakConstraintBound::acceptableAbove(const COST& base, const std::uint64_t* v) const

@@ -169,7 +169,6 @@ private:
     std::uint32_t violatedCount = 0;
     bool notingReads = false;
     CostReads reads;
-    std::vector<std::uint64_t> tested;
 };
 
 } // namespace ostrel::generator
