@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
-"""How the search's time grows on aggregates near their bound.
+"""How the search's time grows on aggregates near their bound, and on weak
+constraints.
 
 Each form below is a choice between p(X) and q(X) for X = 1..N under one
 aggregate whose guard lies a few elements from the end of its range, where
-propagation keeps deciding elements; the four `count_*` forms head the list.
-The last five are plain programs (no #maxint): #max, #min and #times near
-their bound, and forty such constraints at once (`mixed_40`: for i = 0..7,
-a #count of p, a #count of q, a #sum of p, a #max of p and a #min of q,
-over the elements above i).  Every instance is solved for its first answer
-set with "-stats++" (as search_growth.py does); the table gives the
-processor time, the choice points and the lookaheads.  Where the time grows
-faster than the lookaheads, each lookahead costs more as N grows.
+propagation keeps deciding elements (the four `count_*` forms head the
+list), or under weak constraints, whose lookaheads test costs against the
+best cost (the `weak_*` forms).  The last five are plain programs (no
+#maxint): #max, #min and #times near their bound, and forty such
+constraints at once (`mixed_40`: for i = 0..7, a #count of p, a #count of
+q, a #sum of p, a #max of p and a #min of q, over the elements above i).
+Every instance is solved for its first answer set with "-stats++" (as
+search_growth.py does); the table gives the processor time, the choice
+points and the lookaheads.  Where the time grows faster than the lookaheads,
+each lookahead costs more as N grows.
 
   aggregate_growth.py BINARY [--sizes 1000,2000,4000,8000] [--forms NAME...] [--timeout S]
 """
@@ -52,6 +55,8 @@ FORMS = {
     'min_between': 'ok :- 5 < #min{{X : p(X)}} < 10. :- not ok.',
     'max_below': 'ok :- #max{{X : p(X)}} < 10. :- not ok.',
     'max_few_q': ':- #max{{X : q(X)}} > 10.',
+    'weak_p': ':~ p(X). [1:1]',
+    'weak_two_levels': ':~ p(X). [1:2] :~ q(X), X > 3. [2:1]',
 }
 LIMITED = set(FORMS)
 FORMS |= {

@@ -22,7 +22,10 @@
 // - whether an earlier atom's lookahead already brought it along (then its
 //   positive literal is not looked ahead on), or brought along the atom
 //   its own lookahead would: each evaluation whose answer to that changes
-//   queues the later atoms that share a rule head with the atoms involved.
+//   queues the later atoms that share a rule head with the atoms involved;
+// - with weak constraints, the cost of the search level, which the records'
+//   costs include: where the values of criterion 7 are not taken relative
+//   to it, a change of it queues every atom.
 // Atoms are evaluated lowest first, so every earlier atom is final when a
 // later one reads it, as in the level's scan.
 #include "generator/candidate_order.h"
@@ -149,6 +152,7 @@ void CandidateOrder::stopEntries()
     entries_ = false;
     ordered_.clear();
     pool_.release();
+    std::vector<std::uint64_t>().swap(entryCosts_);
     std::vector<std::uint32_t>().swap(free_);
     std::vector<OrderedSlots::iterator>().swap(placed_);
     std::vector<OrderedSlots::node_type>().swap(spareNodes_);
@@ -170,6 +174,8 @@ void CandidateOrder::release()
     entries_ = false;
     ordered_.clear();
     pool_.release();
+    costSlots_ = 0;
+    std::vector<std::uint64_t>().swap(entryCosts_);
     std::vector<std::uint32_t>().swap(free_);
     std::vector<OrderedSlots::iterator>().swap(placed_);
     std::vector<OrderedSlots::node_type>().swap(spareNodes_);
@@ -430,6 +436,20 @@ std::uint32_t CandidateOrder::popQueue()
 void CandidateOrder::keepQueued(std::uint32_t current)
 {
     push(current);
+}
+
+void CandidateOrder::queueEvery()
+{
+    for (std::uint32_t a = 0; a < prog.atomCount; ++a)
+        push(a);
+}
+
+void CandidateOrder::setEntryCosts(std::uint32_t atom, unsigned k, const std::uint64_t* costs)
+{
+    const std::size_t stride = 4 * std::size_t{costSlots_}, at = outcome_[atom].slot[k] * stride;
+    if (entryCosts_.size() < at + stride)
+        entryCosts_.resize(std::max(at + stride, 2 * entryCosts_.size()));
+    std::copy(costs, costs + stride, entryCosts_.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 std::uint32_t CandidateOrder::allocate(const Entry& e)

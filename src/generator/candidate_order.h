@@ -72,6 +72,23 @@ public:
     // The entries are dropped for the rest of the run; the scores stay.
     void stopEntries();
 
+    // With cost records (`slots` sums each; after reset): every entry keeps
+    // the cost records of its two lookaheads beside the pool, as
+    // setEntryCosts gives them.
+    void keepCosts(std::uint32_t slots) { costSlots_ = slots; }
+    std::uint32_t costSlots() const { return costSlots_; }
+    // The costs of the entry that setOutcome just put in the atom's slot
+    // k: the cost and the satisfied weights of its literal's record, then
+    // of its complement's (costSlots sums each).
+    void setEntryCosts(std::uint32_t atom, unsigned k, const std::uint64_t* costs);
+    const std::uint64_t* entryCosts(std::uint32_t slot) const
+    {
+        return entryCosts_.data() + slot * (4 * std::size_t{costSlots_});
+    }
+    // Every atom is evaluated again: the values of every entry may have
+    // changed (a cost criterion reads the cost of the search level).
+    void queueEvery();
+
     // Logs the flags the candidate set changed and the records the memo
     // dropped (atom of each).
     std::vector<std::uint32_t>* flagLog() { return enabled_ ? &flagChanges_ : nullptr; }
@@ -227,6 +244,8 @@ private:
     // without a copy of them.
     FlatStack<Entry> pool_;
     std::vector<std::uint32_t> free_;
+    std::uint32_t costSlots_ = 0;
+    std::vector<std::uint64_t> entryCosts_;
     OrderedSlots ordered_;
     // Per slot in the order: its place there.
     std::vector<OrderedSlots::iterator> placed_;

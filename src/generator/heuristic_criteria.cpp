@@ -613,7 +613,7 @@ std::uint32_t GreaterEqualHeuristic::keyedCriteria() const
     return mask;
 }
 
-KeyedOrder GreaterEqualHeuristic::keyedOrder(bool costRecords) const
+KeyedOrder GreaterEqualHeuristic::keyedOrder(std::uint32_t costSlots) const
 {
     KeyedOrder order;
     if (criteria.size() > HeuristicItem::maxKeys)
@@ -626,7 +626,19 @@ KeyedOrder GreaterEqualHeuristic::keyedOrder(bool costRecords) const
             order.reversed[order.count] = (criteria[j] / 1000) % 2 == 1;
             order.value[order.count] = summedValue(criteria[j], c);
             ++order.count;
-        } else if (!((b == 7 || b == 8) && !costRecords)) {
+        } else if ((b == 7 || b == 8) && costSlots != 0 && c <= 4 &&
+                   order.count + costSlots <= HeuristicItem::maxKeys) {
+            // The levels compared from the highest down, each a value.
+            for (std::uint32_t slot = costSlots; slot-- > 0;) {
+                order.position[order.count] = static_cast<std::uint8_t>(j);
+                order.reversed[order.count] = (criteria[j] / 1000) % 2 == 1;
+                order.value[order.count] = b == 7 ? KeyedOrder::Value::LookaheadCostAtLevel
+                                                  : KeyedOrder::Value::SatisfiedWeightAtLevel;
+                order.costSlot[order.count] = static_cast<std::uint8_t>(slot);
+                order.ordered |= std::uint32_t{1} << order.count;
+                ++order.count;
+            }
+        } else if (!((b == 7 || b == 8) && costSlots == 0)) {
             // Without cost records criteria 7 and 8 give 0 under every
             // combination; any other criterion needs the records.
             return order;
@@ -638,7 +650,8 @@ KeyedOrder GreaterEqualHeuristic::keyedOrder(bool costRecords) const
 }
 
 void GreaterEqualHeuristic::itemKeys(const KeyedOrder& order, const HeuristicCounters& L,
-                                     const HeuristicCounters& C, KeyedOrder::Keys& out) const
+                                     const HeuristicCounters& C, KeyedOrder::Keys& out,
+                                     const COST* base) const
 {
     using V = KeyedOrder::Value;
     if (order.usual) {
@@ -698,6 +711,10 @@ void GreaterEqualHeuristic::itemKeys(const KeyedOrder& order, const HeuristicCou
         case V::ClausesSatisfied:
             v = add(L.clausesSatisfied, C.clausesSatisfied);
             break;
+        case V::LookaheadCostAtLevel:
+        case V::SatisfiedWeightAtLevel:
+            out[k] = costValue(order, k, L, C, order.relativeCosts ? base : nullptr);
+            continue;
         default: {
             const unsigned j = order.position[k];
             v = keyedValue(criteria[j], j < combinations.size() ? combinations[j] : 0, L, C);
@@ -706,6 +723,26 @@ void GreaterEqualHeuristic::itemKeys(const KeyedOrder& order, const HeuristicCou
         }
         out[k] = order.reversed[k] ? neg(v) : v;
     }
+}
+
+// The joined sums of the two records at the value's level, as criteria 7
+// and 8 compare them (the sums cut to 32 bits), made greater the better:
+// a lower cost is better, a greater satisfied weight is; an odd thousand
+// turns the order round.  With `base`, the costs less the base's sums.
+int GreaterEqualHeuristic::costValue(const KeyedOrder& order, unsigned k, const HeuristicCounters& L,
+                                     const HeuristicCounters& C, const COST* base) const
+{
+    const bool cost = order.value[k] == KeyedOrder::Value::LookaheadCostAtLevel;
+    const std::uint32_t slot = order.costSlot[k];
+    const std::uint64_t less = cost && base && slot < base->weights.size() ? base->weights[slot] : 0;
+    auto sum = [&](const HeuristicCounters& r) {
+        const COST* c = (cost ? r.lookaheadCost : r.satisfiedWeight).get();
+        return c && slot < c->weights.size() ? int(c->weights[slot] - less) : 0;
+    };
+    const unsigned j = order.position[k];
+    const U joined = U(combineField(j < combinations.size() ? combinations[j] : 0, sum(L), sum(C)));
+    const U better = cost ? ~joined : joined;
+    return static_cast<int>(order.reversed[k] ? ~better : better);
 }
 
 int GreaterEqualHeuristic::compareKeyed(const CandidateView& x, const CandidateView& y,

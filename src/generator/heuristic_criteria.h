@@ -167,11 +167,13 @@ inline CandidateView view(const HeuristicItem& x)
 }
 
 // The comparison of two candidates by their kept values alone, for a list
-// whose every criterion is keyed or compares nothing (the cost criteria on
-// records without costs).  A candidate's values are laid out in the order
-// of the keyed criteria, a reversed criterion's (an odd thousand) negated:
-// with wrap-around arithmetic -(a - b) = (-a) - (-b), so the first
-// difference gives what compareItems gives.
+// whose every criterion is keyed, compares nothing (the cost criteria on
+// records without costs) or compares costs level by level (the cost
+// criteria under combinations 0 to 4: a value per level, compared by
+// order).  A candidate's values are laid out in the order of the keyed
+// criteria, a reversed criterion's (an odd thousand) negated: with
+// wrap-around arithmetic -(a - b) = (-a) - (-b), so the first difference
+// gives what compareItems gives.
 struct KeyedOrder {
     using Keys = std::array<int, HeuristicItem::maxKeys>;
     static constexpr std::size_t maxKeyCount = HeuristicItem::maxKeys;
@@ -197,18 +199,33 @@ struct KeyedOrder {
         SatisfiedWithSideDecided,
         AtomsDecided,
         ClausesSatisfied,
+        // criteria 7 and 8 on cost records: the two sides' sums at one
+        // level (costSlot), joined by the combination
+        LookaheadCostAtLevel,
+        SatisfiedWeightAtLevel,
     };
     std::array<Value, HeuristicItem::maxKeys> value{};
     // The default list without cost records: D0, D1, D2, 15, 37, 9, 10, 11,
     // none reversed.  itemKeys computes those eight values directly.
     bool usual = false;
+    // Bit k: value k is compared by order, not by difference: a cost
+    // criterion's joined sum at one level, as an unsigned number that is
+    // greater the better the candidate (the criteria compare costs so).
+    // The first unequal value of that kind gives 1 or -1.
+    std::uint32_t ordered = 0;
+    std::array<std::uint8_t, HeuristicItem::maxKeys> costSlot{};
+    // Criterion 7's values taken from the costs less a base cost (itemKeys'
+    // `base`), where that orders the candidates as the costs themselves
+    // do: under combinations 0 and 4, which add the two sides' sums, while
+    // no joined sum reaches 2^32 (set by the user of the order).
+    bool relativeCosts = false;
 
     // The difference at the first value where a and b differ (0 when the
     // first `count` are equal).  The orders compare many candidates whose
     // values are mostly equal: four values at a time are compared at once,
     // and the first difference is found from the mask of unequal ones (the
     // values past `count` in the last group are read and ignored).
-    static int compare(const Keys& a, const Keys& b, unsigned count)
+    static int compare(const Keys& a, const Keys& b, unsigned count, std::uint32_t ordered = 0)
     {
 #if defined(__SSE2__)
         static_assert(maxKeyCount % 4 == 0);
@@ -221,21 +238,29 @@ struct KeyedOrder {
                 const unsigned at = k + static_cast<unsigned>(std::countr_zero(~equal));
                 if (at >= count)
                     return 0;
-                return static_cast<int>(static_cast<std::uint32_t>(a[at]) -
-                                        static_cast<std::uint32_t>(b[at]));
+                return difference(a[at], b[at], (ordered >> at) & 1);
             }
         }
         return 0;
 #else
         for (unsigned k = 0; k < count; ++k)
             if (a[k] != b[k])
-                return static_cast<int>(static_cast<std::uint32_t>(a[k]) - static_cast<std::uint32_t>(b[k]));
+                return difference(a[k], b[k], (ordered >> k) & 1);
         return 0;
 #endif
     }
     int compare(const Keys& a, const Keys& b) const
     {
-        return compare(a, b, count);
+        return compare(a, b, count, ordered);
+    }
+    // Two unequal values: their difference, with wrap-around, or for a
+    // value compared by order 1 or -1.
+    static int difference(int x, int y, bool byOrder)
+    {
+        const auto u = static_cast<std::uint32_t>(x), v = static_cast<std::uint32_t>(y);
+        if (byOrder)
+            return u > v ? 1 : -1;
+        return static_cast<int>(u - v);
     }
 };
 
@@ -314,16 +339,21 @@ public:
     // result.
     int compareMixed(const MixedOrder& order, const CandidateView& x, const CandidateView& y) const;
     // The order by kept values alone; `complete` is false where some
-    // criterion needs the records (or the records hold costs, when
+    // criterion needs the records.  Criteria 7 and 8 compare nothing on
+    // records without costs (`costSlots` 0); on records with costs they
+    // take a value per slot, the highest first, under combinations 0 to 4.
     // `costRecords`).
-    KeyedOrder keyedOrder(bool costRecords) const;
+    KeyedOrder keyedOrder(std::uint32_t costSlots) const;
     // The values of a candidate under the keyed criteria, laid out as the
     // order compares them.
     void itemKeys(const KeyedOrder& order, const HeuristicCounters& L, const HeuristicCounters& C,
-                  KeyedOrder::Keys& out) const;
+                  KeyedOrder::Keys& out, const COST* base = nullptr) const;
 
 private:
     int invalidCriterion(unsigned i) const;
+    // itemKeys' value k of a cost criterion.
+    int costValue(const KeyedOrder& order, unsigned k, const HeuristicCounters& L, const HeuristicCounters& C,
+                  const COST* base) const;
     // The item comparisons on the records of two candidates.
     int compareSides(unsigned i, unsigned c, const HeuristicCounters& xl, const HeuristicCounters& xc,
                      const HeuristicCounters& yl, const HeuristicCounters& yc) const;

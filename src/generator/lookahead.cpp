@@ -42,17 +42,26 @@ LookaheadHeuristic::LookaheadHeuristic(const SearchProgram& program, const Occur
 {}
 
 // Records are kept only where a lookahead's propagation reads nothing but
-// the neighbourhood of the atoms it touches and the state of aggregate
-// functions: not with weak constraints.
+// the neighbourhood of the atoms it touches, the state of aggregate
+// functions and the outcome of its cost tests: not with more cost levels in
+// use than costLevelsKept (each record keeps two sums per level), nor with
+// cost levels none of which keeps a sum.
 void LookaheadHeuristic::startSearch(const GINTERPRET& I)
 {
-    memo.reset(I, opts.OH && opts.reuseLookaheads && opts.costLevels == 0 &&
-                      prog.weakConstraints.start.size() <= 1);
+    constexpr std::uint32_t costLevelsKept = 16;
+    const std::uint32_t costSlots = opts.zeroCost().slotCount();
+    memo.reset(I, opts.OH && opts.reuseLookaheads &&
+                      (opts.costLevels == 0 ? prog.weakConstraints.size() == 0 : costSlots != 0) &&
+                      costSlots <= costLevelsKept && I.currentCost.slotCount() == costSlots);
     notingAggregateReads = !prog.aggregateOf.empty();
+    notingCostReads = memo.enabled() && opts.costLevels != 0;
+    if (notingCostReads)
+        memo.keepCosts(core.weakBound(), I);
     candidates.reset(I, opts.OH && opts.keepCandidates);
     keyedCriteria = comparator().keyedCriteria();
     mixedOrder = comparator().mixedOrder();
-    keyedOrder = comparator().keyedOrder(opts.costLevels != 0);
+    keyedOrder = comparator().keyedOrder(costSlots);
+    keyedOrder.relativeCosts = notingCostReads && costsOrderRelative(I);
     keptKeys.clear();
     keptKeyValues.clear();
     if (memo.enabled() && keyedOrder.complete && opts.complPT) {
@@ -63,8 +72,36 @@ void LookaheadHeuristic::startSearch(const GINTERPRET& I)
     // The kept entries compare by their values alone and take their records
     // from the memo; the kept scores need only the kept candidate set.
     order.reset(candidates, opts.keepOrder && candidates.enabled(), !keptKeys.empty(), keyedOrder);
+    if (notingCostReads && order.entriesKept()) {
+        order.keepCosts(costSlots);
+        madeCosts.assign(3 * 4 * std::size_t{costSlots}, 0);
+    }
+    levelCost = I.currentCost;
+    zeroLevelCost = I.currentCost.zeroed();
+    costEpoch = 0;
     candidates.logFlagChanges(order.flagLog());
     memo.logDrops(order.dropLog());
+}
+
+// Criterion 7 orders candidates by their costs cut to 32 bits, and under
+// combinations 0 and 4 by the sum of their two sides' (twice the literal's
+// under 4): where no such sum reaches 2^32, the costs less the search
+// level's cost order them the same, whatever that cost is.  A cost is at
+// most the cost the search starts from and every weak constraint's weight.
+bool LookaheadHeuristic::costsOrderRelative(const GINTERPRET& I) const
+{
+    for (std::size_t j = 0; j < opts.criteria.size(); ++j)
+        if (const unsigned c = j < opts.combinations.size() ? opts.combinations[j] : 0;
+            opts.criteria[j] % 1000 == 7 && c != 0 && c != 4)
+            return false;
+    std::vector<std::uint64_t> most = I.currentCost.weights;
+    for (std::uint32_t w = 0; w < prog.weakWeight.size(); ++w)
+        if (const std::uint32_t slot = I.currentCost.slotOf(prog.weakLevel[w]); slot != COST::NO_SLOT)
+            most[slot] += prog.weakWeight[w];
+    for (const std::uint64_t m : most)
+        if (m >= (std::uint64_t{1} << 32) / 3)
+            return false;
+    return true;
 }
 
 // --- candidate tests ----------------------------------------------------------
@@ -110,6 +147,8 @@ bool LookaheadHeuristic::Lookahead(std::uint32_t atom, bool assumeFalse, bool as
         core.logSupportChanges(true);
         if (notingAggregateReads)
             aggregates.startNotingReads();
+        if (notingCostReads)
+            core.weakBound().startNotingReads(I.currentCost);
     }
     // The reasons of the lookahead's assignments are read only when it
     // fails (or a part asks for them): until then they are put off.
@@ -125,13 +164,20 @@ bool LookaheadHeuristic::Lookahead(std::uint32_t atom, bool assumeFalse, bool as
 #endif
     if (remember) {
         // (a lookahead whose aggregate steps read more than the bounds of
-        // #count functions is not kept)
+        // #count functions, or whose weak constraints' pass read every weak
+        // constraint, is not kept)
         aggregates.stopNotingReads();
+        WeakConstraintBound& weak = core.weakBound();
+        if (notingCostReads)
+            weak.stopNotingReads();
         if (consistent && !reused && support.queueEvents() == queuedBefore) {
-            if (aggregates.readBoundsOnly())
+            if (aggregates.readBoundsOnly() && !(notingCostReads && weak.costReads().everyConstraintRead)) {
                 memo.RememberLookahead(record, counters, trailFrom, I, aggregates.functionReads());
-            else
+                if (notingCostReads)
+                    memo.RememberCosts(record, counters, weak.costReads());
+            } else {
                 memo.notKept();
+            }
         }
         core.logSupportChanges(false);
     }
@@ -247,9 +293,15 @@ LookaheadHeuristic::lookaheadSide(std::uint32_t atom, bool assumeFalse, bool ass
         reused = memo.recorded(record, I);
         if (reused) {
             version = memo.version(record);
+            // (a failed lookahead's complement, propagated within the
+            // level, may have changed the level's cost since the level
+            // began: the values kept beside the records follow it)
+            if (notingCostReads)
+                followLevelCost(I);
 #ifndef OSTREL_CHECKED
-            // (the memo runs only without cost levels)
             static_cast<PropagationCounts&>(to) = *reused;
+            if (notingCostReads)
+                memo.recordedCosts(record, I.currentCost, to);
             return true;
 #endif
         }
@@ -258,6 +310,10 @@ LookaheadHeuristic::lookaheadSide(std::uint32_t atom, bool assumeFalse, bool ass
         ++stats.inconsistentLookaheads;
         return false;
     }
+#ifdef OSTREL_CHECKED
+    if (reused && notingCostReads)
+        verifyRecordedCosts(lookaheadRecord(atom, assumeFalse, assumeTrue), I, core.counters());
+#endif
     if (&to == &core.counters())
         return true;
     // Without cost levels no record holds costs: the counts alone are
@@ -291,6 +347,15 @@ void LookaheadHeuristic::VerifyLookaheadMemoFailure(std::uint32_t atom) const
 {
     std::fprintf(stderr, "reused lookahead record of atom %u differs from a fresh lookahead\n", atom);
     std::abort();
+}
+
+void LookaheadHeuristic::verifyRecordedCosts(std::uint32_t record, const GINTERPRET& I,
+                                             const HeuristicCounters& fresh) const
+{
+    HeuristicCounters kept(opts.zeroCost());
+    memo.recordedCosts(record, I.currentCost, kept);
+    if (!(*kept.lookaheadCost == *fresh.lookaheadCost) || !(*kept.satisfiedWeight == *fresh.satisfiedWeight))
+        VerifyLookaheadMemoFailure(record / 3);
 }
 #endif
 
@@ -384,6 +449,7 @@ bool HeuristicPT::fillCache()
         return useKept ? kept.negative(a) : g.isNegativePT(a, I);
     };
     unsigned consistent = 0, inconsistent = 0;
+    g.followLevelCost(I);
     // The lookaheads of a round from atom `from` on, for the candidates
     // whose score (scoreOf) reaches the threshold.  A failed lookahead
     // propagates its complement at once, which may add candidates further
@@ -438,12 +504,13 @@ bool HeuristicPT::fillCache()
         // where they are evaluated again at every level, or where few levels
         // take them (keeping them follows every record the memo drops): they
         // stop, and the kept scores with them (alone, those cost about what
-        // they save there).
+        // they save there), except with weak constraints, where the scores
+        // alone save a few hundredths on vertex covers.
         ++g.orderCalls;
         if (g.order.entriesKept() && ((g.orderCalls >= 64 && g.orderLevels * 16 < g.orderCalls) ||
                                       (g.orderLevels >= 16 && (g.orderFailures * 2 > g.orderLevels ||
                                                                g.orderEvaluated > g.orderEntries))))
-            g.stopKeptEntries(true);
+            g.stopKeptEntries(!g.notingCostReads);
     }
     if (useKept && g.order.enabled()) {
         kept.sync(I);
@@ -571,20 +638,66 @@ bool HeuristicPT::fillCache()
     return true;
 }
 
-namespace {
-// A cache item with the values a kept entry holds (without cost levels: the
-// kept order runs only without them).
-void fillFromEntry(HeuristicItem& item, const CandidateOrder::Entry& e)
+// A cache item with the values a kept entry holds: its records, with
+// their costs where the order keeps them (less the search level's cost
+// where its values are taken so).  The cache compares values from the
+// costs themselves.
+void HeuristicPT::fillFromEntry(HeuristicItem& item, std::uint32_t slot)
 {
+    const LookaheadHeuristic& g = lookahead;
+    const COST& base = g.costBase(interpretation);
+    const CandidateOrder::Entry& e = g.order.entry(slot);
     item.atom = e.atom;
     item.complementFlag = e.negative;
-    item.counters.reset();
-    static_cast<PropagationCounts&>(item.counters) = e.literal;
-    static_cast<PropagationCounts&>(item.complement.emplace(HeuristicCounters())) = e.complement;
     item.keys = e.keys;
     item.known = 0;
+    const std::uint32_t n = g.order.costSlots();
+    if (n == 0) {
+        item.counters.reset();
+        static_cast<PropagationCounts&>(item.counters) = e.literal;
+        static_cast<PropagationCounts&>(item.complement.emplace(HeuristicCounters())) = e.complement;
+        return;
+    }
+    item.counters = g.literalCounters;
+    static_cast<PropagationCounts&>(item.counters) = e.literal;
+    HeuristicCounters& complement = item.complement.emplace(g.literalCounters);
+    static_cast<PropagationCounts&>(complement) = e.complement;
+    const std::uint64_t* costs = g.order.entryCosts(slot);
+    for (HeuristicCounters* r : {&item.counters, &complement}) {
+        for (std::uint32_t i = 0; i < n; ++i)
+            r->lookaheadCost->weights[i] = base[i] + costs[i];
+        std::copy_n(costs + n, n, r->satisfiedWeight->weights.begin());
+        costs += 2 * n;
+    }
+    if (g.keyedOrder.relativeCosts)
+        g.comparator().itemKeys(g.keyedOrder, item.counters, complement, item.keys);
 }
-} // namespace
+
+void LookaheadHeuristic::packCosts(const HeuristicCounters& literal, const HeuristicCounters& complement,
+                                   const COST& base, std::uint64_t* out) const
+{
+    const std::uint32_t n = order.costSlots();
+    for (const HeuristicCounters* r : {&literal, &complement}) {
+        for (std::uint32_t i = 0; i < n; ++i)
+            out[i] = r->lookaheadCost->weights[i] - base[i];
+        std::copy_n(r->satisfiedWeight->weights.begin(), n, out + n);
+        out += 2 * n;
+    }
+}
+
+// Criterion 7 compares the records' costs, which include the search
+// level's: where that changed since the last level, the values kept beside
+// the records are out of date, and every kept entry is evaluated again
+// unless the entries' values are taken relative to that cost.
+void LookaheadHeuristic::followLevelCost(const GINTERPRET& I)
+{
+    if (!notingCostReads || I.currentCost == levelCost)
+        return;
+    levelCost.weights.assign(I.currentCost.weights.begin(), I.currentCost.weights.end());
+    ++costEpoch;
+    if (!keyedOrder.relativeCosts)
+        order.queueEvery();
+}
 
 // The level from the kept order: the atoms something changed for are
 // evaluated again, lowest first, and the cache takes the first entries of
@@ -625,7 +738,7 @@ bool HeuristicPT::createPTsInOrder()
     for (const std::uint32_t slot : order.ordered()) {
         if (size == capacity)
             break;
-        fillFromEntry(cache.insert(cache.size()), order.entry(slot));
+        fillFromEntry(cache.insert(cache.size()), slot);
         ++size;
     }
     if (!order.ordered().empty())
@@ -733,7 +846,7 @@ std::uint32_t HeuristicPT::takeKeptPrefix(bool& choicePointPending, unsigned& co
         if (e.position >= end)
             continue;
         --entries;
-        fillFromEntry(cache.insert(cache.size()), e);
+        fillFromEntry(cache.insert(cache.size()), slot);
         ++size;
     }
     return failedAt_;
@@ -757,6 +870,14 @@ bool HeuristicPT::evaluateInOrder(std::uint32_t a)
     unsigned sameValues = 0;
     bool stable = true;
     std::uint32_t borrowed = none;
+    // (with cost records, each entry's: kept beside the order's)
+    const std::size_t costStride = 4 * std::size_t{order.costSlots()};
+    auto sameCosts = [&](unsigned k, std::uint32_t slot) {
+        return costStride == 0 ||
+               std::equal(g.madeCosts.begin() + static_cast<std::ptrdiff_t>(k * costStride),
+                          g.madeCosts.begin() + static_cast<std::ptrdiff_t>((k + 1) * costStride),
+                          order.entryCosts(slot));
+    };
     // An entry whose records equal those of the entry it replaces takes
     // that entry's values.
     auto keep = [&](unsigned k, std::uint32_t atom, bool negative, const HeuristicCounters& literal,
@@ -766,9 +887,16 @@ bool HeuristicPT::evaluateInOrder(std::uint32_t a)
         e.atom = atom;
         e.negative = negative;
         entries[k] = &e;
-        if (const std::uint32_t slot = before.slot[k]; !keys && slot != none &&
-                                                       order.entry(slot).literal == literal &&
-                                                       order.entry(slot).complement == complement) {
+        // (values taken relative to the level's cost: not those kept beside
+        // the records, which the cache compares)
+        const COST* const base = &g.costBase(I);
+        if (g.keyedOrder.relativeCosts)
+            keys = nullptr;
+        if (costStride != 0)
+            g.packCosts(literal, complement, g.costBase(I), g.madeCosts.data() + k * costStride);
+        if (const std::uint32_t slot = before.slot[k];
+            !keys && slot != none && order.entry(slot).literal == literal &&
+            order.entry(slot).complement == complement && sameCosts(k, slot)) {
             // Only the atom may differ: setOutcome reads nothing else of
             // the entry, whose records and values stay those of the slot.
             sameValues |= 1u << k;
@@ -777,7 +905,7 @@ bool HeuristicPT::evaluateInOrder(std::uint32_t a)
             e.complement = complement;
             e.keys = order.entry(slot).keys;
             KeyedOrder::Keys fresh{};
-            g.comparator().itemKeys(g.keyedOrder, literal, complement, fresh);
+            g.comparator().itemKeys(g.keyedOrder, literal, complement, fresh, base);
             for (unsigned i = 0; i < g.keyedOrder.count; ++i)
                 if (fresh[i] != e.keys[i]) {
                     std::fprintf(stderr, "kept values of an entry of atom %u differ from its records\n",
@@ -792,7 +920,7 @@ bool HeuristicPT::evaluateInOrder(std::uint32_t a)
         if (keys)
             e.keys = *keys;
         else
-            g.comparator().itemKeys(g.keyedOrder, literal, complement, e.keys);
+            g.comparator().itemKeys(g.keyedOrder, literal, complement, e.keys, base);
     };
     auto kept = [&](std::uint32_t atom, unsigned side) { return g.memo.valid(atom * 3 + side); };
     if (I.truth[a] == TV_UNDEFINED) {
@@ -832,6 +960,10 @@ bool HeuristicPT::evaluateInOrder(std::uint32_t a)
         }
     }
     order.setOutcome(a, now, entries, sameValues, stable, borrowed);
+    if (costStride != 0)
+        for (unsigned k = 0; k < 3; ++k)
+            if (entries[k] && !((sameValues >> k) & 1))
+                order.setEntryCosts(a, k, g.madeCosts.data() + k * costStride);
     if (before.positiveVisit != now.positiveVisit)
         queueSharingHead(a, a);
     if (before.target != now.target)
@@ -1032,12 +1164,13 @@ const KeyedOrder::Keys* LookaheadHeuristic::keptKeysOf(std::size_t slot, std::ui
     KeptKeys& k = keptKeys[slot];
     int* kept = keptKeyValues.data() + slot * keyedOrder.count;
     if (k.source != source || k.literalVersion != literalVersion ||
-        k.complementVersion != complementVersion) {
+        k.complementVersion != complementVersion || k.costEpoch != costEpoch) {
         comparator().itemKeys(keyedOrder, literal, complement, keysGiven);
         std::copy_n(keysGiven.begin(), keyedOrder.count, kept);
         k.source = source;
         k.literalVersion = literalVersion;
         k.complementVersion = complementVersion;
+        k.costEpoch = costEpoch;
     } else {
         std::copy_n(kept, keyedOrder.count, keysGiven.begin());
     }

@@ -213,6 +213,10 @@ private:
     // trailFrom.
     static void undoTrails(GINTERPRET& I, std::size_t trailFrom, unsigned mustBeTrueBefore);
     [[noreturn]] void VerifyLookaheadMemoFailure(std::uint32_t atom) const;
+#ifdef OSTREL_CHECKED
+    // Compares the cost records a fresh lookahead gave with the memo's.
+    void verifyRecordedCosts(std::uint32_t record, const GINTERPRET& I, const HeuristicCounters& fresh) const;
+#endif
     // Most lookaheads propagate anew (a version 0): those are told apart
     // here, without a call.
     const KeyedOrder::Keys* keysFromMemo(std::size_t slot, std::uint32_t source, std::uint32_t literalVersion,
@@ -236,6 +240,30 @@ private:
     // Whether lookaheads note what they read of the aggregates (the program
     // has some), for the memo.
     bool notingAggregateReads = false;
+    // Whether the records keep costs (the program has cost levels), and
+    // lookaheads note the costs they test, for the memo.
+    bool notingCostReads = false;
+    // The search level's cost when the last level was filled, and the
+    // number of times it changed: criterion 7 reads it through the records'
+    // costs, so that the values kept beside records and in the kept
+    // entries hold for one cost of the search level.
+    COST levelCost;
+    std::uint32_t costEpoch = 0;
+    // What the kept entries' costs are taken less: the search level's cost
+    // where their values are relative to it, else nothing (a record of
+    // zeros).
+    COST zeroLevelCost;
+    const COST& costBase(const GINTERPRET& I) const
+    {
+        return keyedOrder.relativeCosts ? I.currentCost : zeroLevelCost;
+    }
+    void followLevelCost(const GINTERPRET& I);
+    // The cost records of an entry's two sides, as the kept order keeps
+    // them; the scratch of three entries.
+    void packCosts(const HeuristicCounters& literal, const HeuristicCounters& complement, const COST& base,
+                   std::uint64_t* out) const;
+    bool costsOrderRelative(const GINTERPRET& I) const;
+    std::vector<std::uint64_t> madeCosts;
     const GeneratorOptions& opts;
     SearchStatistics& stats;
     InvalidCriterion invalidCriterion;
@@ -253,7 +281,7 @@ private:
     // criteria come from and the records' versions, and the values
     // themselves (keyedOrder.count of them per literal, side by side).
     struct KeptKeys {
-        std::uint32_t source = 0, literalVersion = 0, complementVersion = 0;
+        std::uint32_t source = 0, literalVersion = 0, complementVersion = 0, costEpoch = 0;
     };
     ZeroedArray<KeptKeys> keptKeys;
     ZeroedArray<int> keptKeyValues;
@@ -346,6 +374,8 @@ private:
     // (nothing forced: the level is scanned instead, and failedAt_ holds
     // the atom whose lookahead failed).
     bool createPTsInOrder();
+    // A cache item with the values of the kept entry in the slot.
+    void fillFromEntry(HeuristicItem& item, std::uint32_t slot);
     // The scan of a level whose kept evaluation failed, up to the atom
     // where it failed: what the scan would do there, taken from the kept
     // outcomes.  Returns the atom the scan goes on from.

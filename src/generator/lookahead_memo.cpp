@@ -19,14 +19,31 @@
 // changed counter of a rule or constraint drops those watched by its atoms.
 // Undoing a search level counts as a change of everything it reverts.
 //
-// Records are kept only where the read set is that local: not with weak
-// constraints (their propagation reads costs), and not for a lookahead that
-// queued a component for the support check (the check reads the whole
-// component).  Of the aggregates a record may read the state of functions,
-// the codes of their aggregate atoms and those of a few elements, which
-// watch it: each function read keeps a list of the records with the box of
-// states they hold for (aggregate_propagation.h), and a search-level change
-// of its state drops those whose box no longer holds it.  For
+// Records are kept only where the read set is that local: not for a
+// lookahead that queued a component for the support check (the check reads
+// the whole component), nor for one whose weak constraints' pass read the
+// counters of every weak constraint.  A lookahead that assigned an atom of
+// a weak constraint read its counters, which change with the codes of its
+// atoms: a changed code drops the records watched by the atoms of the
+// atom's weak constraints too.  Of the costs a record reads only the
+// outcome of its tests against the best cost (weak_constraints.h): it keeps
+// the cost its lookahead added, and holds while the greatest cost it found
+// acceptable stays acceptable and the least it found unacceptable stays
+// unacceptable, measured from the search level's cost.  For
+//   a v c.  b v d.  :~ a, b. [1:1]  :~ c. [1:1]
+// once a model of cost 1 is found, the lookahead on a at a level of cost 0
+// finds the weight of a and b together unaffordable and derives b false:
+// its record holds while the level's cost plus 1 stays at the best cost or
+// above, so that a rise of the level's cost or a fall of the best cost
+// leaves it valid.  Two heaps of the records' bounds, the greatest
+// acceptable and the least unacceptable on top, drop the records that a
+// change of either cost leaves out, each in logarithmic time.
+//
+// Of the aggregates a record may read the state of functions, the codes of
+// their aggregate atoms and those of a few elements, which watch it: each
+// function read keeps a list of the records with the box of states they
+// hold for (aggregate_propagation.h), and a search-level change of its state
+// drops those whose box no longer holds it.  For
 // :- #count{X : p(X)} > 10.  the lookahead on p(5) compares the lower
 // bound, one more than the search level's, with 11: its record holds while
 // the search level's lower bound stays below 10, whatever the search does
@@ -188,6 +205,15 @@ void LookaheadMemo::release()
     std::vector<std::uint32_t>().swap(constraintWalked);
     std::vector<std::uint32_t>().swap(firstDropped);
     std::vector<std::uint32_t>().swap(droppedSince);
+    weakBound = nullptr;
+    costSlots = 0;
+    std::vector<std::uint64_t>().swap(recordCosts);
+    std::vector<CostWatch>().swap(acceptableWatches);
+    std::vector<CostWatch>().swap(unacceptableWatches);
+    std::vector<std::uint64_t>().swap(costBounds);
+    std::vector<std::uint64_t>().swap(boundScratch);
+    std::vector<std::uint32_t>().swap(weakWalked);
+    costWatchesCompacted = 0;
     freeBlock = noBlock;
     watchEntries = liveWatches = liveRecords = listEntries = 0;
 }
@@ -348,6 +374,24 @@ void LookaheadMemo::ForgetLookaheadsAround(std::uint32_t atom)
     rules(lists.negativeBodyOccurrences);
     constraints(lists.positiveConstraintOccurrences);
     constraints(lists.negativeConstraintOccurrences);
+    if (!weakWalked.empty())
+        forgetAroundWeak(atom);
+}
+
+// A lookahead that assigned an atom of a weak constraint read its counters
+// and, for its one open literal, its atoms' codes; the counters change only
+// with those codes.
+void LookaheadMemo::forgetAroundWeak(std::uint32_t atom)
+{
+    const auto& W = prog.weakConstraints;
+    for (const AtomOccurrences* occ : {&lists.positiveWeakOccurrences, &lists.negativeWeakOccurrences})
+        for (const std::uint32_t *it = occ->begin(atom), *itEnd = occ->end(atom); it != itEnd; ++it) {
+            const std::uint32_t from = W.start[*it], to = W.start[*it + 1];
+            if (walkedBefore(weakWalked, *it, to - from))
+                continue;
+            for (std::uint32_t i = from; i < to; ++i)
+                ForgetLookaheadsAt(W.lits[i]);
+        }
 }
 
 void LookaheadMemo::sweepFunctionWatches(std::uint32_t f, bool dropOutOfBox)
@@ -451,6 +495,7 @@ void LookaheadMemo::ForgetChangedLookaheads(const GINTERPRET& I, std::size_t tra
     if (++walkNow == 0) {
         std::fill(ruleWalked.begin(), ruleWalked.end(), 0);
         std::fill(constraintWalked.begin(), constraintWalked.end(), 0);
+        std::fill(weakWalked.begin(), weakWalked.end(), 0);
         walkNow = 1;
     }
     nextStamp();
@@ -483,7 +528,8 @@ void LookaheadMemo::ForgetChangedLookaheads(const GINTERPRET& I, std::size_t tra
             }
         }
         // Other cells belong to the support check, which a kept record never
-        // involved.
+        // involved, or to weak constraints, whose counters change with the
+        // codes of their atoms (walked above).
     }
 }
 
@@ -495,6 +541,8 @@ void LookaheadMemo::catchUpChanges(const GINTERPRET& I)
 {
     ForgetChangedLookaheads(I, memoTrailSeen, I.trail.size(), memoUndoSeen, undoStack.size());
     checkChangedFunctions();
+    if (weakBound)
+        checkCostBoxes(I);
     memoTrailSeen = I.trail.size();
     memoUndoSeen = undoStack.size();
 }
@@ -516,6 +564,8 @@ void LookaheadMemo::ForgetUndoneLookaheads(const GINTERPRET& I)
 void LookaheadMemo::MemoAfterUndo(const GINTERPRET& I)
 {
     checkChangedFunctions();
+    if (weakBound)
+        checkCostBoxes(I);
     memoTrailSeen = I.trail.size();
     memoUndoSeen = undoStack.size();
 }
@@ -568,6 +618,8 @@ void LookaheadMemo::compactWatches()
     for (std::uint32_t f = 0; f < functionWatches.size(); ++f)
         if (!functionWatches[f].list.empty())
             sweepFunctionWatches(f, false);
+    if (weakBound)
+        compactCostWatches();
     std::vector<std::uint32_t> kept(blockEntries);
     for (std::uint32_t a = 0; a < prog.atomCount; ++a) {
         const std::uint32_t head = watchHead[a];
@@ -797,6 +849,109 @@ void LookaheadMemo::watchFunctions(std::uint32_t record, std::uint32_t version,
         w.list.push_back({entry, read.box});
         pushWatch(w, static_cast<std::uint32_t>(w.list.size() - 1), true);
     }
+}
+
+// --- records that read the costs ------------------------------------------
+
+void LookaheadMemo::keepCosts(const WeakConstraintBound& weak, const GINTERPRET& I)
+{
+    if (!enabled_)
+        return;
+    weakBound = &weak;
+    costSlots = I.currentCost.slotCount();
+    boundScratch.assign(costSlots, 0);
+    if (prog.weakConstraints.size() != 0)
+        weakWalked.assign(prog.weakConstraints.size(), 0);
+}
+
+void LookaheadMemo::RememberCosts(std::uint32_t record, const HeuristicCounters& counters,
+                                  const WeakConstraintBound::CostReads& reads)
+{
+    const LookaheadRecord& m = lookaheadMemo[record];
+    if (m.slot == noSlot)
+        return;
+    const std::size_t stride = 2 * std::size_t{costSlots}, at = m.slot * stride;
+    if (recordCosts.size() < at + stride)
+        recordCosts.resize(std::max(at + stride, 2 * recordCosts.size()));
+    std::uint64_t* const costs = recordCosts.data() + at;
+    for (std::uint32_t i = 0; i < costSlots; ++i) {
+        costs[i] = counters.lookaheadCost->weights[i] - reads.base[i];
+        costs[costSlots + i] = counters.satisfiedWeight->weights[i];
+    }
+    if (!reads.acceptableRead && !reads.unacceptableRead)
+        return;
+    if (acceptableWatches.size() + unacceptableWatches.size() >= 2 * costWatchesCompacted + 64)
+        compactCostWatches();
+    const std::uint32_t entry = watchEntry(record, m.version);
+    // (each bound less the base: the lookahead's tests only added to it)
+    auto push = [&](std::vector<CostWatch>& heap, const std::vector<std::uint64_t>& tested, auto order) {
+        const std::size_t rest = costBounds.size();
+        for (std::uint32_t i = 0; i + 1 < costSlots; ++i)
+            costBounds.push_back(tested[i] - reads.base[i]);
+        heap.push_back({entry, tested[costSlots - 1] - reads.base[costSlots - 1], rest});
+        std::push_heap(heap.begin(), heap.end(), order);
+    };
+    if (reads.acceptableRead)
+        push(acceptableWatches, reads.greatestAcceptable, GreatestOnTop{this});
+    if (reads.unacceptableRead)
+        push(unacceptableWatches, reads.leastUnacceptable, LeastOnTop{this});
+}
+
+void LookaheadMemo::recordedCosts(std::uint32_t record, const COST& base, HeuristicCounters& to) const
+{
+    const std::uint64_t* const costs =
+        recordCosts.data() + lookaheadMemo[record].slot * (2 * std::size_t{costSlots});
+    std::uint64_t* const cost = to.lookaheadCost->weights.data();
+    std::uint64_t* const satisfied = to.satisfiedWeight->weights.data();
+    for (std::uint32_t i = 0; i < costSlots; ++i) {
+        cost[i] = base[i] + costs[i];
+        satisfied[i] = costs[costSlots + i];
+    }
+}
+
+// Each heap gives up its top while that record's box no longer holds (a
+// bound that tested acceptable tests unacceptable now, or the other way
+// round): every valid entry below the top holds when the top does, a
+// smaller sum testing acceptable wherever a greater one does.
+void LookaheadMemo::checkCostBoxes(const GINTERPRET& I)
+{
+    auto settle = [&](std::vector<CostWatch>& heap, bool acceptableSide, auto order) {
+        while (!heap.empty()) {
+            const CostWatch top = heap.front();
+            if (liveEntry(top.entry)) {
+                if (weakBound->acceptableAbove(I.currentCost, boundOf(top)) == acceptableSide)
+                    return;
+                drop(top.entry & recordMask);
+            }
+            std::pop_heap(heap.begin(), heap.end(), order);
+            heap.pop_back();
+        }
+    };
+    settle(acceptableWatches, true, GreatestOnTop{this});
+    settle(unacceptableWatches, false, LeastOnTop{this});
+}
+
+void LookaheadMemo::compactCostWatches()
+{
+    std::vector<std::uint64_t> bounds;
+    auto keepValid = [&](std::vector<CostWatch>& heap) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < heap.size(); ++i) {
+            const CostWatch w = heap[i];
+            if (!liveEntry(w.entry))
+                continue;
+            heap[kept++] = {w.entry, w.top, bounds.size()};
+            bounds.insert(bounds.end(), costBounds.begin() + static_cast<std::ptrdiff_t>(w.rest),
+                          costBounds.begin() + static_cast<std::ptrdiff_t>(w.rest + costSlots - 1));
+        }
+        heap.resize(kept);
+    };
+    keepValid(acceptableWatches);
+    keepValid(unacceptableWatches);
+    costBounds.swap(bounds);
+    std::make_heap(acceptableWatches.begin(), acceptableWatches.end(), GreatestOnTop{this});
+    std::make_heap(unacceptableWatches.begin(), unacceptableWatches.end(), LeastOnTop{this});
+    costWatchesCompacted = acceptableWatches.size() + unacceptableWatches.size();
 }
 
 #ifdef OSTREL_CHECKED

@@ -16,6 +16,7 @@
 #include "generator/heuristic_criteria.h"
 #include "generator/occurrence_lists.h"
 #include "generator/undo_stack.h"
+#include "generator/weak_constraints.h"
 #include "representation/search_interpretation.h"
 
 namespace ostrel::generator {
@@ -84,6 +85,20 @@ public:
     }
     // Catches up with the changes of the search (recorded does so too).
     void catchUp(const GINTERPRET& I) { SyncLookaheadMemo(I); }
+
+    // With cost records (a program with cost levels): after reset, the
+    // records keep the costs of their lookaheads, and with weak constraints
+    // `weak` tells which of them the costs the search reaches leave valid.
+    void keepCosts(const WeakConstraintBound& weak, const GINTERPRET& I);
+    bool costsKept() const { return weakBound != nullptr; }
+    // The costs of a record just kept by RememberLookahead (nothing when
+    // it was not kept): the lookahead's cost records in `counters`, and the
+    // costs its propagation tested, from the base it started from (`reads`).
+    void RememberCosts(std::uint32_t record, const HeuristicCounters& counters,
+                       const WeakConstraintBound::CostReads& reads);
+    // The cost records of a valid record into `to`, for the search level's
+    // cost `base`.
+    void recordedCosts(std::uint32_t record, const COST& base, HeuristicCounters& to) const;
     // From now on the atom of every record dropped is appended to `log`
     // (null: none).
     void logDrops(std::vector<std::uint32_t>* log) { dropLog = log; }
@@ -133,6 +148,15 @@ private:
     // checked (each once): checked when the changes are caught up with, or
     // for the changes of an undone level, after the undo.
     void checkChangedFunctions();
+    // Drops the records whose cost box no longer holds for the search
+    // level's cost and the best cost.
+    void checkCostBoxes(const GINTERPRET& I);
+    // The cost heaps keep only the entries of valid records, and the pool
+    // only their bounds.
+    void compactCostWatches();
+    // Walks the weak constraints of the atom as ForgetLookaheadsAround
+    // walks its rules and constraints.
+    void forgetAroundWeak(std::uint32_t atom);
     void watchFunctions(std::uint32_t record, std::uint32_t version,
                         const std::vector<AggregatePropagation::FunctionRead>& reads);
     // The record stops being valid: its watch entries become stale.
@@ -306,6 +330,58 @@ private:
     // appended for a heap made afterwards).
     static void pushWatch(FunctionWatches& w, std::uint32_t i, bool heaps);
     std::vector<FunctionWatches> functionWatches;
+    // With cost records: per slot of keptCounts, the cost its record's
+    // lookahead added to the base and the weights of the weak constraints
+    // it satisfied, costSlots sums each.  The records that tested costs are
+    // in two heaps by their box, each entry with its bound less the base
+    // (the sum of the highest slot in the entry, those of the others from
+    // `rest` on in costBounds): the greatest cost found acceptable, the
+    // greatest on top (the first to become unacceptable as the base grows
+    // or the best cost falls), and the least found unacceptable, the least
+    // on top.  Entries of records dropped otherwise stay until they reach
+    // the top or the heaps are compacted (when they have doubled since the
+    // last time, and with the watch lists).
+    const WeakConstraintBound* weakBound = nullptr;
+    std::uint32_t costSlots = 0;
+    std::vector<std::uint64_t> recordCosts;
+    struct CostWatch {
+        std::uint32_t entry;
+        std::uint64_t top;
+        std::size_t rest;
+    };
+    std::vector<CostWatch> acceptableWatches, unacceptableWatches;
+    std::vector<std::uint64_t> costBounds;
+    std::size_t costWatchesCompacted = 0;
+    // Whether a's bound is below b's, sums compared from the highest slot.
+    bool boundBelow(const CostWatch& a, const CostWatch& b) const
+    {
+        if (a.top != b.top || costSlots == 1)
+            return a.top < b.top;
+        const std::uint64_t *x = costBounds.data() + a.rest, *y = costBounds.data() + b.rest;
+        for (std::uint32_t i = costSlots - 1; i-- > 0;)
+            if (x[i] != y[i])
+                return x[i] < y[i];
+        return false;
+    }
+    // A bound in full (the scratch holds it).
+    const std::uint64_t* boundOf(const CostWatch& w)
+    {
+        std::copy_n(costBounds.data() + w.rest, costSlots - 1, boundScratch.data());
+        boundScratch[costSlots - 1] = w.top;
+        return boundScratch.data();
+    }
+    std::vector<std::uint64_t> boundScratch;
+    // The heaps' orders: the greatest bound on top, and the least.
+    struct GreatestOnTop {
+        const LookaheadMemo* memo;
+        bool operator()(const CostWatch& a, const CostWatch& b) const { return memo->boundBelow(a, b); }
+    };
+    struct LeastOnTop {
+        const LookaheadMemo* memo;
+        bool operator()(const CostWatch& a, const CostWatch& b) const { return memo->boundBelow(b, a); }
+    };
+    // Per weak constraint: the catch-up that last walked its atoms.
+    std::vector<std::uint32_t> weakWalked;
     std::vector<std::uint32_t> changedFunctions, functionChangeStamp;
     std::uint32_t functionChangeNow = 0;
     bool enabled_ = false, stopDue = false;

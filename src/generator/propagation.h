@@ -116,6 +116,7 @@ public:
     PropagationCore& operator=(const PropagationCore&) = delete;
     // The parts the handlers call into.
     void connect(AggregatePropagation& aggregates, WeakConstraintBound& weak, SupportCheck& support);
+    WeakConstraintBound& weakBound() const { return *weak; }
 
     // --- a run --------------------------------------------------------------
     // Every inference beyond the well-founded semantics off (-wf) or on.

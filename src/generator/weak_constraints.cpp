@@ -19,6 +19,13 @@
 // at level 1, the cost below), a weight of 1 at level 2 makes it greater, a
 // weight of 1 at level 1 keeps it below, and a weight of 2 at level 1 makes
 // it equal at both levels.
+//
+// A lookahead whose record the memo may keep notes its tests (CostReads).
+// A test of base + v (the lookahead's base cost and what it added since)
+// comes out as it did for every base and best cost under which the
+// greatest v found acceptable stays acceptable and the least found
+// unacceptable stays unacceptable: v below v' makes base + v below
+// base + v', level by level from the highest.
 #include "generator/weak_constraints.h"
 
 #include <algorithm>
@@ -218,7 +225,10 @@ bool WeakConstraintBound::WeakConstraintStep(std::uint32_t w, GINTERPRET& I)
     const ClauseState& s = weakState[w];
     std::uint32_t open = s.undefinedPositive + s.undefinedNegative;
     if (!core.wellFoundedOnly() && open == 1) {
-        if (!costAcceptableWith(I.currentCost, w))
+        const bool affordable = costAcceptableWith(I.currentCost, w);
+        if (notingReads)
+            noteComparison(I.currentCost, w, affordable);
+        if (!affordable)
             DeriveRemainingWeakLiteral(w, I);
         return true;
     }
@@ -232,7 +242,10 @@ bool WeakConstraintBound::WeakConstraintStep(std::uint32_t w, GINTERPRET& I)
     violatedAt[violatedCount] = static_cast<std::uint32_t>(I.trail.size());
     core.undo().write(violatedCount, violatedCount + 1);
     addWeight(w, I);
-    if (!costAcceptable(I.currentCost))
+    const bool acceptableNow = costAcceptable(I.currentCost);
+    if (notingReads)
+        noteComparison(I.currentCost, none, acceptableNow);
+    if (!acceptableNow)
         return core.failOn(boundReason(ReasonTrail::none, I), ReasonTrail::none);
     weakInferencePending = true;
     return true;
@@ -256,15 +269,70 @@ void WeakConstraintBound::WeakConstraintPass(GINTERPRET& I)
     }
     const PreparedComparison compared = prepareComparison(I.currentCost);
     bool possible = false;
-    for (std::uint32_t slot = 0; slot < heaviestAtSlot.size() && !possible; ++slot)
-        possible = heaviestAtSlot[slot] != UINT32_MAX && unaffordable(compared, heaviestAtSlot[slot]);
+    for (std::uint32_t slot = 0; slot < heaviestAtSlot.size() && !possible; ++slot) {
+        if (heaviestAtSlot[slot] == UINT32_MAX)
+            continue;
+        possible = unaffordable(compared, heaviestAtSlot[slot]);
+        if (notingReads)
+            noteComparison(I.currentCost, heaviestAtSlot[slot], !possible);
+    }
     if (!possible)
         return;
+    if (notingReads)
+        reads.everyConstraintRead = true;
     for (std::uint32_t w = 0; w < prog.weakConstraints.size(); ++w) {
         const ClauseState& s = weakState[w];
         if (s.satisfied == 0 && s.undefinedPositive + s.undefinedNegative == 1 && unaffordable(compared, w))
             DeriveRemainingWeakLiteral(w, I);
     }
+}
+
+void WeakConstraintBound::startNotingReads(const COST& base)
+{
+    notingReads = true;
+    reads.base.resize(base.weights.size());
+    std::copy(base.weights.begin(), base.weights.end(), reads.base.begin());
+    reads.acceptableRead = reads.unacceptableRead = reads.everyConstraintRead = false;
+}
+
+void WeakConstraintBound::noteComparison(const COST& c, std::uint32_t w, bool acceptable)
+{
+    const std::uint32_t slot = w != none ? weakSlot[w] : COST::NO_SLOT;
+    const std::uint64_t weight = slot != COST::NO_SLOT ? prog.weakWeight[w] : 0;
+    std::vector<std::uint64_t>& extreme = acceptable ? reads.greatestAcceptable : reads.leastUnacceptable;
+    bool& read = acceptable ? reads.acceptableRead : reads.unacceptableRead;
+    if (read) {
+        // The cost tested against the one noted, from the highest slot.
+        int order = 0;
+        for (std::uint32_t i = c.slotCount(); i-- > 0 && order == 0;) {
+            const std::uint64_t v = c[i] + (i == slot ? weight : 0);
+            if (v != extreme[i])
+                order = v < extreme[i] ? -1 : 1;
+        }
+        if (acceptable ? order <= 0 : order >= 0)
+            return;
+    }
+    read = true;
+    extreme.resize(c.weights.size());
+    std::copy(c.weights.begin(), c.weights.end(), extreme.begin());
+    if (slot != COST::NO_SLOT)
+        extreme[slot] += weight;
+}
+
+bool WeakConstraintBound::acceptableAbove(const COST& base, const std::uint64_t* v) const
+{
+    if (!bestCost_ || bestCost_->levelCount() == 0)
+        return true;
+    const COST& best = *bestCost_;
+    int comparison = 0;
+    for (std::uint32_t i = std::min(base.slotCount(), best.slotCount()); i-- > 0;) {
+        const std::uint64_t sum = base[i] + v[i];
+        if (sum != best[i]) {
+            comparison = sum > best[i] ? 1 : -1;
+            break;
+        }
+    }
+    return acceptable(comparison);
 }
 
 void WeakConstraintBound::InitialInferences(GINTERPRET& I)

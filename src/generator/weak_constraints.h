@@ -90,6 +90,24 @@ public:
     bool inferencePending() const { return weakInferencePending; }
     void clearPendingInference() { weakInferencePending = false; }
 
+    // --- what a lookahead reads of the costs ----------------------------------
+    // While reads are noted (a lookahead whose record the memo may keep),
+    // its tests of costs against the best cost are folded into the greatest
+    // cost found acceptable and the least found unacceptable, beside the
+    // cost the lookahead started from (`base`); the file note says why the
+    // two decide every test.  A pass over every weak constraint (some
+    // violation became unaffordable) reads the counters of all of them.
+    struct CostReads {
+        std::vector<std::uint64_t> base, greatestAcceptable, leastUnacceptable;
+        bool acceptableRead = false, unacceptableRead = false;
+        bool everyConstraintRead = false;
+    };
+    void startNotingReads(const COST& base);
+    void stopNotingReads() { notingReads = false; }
+    const CostReads& costReads() const { return reads; }
+    // Whether base + v (one sum per slot of base) is acceptable now.
+    bool acceptableAbove(const COST& base, const std::uint64_t* v) const;
+
     // Checked builds: the counters and the cost recounted from I, against
     // the cost the run started from.
     void setRunStartCost(const COST& c) { runStartCost = c; }
@@ -119,6 +137,10 @@ private:
     bool acceptable(int comparison) const { return optimumKnown_ ? comparison <= 0 : comparison < 0; }
 
     bool WeakConstraintStep(std::uint32_t w, GINTERPRET& I);
+    // Folds a test of cost c, with weak constraint w's weight added unless
+    // w is none, into the reads being noted.
+    static constexpr std::uint32_t none = UINT32_MAX;
+    void noteComparison(const COST& c, std::uint32_t w, bool acceptable);
     // Adds w's weight to I's cost, logged on the cost trail.
     void addWeight(std::uint32_t w, GINTERPRET& I);
     // What deriving w's open literal (or a failure, w = none) rests on:
@@ -145,6 +167,8 @@ private:
     // violatedCount are those of the present interpretation.
     std::vector<std::uint32_t> violated, violatedAt;
     std::uint32_t violatedCount = 0;
+    bool notingReads = false;
+    CostReads reads;
 };
 
 } // namespace ostrel::generator

@@ -211,7 +211,19 @@ TEST(HeuristicCriteria, KeyedComparisonsAgreeWithFullOnes)
             r.*field = static_cast<int>(rng() % 9) - 3;
         if (!costs)
             return r;
-        auto small = [&] { return static_cast<unsigned>(rng() % 3); };
+        // (now and then sums whose 32 bits the cost criteria compare wrap
+        // around, or lie above them)
+        auto small = [&]() -> std::uint64_t {
+            const std::uint64_t v = rng() % 3;
+            switch (rng() % 8) {
+            case 0:
+                return 0xFFFFFFFFu - v;
+            case 1:
+                return (std::uint64_t{1} << 40) + v;
+            default:
+                return v;
+            }
+        };
         return withCosts(r, {small(), small()}, {small(), small()});
     };
     std::vector<unsigned> all;
@@ -239,8 +251,9 @@ TEST(HeuristicCriteria, KeyedComparisonsAgreeWithFullOnes)
             ASSERT_EQ(h.compareKeyedItems(y, x, mask), h.compareItems(y, x));
         }
         // Where the whole list is keyed (or compares costs the records do
-        // not have), the values alone give the same.
-        if (const KeyedOrder order = h.keyedOrder(costs); order.complete) {
+        // not have, or costs level by level), the values alone give the
+        // same.
+        if (const KeyedOrder order = h.keyedOrder(costs ? 2 : 0); order.complete) {
             KeyedOrder::Keys kx{}, ky{};
             h.itemKeys(order, x.counters, *x.complement, kx);
             h.itemKeys(order, y.counters, *y.complement, ky);
@@ -275,7 +288,7 @@ TEST(HeuristicCriteria, ItemKeysAreTheCriteriaValues)
         }
         InvalidCriterion invalid;
         GreaterEqualHeuristic h(criteria, combinations, invalid);
-        const KeyedOrder order = h.keyedOrder(false);
+        const KeyedOrder order = h.keyedOrder(0);
         ASSERT_TRUE(order.complete);
         KeyedOrder::Keys keys{};
         h.itemKeys(order, l, r, keys);
@@ -303,7 +316,7 @@ TEST(HeuristicCriteria, KeyedOrderAtTheEndsOfTheRange)
             const std::vector<unsigned> combinations(criteria.size(), c);
             InvalidCriterion invalid;
             GreaterEqualHeuristic h(criteria, combinations, invalid);
-            const KeyedOrder order = h.keyedOrder(false);
+            const KeyedOrder order = h.keyedOrder(0);
             ASSERT_TRUE(order.complete) << criteria[0];
             for (const auto& [a, b] : values)
                 for (const auto& [p, q] : values) {
@@ -325,10 +338,13 @@ TEST(HeuristicCriteria, KeyedOrderAtTheEndsOfTheRange)
     }
     InvalidCriterion invalid;
     const std::vector<unsigned> zeros(3, 0);
-    // Criterion 12 needs the records; with cost records criterion 7 does.
-    EXPECT_FALSE(GreaterEqualHeuristic({0, 12}, zeros, invalid).keyedOrder(false).complete);
-    EXPECT_FALSE(GreaterEqualHeuristic({0, 7}, zeros, invalid).keyedOrder(true).complete);
-    EXPECT_TRUE(GreaterEqualHeuristic({0, 7, 8}, zeros, invalid).keyedOrder(false).complete);
+    // Criterion 12 needs the records; with cost records criterion 7 takes
+    // a value per level under combinations 0 to 4, where the values fit.
+    EXPECT_FALSE(GreaterEqualHeuristic({0, 12}, zeros, invalid).keyedOrder(0).complete);
+    EXPECT_TRUE(GreaterEqualHeuristic({0, 7, 8}, zeros, invalid).keyedOrder(0).complete);
+    EXPECT_EQ(GreaterEqualHeuristic({0, 7, 8}, zeros, invalid).keyedOrder(3).count, 7u);
+    EXPECT_FALSE(GreaterEqualHeuristic({0, 7}, {0, 5}, invalid).keyedOrder(1).complete);
+    EXPECT_FALSE(GreaterEqualHeuristic({0, 7, 8}, zeros, invalid).keyedOrder(8).complete);
 }
 
 // Values compared several at a time: the first difference decides, with

@@ -1046,6 +1046,108 @@ TEST(Search, ReusedLookaheadsOverExtremesChooseAsFreshOnes)
     EXPECT_GT(reusing, seeds / 4);
 }
 
+// With weak constraints a record also rests on its lookahead's tests of
+// costs against the best cost: it stays valid while the greatest cost found
+// acceptable stays so and the least found unacceptable stays not so, as the
+// search level's cost grows and shrinks and every model found lowers the
+// best cost.  The records reused must choose as fresh lookaheads through
+// the models of decreasing cost (all reported here), the enumeration of the
+// optimal ones, a cost bound, several levels and aggregates (checked builds
+// also look ahead again on every record reused and compare its counts and
+// costs; the kept candidate order, which runs only with records reused,
+// compares the candidates' costs by values kept from level to level).
+// Each program is also solved with criterion 7 reversed: the costlier side
+// first, so that the search meets the bound early, backs out of costly
+// branches and asks the records kept there again at a lower cost; under
+// combination 0 (the kept values are taken relative to the search level's
+// cost) or, every other program, 1 (they are made again at every change of
+// it).
+TEST(Search, ReusedLookaheadsUnderWeakConstraintsChooseAsFreshOnes)
+{
+    const std::vector<unsigned> costlierFirst{0, 2, 4, 15, 37, 1007, 8, 9, 10, 11};
+    unsigned programs = 0;
+    auto sameOrder = [&](const FlatProgram& p, const std::vector<unsigned>& bound, const std::string& what) {
+        ++programs;
+        for (int cache : {5, 1})
+            for (const bool costlier : {false, true}) {
+                auto tweak = [&](bool reuse) {
+                    return [&, reuse](GeneratorOptions& o) {
+                        o.ptCache = cache;
+                        o.traceCosts = true;
+                        o.reuseLookaheads = reuse;
+                        if (costlier) {
+                            o.criteria = costlierFirst;
+                            o.combinations[5] = programs % 2;
+                        }
+                    };
+                };
+                const Collected reused = solve(p, 0, bound, tweak(true)),
+                                again = solve(p, 0, bound, tweak(false));
+                const std::string where = what + ", cache " + std::to_string(cache) +
+                                          (costlier ? ", costlier first\n" : "\n") + show(p);
+                ASSERT_EQ(reused.models, again.models) << where;
+                ASSERT_EQ(reused.costs, again.costs) << where;
+            }
+    };
+    // x_i v y_i, each x_i weighing 1 at level 1, and y_i, y_{i+1} together
+    // 2 at level 2: a descent that takes y's raises the cost on the level
+    // that decides, and the optimum x_0 .. x_{n-1} comes after models of
+    // decreasing cost.  Without a bound, and with bounds the search meets on
+    // the way.
+    {
+        const std::uint32_t n = 10;
+        FlatProgram p = program(2 * n);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            p.addRule({2 * i, 2 * i + 1}, {}, {});
+            p.addWeakConstraint({2 * i}, {}, 1000, 1);
+            if (i + 1 < n)
+                p.addWeakConstraint({2 * i + 1, 2 * i + 3}, {}, 2000, 2);
+        }
+        for (const std::vector<unsigned>& bound :
+             std::vector<std::vector<unsigned>>{{}, {6000, 4000}, {10000, 0}})
+            sameOrder(p, bound, "chain of pairs, bound " + std::to_string(bound.size()));
+    }
+    std::mt19937 rng(13);
+    auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
+#ifdef OSTREL_CHECKED
+    const unsigned seeds = 80;
+#else
+    const unsigned seeds = 500;
+#endif
+    for (unsigned seed = 0; seed < seeds; ++seed) {
+        rng.seed(seed);
+        // Half the programs are pairs x_i v y_i with weak constraints over
+        // one or two of their atoms and constraints over three, where most
+        // records outlive the choices of other pairs; the others are of the
+        // random shape, every third with aggregates, half of them under a
+        // bound (the pairs without one meet the tests that come out
+        // unacceptable against the models they find, and back out of them).
+        FlatProgram p;
+        if (seed % 2 == 0) {
+            const std::uint32_t n = 12 + pick(6);
+            p = program(2 * n);
+            for (std::uint32_t i = 0; i < n; ++i)
+                p.addRule({2 * i, 2 * i + 1}, {}, {});
+            for (std::uint32_t w = 0, m = n / 2 + pick(n); w < m; ++w) {
+                std::vector<std::uint32_t> pos, neg;
+                for (std::uint32_t k = 0, length = 1 + pick(2); k < length; ++k)
+                    (pick(4) == 0 ? neg : pos).push_back(pick(2 * n));
+                p.addWeakConstraint(pos, neg, 1000 * (1 + pick(5)), 1 + pick(2));
+            }
+            for (std::uint32_t c = 0, m = 2 + pick(5); c < m; ++c)
+                p.addConstraint({pick(2 * n), pick(2 * n), pick(2 * n)}, {});
+        } else {
+            const RandomShape shape =
+                seed % 3 == 0 ? RandomShape{14, 20, 2, 6, 2, 2} : RandomShape{16, 24, 2, 8, 0, 3};
+            p = randomProgram(rng, shape);
+        }
+        std::vector<unsigned> bound;
+        if (seed % 4 == 1)
+            bound = {4000 + 1000 * pick(8), 3000 + 1000 * pick(4), 2000};
+        sameOrder(p, bound, "seed " + std::to_string(seed));
+    }
+}
+
 // Lookaheads that run along long chains assign most atoms: the records kept
 // would need far more watch entries than the lists' budget, so records are
 // turned away and the lists are compacted while the search goes on.
