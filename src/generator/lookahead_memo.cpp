@@ -220,9 +220,13 @@ void LookaheadMemo::release()
 
 // Keeping and dropping records costs more than the lookaheads they save
 // where few survive until they are asked for again (choices that reach
-// far, as in graph colouring): the memo stops for the rest of the run.
-// The rate is read every so many lookups asked again, and every so many
-// watch entries kept or read: what keeping, catching up with and dropping
+// far, as in graph colouring), or where a record is found valid less than
+// once on average (most are dropped before a later level asks for them:
+// weak constraints over most atoms, as in vertex covers): the memo stops
+// for the rest of the run.  The rate is read every so many lookups asked
+// again, from the first few thousand on (a memo that rarely holds costs
+// about a quarter of the search there already), and every so many watch
+// entries kept or read: what keeping, catching up with and dropping
 // records costs grows with their entries.  Where each lookahead assigns
 // thousands of atoms (a subset-minimal diagnosis, whose every copy of the
 // theory one assumption decides), the lookups' window alone would come
@@ -233,8 +237,10 @@ void LookaheadMemo::checkHitRate()
     const bool byEntries = keptEntries >= nextEntryCheck;
     if (byEntries)
         nextEntryCheck = keptEntries + hitRateEntryWindow;
-    if ((askedAgain >= 4 * hitRateWindow || (byEntries && askedAgain >= leastAskedAgain)) &&
+    if ((askedAgain >= hitRateWindow || (byEntries && askedAgain >= leastAskedAgain)) &&
         askedAgainHits * 4 < askedAgain)
+        stopDue = true;
+    if (askedAgain >= 16 * hitRateWindow && askedAgainHits < keptRecords)
         stopDue = true;
 }
 

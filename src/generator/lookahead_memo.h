@@ -439,7 +439,7 @@ private:
     std::size_t listEntries = 0, listEntryCap = 0;
     std::size_t memoTrailSeen = 0, memoUndoSeen = 0;
     // Lookups of records kept before in this run, and how many were valid.
-    static constexpr std::uint64_t hitRateWindow = 16384;
+    static constexpr std::uint64_t hitRateWindow = 4096;
     std::uint64_t askedAgain = 0, askedAgainHits = 0;
     // Records kept in this run, and lookaheads whose record could not be.
     static constexpr std::uint64_t unkeptWindow = 1024;
@@ -448,7 +448,7 @@ private:
     // for records turned away by the budget, and the count at which the hit
     // rate is checked next by them; the least number of lookups asked
     // again that such a check reads.
-    static constexpr std::uint64_t hitRateEntryWindow = 4 * hitRateWindow * 16, leastAskedAgain = 256;
+    static constexpr std::uint64_t hitRateEntryWindow = 16 * hitRateWindow * 16, leastAskedAgain = 256;
     std::uint64_t keptEntries = 0, nextEntryCheck = hitRateEntryWindow;
 #ifdef OSTREL_CHECKED
     std::uint64_t keptCount = 0, watchVerifyWork = 0;
