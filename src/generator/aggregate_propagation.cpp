@@ -386,6 +386,18 @@ bool AggregatePropagation::someElementTrue(std::uint32_t f, const GINTERPRET& I,
     return found;
 }
 
+namespace {
+// Calls fn(e) for each element e of function f whose atom is `atom`.
+template <class Fn>
+inline void forElementsOf(const OccurrenceLists& lists, std::uint32_t atom, std::uint32_t f, Fn fn)
+{
+    const std::uint32_t* end = lists.aggregateOccurrences.end(atom);
+    for (const std::uint32_t* it = lists.aggregateOccurrences.begin(atom); it != end; ++it)
+        if (lists.elementFunction[*it] == f)
+            fn(*it);
+}
+} // namespace
+
 // Every code an element takes after its function was found quiet is
 // logged on the trail from there, until the undo of the level that found
 // it, which restores the position saved before.  (Without logging, at the
@@ -403,18 +415,14 @@ AggregatePropagation::ElementsSince AggregatePropagation::sinceQuiet(std::uint32
         if (a < 0 || !I.isTrueOrMBT(static_cast<std::uint32_t>(a)))
             continue;
         const auto atom = static_cast<std::uint32_t>(a);
-        for (const std::uint32_t *it = lists.aggregateOccurrences.begin(atom),
-                                 *itEnd = lists.aggregateOccurrences.end(atom);
-             it != itEnd; ++it) {
-            if (lists.elementFunction[*it] != f)
-                continue;
-            const std::int32_t v = prog.elementValue[*it];
+        forElementsOf(lists, atom, f, [&](std::uint32_t e) {
+            const std::int32_t v = prog.elementValue[e];
             if (!found.trueOrMBT || (max ? v > found.extreme : v < found.extreme))
                 found.extreme = v;
             found.trueOrMBT = true;
             if (I.truth[atom] > 3 && found.trueOne == noElement)
-                found.trueOne = *it;
-        }
+                found.trueOne = e;
+        });
     }
     if (!found.trueOrMBT)
         markQuiet(f, I);
@@ -512,12 +520,8 @@ std::int64_t AggregatePropagation::TimesUpperBound(std::uint32_t f, const GINTER
         std::vector<char> madeFalse(F.endElement - F.firstElement, 0);
         for (const auto& [a, old] : I.trail)
             if (a >= 0 && I.isFalse(static_cast<std::uint32_t>(a)))
-                for (const std::uint32_t *
-                         it = lists.aggregateOccurrences.begin(static_cast<std::uint32_t>(a)),
-                        *itEnd = lists.aggregateOccurrences.end(static_cast<std::uint32_t>(a));
-                     it != itEnd; ++it)
-                    if (lists.elementFunction[*it] == f)
-                        madeFalse[*it - F.firstElement] = 1;
+                forElementsOf(lists, static_cast<std::uint32_t>(a), f,
+                              [&](std::uint32_t e) { madeFalse[e - F.firstElement] = 1; });
         kept = {0, 0, 1};
         for (std::uint32_t e = F.firstElement; e < F.endElement; ++e)
             if (!I.isFalse(prog.elementAtom[e]) || madeFalse[e - F.firstElement]) {
@@ -538,15 +542,11 @@ std::int64_t AggregatePropagation::TimesUpperBound(std::uint32_t f, const GINTER
             const int a = I.trail[i].first;
             if (a < 0 || !I.isFalse(static_cast<std::uint32_t>(a)))
                 continue;
-            const auto atom = static_cast<std::uint32_t>(a);
-            for (const std::uint32_t *it = lists.aggregateOccurrences.begin(atom),
-                                     *itEnd = lists.aggregateOccurrences.end(atom);
-                 it != itEnd; ++it)
-                if (lists.elementFunction[*it] == f) {
-                    next.logBound -= logLowerBound(prog.elementValue[*it]);
-                    if (next.exact < productLimit)
-                        next.exact /= prog.elementValue[*it];
-                }
+            forElementsOf(lists, static_cast<std::uint32_t>(a), f, [&](std::uint32_t e) {
+                next.logBound -= logLowerBound(prog.elementValue[e]);
+                if (next.exact < productLimit)
+                    next.exact /= prog.elementValue[e];
+            });
         }
         if (next.exact >= productLimit && next.logBound < saturatedLog) {
             next.exact = TimesRecount(f, I);

@@ -835,6 +835,32 @@ TEST(Search, ReusedLookaheadsChooseAsFreshOnes)
     }
 }
 
+// How the random programs below use aggregate atom `atom` over choices
+// p_i v q_i (p_i = 2i, q_i = 2i + 1, i < n): in a constraint, negated or
+// not, or in a rule deriving `derived`, which a constraint requires or
+// which derives a p_i (with `eitherSide`, a p_i or a q_i).
+template <class Pick>
+void useAggregateAtom(FlatProgram& p, std::uint32_t atom, std::uint32_t derived, std::uint32_t n,
+                      bool eitherSide, Pick& pick)
+{
+    switch (pick(4)) {
+    case 0:
+        p.addConstraint({atom}, {});
+        break;
+    case 1:
+        p.addConstraint({}, {atom});
+        break;
+    default:
+        p.addRule({derived}, {atom}, {});
+        if (pick(2))
+            p.addConstraint({}, {derived});
+        else if (eitherSide)
+            p.addRule({2 * pick(n) + pick(2)}, {derived}, {});
+        else
+            p.addRule({2 * pick(n)}, {derived}, {});
+    }
+}
+
 // A record whose lookahead read the state of aggregates stays valid while
 // the search keeps the state inside the record's box: for #count and #sum
 // the range of bounds where each of its comparisons comes out the same, for
@@ -925,20 +951,7 @@ TEST(Search, ReusedLookaheadsOverAggregatesChooseAsFreshOnes)
                 lo = 0;
             const std::uint32_t atom = aggregateBase + k, derived = derivedBase + k;
             p.addAggregateAtom(atom, f, lo, hi);
-            switch (pick(4)) {
-            case 0:
-                p.addConstraint({atom}, {});
-                break;
-            case 1:
-                p.addConstraint({}, {atom});
-                break;
-            default:
-                p.addRule({derived}, {atom}, {});
-                if (pick(2))
-                    p.addConstraint({}, {derived});
-                else
-                    p.addRule({2 * pick(n)}, {derived}, {});
-            }
+            useAggregateAtom(p, atom, derived, n, false, pick);
         }
         sameOrder(p, "seed " + std::to_string(seed));
     }
@@ -1012,20 +1025,7 @@ TEST(Search, ReusedLookaheadsOverExtremesChooseAsFreshOnes)
             }
             const std::uint32_t atom = aggregateBase + k, derived = derivedBase + k;
             p.addAggregateAtom(atom, f, lo, hi);
-            switch (pick(4)) {
-            case 0:
-                p.addConstraint({atom}, {});
-                break;
-            case 1:
-                p.addConstraint({}, {atom});
-                break;
-            default:
-                p.addRule({derived}, {atom}, {});
-                if (pick(2))
-                    p.addConstraint({}, {derived});
-                else
-                    p.addRule({2 * pick(n) + pick(2)}, {derived}, {});
-            }
+            useAggregateAtom(p, atom, derived, n, true, pick);
         }
         for (int cache : {5, 1}) {
             // (the first answer sets of a long enumeration are enough)
