@@ -38,6 +38,15 @@ MIXED = ''.join(
     ':- #max{{{{X : p(X), X > {i}}}}} < {m}. '
     ':- #min{{{{X : q(X), X > {i}}}}} > {n}.\n'.format(i=i, c=10 + i, m=20 + i, n=10 + i)
     for i in range(8))
+# Forty rules whose bodies hold such aggregates, five per i = 0..7, over
+# the same five functions (each function under eight atoms).
+RULES = ''.join(
+    'c{i} :- #count{{{{X : p(X)}}}} > {i}. '
+    'e{i} :- #count{{{{X : q(X)}}}} < {{NQ{i}}}. '
+    's{i} :- #sum{{{{X : p(X)}}}} > {i}. '
+    'm{i} :- #max{{{{X : p(X)}}}} > {{NM{i}}}. '
+    'n{i} :- #min{{{{X : q(X)}}}} < {n}.\n'.format(i=i, n=i + 3)
+    for i in range(8))
 FORMS = {
     'count_above': 'big :- #count{{X : p(X)}} > {N3}. :- not big.',
     'count_at_least': ':- #count{{X : p(X)}} < {N3}.',
@@ -65,6 +74,21 @@ FORMS |= {
     'min_at_most_5': ':- #min{{X : p(X)}} > 5.',
     'times_at_most_1e6': ':- #times{{X : p(X)}} > 1000000.',
     'mixed_40': MIXED,
+    'rule_max_near_top': 'ok :- #max{{X : q(X)}} >= {N2}. :- not ok.',
+    'rule_min_at_most_3': 'ok :- #min{{X : p(X)}} <= 3. :- not ok.',
+    'rules_40': RULES,
+    'rule_max_weak': ':~ not lo. [1:1] lo :- #max{{X : p(X)}} < 10. :~ p(X). [1:2]',
+    'rule_count': 'ok :- #count{{X : p(X)}} <= 10. :- not ok.',
+    'rule_count_negated': 'ok :- not #count{{X : p(X)}} > 10. :- not ok.',
+    'rule_count_disjunctive': 'lo v hi :- #count{{X : p(X)}} <= 10. :- not lo, not hi.',
+    'rule_count_weak': 'many :- #count{{X : q(X)}} >= {N10}. :~ not many. [1:1]',
+    'rule_sum': 'ok :- #sum{{X : p(X)}} <= 20. :- not ok.',
+    'rule_sum_negated': 'ok :- not #sum{{X : p(X)}} > 20. :- not ok.',
+    'rule_sum_by_rule': 'few :- #sum{{X : p(X)}} <= 20. ok :- few. :- not ok.',
+    'rule_times': 'ok :- #times{{X : p(X)}} <= 1000000. :- not ok.',
+    'rule_times_negated': 'ok :- not #times{{X : p(X)}} > 1000000. :- not ok.',
+    'rule_max_negated': 'ok :- not #max{{X : q(X)}} < {N2}. :- not ok.',
+    'rule_min_negated_weak': 'lo :- not #min{{X : p(X)}} > 3. :~ not lo. [1:1]',
 }
 
 
@@ -76,7 +100,11 @@ def program(form, n):
     limit = '#maxint=%d.\n' % (max(total, 2000) + 10) if form in LIMITED else ''
     # (Q0..Q7, T0..T7: the bounds of the q counts and sums of the mixed form)
     bounds = {'Q%d' % i: n - 20 - i for i in range(8)} | {'T%d' % i: 3 * n + i for i in range(8)}
-    return limit + text.format(N=n, N1=n - 1, N3=n - 3, N5=n - 5, N10=n - 10, S5=total - 5, **bounds)
+    # (NQ0..NQ7, NM0..NM7: the bounds of the q counts and p maxima of the
+    # forty rules)
+    bounds |= {'NQ%d' % i: n - i for i in range(8)} | {'NM%d' % i: n - i - 5 for i in range(8)}
+    return limit + text.format(N=n, N1=n - 1, N2=n - 2, N3=n - 3, N5=n - 5, N10=n - 10, S5=total - 5,
+                               **bounds)
 
 
 def main():

@@ -30,7 +30,15 @@
 // before, the element at the true extreme, or the elements logged on the
 // trail since the function was last found with none true or must-be-true
 // (`quietSince_`, restored by the undo).  The saturated product of #times
-// is kept likewise from the trail, exact below the saturation.
+// is kept likewise from the trail, exact below the saturation.  For
+// ok :- #max{X : q(X)} >= N-2.  (a must-be-true atom) the walk over the
+// elements in the guards does nothing while two of them are not false,
+// whichever they are: that is asked first.
+//
+// The step over an aggregate atom asks whether it is surely false and,
+// unless it is or the atom is true, whether it is surely true, each
+// comparison only where the answer rests on it: a lookahead's record then
+// holds for every bound that gives the same answers.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -124,22 +132,29 @@ bool OneNotFalseBetween(const SearchProgram& prog, const SearchProgram::Function
 // A lookahead that recomputes an extreme from the codes is not kept.)
 class ComparedBounds {
 public:
+    // (open: the comparisons narrow the open part of the box)
     ComparedBounds(std::int64_t lower, std::int64_t upper, std::uint8_t kind,
-                   AggregatePropagation::FunctionRead* read)
-        : lower(lower), upper(upper), kind(kind), read(read)
+                   AggregatePropagation::FunctionRead* read, bool open = false)
+        : lower(lower), upper(upper), kind(kind), read(read), open(open)
     {}
     bool lowerAtLeast(std::int64_t c)
     {
         const bool holds = lower >= c;
-        if (read)
-            narrow(read->box.lowerMin, read->box.lowerMax, lower, read->searchLower, c, holds);
+        if (read) {
+            AggregatePropagation::BoundsBox& box = read->box;
+            narrow(open ? box.openLowerMin : box.lowerMin, open ? box.openLowerMax : box.lowerMax, lower,
+                   read->searchLower, c, holds);
+        }
         return holds;
     }
     bool upperAtLeast(std::int64_t c)
     {
         const bool holds = upper >= c;
-        if (read)
-            narrow(read->box.upperMin, read->box.upperMax, upper, read->searchUpper, c, holds);
+        if (read) {
+            AggregatePropagation::BoundsBox& box = read->box;
+            narrow(open ? box.openUpperMin : box.upperMin, open ? box.openUpperMax : box.upperMax, upper,
+                   read->searchUpper, c, holds);
+        }
         return holds;
     }
     bool lowerIs(std::int64_t c)
@@ -188,6 +203,7 @@ private:
     const std::int64_t lower, upper;
     const std::uint8_t kind;
     AggregatePropagation::FunctionRead* const read;
+    const bool open;
 };
 
 namespace {
@@ -223,6 +239,7 @@ AggregatePropagation::AggregatePropagation(const SearchProgram& program, const O
     // (a read's place stays put while the steps of one element use it)
     functionReads_.reserve(program.functions.size());
     elementReads_.reserve(readElementsNoted);
+    notFalseReads_.reserve(readElementsNoted);
 }
 
 AggregatePropagation::FunctionRead* AggregatePropagation::noteReadOf(std::uint32_t f)
@@ -237,7 +254,8 @@ AggregatePropagation::FunctionRead* AggregatePropagation::noteReadOf(std::uint32
                 {f,
                  s.lower,
                  s.upper,
-                 {INT64_MIN, INT64_MAX, INT64_MIN, INT64_MAX, false, 0, 0, INT64_MIN, INT64_MIN, INT64_MAX},
+                 {INT64_MIN, INT64_MAX, INT64_MIN, INT64_MAX, false, 0, 0, INT64_MIN, INT64_MIN, INT64_MAX,
+                  INT64_MIN, INT64_MAX, INT64_MIN, INT64_MAX},
                  false,
                  0,
                  0});
@@ -246,7 +264,8 @@ AggregatePropagation::FunctionRead* AggregatePropagation::noteReadOf(std::uint32
                                       s.lower,
                                       s.upper,
                                       {s.lower, s.lower, s.upper, s.upper, true, s.extraUndef, s.extraTrue,
-                                       INT64_MIN, INT64_MIN, INT64_MAX},
+                                       INT64_MIN, INT64_MIN, INT64_MAX, INT64_MIN, INT64_MAX, INT64_MIN,
+                                       INT64_MAX},
                                       false,
                                       0,
                                       0});
@@ -304,6 +323,33 @@ std::int64_t AggregatePropagation::SoleOpenBelow(std::uint32_t f, std::int64_t b
     if (sole < 0)
         readBeyondBounds();
     return sole;
+}
+
+bool AggregatePropagation::TwoNotFalseBetween(std::uint32_t f, std::int64_t low, std::int64_t high,
+                                              const GINTERPRET& I)
+{
+    const auto& F = prog.functions[f];
+    const std::int32_t* values = prog.elementValue.data();
+    const std::int32_t* from = std::lower_bound(values + F.firstElement, values + F.endElement, low);
+    std::uint32_t first = noElement;
+    for (auto e = static_cast<std::uint32_t>(from - values); e < F.endElement && values[e] <= high; ++e) {
+        if (I.truth[prog.elementAtom[e]] == TV_FALSE)
+            continue;
+        if (first == noElement) {
+            first = e;
+            continue;
+        }
+        if (noting_) {
+            if (notFalseReads_.size() + 2 > readElementsNoted) {
+                readBeyondBounds();
+            } else {
+                notFalseReads_.push_back(prog.elementAtom[first]);
+                notFalseReads_.push_back(prog.elementAtom[e]);
+            }
+        }
+        return true;
+    }
+    return false;
 }
 
 // The element found true last is tried first; then the elements assigned
@@ -820,42 +866,58 @@ bool AggregatePropagation::PropagateInAggregate(std::uint32_t e, GINTERPRET& I, 
             std::uint32_t A = *at;
             const auto& atom = prog.aggregateAtoms[static_cast<std::uint32_t>(prog.aggregateOf[A])];
             Guards g = guardsOf(atom);
+            const int code = I.truth[A];
+            // The step asks whether A is surely false and, unless it is or
+            // A is true, whether A is surely true: each comparison only
+            // where the answer rests on it.  Over an empty set of #min or
+            // #max no instance with the aggregate fires: the atom is false
+            // there, or true when it occurs only negated.
+            const bool minMax = kind == AGG_MIN || kind == AGG_MAX;
+            auto outside = [&](ComparedBounds& c) {
+                return g.L > g.U || !c.upperAtLeast(g.L) || c.lowerAtLeast(g.U + 1);
+            };
+            auto inside = [&](ComparedBounds& c) { return c.lowerAtLeast(g.L) && !c.upperAtLeast(g.U + 1); };
+            // (some element true or must-be-true; some open, where none is)
+            auto someTrue = [&](ComparedBounds& c) {
+                return kind == AGG_MIN ? !c.upperAtLeast(INT_MAX) : c.lowerAtLeast(std::int64_t{INT_MIN} + 1);
+            };
+            auto someOpen = [&](ComparedBounds& c) {
+                return kind == AGG_MIN ? !c.lowerAtLeast(INT_MAX) && c.lowerAtLeast(std::int64_t{INT_MIN} + 1)
+                                       : c.upperAtLeast(std::int64_t{INT_MIN} + 1);
+            };
             ComparedBounds b(s.lower, s.upper, kind, read);
-            int code = I.truth[A];
-            bool surelyFalse = g.L > g.U || !b.upperAtLeast(g.L) || b.lowerAtLeast(g.U + 1);
-            bool surelyTrue = !surelyFalse && b.lowerAtLeast(g.L) && !b.upperAtLeast(g.U + 1);
-            if (kind == AGG_MIN || kind == AGG_MAX) {
-                // Over an empty set no instance with the aggregate fires: the
-                // atom is false there, or true when it occurs only negated.
-                const Extent x = extentOf(kind, b);
-                if (!x.someTrue && !x.someOpen) {
-                    surelyTrue = atom.holdsWhenEmpty;
-                    surelyFalse = !atom.holdsWhenEmpty;
-                } else if (!x.someTrue && atom.holdsWhenEmpty) {
-                    surelyFalse = false;
-                } else if (!x.someTrue) {
-                    surelyTrue = false;
-                }
-            }
+            const bool surelyFalse = !minMax                ? outside(b)
+                                     : atom.holdsWhenEmpty ? someTrue(b) && outside(b)
+                                                           : outside(b) || (!someOpen(b) && !someTrue(b));
             if (surelyFalse) {
                 if (I.isTrueOrMBT(A))
                     return core.failOn(reasonFor(A), A);
-                if (code == TV_UNDEFINED) {
-                    readBeyondBounds();
+                if (code == TV_UNDEFINED)
                     core.Propagate_Derive_False(A, I, reasonFor(A));
-                }
                 PropagateFalseAggregate(A, I);
-            } else if (surelyTrue) {
+                continue;
+            }
+            if (code > 3)
+                continue;
+            // Once A is true, nothing below matters: on an A undefined or
+            // must-be-true the comparisons narrow the open part of the box.
+            ComparedBounds t(s.lower, s.upper, kind, read, code != TV_FALSE);
+            const bool surelyTrue =
+                !minMax                 ? inside(t)
+                : !atom.holdsWhenEmpty  ? someTrue(t) && inside(t)
+                : someTrue(t)           ? inside(t)
+                                        : !someOpen(t) || (!outside(t) && inside(t));
+            if (surelyTrue) {
                 if (code == TV_FALSE)
                     return core.failOn(reasonFor(A), A);
-                if (code == TV_MUST_BE_TRUE || code == TV_UNDEFINED)
-                    readBeyondBounds();
                 if (code == TV_MUST_BE_TRUE)
                     core.Promote(A, I, reasonFor(A));
-                else if (code == TV_UNDEFINED)
+                else
                     core.MakeTrue(A, I, reasonFor(A));
             } else if (code == TV_MUST_BE_TRUE) {
+                narrowOpen_ = true;
                 PropagateMustBeTrueAggregate(A, I);
+                narrowOpen_ = false;
             } else if (code == TV_FALSE) {
                 PropagateFalseAggregate(A, I);
             }
@@ -1081,7 +1143,7 @@ void AggregatePropagation::PropagateMustBeTrueAggregate(std::uint32_t A, GINTERP
     const std::int64_t lo = aggregateState[f].lower, up = aggregateState[f].upper;
     FunctionRead* const read = noteRead(f);
 
-    ComparedBounds b(lo, up, F.kind, read);
+    ComparedBounds b(lo, up, F.kind, read, narrowOpen_);
     switch (F.kind) {
     case AGG_COUNT:
         if (b.lowerIs(g.Ug))
@@ -1096,6 +1158,11 @@ void AggregatePropagation::PropagateMustBeTrueAggregate(std::uint32_t A, GINTERP
         // walk ends at the first of them.  The derivations above Ug do not
         // change the count in the guards: it is taken once.
         const bool mayStayEmpty = atom.holdsWhenEmpty && !extentOf(F.kind, b).someTrue;
+        // Where no open element lies above Ug (up <= Ug), the walk derives
+        // nothing when the atom may stay empty or two elements in the guards
+        // are not false, whichever they are: that is answered without it.
+        if (!b.upperAtLeast(g.Ug + 1) && (mayStayEmpty || TwoNotFalseBetween(f, g.Lg, g.Ug, I)))
+            break;
         int soleInGuards = -1; // unknown, then 0 or 1
         WalkOpen<true>(f, I, [&](std::uint32_t e) {
             const std::int64_t w = prog.elementValue[e];

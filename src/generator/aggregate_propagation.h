@@ -61,6 +61,13 @@ public:
         // For #max (#min): the undefined extreme stays above (below) the
         // values of the elements the lookahead decided, which it read.
         std::int64_t extraUndefMin, extraUndefMax;
+        // The bounds for which the comparisons that matter only while an
+        // aggregate atom of the function is not true come out the same: on
+        // an atom read undefined or must-be-true, whether it is surely
+        // true, and the must-be-true step.  A record holds in them, or
+        // once every such atom is true (a true atom's step asks only
+        // whether it is surely false).
+        std::int64_t openLowerMin, openLowerMax, openUpperMin, openUpperMax;
     };
     struct FunctionRead {
         std::uint32_t function;
@@ -81,12 +88,20 @@ public:
                s.extraUndef >= box.extraUndefMin && s.extraUndef <= box.extraUndefMax &&
                (box.productLogMin == INT64_MIN || timesProduct_[f].logBound >= box.productLogMin);
     }
+    // Whether f's bounds lie in the open part of the box.
+    bool inOpenBox(std::uint32_t f, const BoundsBox& box) const
+    {
+        const AggregateState& s = aggregateState[f];
+        return s.lower >= box.openLowerMin && s.lower <= box.openLowerMax && s.upper >= box.openUpperMin &&
+               s.upper <= box.openUpperMax;
+    }
     void startNotingReads()
     {
         noting_ = true;
         boundsOnly_ = true;
         functionReads_.clear();
         elementReads_.clear();
+        notFalseReads_.clear();
         if (++readSerial_ == 0) {
             std::fill(readStamp_.begin(), readStamp_.end(), 0);
             std::fill(elementReadStamp_.begin(), elementReadStamp_.end(), 0);
@@ -99,6 +114,11 @@ public:
     bool readBoundsOnly() const { return boundsOnly_; }
     const std::vector<FunctionRead>& functionReads() const { return functionReads_; }
     const std::vector<std::uint32_t>& elementReads() const { return elementReads_; }
+    // The element atoms on which an answer rests only as long as they are
+    // not false (two elements in the guards of a must-be-true #max): the
+    // record holds while none of them becomes false, whatever else they
+    // become.
+    const std::vector<std::uint32_t>& notFalseReads() const { return notFalseReads_; }
     // The function whose state holds the cell, for the readers of the undo
     // stack (the product kept for a #times function counts as its state):
     // false when none does.
@@ -158,6 +178,9 @@ private:
     // f is quiet now.
     void markQuiet(std::uint32_t f, const GINTERPRET& I);
     std::int64_t SoleOpenBelow(std::uint32_t f, std::int64_t bound, const GINTERPRET& I);
+    // Whether two elements of f with values in [low, high] are not false;
+    // where the answer is yes, it rests on those two staying not false.
+    bool TwoNotFalseBetween(std::uint32_t f, std::int64_t low, std::int64_t high, const GINTERPRET& I);
 #ifdef OSTREL_CHECKED
     void verifyAbove(std::uint32_t f, std::int64_t value, const GINTERPRET& I, bool someHolds) const;
 #endif
@@ -208,6 +231,9 @@ private:
         return true;
     }
 
+    // A step over an aggregate atom read undefined or must-be-true: its
+    // comparisons narrow the open part of the box.
+    bool narrowOpen_ = false;
     // The noted read of f in the lookahead (made at its first read, before
     // the state changes), or null when reads are not noted (any more).
     FunctionRead* noteRead(std::uint32_t f)
@@ -250,7 +276,7 @@ private:
     // The atoms of the elements read, and per element the serial of the
     // last lookahead that read it.
     static constexpr std::size_t readElementsNoted = 64;
-    std::vector<std::uint32_t> elementReads_, elementReadStamp_;
+    std::vector<std::uint32_t> elementReads_, elementReadStamp_, notFalseReads_;
     // Per function, the element found true last (a guess, checked), and
     // the position of the trail from which on it was last found quiet.
     std::vector<std::uint32_t> lastTrue_, quietSince_;

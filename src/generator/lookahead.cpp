@@ -520,7 +520,11 @@ bool HeuristicPT::fillCache()
         // Where the threshold differs from the kept evaluation's, the
         // cheaper of the two: looking ahead on the candidates that reach it,
         // or moving the kept evaluation to it (the candidates between the
-        // two thresholds are evaluated again).  (A threshold of 0 also takes
+        // two thresholds are evaluated again); at a tie the move, after
+        // which the levels that keep the threshold take their caches from
+        // the order (where half the candidates score 0 and the threshold
+        // stays at 1, scans would look up the other half at every level).
+        // (A threshold of 0 also takes
         // the atoms a failed lookahead makes candidates, which no kept score
         // lists: from the order, or by the scan.)
         const std::uint32_t threshold = g.order.threshold(level);
@@ -530,7 +534,7 @@ bool HeuristicPT::fillCache()
             const std::size_t reaching = g.order.countBetween(threshold, UINT32_MAX),
                               between = g.order.countBetween(std::min(threshold, keptAt),
                                                              std::max(threshold, keptAt));
-            if (threshold != keptAt && (threshold == 0 || between < reaching))
+            if (threshold != keptAt && (threshold == 0 || between <= reaching))
                 g.order.rekey(threshold);
             fromOrder = threshold == g.order.keptThreshold();
         }

@@ -50,8 +50,29 @@
 // to the other elements.  For  :- #max{X : p(X)} < 3.  the lookahead on
 // p(7) raises the lower bound to 7, above 2 whatever the search level's:
 // its record holds whatever the search does to the function.  A lookahead
-// whose aggregate steps assign atoms or read more elements is not kept.
-// Checked builds recompute every reused record and compare.
+// whose aggregate steps assign element atoms or read more elements is not
+// kept.  Checked builds recompute every reused record and compare.
+//
+// The steps also read the codes of the function's aggregate atoms.  Those
+// codes are held in the function's watch entry, not in the atoms' lists:
+// an aggregate atom in a rule body shares the rule with its head, which the
+// search changes as soon as the aggregate holds, and the lists would drop
+// every record that read the function then.  For
+//   ok :- #min{X : p(X)} <= 3.  :- not ok.
+// the aggregate atom is must-be-true, and the lookahead on p(7) compares
+// the bounds with the guard on both sides: not surely false, not surely
+// true.  Once the search makes p(1) true, the atom is true and ok with it;
+// a true atom's step asks only whether it is surely false, so the record
+// holds while the comparisons of that question come out the same, whatever
+// the other ones do.  The box keeps those apart (its open part, which
+// matters while some atom read undefined or must-be-true is not true), and
+// a change of an atom's code drops only the records its new code leaves
+// out (any code but true, from undefined or must-be-true).  An aggregate
+// atom the lookahead assigned watches the record as the other atoms it
+// assigned do.  Where a step's answer rests on elements staying not false
+// (two elements in the guards of a must-be-true #max, which the search may
+// make true), they watch the record in a second list per atom, walked when
+// the atom becomes false.
 //
 // Memory.  A lookahead that runs along a chain of n steps (a plan: every
 // fluent carries over to the next step) assigns O(n) atoms, and each of
@@ -97,7 +118,12 @@
 // The memo pays only where records live long: of the records asked for
 // again, it counts how many were still valid; when fewer than one in four
 // were (checked every so many lookups, and every so many watch entries
-// kept or read), the memo stops for the rest of the run.  It stops when
+// kept or read), the memo stops for the rest of the run.  Records dropped
+// by a change of an aggregate function are left out of that count: such
+// changes come at the few levels where an aggregate atom changes or a
+// bound passes a guard (in  c :- #count{X : p(X)} > 7.  the eighth p made
+// true), and drop most records there, which says nothing of the levels
+// after.  It stops when
 // the next level starts, not in the middle of one: the kept candidate order
 // takes the entries of a level's earlier atoms from records that must
 // stay valid until the level ends.  The records it gave were exact, so the
@@ -128,14 +154,16 @@ void LookaheadMemo::reset(const GINTERPRET& I, bool enabled)
     liveWord.resize(lookaheadMemo.size());
     for (std::uint32_t r = 0; r < liveWord.size(); ++r)
         liveWord[r] = deadWord(r);
-    watchHead.assign(prog.atomCount, noBlock);
+    // (with aggregates, a second list per atom: the records whose
+    // aggregate steps rest on the atom staying not false)
+    watchHead.assign(prog.functions.empty() ? prog.atomCount : 2 * std::size_t{prog.atomCount}, noBlock);
     functionWatches.assign(prog.functions.size(), {});
     for (std::uint32_t f = 0; f < prog.functions.size(); ++f)
         functionWatches[f].checked = aggregates.undoableState()[f];
     functionChangeStamp.assign(prog.functions.size(), 0);
     functionChangeNow = 1;
     changedFunctions.clear();
-    memoStamp.assign(prog.atomCount, 0);
+    memoStamp.assign(watchHead.size(), 0);
     memoStampNow = 0;
     // An entry word holds a record and the low bits of its version.
     const std::uint64_t records = std::uint64_t{prog.atomCount} * 3;
@@ -162,16 +190,16 @@ void LookaheadMemo::reset(const GINTERPRET& I, bool enabled)
     watchEntries = liveWatches = liveRecords = listEntries = 0;
     uncountedStale = false;
 #ifdef OSTREL_CHECKED
-    countedLength.assign(prog.atomCount, 0);
+    countedLength.assign(watchHead.size(), 0);
 #endif
     const std::size_t size =
         static_cast<std::size_t>(prog.atomCount) + prog.rules.lits.size() + prog.constraints.lits.size();
     watchBudget = watchBudgetFactor * size;
     listEntryCap = listEntryFactor * watchBudget;
     // The most blocks the lists can hold: the full ones, and one partly
-    // filled per atom.  Reserved at once, so that the pool never holds two
+    // filled per list.  Reserved at once, so that the pool never holds two
     // copies while it grows (pages not yet used take no memory).
-    watchWords.reserve((listEntryCap / blockEntries + prog.atomCount) * blockWords);
+    watchWords.reserve((listEntryCap / blockEntries + watchHead.size()) * blockWords);
     // Likewise the counts, a slot for every record.
     keptCounts.reserve(lookaheadMemo.size());
     freeCounts.reserve(lookaheadMemo.size());
@@ -179,6 +207,8 @@ void LookaheadMemo::reset(const GINTERPRET& I, bool enabled)
     memoUndoSeen = undoStack.size();
     askedAgain = askedAgainHits = 0;
     keptRecords = unkeptRecords = 0;
+    functionDropped.assign(lookaheadMemo.size(), 0);
+    keptAgainAfterFunction = judgedCatchUps = burstCatchUps = functionDrops = 0;
     keptEntries = 0;
     nextEntryCheck = hitRateEntryWindow;
 #ifdef OSTREL_CHECKED
@@ -192,6 +222,7 @@ void LookaheadMemo::release()
     dropLog = nullptr;
     std::vector<LookaheadRecord>().swap(lookaheadMemo);
     std::vector<std::uint32_t>().swap(liveWord);
+    std::vector<std::uint8_t>().swap(functionDropped);
     std::vector<KeptRecord>().swap(keptCounts);
     std::vector<std::uint32_t>().swap(freeCounts);
     std::vector<std::uint32_t>().swap(watchHead);
@@ -240,7 +271,17 @@ void LookaheadMemo::checkHitRate()
     if ((askedAgain >= hitRateWindow || (byEntries && askedAgain >= leastAskedAgain)) &&
         askedAgainHits * 4 < askedAgain)
         stopDue = true;
-    if (askedAgain >= 16 * hitRateWindow && askedAgainHits < keptRecords)
+    if (askedAgain >= 16 * hitRateWindow && askedAgainHits < keptRecords - keptAgainAfterFunction)
+        stopDue = true;
+}
+
+void LookaheadMemo::judgeBurst(std::size_t liveBefore, std::uint64_t dropsBefore)
+{
+    if (liveBefore == 0)
+        return;
+    ++judgedCatchUps;
+    burstCatchUps += 2 * (functionDrops - dropsBefore) > liveBefore;
+    if (judgedCatchUps >= burstWindow && 2 * burstCatchUps > judgedCatchUps)
         stopDue = true;
 }
 
@@ -400,15 +441,15 @@ void LookaheadMemo::forgetAroundWeak(std::uint32_t atom)
         }
 }
 
-void LookaheadMemo::sweepFunctionWatches(std::uint32_t f, bool dropOutOfBox)
+void LookaheadMemo::sweepFunctionWatches(std::uint32_t f, const GINTERPRET* I)
 {
     FunctionWatches& w = functionWatches[f];
     std::size_t kept = 0;
     for (const FunctionWatch& watch : w.list) {
         if (!liveEntry(watch.entry))
             continue;
-        if (dropOutOfBox && !aggregates.inBox(f, watch.box)) {
-            drop(watch.entry & recordMask);
+        if (I && !watchHolds(f, watch, *I)) {
+            dropByFunction(watch.entry & recordMask);
             continue;
         }
         w.list[kept++] = watch;
@@ -420,14 +461,14 @@ void LookaheadMemo::sweepFunctionWatches(std::uint32_t f, bool dropOutOfBox)
     w.byUndefMin.clear();
     w.byUndefMax.clear();
     for (std::uint32_t i = 0; i < kept; ++i)
-        pushWatch(w, i, false);
+        pushWatch(w, i, false, I && openPartOver(f, w.list[i].codes, *I));
     std::make_heap(w.byLowerMax.begin(), w.byLowerMax.end(), leastFirst);
     std::make_heap(w.byUpperMin.begin(), w.byUpperMin.end(), largestFirst);
     std::make_heap(w.byUndefMin.begin(), w.byUndefMin.end(), largestFirst);
     std::make_heap(w.byUndefMax.begin(), w.byUndefMax.end(), leastFirst);
 }
 
-void LookaheadMemo::pushWatch(FunctionWatches& w, std::uint32_t i, bool heaps)
+void LookaheadMemo::pushWatch(FunctionWatches& w, std::uint32_t i, bool heaps, bool openOver)
 {
     const AggregatePropagation::BoundsBox& box = w.list[i].box;
     auto push = [&](std::vector<BoundHeapEntry>& heap, std::int64_t bound, auto before) {
@@ -435,8 +476,8 @@ void LookaheadMemo::pushWatch(FunctionWatches& w, std::uint32_t i, bool heaps)
         if (heaps)
             std::push_heap(heap.begin(), heap.end(), before);
     };
-    push(w.byLowerMax, box.lowerMax, leastFirst);
-    push(w.byUpperMin, box.upperMin, largestFirst);
+    push(w.byLowerMax, openOver ? box.lowerMax : std::min(box.lowerMax, box.openLowerMax), leastFirst);
+    push(w.byUpperMin, openOver ? box.upperMin : std::max(box.upperMin, box.openUpperMin), largestFirst);
     // (only #min and #max boxes bound the undefined extreme, each on one
     // side)
     if (box.extraUndefMin != INT64_MIN)
@@ -445,40 +486,60 @@ void LookaheadMemo::pushWatch(FunctionWatches& w, std::uint32_t i, bool heaps)
         push(w.byUndefMax, box.extraUndefMax, leastFirst);
 }
 
-void LookaheadMemo::checkFunction(std::uint32_t f)
+void LookaheadMemo::checkFunction(std::uint32_t f, const GINTERPRET& I)
 {
     FunctionWatches& w = functionWatches[f];
     const AggregatePropagation::AggregateState& s = aggregates.undoableState()[f];
     const AggregatePropagation::AggregateState was = w.checked;
     w.checked = s;
+    const bool codesChanged = w.codesChanged;
+    w.codesChanged = false;
     if (liveRecords == 0 || w.list.empty())
         return;
     const bool onward = prog.functions[f].kind != AGG_TIMES && s.lower >= was.lower && s.upper <= was.upper;
-    if (!onward) {
-        sweepFunctionWatches(f, true);
+    if (!onward || codesChanged) {
+        sweepFunctionWatches(f, &I);
         return;
     }
-    auto popWhile = [&](std::vector<BoundHeapEntry>& heap, auto before, auto left) {
+    // (a record whose open part the state has left holds where that part
+    // no longer matters: its entry goes back with the bound of its box,
+    // which the state has not left)
+    auto popWhile = [&](std::vector<BoundHeapEntry>& heap, auto before, auto left, auto boxBound) {
         while (!heap.empty() && left(heap.front().bound)) {
             const std::uint32_t i = heap.front().watch;
             std::pop_heap(heap.begin(), heap.end(), before);
             heap.pop_back();
-            if (liveEntry(w.list[i].entry))
-                drop(w.list[i].entry & recordMask);
+            const FunctionWatch& watch = w.list[i];
+            if (!liveEntry(watch.entry))
+                continue;
+            if (aggregates.inBox(f, watch.box) && openPartOver(f, watch.codes, I)) {
+                heap.push_back({boxBound(watch.box), i});
+                std::push_heap(heap.begin(), heap.end(), before);
+                continue;
+            }
+            dropByFunction(watch.entry & recordMask);
         }
     };
-    popWhile(w.byLowerMax, leastFirst, [&](std::int64_t lowerMax) { return lowerMax < s.lower; });
-    popWhile(w.byUpperMin, largestFirst, [&](std::int64_t upperMin) { return upperMin > s.upper; });
+    popWhile(
+        w.byLowerMax, leastFirst, [&](std::int64_t lowerMax) { return lowerMax < s.lower; },
+        [](const AggregatePropagation::BoundsBox& box) { return box.lowerMax; });
+    popWhile(
+        w.byUpperMin, largestFirst, [&](std::int64_t upperMin) { return upperMin > s.upper; },
+        [](const AggregatePropagation::BoundsBox& box) { return box.upperMin; });
     // (the undefined extreme moves either way, and leaves a box on one
     // side or the other)
-    popWhile(w.byUndefMin, largestFirst, [&](std::int64_t undefMin) { return undefMin > s.extraUndef; });
-    popWhile(w.byUndefMax, leastFirst, [&](std::int64_t undefMax) { return undefMax < s.extraUndef; });
+    popWhile(
+        w.byUndefMin, largestFirst, [&](std::int64_t undefMin) { return undefMin > s.extraUndef; },
+        [](const AggregatePropagation::BoundsBox& box) { return box.extraUndefMin; });
+    popWhile(
+        w.byUndefMax, leastFirst, [&](std::int64_t undefMax) { return undefMax < s.extraUndef; },
+        [](const AggregatePropagation::BoundsBox& box) { return box.extraUndefMax; });
 }
 
-void LookaheadMemo::checkChangedFunctions()
+void LookaheadMemo::checkChangedFunctions(const GINTERPRET& I)
 {
     for (const std::uint32_t f : changedFunctions)
-        checkFunction(f);
+        checkFunction(f, I);
     changedFunctions.clear();
     if (++functionChangeNow == 0) {
         std::fill(functionChangeStamp.begin(), functionChangeStamp.end(), 0);
@@ -506,8 +567,20 @@ void LookaheadMemo::ForgetChangedLookaheads(const GINTERPRET& I, std::size_t tra
     }
     nextStamp();
     for (std::size_t i = trailFrom; i < trailTo && liveRecords != 0; ++i)
-        if (I.trail[i].first >= 0)
-            ForgetLookaheadsAround(static_cast<std::uint32_t>(I.trail[i].first));
+        if (const int a = I.trail[i].first; a >= 0) {
+            ForgetLookaheadsAround(static_cast<std::uint32_t>(a));
+            if (I.truth[a] == TV_FALSE && watchHead.size() > prog.atomCount)
+                ForgetLookaheadsAt(prog.atomCount + static_cast<std::uint32_t>(a));
+            // (the codes of an aggregate atom are held in its function's
+            // watch entries, checked with the function)
+            if (prog.isAggregate(static_cast<std::uint32_t>(a))) {
+                const std::uint32_t f =
+                    prog.aggregateAtoms[static_cast<std::uint32_t>(prog.aggregateOf[static_cast<std::uint32_t>(a)])]
+                        .function;
+                functionWatches[f].codesChanged = true;
+                functionChanged(f);
+            }
+        }
 
     const auto& R = prog.rules;
     const auto& K = prog.constraints;
@@ -528,10 +601,7 @@ void LookaheadMemo::ForgetChangedLookaheads(const GINTERPRET& I, std::size_t tra
         } else if (std::uint32_t f; aggregates.functionOfCell(undoStack.addressAt(i), f)) {
             // Which records the new bounds leave out is known only once the
             // change is complete (after the undo of a level).
-            if (functionChangeStamp[f] != functionChangeNow) {
-                functionChangeStamp[f] = functionChangeNow;
-                changedFunctions.push_back(f);
-            }
+            functionChanged(f);
         }
         // Other cells belong to the support check, which a kept record never
         // involved, or to weak constraints, whose counters change with the
@@ -545,8 +615,11 @@ void LookaheadMemo::ForgetChangedLookaheads(const GINTERPRET& I, std::size_t tra
 // (ForgetUndoneLookaheads).
 void LookaheadMemo::catchUpChanges(const GINTERPRET& I)
 {
+    const std::size_t liveBefore = liveRecords;
+    const std::uint64_t dropsBefore = functionDrops;
     ForgetChangedLookaheads(I, memoTrailSeen, I.trail.size(), memoUndoSeen, undoStack.size());
-    checkChangedFunctions();
+    checkChangedFunctions(I);
+    judgeBurst(liveBefore, dropsBefore);
     if (weakBound)
         checkCostBoxes(I);
     memoTrailSeen = I.trail.size();
@@ -569,7 +642,10 @@ void LookaheadMemo::ForgetUndoneLookaheads(const GINTERPRET& I)
 // After the undo: the stacks are back at the level's entry heights.
 void LookaheadMemo::MemoAfterUndo(const GINTERPRET& I)
 {
-    checkChangedFunctions();
+    const std::size_t liveBefore = liveRecords;
+    const std::uint64_t dropsBefore = functionDrops;
+    checkChangedFunctions(I);
+    judgeBurst(liveBefore, dropsBefore);
     if (weakBound)
         checkCostBoxes(I);
     memoTrailSeen = I.trail.size();
@@ -594,7 +670,7 @@ void LookaheadMemo::compactBudget(bool tagRound)
     droppedSince.clear();
 #ifdef OSTREL_CHECKED
     // The lists as a compaction freeing the stale entries would leave them.
-    for (std::uint32_t a = 0; a < prog.atomCount; ++a) {
+    for (std::uint32_t a = 0; a < watchHead.size(); ++a) {
         countedLength[a] = 0;
         if (watchHead[a] == noBlock)
             continue;
@@ -623,11 +699,11 @@ void LookaheadMemo::compactWatches()
     const std::uint32_t mask = recordMask;
     for (std::uint32_t f = 0; f < functionWatches.size(); ++f)
         if (!functionWatches[f].list.empty())
-            sweepFunctionWatches(f, false);
+            sweepFunctionWatches(f, nullptr);
     if (weakBound)
         compactCostWatches();
     std::vector<std::uint32_t> kept(blockEntries);
-    for (std::uint32_t a = 0; a < prog.atomCount; ++a) {
+    for (std::uint32_t a = 0; a < watchHead.size(); ++a) {
         const std::uint32_t head = watchHead[a];
         if (head == noBlock)
             continue;
@@ -713,11 +789,13 @@ inline __attribute__((always_inline)) void LookaheadMemo::keep(std::uint32_t rec
     watchEntries += watches;
     keptEntries += watches;
     ++keptRecords;
+    keptAgainAfterFunction += functionDropped[record];
+    functionDropped[record] = 0;
     ++liveRecords;
 #ifdef OSTREL_CHECKED
     // Now and then, while the counts stay cheap to check.
     if ((++keptCount & 255) == 0 && watchVerifyWork < 200'000'000) {
-        watchVerifyWork += listEntries + lookaheadMemo.size() + prog.atomCount;
+        watchVerifyWork += listEntries + lookaheadMemo.size() + watchHead.size();
         verifyWatchCounts();
     }
 #endif
@@ -739,23 +817,29 @@ void LookaheadMemo::RememberLookahead(std::uint32_t record, const PropagationCou
     nextStamp();
     const FlatStack<std::uint32_t>& supportChanges = core.supportChanges();
     const std::vector<std::uint32_t>& elementReads = aggregates.elementReads();
-    std::size_t aggregateAtoms = elementReads.size();
+    const std::vector<std::uint32_t>& notFalseReads = aggregates.notFalseReads();
+    std::size_t aggregateAtoms = elementReads.size() + notFalseReads.size();
     for (const auto& read : reads)
-        aggregateAtoms +=
-            lists.aggregateAtomsOf.end(read.function) - lists.aggregateAtomsOf.begin(read.function);
+        if (const std::size_t n =
+                lists.aggregateAtomsOf.end(read.function) - lists.aggregateAtomsOf.begin(read.function);
+            n > codedAtoms)
+            aggregateAtoms += n - codedAtoms;
     const std::size_t most = std::min<std::size_t>(
-        prog.atomCount, I.trail.size() - trailFrom + supportChanges.size() + aggregateAtoms);
-    // The aggregate atoms of the functions read, and the element atoms
-    // whose codes the aggregate steps read, watch the record as the atoms
-    // it assigned do.
+        watchHead.size(), I.trail.size() - trailFrom + supportChanges.size() + aggregateAtoms);
+    // The aggregate atoms of the functions read past the first codedAtoms
+    // (whose codes the function's watch entry holds), and the element
+    // atoms whose codes the aggregate steps read, watch the record as the
+    // atoms it assigned do.
     auto forAggregateAtoms = [&](auto&& visit) {
         for (const auto& read : reads)
-            for (const std::uint32_t *at = lists.aggregateAtomsOf.begin(read.function),
-                                     *atEnd = lists.aggregateAtomsOf.end(read.function);
-                 at != atEnd; ++at)
+            for (const std::uint32_t *from = lists.aggregateAtomsOf.begin(read.function),
+                                     *at = from + codedAtoms, *atEnd = lists.aggregateAtomsOf.end(read.function);
+                 atEnd - from > codedAtoms && at != atEnd; ++at)
                 visit(*at);
         for (const std::uint32_t a : elementReads)
             visit(a);
+        for (const std::uint32_t a : notFalseReads)
+            visit(prog.atomCount + a);
     };
     std::uint32_t* const stamps = memoStamp.data();
     const std::uint32_t now = memoStampNow;
@@ -785,7 +869,7 @@ void LookaheadMemo::RememberLookahead(std::uint32_t record, const PropagationCou
         forAggregateAtoms(watch);
         listEntries += k;
         keep(record, version, counts, k);
-        watchFunctions(record, version, reads);
+        watchFunctions(record, version, reads, I);
         return;
     }
     // The atoms that watch the record, as long as they fit in the budget:
@@ -834,26 +918,37 @@ void LookaheadMemo::RememberLookahead(std::uint32_t record, const PropagationCou
         addWatch(atoms[i], entry, watchHead.data(), words);
     listEntries += k;
     keep(record, version, counts, k);
-    watchFunctions(record, version, reads);
+    watchFunctions(record, version, reads, I);
 }
 
 // The record, just kept, joins the list of each function it read, with its
-// box.  A list that has doubled since its last compaction is compacted
-// first, so that the entries of records dropped by their atoms do not pile
-// up where the function's bounds rarely change.
+// box and the search-level codes of the function's first aggregate atoms
+// (an atom the lookahead assigned, stamped by the walk that watched the
+// record, watches it already: its code is left out).  A list that has
+// doubled since its last compaction is compacted first, so that the
+// entries of records dropped by their atoms do not pile up where the
+// function's bounds rarely change.
 void LookaheadMemo::watchFunctions(std::uint32_t record, std::uint32_t version,
-                                   const std::vector<AggregatePropagation::FunctionRead>& reads)
+                                   const std::vector<AggregatePropagation::FunctionRead>& reads,
+                                   const GINTERPRET& I)
 {
     const std::uint32_t entry = watchEntry(record, version);
     for (const auto& read : reads) {
         FunctionWatches& w = functionWatches[read.function];
         if (w.list.size() >= 2 * std::size_t{w.compacted} + 16)
-            sweepFunctionWatches(read.function, false);
+            sweepFunctionWatches(read.function, nullptr);
         // Every valid record's box holds the state now: the catch-up before
         // the lookahead checked them, or there were none to check.
         w.checked = aggregates.undoableState()[read.function];
-        w.list.push_back({entry, read.box});
-        pushWatch(w, static_cast<std::uint32_t>(w.list.size() - 1), true);
+        std::uint64_t codes = 0;
+        const std::uint32_t* const atoms = lists.aggregateAtomsOf.begin(read.function);
+        const auto count = static_cast<std::uint32_t>(
+            std::min<std::ptrdiff_t>(codedAtoms, lists.aggregateAtomsOf.end(read.function) - atoms));
+        for (std::uint32_t i = 0; i < count; ++i)
+            codes |= (memoStamp[atoms[i]] == memoStampNow ? assignedCode : codeOf(I.truth[atoms[i]]))
+                     << (i * codeBits);
+        w.list.push_back({entry, read.box, codes});
+        pushWatch(w, static_cast<std::uint32_t>(w.list.size() - 1), true, false);
     }
 }
 
@@ -965,7 +1060,7 @@ void LookaheadMemo::verifyWatchCounts() const
 {
     std::size_t entries = 0, counted = 0, live = 0, records = 0, recorded = 0;
     bool lengths = true;
-    for (std::uint32_t a = 0; a < prog.atomCount; ++a) {
+    for (std::uint32_t a = 0; a < watchHead.size(); ++a) {
         const std::uint32_t head = watchHead[a];
         const std::size_t countedBefore = counted;
         if (head == noBlock) {

@@ -42,8 +42,10 @@ public:
         SyncLookaheadMemo(I);
         const LookaheadRecord& m = lookaheadMemo[record];
         const bool valid = m.slot != noSlot;
-        // Records asked for again: found, or dropped since they were kept.
-        if (m.version != 0) {
+        // Records asked for again: found, or dropped since they were kept
+        // (not counted where an aggregate function's change dropped them:
+        // see functionDropped).
+        if (m.version != 0 && (valid || !functionDropped[record])) {
             askedAgainHits += valid;
             if ((++askedAgain & (hitRateWindow - 1)) == 0 || keptEntries >= nextEntryCheck)
                 checkHitRate();
@@ -138,16 +140,24 @@ private:
     void checkHitRate();
     void ForgetLookaheadsAround(std::uint32_t atom);
     // Keeps only the entries of valid records in function f's list; with
-    // `dropOutOfBox`, the records whose box no longer holds f's state are
-    // dropped first.
-    void sweepFunctionWatches(std::uint32_t f, bool dropOutOfBox);
-    // The records whose box f's state has left since its last check are
-    // dropped.
-    void checkFunction(std::uint32_t f);
-    // The functions whose state the search changed since they were last
-    // checked (each once): checked when the changes are caught up with, or
-    // for the changes of an undone level, after the undo.
-    void checkChangedFunctions();
+    // I, the records whose box no longer holds f's state, or whose codes
+    // no longer hold in I, are dropped first.
+    void sweepFunctionWatches(std::uint32_t f, const GINTERPRET* I);
+    // The records whose box f's state (or whose codes I) has left since
+    // its last check are dropped.
+    void checkFunction(std::uint32_t f, const GINTERPRET& I);
+    // The functions whose state, or the codes of whose aggregate atoms,
+    // the search changed since they were last checked (each once): checked
+    // when the changes are caught up with, or for the changes of an undone
+    // level, after the undo.
+    void checkChangedFunctions(const GINTERPRET& I);
+    void functionChanged(std::uint32_t f)
+    {
+        if (functionChangeStamp[f] != functionChangeNow) {
+            functionChangeStamp[f] = functionChangeNow;
+            changedFunctions.push_back(f);
+        }
+    }
     // Drops the records whose cost box no longer holds for the search
     // level's cost and the best cost.
     void checkCostBoxes(const GINTERPRET& I);
@@ -158,7 +168,7 @@ private:
     // walks its rules and constraints.
     void forgetAroundWeak(std::uint32_t atom);
     void watchFunctions(std::uint32_t record, std::uint32_t version,
-                        const std::vector<AggregatePropagation::FunctionRead>& reads);
+                        const std::vector<AggregatePropagation::FunctionRead>& reads, const GINTERPRET& I);
     // The record stops being valid: its watch entries become stale.
     void drop(std::uint32_t record);
     // A fresh block at the head of the atom's watch list; the word of its
@@ -306,7 +316,65 @@ private:
     struct FunctionWatch {
         std::uint32_t entry;
         AggregatePropagation::BoundsBox box;
+        // The codes of the function's first codedAtoms aggregate atoms at
+        // the search level, codeBits each (codeOf, or assignedCode).
+        std::uint64_t codes;
     };
+    // The steps over a function read the codes of its aggregate atoms, and
+    // come out the same while each keeps its code or becomes true from
+    // undefined or must-be-true (a kept record's steps did nothing on such
+    // an atom, and do nothing on a true one, as long as it is not surely
+    // false; what else they compared is in the open part of the box): the
+    // first codedAtoms of them are held in the function's watch entries,
+    // so that a change of their codes drops only the records it leaves
+    // out, and a change around them (of the rules they occur in) none.  An
+    // atom the lookahead assigned, and those past the first codedAtoms,
+    // watch the record as the atoms it assigned do.
+    static constexpr std::uint32_t codedAtoms = 16, codeBits = 4;
+    enum : std::uint64_t { undefinedCode = 1, falseCode, mustBeTrueCode, trueCode, assignedCode };
+    static std::uint64_t codeOf(int truth)
+    {
+        return truth == TV_UNDEFINED ? undefinedCode
+               : truth == TV_FALSE   ? falseCode
+               : truth == TV_MUST_BE_TRUE ? mustBeTrueCode
+                                          : trueCode;
+    }
+    bool codesHold(std::uint32_t f, std::uint64_t codes, const GINTERPRET& I) const
+    {
+        const std::uint32_t* atoms = lists.aggregateAtomsOf.begin(f);
+        for (std::uint32_t i = 0; codes != 0; ++i, codes >>= codeBits) {
+            const std::uint64_t read = codes & ((1u << codeBits) - 1);
+            if (read == assignedCode)
+                continue;
+            const std::uint64_t now = codeOf(I.truth[atoms[i]]);
+            if (read != now && !(now == trueCode && (read == undefinedCode || read == mustBeTrueCode)))
+                return false;
+        }
+        return true;
+    }
+    // Whether every atom on which the open part of the box was compared
+    // (read undefined or must-be-true) is true now, so that the open part
+    // no longer matters.  Not for an atom the lookahead assigned (it keeps
+    // its code while the record holds), nor past the first codedAtoms.
+    bool openPartOver(std::uint32_t f, std::uint64_t codes, const GINTERPRET& I) const
+    {
+        const std::uint32_t* atoms = lists.aggregateAtomsOf.begin(f);
+        if (lists.aggregateAtomsOf.end(f) - atoms > codedAtoms)
+            return false;
+        for (std::uint32_t i = 0; codes != 0; ++i, codes >>= codeBits) {
+            const std::uint64_t read = codes & ((1u << codeBits) - 1);
+            if (read == assignedCode ||
+                ((read == undefinedCode || read == mustBeTrueCode) && I.truth[atoms[i]] <= 3))
+                return false;
+        }
+        return true;
+    }
+    // Whether the record of a watch of f holds for f's state and I.
+    bool watchHolds(std::uint32_t f, const FunctionWatch& watch, const GINTERPRET& I) const
+    {
+        return aggregates.inBox(f, watch.box) && codesHold(f, watch.codes, I) &&
+               (aggregates.inOpenBox(f, watch.box) || openPartOver(f, watch.codes, I));
+    }
     struct BoundHeapEntry {
         std::int64_t bound;
         std::uint32_t watch;
@@ -325,10 +393,14 @@ private:
         std::vector<BoundHeapEntry> byLowerMax, byUpperMin, byUndefMin, byUndefMax;
         std::uint32_t compacted = 0;
         AggregatePropagation::AggregateState checked{};
+        // Whether the codes of its aggregate atoms changed since the last
+        // check.
+        bool codesChanged = false;
     };
     // The heap entries of watch i of the list (pushed onto the heaps, or
-    // appended for a heap made afterwards).
-    static void pushWatch(FunctionWatches& w, std::uint32_t i, bool heaps);
+    // appended for a heap made afterwards): the bounds of its box, and of
+    // the open part unless that no longer matters (`openOver`).
+    static void pushWatch(FunctionWatches& w, std::uint32_t i, bool heaps, bool openOver);
     std::vector<FunctionWatches> functionWatches;
     // With cost records: per slot of keptCounts, the cost its record's
     // lookahead added to the base and the weights of the weak constraints
@@ -441,6 +513,27 @@ private:
     // Lookups of records kept before in this run, and how many were valid.
     static constexpr std::uint64_t hitRateWindow = 4096;
     std::uint64_t askedAgain = 0, askedAgainHits = 0;
+    // Per record: whether the change of an aggregate function's state, or
+    // of the codes of its aggregate atoms, dropped it last.  Such changes
+    // drop records in bursts, at the few levels where an aggregate atom
+    // changes or a bound passes a guard, and tell nothing of how far the
+    // choices reach: the hit rate leaves those records out, and records
+    // kept again after them do not count as kept.  Where most catch-ups
+    // are such bursts (each dropping more than half of the valid records,
+    // over at least burstWindow catch-ups), the memo stops all the same.
+    std::vector<std::uint8_t> functionDropped;
+    std::uint64_t keptAgainAfterFunction = 0;
+    static constexpr std::uint64_t burstWindow = 64;
+    std::uint64_t judgedCatchUps = 0, burstCatchUps = 0, functionDrops = 0;
+    void dropByFunction(std::uint32_t record)
+    {
+        drop(record);
+        functionDropped[record] = 1;
+        ++functionDrops;
+    }
+    // A catch-up (or the check after an undo) that started with `liveBefore`
+    // valid records, and the function drops since `dropsBefore`.
+    void judgeBurst(std::size_t liveBefore, std::uint64_t dropsBefore);
     // Records kept in this run, and lookaheads whose record could not be.
     static constexpr std::uint64_t unkeptWindow = 1024;
     std::uint64_t keptRecords = 0, unkeptRecords = 0;

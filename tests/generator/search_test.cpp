@@ -1046,6 +1046,131 @@ TEST(Search, ReusedLookaheadsOverExtremesChooseAsFreshOnes)
     EXPECT_GT(reusing, seeds / 4);
 }
 
+// Aggregates in rule bodies: several atoms over one function (at times more
+// than the sixteen whose codes a function's watch entry holds), each in the
+// body of a rule, negated or not, whose head a constraint, another rule, a
+// weak constraint or a disjunction reads.  As the search goes the atoms
+// change codes (must-be-true or undefined to true, undefined to false) and
+// their rules' heads follow: a record stays valid across the changes that
+// leave its steps the same, and the records reused must choose as fresh
+// lookaheads, through descents, backtracking, enumeration and optimisation
+// (checked builds also look ahead again on every record reused and compare
+// the counts).  For instance
+//   p_i v q_i.  h :- #count{i : p_i} >= 2.  :- not h.
+//   g :- not #max{i : q_i} < n - 1.  :~ not g. [1:1]
+TEST(Search, ReusedLookaheadsOverRuleBodyAggregatesChooseAsFreshOnes)
+{
+    std::mt19937 rng(56);
+    auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
+    static const std::uint8_t kinds[] = {ostrel::generator::AGG_COUNT, ostrel::generator::AGG_SUM,
+                                         ostrel::generator::AGG_MIN, ostrel::generator::AGG_MAX,
+                                         ostrel::generator::AGG_TIMES};
+#ifdef OSTREL_CHECKED
+    const unsigned seeds = 120;
+#else
+    const unsigned seeds = 500;
+#endif
+    unsigned reusing = 0;
+    for (unsigned seed = 0; seed < seeds; ++seed) {
+        rng.seed(seed);
+        const std::uint32_t n = 8 + pick(13), functions = 1 + pick(2);
+        std::vector<std::uint32_t> atomsOf(functions);
+        std::uint32_t total = 0;
+        for (std::uint32_t& k : atomsOf)
+            total += k = pick(4) == 0 ? 17 + pick(4) : 1 + pick(4);
+        // p_i = 2i, q_i = 2i + 1, then per aggregate atom the atom and two
+        // atoms its rules derive.
+        FlatProgram p = program(2 * n + 3 * total);
+        for (std::uint32_t i = 0; i < n; ++i)
+            p.addRule({2 * i, 2 * i + 1}, {}, {});
+        std::uint32_t next = 2 * n;
+        for (std::uint32_t k = 0; k < functions; ++k) {
+            const std::uint8_t kind = kinds[pick(5)];
+            const std::uint32_t side = pick(2);
+            std::vector<std::pair<std::int32_t, std::uint32_t>> elements;
+            std::int64_t sum = 0, product = 1;
+            for (std::uint32_t i = 0; i < n; ++i)
+                if (pick(6) != 0) {
+                    const auto value = static_cast<std::int32_t>(
+                        kind == ostrel::generator::AGG_TIMES ? 1 + pick(3) : pick(5) == 0 ? 1 + pick(n) : 1 + i);
+                    elements.emplace_back(value, 2 * i + side);
+                    sum += value;
+                    product = std::min<std::int64_t>(product * value, 1000);
+                }
+            std::sort(elements.begin(), elements.end());
+            const std::uint32_t f = p.addFunction(kind, elements);
+            const std::int64_t top = kind == ostrel::generator::AGG_COUNT ? std::int64_t(elements.size())
+                                     : kind == ostrel::generator::AGG_SUM ? sum
+                                     : kind == ostrel::generator::AGG_TIMES ? product
+                                                                            : n;
+            for (std::uint32_t j = 0; j < atomsOf[k]; ++j) {
+                // A guard near either end of the range, one side unwritten
+                // now and then.
+                const auto near = static_cast<std::int32_t>(pick(4));
+                std::int32_t lo = pick(2) ? static_cast<std::int32_t>(top) - near : 1 + near,
+                             hi = lo + static_cast<std::int32_t>(pick(3));
+                if (pick(4) == 0)
+                    lo = INT_MIN;
+                else if (pick(3) == 0)
+                    hi = INT_MAX;
+                const std::uint32_t atom = next, head = next + 1, other = next + 2;
+                next += 3;
+                p.addAggregateAtom(atom, f, lo, hi);
+                const bool negated = pick(3) == 0;
+                // (an atom of #min or #max that occurs only negated is true
+                // over an empty set)
+                if (negated && (kind == ostrel::generator::AGG_MIN || kind == ostrel::generator::AGG_MAX))
+                    p.aggregateAtoms.back().holdsWhenEmpty = true;
+                const std::vector<std::uint32_t> positive = negated ? std::vector<std::uint32_t>{}
+                                                                    : std::vector<std::uint32_t>{atom},
+                                                 negative = negated ? std::vector<std::uint32_t>{atom}
+                                                                    : std::vector<std::uint32_t>{};
+                switch (pick(6)) {
+                case 0:
+                    p.addRule({head}, positive, negative);
+                    p.addConstraint({}, {head});
+                    break;
+                case 1:
+                    p.addRule({head}, positive, negative);
+                    p.addRule({other}, {head}, {});
+                    p.addConstraint({}, {other});
+                    break;
+                case 2:
+                    p.addRule({head}, positive, negative);
+                    p.addWeakConstraint({}, {head}, 1000 * (1 + pick(3)), 1 + pick(2));
+                    break;
+                case 3:
+                    p.addRule({head, other}, positive, negative);
+                    p.addConstraint({}, {head, other});
+                    break;
+                case 4:
+                    // (a rule reads the head beside a choice atom)
+                    p.addRule({head}, positive, negative);
+                    p.addRule({other}, {head, 2 * pick(n) + 1 - side}, {});
+                    p.addWeakConstraint({other}, {}, 1000, 1);
+                    break;
+                default:
+                    p.addRule({head}, positive, negative);
+                }
+            }
+        }
+        for (int cache : {5, 1}) {
+            const int limit = 30;
+            const Collected reused = solve(p, limit, {}, [&](GeneratorOptions& o) { o.ptCache = cache; }),
+                            again = solve(p, limit, {}, [&](GeneratorOptions& o) {
+                                o.ptCache = cache;
+                                o.reuseLookaheads = false;
+                            });
+            ASSERT_EQ(reused.models, again.models) << "seed " << seed << ", cache " << cache << "\n" << show(p);
+            ASSERT_EQ(reused.costs, again.costs) << "seed " << seed << ", cache " << cache;
+            ASSERT_EQ(reused.stats.choicePoints, again.stats.choicePoints) << "seed " << seed;
+            reusing += reused.stats.lookaheads < again.stats.lookaheads;
+        }
+    }
+    // (records of these programs are reused)
+    EXPECT_GT(reusing, seeds / 4);
+}
+
 // With weak constraints a record also rests on its lookahead's tests of
 // costs against the best cost: it stays valid while the greatest cost found
 // acceptable stays so and the least found unacceptable stays not so, as the
