@@ -1060,15 +1060,63 @@ TEST(Search, ReusedLookaheadsOverExtremesChooseAsFreshOnes)
 //   g :- not #max{i : q_i} < n - 1.  :~ not g. [1:1]
 TEST(Search, ReusedLookaheadsOverRuleBodyAggregatesChooseAsFreshOnes)
 {
+    // (without the kept candidate order every record reused is asked for
+    // one by one, and checked builds look ahead again on each)
+    auto sameOrder = [&](const FlatProgram& p, const std::string& what) {
+        for (const bool keepOrder : {true, false}) {
+            const Collected reused = solve(p, 0, {}, [&](GeneratorOptions& o) { o.keepOrder = keepOrder; }),
+                            again = solve(p, 0, {}, [&](GeneratorOptions& o) { o.reuseLookaheads = false; });
+            ASSERT_EQ(reused.models, again.models) << what << (keepOrder ? "" : ", no kept order");
+            ASSERT_EQ(reused.costs, again.costs) << what;
+        }
+    };
+    // Over p_i = 2i, q_i = 2i + 1 for i = 1..n (atoms 0 and 1 unused), the
+    // aggregate atom 2n + 2 and the head h = 2n + 3, through every answer
+    // set: h :- #max{i : q_i} >= n - 2.  :- not h.  (the must-be-true step
+    // rests on two of q_{n-2}, q_{n-1}, q_n staying not false);
+    // h :- #min{i : p_i} <= 3.  :- not h.  (true once some p_i, i <= 3, is);
+    // h :- not #max{i : q_i} < n - 2.  :- not h.
+    {
+        const std::uint32_t n = 9, atom = 2 * n + 2, head = atom + 1;
+        auto choices = [&] {
+            FlatProgram p = program(head + 1);
+            for (std::uint32_t i = 1; i <= n; ++i)
+                p.addRule({2 * i, 2 * i + 1}, {}, {});
+            return p;
+        };
+        auto over = [&](std::uint32_t side) {
+            std::vector<std::pair<std::int32_t, std::uint32_t>> elements;
+            for (std::uint32_t i = 1; i <= n; ++i)
+                elements.emplace_back(static_cast<std::int32_t>(i), 2 * i + side);
+            return elements;
+        };
+        FlatProgram topMax = choices();
+        topMax.addAggregateAtom(atom, topMax.addFunction(ostrel::generator::AGG_MAX, over(1)), n - 2, INT_MAX);
+        topMax.addRule({head}, {atom}, {});
+        topMax.addConstraint({}, {head});
+        sameOrder(topMax, "#max near the top");
+        FlatProgram lowMin = choices();
+        lowMin.addAggregateAtom(atom, lowMin.addFunction(ostrel::generator::AGG_MIN, over(0)), INT_MIN, 3);
+        lowMin.addRule({head}, {atom}, {});
+        lowMin.addConstraint({}, {head});
+        sameOrder(lowMin, "#min near the bottom");
+        FlatProgram negatedMax = choices();
+        negatedMax.addAggregateAtom(atom, negatedMax.addFunction(ostrel::generator::AGG_MAX, over(1)), INT_MIN,
+                                    n - 3);
+        negatedMax.aggregateAtoms.back().holdsWhenEmpty = true;
+        negatedMax.addRule({head}, {}, {atom});
+        negatedMax.addConstraint({}, {head});
+        sameOrder(negatedMax, "negated #max");
+    }
     std::mt19937 rng(56);
     auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
     static const std::uint8_t kinds[] = {ostrel::generator::AGG_COUNT, ostrel::generator::AGG_SUM,
                                          ostrel::generator::AGG_MIN, ostrel::generator::AGG_MAX,
                                          ostrel::generator::AGG_TIMES};
 #ifdef OSTREL_CHECKED
-    const unsigned seeds = 120;
+    const unsigned seeds = 60;
 #else
-    const unsigned seeds = 500;
+    const unsigned seeds = 400;
 #endif
     unsigned reusing = 0;
     for (unsigned seed = 0; seed < seeds; ++seed) {
@@ -1156,7 +1204,11 @@ TEST(Search, ReusedLookaheadsOverRuleBodyAggregatesChooseAsFreshOnes)
         }
         for (int cache : {5, 1}) {
             const int limit = 30;
-            const Collected reused = solve(p, limit, {}, [&](GeneratorOptions& o) { o.ptCache = cache; }),
+            const Collected reused = solve(p, limit, {},
+                                           [&](GeneratorOptions& o) {
+                                               o.ptCache = cache;
+                                               o.keepOrder = cache == 5;
+                                           }),
                             again = solve(p, limit, {}, [&](GeneratorOptions& o) {
                                 o.ptCache = cache;
                                 o.reuseLookaheads = false;
