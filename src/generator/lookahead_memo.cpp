@@ -119,11 +119,11 @@
 // again, it counts how many were still valid; when fewer than one in four
 // were (checked every so many lookups, and every so many watch entries
 // kept or read), the memo stops for the rest of the run.  Records dropped
-// by a change of an aggregate function are left out of that count: such
-// changes come at the few levels where an aggregate atom changes or a
-// bound passes a guard (in  c :- #count{X : p(X)} > 7.  the eighth p made
-// true), and drop most records there, which says nothing of the levels
-// after.  It stops when
+// by a change of an aggregate function or of an aggregate atom are left
+// out of that count: such changes come at the few levels where an
+// aggregate atom changes or a bound passes a guard (in
+// c :- #count{X : p(X)} > 7.  the eighth p made true), and drop most
+// records there, which says nothing of the levels after.  It stops when
 // the next level starts, not in the middle of one: the kept candidate order
 // takes the entries of a level's earlier atoms from records that must
 // stay valid until the level ends.  The records it gave were exact, so the
@@ -350,8 +350,11 @@ void LookaheadMemo::forgetWatchers(std::uint32_t atom)
     };
     if (!uncountedStale) {
         walk([&](std::uint32_t entry) __attribute__((always_inline)) {
-            if (live[entry & mask] == entry)
+            if (live[entry & mask] == entry) {
                 drop(entry & mask);
+                if (aroundAggregateAtom)
+                    markFunctionDrop(entry & mask);
+            }
         });
         const std::size_t entries = clearWatches(atom);
         watchEntries -= entries;
@@ -372,6 +375,8 @@ void LookaheadMemo::forgetWatchers(std::uint32_t atom)
     walk([&](std::uint32_t entry) __attribute__((always_inline)) {
         if (live[entry & mask] == entry) {
             drop(entry & mask);
+            if (aroundAggregateAtom)
+                markFunctionDrop(entry & mask);
             ++counted;
         } else {
             counted += entry >= first[entry & mask];
@@ -568,7 +573,9 @@ void LookaheadMemo::ForgetChangedLookaheads(const GINTERPRET& I, std::size_t tra
     nextStamp();
     for (std::size_t i = trailFrom; i < trailTo && liveRecords != 0; ++i)
         if (const int a = I.trail[i].first; a >= 0) {
+            aroundAggregateAtom = prog.isAggregate(static_cast<std::uint32_t>(a));
             ForgetLookaheadsAround(static_cast<std::uint32_t>(a));
+            aroundAggregateAtom = false;
             if (I.truth[a] == TV_FALSE && watchHead.size() > prog.atomCount)
                 ForgetLookaheadsAt(prog.atomCount + static_cast<std::uint32_t>(a));
             // (the codes of an aggregate atom are held in its function's

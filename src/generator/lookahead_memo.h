@@ -514,7 +514,7 @@ private:
     static constexpr std::uint64_t hitRateWindow = 4096;
     std::uint64_t askedAgain = 0, askedAgainHits = 0;
     // Per record: whether the change of an aggregate function's state, or
-    // of the codes of its aggregate atoms, dropped it last.  Such changes
+    // of one of its aggregate atoms, dropped it last.  Such changes
     // drop records in bursts, at the few levels where an aggregate atom
     // changes or a bound passes a guard, and tell nothing of how far the
     // choices reach: the hit rate leaves those records out, and records
@@ -525,12 +525,21 @@ private:
     std::uint64_t keptAgainAfterFunction = 0;
     static constexpr std::uint64_t burstWindow = 64;
     std::uint64_t judgedCatchUps = 0, burstCatchUps = 0, functionDrops = 0;
-    void dropByFunction(std::uint32_t record)
+    void markFunctionDrop(std::uint32_t record)
     {
-        drop(record);
         functionDropped[record] = 1;
         ++functionDrops;
     }
+    void dropByFunction(std::uint32_t record)
+    {
+        drop(record);
+        markFunctionDrop(record);
+    }
+    // While the neighbourhood of an aggregate atom the search changed is
+    // walked: the records it drops count as dropped by the change of the
+    // function (those whose lookahead assigned the atom, or read its
+    // rules, which the atom's change reaches as it does the function's).
+    bool aroundAggregateAtom = false;
     // A catch-up (or the check after an undo) that started with `liveBefore`
     // valid records, and the function drops since `dropsBefore`.
     void judgeBurst(std::size_t liveBefore, std::uint64_t dropsBefore);
