@@ -69,7 +69,6 @@ void LookaheadHeuristic::startSearch(const GINTERPRET& I)
         keptKeyValues.assignZeros(keptKeys.size() * keyedOrder.count);
     }
     orderCalls = orderLevels = orderFailures = orderEvaluated = orderEntries = 0;
-    scannedAt = UINT32_MAX;
     // The kept entries compare by their values alone and take their records
     // from the memo; the kept scores need only the kept candidate set.
     order.reset(candidates, opts.keepOrder && candidates.enabled(), !keptKeys.empty(), keyedOrder);
@@ -521,13 +520,9 @@ bool HeuristicPT::fillCache()
         // Where the threshold differs from the kept evaluation's, the
         // cheaper of the two: looking ahead on the candidates that reach it,
         // or moving the kept evaluation to it (the candidates between the
-        // two thresholds are evaluated again).  A threshold that the level
-        // before scanned at too moves the kept evaluation all the same: the
-        // levels that keep it then take their caches from the order (where
-        // half the candidates score 0 and the threshold stays at 1, scans
-        // would look up the other half at every level).  (A threshold of 0
-        // also takes the atoms a failed lookahead makes candidates, which no
-        // kept score lists: from the order, or by the scan.)
+        // two thresholds are evaluated again).  (A threshold of 0 also takes
+        // the atoms a failed lookahead makes candidates, which no kept score
+        // lists: from the order, or by the scan.)
         const std::uint32_t threshold = g.order.threshold(level);
         bool fromOrder = false;
         if (g.order.entriesKept()) {
@@ -535,10 +530,9 @@ bool HeuristicPT::fillCache()
             const std::size_t reaching = g.order.countBetween(threshold, UINT32_MAX),
                               between = g.order.countBetween(std::min(threshold, keptAt),
                                                              std::max(threshold, keptAt));
-            if (threshold != keptAt && (threshold == 0 || between < reaching || threshold == g.scannedAt))
+            if (threshold != keptAt && (threshold == 0 || between < reaching))
                 g.order.rekey(threshold);
             fromOrder = threshold == g.order.keptThreshold();
-            g.scannedAt = fromOrder ? UINT32_MAX : threshold;
         }
         if (fromOrder) {
             ++g.orderLevels;

@@ -302,10 +302,6 @@ private:
     // where a lookahead failed, and over the others the atoms evaluated
     // again and the entries kept.
     std::uint64_t orderCalls = 0, orderLevels = 0, orderFailures = 0, orderEvaluated = 0, orderEntries = 0;
-    // The threshold of the last level that looked ahead on the candidates
-    // reaching it instead of moving the kept evaluation there (none: it
-    // moved, or took its cache from the order).
-    std::uint32_t scannedAt = UINT32_MAX;
 #ifdef OSTREL_CHECKED
     std::uint64_t orderVerified = 0;
 #endif

@@ -156,7 +156,7 @@ void LookaheadMemo::reset(const GINTERPRET& I, bool enabled)
         liveWord[r] = deadWord(r);
     // (with aggregates, a second list per atom: the records whose
     // aggregate steps rest on the atom staying not false)
-    watchHead.assign(prog.functions.empty() ? prog.atomCount : 2 * std::size_t{prog.atomCount}, noBlock);
+    watchHead.assign(prog.aggregateOf.empty() ? prog.atomCount : 2 * std::size_t{prog.atomCount}, noBlock);
     functionWatches.assign(prog.functions.size(), {});
     for (std::uint32_t f = 0; f < prog.functions.size(); ++f)
         functionWatches[f].checked = aggregates.undoableState()[f];
@@ -571,23 +571,33 @@ void LookaheadMemo::ForgetChangedLookaheads(const GINTERPRET& I, std::size_t tra
         walkNow = 1;
     }
     nextStamp();
-    for (std::size_t i = trailFrom; i < trailTo && liveRecords != 0; ++i)
-        if (const int a = I.trail[i].first; a >= 0) {
-            aroundAggregateAtom = prog.isAggregate(static_cast<std::uint32_t>(a));
-            ForgetLookaheadsAround(static_cast<std::uint32_t>(a));
+    // (without aggregates, only the neighbourhoods; the codes of an
+    // aggregate atom are held in its function's watch entries, checked with
+    // the function, and the atoms made false clear their lists of the
+    // records resting on their staying not false)
+    if (prog.aggregateOf.empty()) {
+        for (std::size_t i = trailFrom; i < trailTo && liveRecords != 0; ++i)
+            if (const int a = I.trail[i].first; a >= 0)
+                ForgetLookaheadsAround(static_cast<std::uint32_t>(a));
+    } else {
+        for (std::size_t i = trailFrom; i < trailTo && liveRecords != 0; ++i) {
+            const int a = I.trail[i].first;
+            if (a < 0)
+                continue;
+            const auto atom = static_cast<std::uint32_t>(a);
+            const std::int32_t aggregate = prog.aggregateOf[atom];
+            aroundAggregateAtom = aggregate >= 0;
+            ForgetLookaheadsAround(atom);
             aroundAggregateAtom = false;
-            if (I.truth[a] == TV_FALSE && watchHead.size() > prog.atomCount)
-                ForgetLookaheadsAt(prog.atomCount + static_cast<std::uint32_t>(a));
-            // (the codes of an aggregate atom are held in its function's
-            // watch entries, checked with the function)
-            if (prog.isAggregate(static_cast<std::uint32_t>(a))) {
-                const std::uint32_t f =
-                    prog.aggregateAtoms[static_cast<std::uint32_t>(prog.aggregateOf[static_cast<std::uint32_t>(a)])]
-                        .function;
+            if (I.truth[atom] == TV_FALSE)
+                ForgetLookaheadsAt(prog.atomCount + atom);
+            if (aggregate >= 0) {
+                const std::uint32_t f = prog.aggregateAtoms[static_cast<std::uint32_t>(aggregate)].function;
                 functionWatches[f].codesChanged = true;
                 functionChanged(f);
             }
         }
+    }
 
     const auto& R = prog.rules;
     const auto& K = prog.constraints;
@@ -837,7 +847,10 @@ void LookaheadMemo::RememberLookahead(std::uint32_t record, const PropagationCou
     // (whose codes the function's watch entry holds), and the element
     // atoms whose codes the aggregate steps read, watch the record as the
     // atoms it assigned do.
+    const bool aggregateReads = !reads.empty() || !elementReads.empty() || !notFalseReads.empty();
     auto forAggregateAtoms = [&](auto&& visit) {
+        if (!aggregateReads)
+            return;
         for (const auto& read : reads)
             for (const std::uint32_t *from = lists.aggregateAtomsOf.begin(read.function),
                                      *at = from + codedAtoms, *atEnd = lists.aggregateAtomsOf.end(read.function);
@@ -876,7 +889,8 @@ void LookaheadMemo::RememberLookahead(std::uint32_t record, const PropagationCou
         forAggregateAtoms(watch);
         listEntries += k;
         keep(record, version, counts, k);
-        watchFunctions(record, version, reads, I);
+        if (!reads.empty())
+            watchFunctions(record, version, reads, I);
         return;
     }
     // The atoms that watch the record, as long as they fit in the budget:
@@ -925,7 +939,8 @@ void LookaheadMemo::RememberLookahead(std::uint32_t record, const PropagationCou
         addWatch(atoms[i], entry, watchHead.data(), words);
     listEntries += k;
     keep(record, version, counts, k);
-    watchFunctions(record, version, reads, I);
+    if (!reads.empty())
+        watchFunctions(record, version, reads, I);
 }
 
 // The record, just kept, joins the list of each function it read, with its
