@@ -6,10 +6,14 @@ Each form below is a choice between p(X) and q(X) for X = 1..N under one
 aggregate whose guard lies a few elements from the end of its range, where
 propagation keeps deciding elements (the four `count_*` forms head the
 list), or under weak constraints, whose lookaheads test costs against the
-best cost (the `weak_*` forms).  The last five are plain programs (no
-#maxint): #max, #min and #times near their bound, and forty such
+best cost (the `weak_*` forms).  The forms after those are plain programs
+(no #maxint): #max, #min and #times near their bound, forty such
 constraints at once (`mixed_40`: for i = 0..7, a #count of p, a #count of
-q, a #sum of p, a #max of p and a #min of q, over the elements above i).
+q, a #sum of p, a #max of p and a #min of q, over the elements above i),
+and the `rule_*` forms, which put such aggregates in rule bodies, negated
+or not, some under a disjunctive head, with the head read by a constraint,
+another rule or a weak constraint (`rules_40`: forty rules over five
+functions, eight guards each, whose heads nothing reads).
 Every instance is solved for its first answer set with "-stats++" (as
 search_growth.py does); the table gives the processor time, the choice
 points and the lookaheads.  Where the time grows faster than the lookaheads,
@@ -82,9 +86,10 @@ FORMS |= {
     'rule_count_negated': 'ok :- not #count{{X : p(X)}} > 10. :- not ok.',
     'rule_count_disjunctive': 'lo v hi :- #count{{X : p(X)}} <= 10. :- not lo, not hi.',
     'rule_count_weak': 'many :- #count{{X : q(X)}} >= {N10}. :~ not many. [1:1]',
-    'rule_sum': 'ok :- #sum{{X : p(X)}} <= 20. :- not ok.',
-    'rule_sum_negated': 'ok :- not #sum{{X : p(X)}} > 20. :- not ok.',
-    'rule_sum_by_rule': 'few :- #sum{{X : p(X)}} <= 20. ok :- few. :- not ok.',
+    'rule_sum': 'ok :- #sum{{X : p(X)}} >= 30. :- not ok.',
+    'rule_sum_negated': 'ok :- not #sum{{X : p(X)}} < 30. :- not ok.',
+    'rule_sum_by_rule': 'big :- #sum{{X : p(X)}} >= 30. ok :- big. :- not ok.',
+    'rule_sum_weak': 'few :- #sum{{X : p(X)}} <= 20. :~ not few. [1:1]',
     'rule_times': 'ok :- #times{{X : p(X)}} <= 1000000. :- not ok.',
     'rule_times_negated': 'ok :- not #times{{X : p(X)}} > 1000000. :- not ok.',
     'rule_max_negated': 'ok :- not #max{{X : q(X)}} < {N2}. :- not ok.',
