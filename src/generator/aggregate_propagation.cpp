@@ -225,18 +225,23 @@ namespace {
 // bounds of the settled function: the extreme of the true elements is the
 // lower bound of #max and the upper bound of #min, and where no element is
 // true the other bound is the extreme of the open ones.  (someOpen is read
-// only where someTrue is false.)
+// only where someTrue is false: openWhereNoneTrue is its answer there.)
 struct Extent {
     bool someTrue, someOpen;
 };
+bool someTrueIn(std::uint8_t kind, ComparedBounds& b)
+{
+    return kind == AGG_MIN ? !b.upperAtLeast(INT_MAX) : b.lowerAtLeast(std::int64_t{INT_MIN} + 1);
+}
+bool openWhereNoneTrue(std::uint8_t kind, ComparedBounds& b)
+{
+    return kind == AGG_MIN ? !b.lowerAtLeast(INT_MAX) && b.lowerAtLeast(std::int64_t{INT_MIN} + 1)
+                           : b.upperAtLeast(std::int64_t{INT_MIN} + 1);
+}
 Extent extentOf(std::uint8_t kind, ComparedBounds& b)
 {
-    if (kind == AGG_MIN) {
-        const bool someTrue = !b.upperAtLeast(INT_MAX);
-        return {someTrue, !someTrue && !b.lowerAtLeast(INT_MAX) && b.lowerAtLeast(std::int64_t{INT_MIN} + 1)};
-    }
-    const bool someTrue = b.lowerAtLeast(std::int64_t{INT_MIN} + 1);
-    return {someTrue, !someTrue && b.upperAtLeast(std::int64_t{INT_MIN} + 1)};
+    const bool someTrue = someTrueIn(kind, b);
+    return {someTrue, !someTrue && openWhereNoneTrue(kind, b)};
 }
 } // namespace
 
@@ -899,14 +904,10 @@ bool AggregatePropagation::PropagateInAggregate(std::uint32_t e, GINTERPRET& I, 
                 return g.L > g.U || !c.upperAtLeast(g.L) || c.lowerAtLeast(g.U + 1);
             };
             auto inside = [&](ComparedBounds& c) { return c.lowerAtLeast(g.L) && !c.upperAtLeast(g.U + 1); };
-            // (some element true or must-be-true; some open, where none is)
-            auto someTrue = [&](ComparedBounds& c) {
-                return kind == AGG_MIN ? !c.upperAtLeast(INT_MAX) : c.lowerAtLeast(std::int64_t{INT_MIN} + 1);
-            };
-            auto someOpen = [&](ComparedBounds& c) {
-                return kind == AGG_MIN ? !c.lowerAtLeast(INT_MAX) && c.lowerAtLeast(std::int64_t{INT_MIN} + 1)
-                                       : c.upperAtLeast(std::int64_t{INT_MIN} + 1);
-            };
+            // (the extent of extentOf, each part asked where needed: an open
+            // element tells the set is not empty whether some is true or not)
+            auto someTrue = [&](ComparedBounds& c) { return someTrueIn(kind, c); };
+            auto someOpen = [&](ComparedBounds& c) { return openWhereNoneTrue(kind, c); };
             ComparedBounds b(s.lower, s.upper, kind, read);
             const bool surelyFalse = !minMax                ? outside(b)
                                      : atom.holdsWhenEmpty ? someTrue(b) && outside(b)
