@@ -25,7 +25,10 @@ void ReasoningFrontEnd::answerWithoutSearch(const GroundProgram& ground, const C
         return;
     }
     const bool weak = !program.inputWeakConstraints.empty();
-    if (weak)
+    // As in a search: "-costbound=" prints every answer set within the
+    // bound, none of them as the best one.  (Facts beyond the bound ended
+    // the run before.)
+    if (weak && !options.costboundGiven)
         std::cout << "Best model: ";
     answers.printModel(std::cout, &ground.interpretation.trueAtoms, nullptr);
     std::cout << '\n';

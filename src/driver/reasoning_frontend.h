@@ -15,8 +15,8 @@ public:
     AnswerSetReply answer(const SearchView* search, const AtomsByPredicate* facts,
                           GINTERPRET* interpretation) override;
     // Plain reasoning prints the grounder's interpretation as the one answer
-    // set, as the best model with the cost of the facts when the input has
-    // weak constraints.
+    // set; when the input has weak constraints, with the cost of the facts,
+    // and as the best model unless "-costbound=" was given.
     void answerWithoutSearch(const GroundProgram& ground, const COST& initialCost) override;
 
 private:

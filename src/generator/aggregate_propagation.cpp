@@ -98,6 +98,18 @@ bool OneNotFalseBetween(const SearchProgram& prog, const SearchProgram::Function
     return notFalse == 1;
 }
 
+// The elements already true at grounding are not in the set: the function
+// keeps only the extreme of their values (extraTrue as the grounder left
+// it: the largest for #max, the least for #min), which never changes.
+bool trueAtGrounding(const SearchProgram::Function& F)
+{
+    return F.kind == AGG_MAX ? F.extraTrue != INT_MIN : F.extraTrue != INT_MAX;
+}
+bool trueAtGroundingBetween(const SearchProgram::Function& F, std::int64_t low, std::int64_t high)
+{
+    return trueAtGrounding(F) && F.extraTrue >= low && F.extraTrue <= high;
+}
+
 } // namespace
 
 // The bounds of a function as one step compares them.  Where the
@@ -286,6 +298,13 @@ void AggregatePropagation::resetBounds()
 std::int64_t AggregatePropagation::SoleOpenBelow(std::uint32_t f, std::int64_t bound, const GINTERPRET& I)
 {
     const auto& F = prog.functions[f];
+    // An element true at grounding below the bound answers no.  The
+    // function keeps the least such value of #min and the largest of #max;
+    // for #max that tells where this is asked: at a false atom with nothing
+    // open or true above its upper guard, where an element true at grounding
+    // at or above the lower guard leaves the atom true.
+    if (trueAtGrounding(F) && F.extraTrue < bound)
+        return -1;
     std::int64_t sole = -1;
     for (std::uint32_t e = aggregateState[f].openFirst; e < F.endElement && prog.elementValue[e] < bound;
          ++e) {
@@ -320,6 +339,9 @@ std::int64_t AggregatePropagation::SoleOpenBelow(std::uint32_t f, std::int64_t b
 bool AggregatePropagation::someElementTrue(std::uint32_t f, const GINTERPRET& I, FunctionRead* read)
 {
     const auto& F = prog.functions[f];
+    // An element true at grounding stays true whatever the search does.
+    if (trueAtGrounding(F))
+        return true;
     AggregateState& s = aggregateState[f];
     std::uint32_t& last = lastTrue_[f];
     bool found = last < F.endElement && I.truth[prog.elementAtom[last]] > 3;
@@ -1105,8 +1127,11 @@ void AggregatePropagation::PropagateMustBeTrueAggregate(std::uint32_t A, GINTERP
             }
             if (w < g.Lg)
                 return Step::Stop;
+            // (an element true at grounding in the guards already holds
+            // the value there)
             if (soleInGuards < 0)
-                soleInGuards = OneNotFalseBetween(prog, F, g.Lg, g.Ug, I) ? 1 : 0;
+                soleInGuards =
+                    !trueAtGroundingBetween(F, g.Lg, g.Ug) && OneNotFalseBetween(prog, F, g.Lg, g.Ug, I) ? 1 : 0;
             if (soleInGuards == 0 || mayStayEmpty)
                 return Step::Passed;
             core.Propagate_Derive_MustBeTrue(prog.elementAtom[e], I, reasonFor(A));

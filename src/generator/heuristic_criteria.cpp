@@ -622,6 +622,11 @@ KeyedOrder GreaterEqualHeuristic::keyedOrder(std::uint32_t costSlots) const
         const unsigned c = j < combinations.size() ? combinations[j] : 0;
         const unsigned b = criteria[j] % 1000;
         if (keyed(criteria[j], c)) {
+            // The cost criteria's values per level can fill the room before
+            // the list ends: the order is then left incomplete, and the
+            // candidates are compared from their records.
+            if (order.count == HeuristicItem::maxKeys)
+                return order;
             order.position[order.count] = static_cast<std::uint8_t>(j);
             order.reversed[order.count] = (criteria[j] / 1000) % 2 == 1;
             order.value[order.count] = summedValue(criteria[j], c);
@@ -826,14 +831,11 @@ int GreaterEqualHeuristic::compareMixed(const MixedOrder& order, const Candidate
                                         const CandidateView& y) const
 {
     int result = 0;
-    const int* xk = x.keys->data();
-    const int* yk = y.keys->data();
+    unsigned kept = 0; // the kept values compared so far
     for (const MixedOrder::Run& run : order.runs) {
         if (run.keyed != 0) {
-            result = KeyedOrder::compare(*reinterpret_cast<const KeyedOrder::Keys*>(xk),
-                                         *reinterpret_cast<const KeyedOrder::Keys*>(yk), run.keyed);
-            xk += run.keyed;
-            yk += run.keyed;
+            result = KeyedOrder::compareRange(*x.keys, *y.keys, kept, kept + run.keyed);
+            kept += run.keyed;
         } else {
             const HeuristicCounters &xl = *x.literal, &yl = *y.literal;
             const unsigned b = run.criterion % 1000;

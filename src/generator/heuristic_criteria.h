@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -220,34 +221,41 @@ struct KeyedOrder {
     // no joined sum reaches 2^32 (set by the user of the order).
     bool relativeCosts = false;
 
-    // The difference at the first value where a and b differ (0 when the
-    // first `count` are equal).  The orders compare many candidates whose
-    // values are mostly equal: four values at a time are compared at once,
-    // and the first difference is found from the mask of unequal ones (the
-    // values past `count` in the last group are read and ignored).
-    static int compare(const Keys& a, const Keys& b, unsigned count, std::uint32_t ordered = 0)
+    // The difference at the first value in [from, to) where a and b differ
+    // (0 when they are all equal); `ordered` holds a bit per position.  The
+    // orders compare many candidates whose values are mostly equal: four
+    // values at a time are compared at once, and the first difference is
+    // found from the mask of unequal ones.  A group reads four values only
+    // where all four lie inside the keys (values past `to` in it are read
+    // and ignored); the last values of a range that ends near the end of
+    // the keys are compared one by one.
+    static int compareRange(const Keys& a, const Keys& b, unsigned from, unsigned to,
+                            std::uint32_t ordered = 0)
     {
+        assert(from <= to && to <= maxKeyCount);
+        unsigned k = from;
 #if defined(__SSE2__)
-        static_assert(maxKeyCount % 4 == 0);
-        for (unsigned k = 0; k < count; k += 4) {
+        for (; k < to && k + 4 <= maxKeyCount; k += 4) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.data() + k));
             const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.data() + k));
             const unsigned equal =
                 static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(x, y))));
             if (equal != 0xF) {
                 const unsigned at = k + static_cast<unsigned>(std::countr_zero(~equal));
-                if (at >= count)
+                if (at >= to)
                     return 0;
                 return difference(a[at], b[at], (ordered >> at) & 1);
             }
         }
-        return 0;
-#else
-        for (unsigned k = 0; k < count; ++k)
+#endif
+        for (; k < to; ++k)
             if (a[k] != b[k])
                 return difference(a[k], b[k], (ordered >> k) & 1);
         return 0;
-#endif
+    }
+    static int compare(const Keys& a, const Keys& b, unsigned count, std::uint32_t ordered = 0)
+    {
+        return compareRange(a, b, 0, count, ordered);
     }
     int compare(const Keys& a, const Keys& b) const
     {

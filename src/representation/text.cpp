@@ -1,6 +1,9 @@
 // Printers; see text.h.
 #include "representation/text.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace {
 
 // The printers below take the prefix of variables, '_' for the plain
@@ -26,39 +29,44 @@ void printGuard(std::ostream& out, TERM guard, char prefix)
 
 void printAtom(std::ostream& out, const ATOM& atom, char prefix);
 
+// The keyword and the set of an aggregate: its ground set where it has one,
+// else its variables and the atom of its conjunction.
+void printAggregateFunction(std::ostream& out, const AGGREGATEFUNCTION& function, char prefix)
+{
+    out << function.getKeyword();
+    const AGGREGATESET* set = function.getGroundSet();
+    out << '{';
+    if (set && !set->empty()) {
+        bool first = true;
+        for (const auto& [term, atom] : *set) {
+            if (!first)
+                out << ',';
+            first = false;
+            out << '<';
+            term.printTo(out, prefix);
+            out << ':';
+            printAtom(out, atom.getAtom(), prefix);
+            out << '>';
+        }
+    } else {
+        for (size_t i = 0; i < function.variables.size(); ++i) {
+            if (i > 0)
+                out << ',';
+            function.variables[i].printTo(out, prefix);
+        }
+        out << " : ";
+        if (!function.conjunction.empty())
+            printAtom(out, function.conjunction[0].getAtom(), prefix);
+    }
+    out << '}';
+}
+
 void printAggregate(std::ostream& out, const AGGREGATEATOM& aggregate, char prefix)
 {
-    const AGGREGATEFUNCTION* function = aggregate.getFunction();
     printGuard(out, aggregate.lowerGuard, prefix);
     out << (aggregate.lowerInclusive ? " <= " : " < ");
-    if (function) {
-        out << function->getKeyword();
-        const AGGREGATESET* set = function->getGroundSet();
-        out << '{';
-        if (set && !set->empty()) {
-            bool first = true;
-            for (const auto& [term, atom] : *set) {
-                if (!first)
-                    out << ',';
-                first = false;
-                out << '<';
-                term.printTo(out, prefix);
-                out << ':';
-                printAtom(out, atom.getAtom(), prefix);
-                out << '>';
-            }
-        } else {
-            for (size_t i = 0; i < function->variables.size(); ++i) {
-                if (i > 0)
-                    out << ',';
-                function->variables[i].printTo(out, prefix);
-            }
-            out << " : ";
-            if (!function->conjunction.empty())
-                printAtom(out, function->conjunction[0].getAtom(), prefix);
-        }
-        out << '}';
-    }
+    if (const AGGREGATEFUNCTION* function = aggregate.getFunction())
+        printAggregateFunction(out, *function, prefix);
     out << (aggregate.upperInclusive ? " <= " : " < ");
     printGuard(out, aggregate.upperGuard, prefix);
 }
@@ -301,6 +309,95 @@ void print_list(std::ostream& out, const TLITERAL<GATOM>* first, const TLITERAL<
 }
 
 namespace {
+// A ground aggregate literal as the search solves it.  The grounder folds
+// the elements that are already true into the function's bounds and keeps
+// only the open ones in the set, so the literal is printed over the open
+// elements with what the true ones contribute taken out of the guards.
+// For  a(5). a(2) v na(2). a(8) v na(8). h :- #count{V : a(V)} = 2.  the
+// rule prints as  h :- 1 <= #count{<2:a(2)>,<8:a(8)>} <= 1.  (a(5) counts
+// already).  A #max whose true elements already reach its guards holds
+// exactly while no open element above the upper guard is true:
+// h :- #max{V : a(V)} <= 8.  over a(5) and the open a(6), a(9) prints as
+// h :- not 9 <= #max{<6:a(6)>,<9:a(9)>} <= 2147483647.  (and #min the
+// mirror below the lower guard).  Integers are never negative, and a guard
+// that cannot move (the unwritten upper guard, 2147483647) is printed as it
+// is.
+struct SolvedGuards {
+    int64_t lower, upper;
+    bool negated;
+};
+
+bool solvedGuards(const AGGREGATEATOM& aggregate, bool negated, SolvedGuards& solved)
+{
+    const AGGREGATEFUNCTION* function = aggregate.getFunction();
+    if (!function || !aggregate.lowerGuard.isInteger() || !aggregate.upperGuard.isInteger())
+        return false;
+    const int64_t unbounded = INT32_MAX;
+    const int64_t written = aggregate.upperGuard.getInteger();
+    int64_t L = int64_t(aggregate.lowerGuard.getInteger()) + (aggregate.lowerInclusive ? 0 : 1);
+    int64_t U = written == unbounded ? unbounded : written - (aggregate.upperInclusive ? 0 : 1);
+    solved = {L, U, negated};
+    switch (function->kind) {
+    case AGGREGATE_COUNT:
+    case AGGREGATE_SUM: {
+        // lowerBound: the count or the sum of the true elements
+        const int64_t done = function->lowerBound;
+        if (done == 0)
+            return false;
+        solved.lower = std::max<int64_t>(0, L - done);
+        if (U != unbounded)
+            solved.upper = U - done;
+        return true;
+    }
+    case AGGREGATE_TIMES: {
+        const int64_t done = static_cast<const TIMESFUNCTION*>(function)->product;
+        if (done <= 1)
+            return false;
+        solved.lower = L <= 0 ? 0 : (L + done - 1) / done;
+        if (U != unbounded)
+            solved.upper = U < 0 ? -1 : U / done;
+        return true;
+    }
+    case AGGREGATE_MAX: {
+        const int64_t done = function->getMaxTrue();
+        if (done == INT32_MIN || done < L || done > U || U == unbounded)
+            return false;
+        solved = {U + 1, unbounded, !negated};
+        return true;
+    }
+    case AGGREGATE_MIN: {
+        const int64_t done = function->getMinTrue();
+        if (done == INT32_MAX || done < L || done > U || L <= 0)
+            return false;
+        solved = {0, L - 1, !negated};
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void printGroundLiteral(std::ostream& out, uint32_t a, bool negated, const OutputSettings& settings)
+{
+    const GATOM atom(a);
+    SolvedGuards solved;
+    if (atom.isAggregate()) {
+        const ATOM& whole = atom.getAtom();
+        if (const AGGREGATEATOM* aggregate = whole.getAggregate();
+            aggregate && solvedGuards(*aggregate, negated, solved)) {
+            if (solved.negated)
+                out << "not ";
+            out << solved.lower << " <= ";
+            printAggregateFunction(out, *aggregate->getFunction(), '_');
+            out << " <= " << solved.upper;
+            return;
+        }
+    }
+    if (negated)
+        out << "not ";
+    printGroundAtom(out, atom, settings);
+}
+
 // The literals of a flat ground body, joined by ", ".
 void printFlatBody(std::ostream& out, std::span<const uint32_t> positive, std::span<const uint32_t> negative,
                    const OutputSettings& settings)
@@ -310,14 +407,13 @@ void printFlatBody(std::ostream& out, std::span<const uint32_t> positive, std::s
         if (!first)
             out << ", ";
         first = false;
-        printGroundAtom(out, GATOM(a), settings);
+        printGroundLiteral(out, a, false, settings);
     }
     for (uint32_t a : negative) {
         if (!first)
             out << ", ";
         first = false;
-        out << "not ";
-        printGroundAtom(out, GATOM(a), settings);
+        printGroundLiteral(out, a, true, settings);
     }
 }
 } // namespace

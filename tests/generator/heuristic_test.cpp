@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 #include <random>
 
 #include "generator/heuristic_criteria.h"
@@ -390,4 +391,89 @@ TEST(HeuristicCriteria, KeyedCompareFindsTheFirstDifference)
                   static_cast<int>(0u - static_cast<unsigned>(c.expected)))
             << c.count << " at " << c.at;
     }
+}
+
+// Lists whose kept values reach the room for them: criterion 7 takes a
+// value per cost level, so five levels beside eleven or more other keyed
+// criteria fill it.  An order that fits is complete and compares as the
+// records do; one that does not is left incomplete (the candidates are
+// then compared from their records), and nothing is written or read past
+// the values.  The values live in blocks of their own size on the heap, so
+// that the checked build reports any access past them.
+TEST(HeuristicCriteria, OrdersAtTheEdgeOfTheRoomForValues)
+{
+    std::mt19937 rng(23);
+    constexpr unsigned levels = 5;
+    auto randomRecord = [&]() {
+        HeuristicCounters r;
+        for (auto field : propagationCountFields)
+            r.*field = static_cast<int>(rng() % 5) - 2;
+        std::vector<std::uint64_t> cost(levels), satisfied(levels);
+        for (unsigned l = 0; l < levels; ++l) {
+            cost[l] = rng() % 2;
+            satisfied[l] = rng() % 2;
+        }
+        return withCosts(r, cost, satisfied);
+    };
+    for (unsigned total = 13; total <= 20; ++total) {
+        // Criterion 7 first, last and in the middle, the rest criterion 0,
+        // which keeps one value each.
+        for (unsigned at : {0u, (total - levels) / 2, total - levels}) {
+            std::vector<unsigned> criteria(total - levels + 1, 0);
+            criteria[at] = 7;
+            const std::vector<unsigned> combinations(criteria.size(), 0);
+            InvalidCriterion invalid;
+            GreaterEqualHeuristic h(criteria, combinations, invalid);
+            const KeyedOrder order = h.keyedOrder(levels);
+            ASSERT_LE(order.count, KeyedOrder::maxKeyCount);
+            ASSERT_EQ(order.complete, total <= KeyedOrder::maxKeyCount) << total << " values, 7 at " << at;
+            if (!order.complete)
+                continue;
+            for (int round = 0; round < 50; ++round) {
+                const HeuristicItem x = item(randomRecord(), randomRecord());
+                const HeuristicItem y = item(randomRecord(), randomRecord());
+                auto kx = std::make_unique<KeyedOrder::Keys>(), ky = std::make_unique<KeyedOrder::Keys>();
+                h.itemKeys(order, x.counters, *x.complement, *kx);
+                h.itemKeys(order, y.counters, *y.complement, *ky);
+                ASSERT_EQ(order.compare(*kx, *ky), h.compareItems(x, y)) << total << " values, 7 at " << at;
+            }
+        }
+    }
+}
+
+// The mixed order's runs of kept values, where a run ends at the last of
+// the room: a list of criterion 0 with one criterion that needs the records
+// (1) at any place, fifteen to twenty criteria long.
+TEST(HeuristicCriteria, MixedOrderRunsEndingAtTheEdgeOfTheRoom)
+{
+    std::mt19937 rng(29);
+    auto randomRecord = [&]() {
+        HeuristicCounters r;
+        for (auto field : propagationCountFields)
+            r.*field = static_cast<int>(rng() % 3) - 1;
+        return r;
+    };
+    for (unsigned length = 15; length <= 20; ++length)
+        for (unsigned at = 0; at < length; ++at) {
+            std::vector<unsigned> criteria(length, 0);
+            criteria[at] = 1;
+            const std::vector<unsigned> combinations(length, 0);
+            InvalidCriterion invalid;
+            GreaterEqualHeuristic h(criteria, combinations, invalid);
+            const MixedOrder order = h.mixedOrder();
+            ASSERT_LE(order.keys.count, KeyedOrder::maxKeyCount);
+            for (int round = 0; round < 20; ++round) {
+                HeuristicItem x = item(randomRecord(), randomRecord());
+                HeuristicItem y = item(randomRecord(), randomRecord());
+                if (round % 2 == 0)
+                    y = item(x.counters, *x.complement); // ties reach the last run
+                auto kx = std::make_unique<KeyedOrder::Keys>(), ky = std::make_unique<KeyedOrder::Keys>();
+                h.itemKeys(order.keys, x.counters, *x.complement, *kx);
+                h.itemKeys(order.keys, y.counters, *y.complement, *ky);
+                std::uint32_t knownX = 0, knownY = 0;
+                const CandidateView vx{1, &x.counters, x.complement.get(), kx.get(), &knownX};
+                const CandidateView vy{2, &y.counters, y.complement.get(), ky.get(), &knownY};
+                ASSERT_EQ(h.compareMixed(order, vx, vy), h.compareItems(x, y)) << length << ", 1 at " << at;
+            }
+        }
 }
