@@ -18,7 +18,11 @@ a lower or an upper guard or both, strict, inclusive or an equality, negated
 or not) stand in the bodies of rules with one head atom or a disjunction,
 of constraints and of weak constraints, beside other literals; a program
 draws two or three, so that one ground aggregate often occurs in several
-places and polarities.
+places and polarities.  Most guards of #min and #max hold the elements true
+at grounding and one open element, with another open element beyond them
+(a(5). a(6) v na(6). a(8) v na(8). :- not #max{V : a(V)} <= 6.), where the
+open element inside does not decide the aggregate; a rule "q :- not h." often
+leaves the aggregate of h's rule to a choice of the search.
 
 The oracle enumerates the choices of the elements, then every set of the
 atoms of the rules over the aggregates, keeping the minimal models of the
@@ -30,14 +34,15 @@ asked for:
 
   its answer sets (by default, with -OH- on odd seeds), exactly the oracle's;
   -det: one line, holding the facts and the atoms derived at grounding, and
-    only atoms true in every answer set (nothing is asked of a program
-    without one);
-  a ground query of one or two literals, -brave and -cautious: true exactly
-    when it holds in some (every) optimal answer set; on some seeds with
-    --witness, whose answer set must be an optimal one that shows the
-    verdict;
-  on some seeds the query a(X)? instead, -brave and -cautious: the values V
-    with a(V) in some (every) optimal answer set, or "No stable model found."
+    only atoms true in every answer set (a program that grounding decides
+    whole prints its answer set as a run does; nothing is asked of a
+    program without one);
+  a ground query of one or two literals, under -brave (-cautious on every
+    other pair of seeds): true exactly when it holds in some (every) optimal
+    answer set; on some seeds with --witness, whose answer set must be an
+    optimal one that shows the verdict;
+  on some seeds the query a(X)? instead: the values V with a(V) in some
+    (every) optimal answer set, or "No stable model found."
 
   test_bruteforce_aggregate_elements.py --binary PATH [--seeds A:B] [--keep-going]
 """
@@ -159,7 +164,7 @@ def generate(seed):
     elements = [(v, r.choice(KINDS[:3] if v in decided else KINDS[3:])) for v in values]
     aggregates = [draw_aggregate(r, elements) for _ in range(r.choice([2, 2, 3]))]
     lower = ['a(%d)' % v for v in values]
-    lower += ['na(%d)' % v for v, k in elements if k in ('forced true', 'forced false', 'disjunction', 'negation')]
+    lower += ['na(%d)' % v for v, k in elements if k not in ('fact', 'rule', 'variable', 'through')]
     lower += ['o(%d)' % v for v, k in elements if k == 'through']
 
     def literal(upper_atoms=True):
@@ -294,19 +299,19 @@ def answer_sets(p):
                 return truth[data] is not None and truth[data] != negated
             return (data in m) != negated
 
-        def positive_holds(lit, m):
-            """The literal in the reduct by the candidate: only positive atoms
-            are read in m; the rest was decided by the candidate."""
-            kind, data, negated = lit
-            return kind == 'atom' and not negated and data not in m
+        def positive(lit):
+            return lit[0] == 'atom' and not lit[2]
 
         for k in range(len(upper) + 1):
             for chosen in itertools.combinations(upper, k):
                 m = low | set(chosen)
                 if any(all(holds(l, m) for l in body) and not set(head) & m for head, body in p['rules']):
                     continue
-                reduct = [(head, [l for l in body if l[0] == 'atom' and not l[2]])
-                          for head, body in p['rules'] if all(holds(l, m) or positive_holds(l, m) for l in body)]
+                # The reduct by m: the rules whose other literals hold in m
+                # (the aggregates read the elements, the same in m and in
+                # its subsets below), with their positive atoms.
+                reduct = [(head, [l for l in body if positive(l)]) for head, body in p['rules']
+                          if all(positive(l) or holds(l, m) for l in body)]
                 minimal = True
                 for j in range(k):
                     for sub in itertools.combinations(chosen, j):
@@ -389,7 +394,8 @@ def check_det(p, found, stdout, options):
     if not found:
         return None
     # A program that grounding decides whole is printed as its answer set.
-    if len(lines) == 2 and lines[0].startswith('Best model: {') and lines[1].startswith('Cost ([Weight:Level]): '):
+    if len(lines) == 2 and lines[0].startswith('Best model: {') \
+            and lines[1].startswith('Cost ([Weight:Level]): '):
         lines = [lines[0][len('Best model: '):]]
     if len(lines) != 1 or not lines[0].startswith('{'):
         return 'not one line of consequences'

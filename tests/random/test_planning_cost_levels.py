@@ -7,18 +7,19 @@ oracle's transition system and its trajectories are that test's), with
 more actions, up to 24, and each action's cost at a level: a number
 ("a3 costs 5:17."), "time" at a level (the step's number counted from 1),
 a cost of 0, or a cost and a level given by a fact of a background file
-("a4 costs C:L where pc4(C,L)."), with 1 to 24 distinct levels, dense
+("a4 costs C:L where pc_a4(C,L)."), with 1 to 24 distinct levels, dense
 (1..k) or drawn from 1 to 100000, and costs up to 2147483 (the largest
 weight).  Every step holds one action at most, or a few actions may run
 together when the problem has few.
 
-The oracle keeps the trajectories of least cost, the sums per level compared
-from the highest level down.  With -FPopt, by default and with -OH- (no
-lookahead, no kept order of candidates), the printed trajectories must be
-exactly those, each once, and every "COST:" must list the levels from 1 up (to
-at least the highest one of a non-zero sum) with the sums of the trajectory's actions; every action is
-printed with its own cost and level ("a3:<5:17>"), or alone when it costs 0.
-Every run has a time limit; running out of it is a failure.
+The oracle keeps the trajectories of least cost, the sums per level
+compared from the highest level down.  With -FPopt, by default and with
+-OH- (no lookahead, no kept order of candidates), the printed trajectories
+must be exactly those, each once; every "COST:" must list the levels from
+1 up to at least the highest one of a non-zero sum, with the sums of the
+trajectory's actions ("<>" when no action has a cost instance), and every
+action is printed with its own cost and level ("a3:<5:17>"), or alone when
+it costs 0.  Every run has a time limit; running out of it is a failure.
 
   test_planning_cost_levels.py --binary PATH [--seeds A:B] [--keep-going]
 """
@@ -26,13 +27,13 @@ import argparse
 import collections
 import os
 import random
-import re
 import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import test_planning as planning  # noqa: E402
+import test_weak_constraint_levels as levels  # noqa: E402
 
 LEVEL_LIMIT = 100000
 TIME_LIMIT = 60
@@ -152,14 +153,6 @@ def least(p, found):
     return [t for t in found if not cheaper(best, cost(p, t[1]))]
 
 
-ENTRY = re.compile(r'\[(\d+(?:\.\d{3})?):(\d+)\]')
-
-
-def scaled(text):
-    whole, _, fraction = text.partition('.')
-    return int(whole) * 1000 + int((fraction + '000')[:3])
-
-
 def run(binary, plan, background, options):
     with tempfile.TemporaryDirectory() as d:
         paths = [os.path.join(d, 'background.dl'), os.path.join(d, 'problem.plan')]
@@ -214,17 +207,15 @@ def judge(p, expected, status, stdout):
         for j, (text, step) in enumerate(zip(steps, plan)):
             if set(text.split(', ')) != action_texts(p, step, j) and not (text == '(no action)' and not step):
                 return 'actions printed as %r at step %d' % (text, j)
-        entries = [(int(l), scaled(w)) for w, l in ENTRY.findall(cost_text)]
-        sums = {l: w for l, w in entries if w}
         if not p['costs']:
             continue
         if not cost_text and not any(plan):
             continue      # decided at grounding: printed without its cost
-        if sums != cost(p, plan):
-            return 'COST %s, expected %s' % (cost_text[:200], sorted(cost(p, plan).items()))
-        if [l for l, _ in entries] != list(range(1, len(entries) + 1)) or len(entries) > top \
-                or len(entries) < max(sums, default=0):
-            return 'COST does not list the levels from 1: %s' % cost_text[:200]
+        if cost_text == '<>' and not cost(p, plan):
+            continue      # no action has a cost instance: no level
+        why = levels.check_cost(cost_text, cost(p, plan), top)
+        if why:
+            return 'COST: ' + why
     return None
 
 
@@ -248,8 +239,8 @@ def main():
                 problems.append('  %s: %s\n%s%s' % (' '.join(options), why, stdout[:1500], stderr[-1500:]))
         if problems:
             failed.append(seed)
-            print('seed %d (%d levels):\n%s%s%s' % (seed, len({l for _, l in p['costs'].values()}), background,
-                                                   plan, '\n'.join(problems)))
+            levels = len({l for _, l in p['costs'].values()})
+            print('seed %d (%d levels):\n%s%s%s' % (seed, levels, background, plan, '\n'.join(problems)))
             if not args.keep_going:
                 return 1
     if failed:

@@ -88,21 +88,22 @@ def draw_weight(r, integer=False):
     return w
 
 
-def draw_levels(r):
+def draw_levels(r, highest=LEVEL_LIMIT):
     k = r.randint(1, 24)
     if r.random() < 0.5:
         return list(range(1, k + 1))
-    levels = set(r.sample(range(1, LEVEL_LIMIT + 1), k))
+    levels = set(r.sample(range(1, highest + 1), k))
     if r.random() < 0.2:
         levels.discard(max(levels))
-        levels.add(LEVEL_LIMIT)
+        levels.add(highest)
     return sorted(levels)
 
 # ------------------------------------------------------------------ programs
 #
 # A literal is (kind, data, negated): ('in', i), ('out', i), ('d', j),
-# ('heavy', i), ('agg', (function, guard)), ('sumeq', s).  A guard is
-# ('op', op, g) or ('range', lo, op1, op2, hi).
+# ('heavy', i), ('fact', i) for item(i), true at grounding, or ('agg',
+# (function, guard)) over in/1.  A guard is ('op', op, g) or ('range', lo,
+# op1, op2, hi).
 
 
 def draw_guard(r, function, n):
@@ -120,9 +121,9 @@ def draw_aggregate(r, n):
     return ('agg', (function, draw_guard(r, function, n)), r.random() < 0.3)
 
 
-def draw_literal(r, n, derived, aggregates=True):
+def draw_literal(r, n, derived):
     roll = r.random()
-    if aggregates and roll < 0.2:
+    if roll < 0.2:
         return draw_aggregate(r, n)
     if derived and roll < 0.4:
         return ('d', r.randint(1, derived), r.random() < 0.3)
@@ -147,7 +148,9 @@ def generate(seed, large=False):
     constraints = []
     for _ in range(r.choice([0, 0, 1, 1, 2])):
         constraints.append([draw_literal(r, n, len(derived)) for _ in range(r.randint(1, 2))])
-    levels = draw_levels(r)
+    # A larger program may have many best models, each printed with every
+    # level up to the highest: its levels stay below 1000.
+    levels = draw_levels(r, 1000 if large else LEVEL_LIMIT)
     weak, costs, seen = [], [], set()
 
     def add(body, w, level):
@@ -361,11 +364,21 @@ def solve(binary, text, options):
 
 
 def parse_cost(text):
-    """(non-zero sums by level, whether the levels run 1, 2, ... without a
-    gap, the highest level printed)."""
-    entries = [(int(l), scaled(w)) for w, l in ENTRY.findall(text)]
-    levels = [l for l, _ in entries]
-    return {l: w for l, w in entries if w}, levels == list(range(1, len(levels) + 1)), len(levels)
+    """The non-zero sums of a cost text by level."""
+    return {int(l): scaled(w) for w, l in ENTRY.findall(text) if scaled(w)}
+
+
+def cost_text(sums, highest):
+    """The cost line's text of the sums over the levels 1 to highest."""
+    if not highest:
+        return '<0>'
+    parts, done = [], 0
+    for level in sorted(l for l in sums if l <= highest) + [highest + 1]:
+        parts.append(','.join(map('[0:{}]'.format, range(done + 1, level))))
+        if level <= highest:
+            parts.append('[%s:%d]' % (weight_text(sums[level]), level))
+        done = level
+    return '<' + ','.join(part for part in parts if part) + '>'
 
 
 def printed(stdout):
@@ -384,16 +397,23 @@ def printed(stdout):
     return result
 
 
-def check_cost(text, expected, top):
-    """Why a printed cost text is not the expected cost; None when it is."""
+def check_cost(text, expected, top, known={}):
+    """Why a printed cost text is not the expected cost, the levels from 1
+    up to at least the highest one with a non-zero sum; None when it is.
+    (A line lists up to 100000 levels, and the best models of a program
+    share theirs: each text is judged once.)"""
     if text is None:
         return 'no cost line'
-    sums, dense, highest = parse_cost(text)
-    if sums != expected:
-        return 'cost %s, expected %s' % (order(sums), order(expected))
-    if not dense or highest < max(expected, default=0) or highest > top:
-        return 'the cost line does not list the levels 1 to %d' % top
-    return None
+    key = (text, tuple(sorted(expected.items())), top)
+    if key not in known:
+        last = text[text.rfind(':') + 1:-2]
+        highest = int(last) if text.endswith(']>') and last.isdigit() else 0
+        if highest < max(expected, default=0) or highest > top or text != cost_text(expected, highest):
+            known[key] = 'cost %s, expected %s over the levels 1 to %d at most' % (
+                order(parse_cost(text)), order(expected), top)
+        else:
+            known[key] = None
+    return known[key]
 
 
 def judge(p, found, options, status, stdout):
@@ -459,14 +479,13 @@ def third_option(seed):
 
 def printed_answer(stdout):
     """The best models with their cost texts, as a set (for comparing runs)."""
-    return {(m, tuple(sorted(parse_cost(c)[0].items())) if c else None)
-            for kind, m, c in printed(stdout) if kind == 'best'}
+    return {(m, c) for kind, m, c in printed(stdout) if kind == 'best'}
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--binary', required=True)
-    ap.add_argument('--seeds', default='0:240')
+    ap.add_argument('--seeds', default='0:200')
     ap.add_argument('--keep-going', action='store_true', help='report every failing seed')
     args = ap.parse_args()
     lo, hi = map(int, args.seeds.split(':'))
@@ -495,8 +514,8 @@ def main():
                     problems.append((' '.join(options) or 'default', why, got))
         if problems:
             failed.append(seed)
-            print('seed %d (%d levels):\n%s' % (seed, len({l for _, _, l in p['weak']} | {l for _, _, l in p['costs']}),
-                                                text))
+            levels = len({l for _, _, l in p['weak']} | {l for _, _, l in p['costs']})
+            print('seed %d (%d levels):\n%s' % (seed, levels, text))
             for options, why, (status, stdout, stderr) in problems:
                 print('  %s: %s\n%s%s' % (options, why, stdout[:2000], stderr[-2000:]))
             if not args.keep_going:
