@@ -7,7 +7,7 @@ over facts with variables), derives a few atoms from the guess (rules with
 default negation and aggregates over in/1, and heavy(X) for chosen items of
 a large weight), rules some guesses out by constraints, and puts weak
 constraints on 1 to 24 distinct levels: dense (1..k) or drawn from 1 to
-100000.  Their weights run from 0.001 to the largest, 2147483.647, as
+1000 or to 100000.  Their weights run from 0.001 to the largest, 2147483.647, as
 written numbers or as values of variables; the weak constraints carry
 literals, aggregates, variables bound by facts for the weight and the level
 (:~ in(X), cost(X,W,L). [W:L]), a weight equal to the value of a sum
@@ -148,9 +148,10 @@ def generate(seed, large=False):
     constraints = []
     for _ in range(r.choice([0, 0, 1, 1, 2])):
         constraints.append([draw_literal(r, n, len(derived)) for _ in range(r.randint(1, 2))])
-    # A larger program may have many best models, each printed with every
-    # level up to the highest: its levels stay below 1000.
-    levels = draw_levels(r, 1000 if large else LEVEL_LIMIT)
+    # Every best model is printed with every level up to the highest: half
+    # of the sparse levels, and those of a larger program (which may have
+    # many best models), stay below 1000.
+    levels = draw_levels(r, 1000 if large or r.random() < 0.5 else LEVEL_LIMIT)
     weak, costs, seen = [], [], set()
 
     def add(body, w, level):
