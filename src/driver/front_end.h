@@ -47,6 +47,10 @@ public:
     // The options the search runs with: a nested search of a front-end takes
     // its heuristic and model checker from them.
     const GeneratorOptions& options() const { return generator.options(); }
+    // The ground program the search runs over, as it keeps it: a nested
+    // search of a front-end makes its program from these clauses instead of
+    // a copy of its own.
+    const ostrel::generator::SearchProgram& program() const { return generator.program(); }
 
 private:
     const MODEL_GENERATOR& generator;

@@ -63,7 +63,7 @@ bool PlanningFrontEnd::afterGrounding(GroundProgram& ground)
 bool PlanningFrontEnd::checkCandidate(const SearchView& search, const AtomsByPredicate*,
                                       GINTERPRET* interpretation)
 {
-    return session->checkCandidate(search.options(), interpretation);
+    return session->checkCandidate({search.options(), search.program()}, interpretation);
 }
 
 AnswerSetReply PlanningFrontEnd::answer(const SearchView* search, const AtomsByPredicate* facts,
@@ -71,7 +71,8 @@ AnswerSetReply PlanningFrontEnd::answer(const SearchView* search, const AtomsByP
 {
     if (search == nullptr)
         return session->reportAnswerSet(nullptr, 0, facts, interpretation);
-    return session->reportAnswerSet(&search->options(), search->answerSetsPrinted(), facts, interpretation);
+    const ostrel::planning::PlanSearch plans{search->options(), search->program()};
+    return session->reportAnswerSet(&plans, search->answerSetsPrinted(), facts, interpretation);
 }
 
 void PlanningFrontEnd::printStatistics(std::ostream& out) const

@@ -323,10 +323,13 @@ TEST(GroundSplit, TheMuxStratificationTestAgreesWithItsDefinition)
 }
 
 // A small ground program with the planned action a(0), the unplanned b(0),
-// the fluent f at times 0 and 1 and the background atom ready.
+// the fluent f at times 0 (open) and 1, the background atoms ready and
+// late, and moved(0), which only b(0) derives.
 struct CheckFixture : ::testing::Test {
     GATOM a = atom("a", 0), notA = atom("-a", 0), b = atom("b", 0), notB = atom("-b", 0);
-    GATOM f0 = atom("f", 0), f1 = atom("f", 1), p = atom("ready"), abs = atom("$abs"), goal = atom("$goal");
+    GATOM f0 = atom("f", 0), notF0 = atom("-f", 0), f1 = atom("f", 1), p = atom("ready"), late = atom("late"),
+          moved = atom("moved", 0);
+    GATOM abs = atom("$abs"), goal = atom("$goal");
     GroundPlanning ground;
     GINTERPRET interpretation;
 
@@ -357,35 +360,43 @@ struct CheckFixture : ::testing::Test {
 
 TEST_F(CheckFixture, TheCheckProgramFixesThePlanAndLooksForAFailure)
 {
-    GDISJUNCTION guessA{a, notA}, guessB{b, notB};
+    GDISJUNCTION guessA{a, notA}, guessB{b, notB}, guessF0{f0, notF0};
     GCONJUNCTION whenP;
     whenP.add(positive(p));
-    const GroundRuleList rules =
-        flatRules(GRULES{GRULE(&guessA, &whenP), GRULE(&guessB, &whenP), rule(f1, {positive(b)}),
-                         rule(f1, {negative(b)}), rule(f1, {positive(a), positive(p)})});
-    const GroundClauseList constraints = flatConstraints(GCONSTRAINTS{constraint({negative(goal)}),
-                                                                      constraint({positive(abs)}),
-                                                                      constraint({positive(f0), positive(p)}),
-                                                                      constraint({positive(b), positive(f1)}),
-                                                                      constraint({positive(f1), positive(p)}),
-                                                                      constraint({positive(p), negative(a)})});
+    const GroundRuleList rules = flatRules(GRULES{
+        GRULE(&guessF0, nullptr), GRULE(&guessA, &whenP), GRULE(&guessB, &whenP), rule(f1, {positive(b)}),
+        rule(f1, {negative(b)}), rule(f1, {positive(a), positive(p)}), rule(p, {negative(late)}),
+        rule(moved, {positive(b)})});
+    // Once b(0)'s rules go, nothing derives moved(0): a body that needs it
+    // never holds, and its constraint goes whatever its other literals say.
+    const GroundClauseList constraints = flatConstraints(GCONSTRAINTS{
+        constraint({negative(goal)}), constraint({positive(abs)}), constraint({positive(f0), positive(p)}),
+        constraint({positive(b), positive(f1)}), constraint({positive(f1), positive(p)}),
+        constraint({positive(p), negative(a)}), constraint({positive(moved), positive(f1)}),
+        constraint({positive(f0), negative(moved)})});
     const PlanKey plan = planKey(&interpretation, ground);
     EXPECT_EQ(plan, PlanKey{a.getIndex()});
     EXPECT_EQ(text(buildCheckProgram(interpretation, plan, rules, constraints, 0, ground)),
               "$abs :- not a(0).\n"
+              "f(0) v -f(0).\n"
               "a(0) :- ready.\n"
               "f(1) :- not b(0).\n"
               "f(1) :- a(0), ready.\n"
+              "ready :- not late.\n"
               "$abs :- f(1), ready.\n"
               ":- f(0), ready.\n"
+              ":- f(0), not moved(0).\n"
               ":- $goal, not $abs.\n");
     EXPECT_EQ(text(buildCheckProgram(interpretation, plan, rules, constraints, 1, ground)),
               "$abs :- not a(0).\n"
+              "f(0) v -f(0).\n"
               "a(0) :- ready.\n"
               "f(1) :- not b(0).\n"
               "f(1) :- a(0), ready.\n"
+              "ready :- not late.\n"
               ":- f(0), ready.\n"
               ":- f(1), ready, not $abs.\n"
+              ":- f(0), not moved(0).\n"
               ":- $goal, not $abs.\n");
     // Without the goal constraint any course of events without failure
     // satisfies the goal.

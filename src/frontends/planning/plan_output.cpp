@@ -107,7 +107,7 @@ void printActions(std::ostream& out, const AtomList& atoms, const ActionCosts* c
 } // namespace
 
 bool PlanningSession::printPlan(const AtomsByPredicate* facts, const GINTERPRET* interpretation,
-                                const GeneratorOptions* search, bool printedBefore, bool withCost)
+                                const PlanSearch* search, bool printedBefore, bool withCost)
 {
     const bool secureMode = settings.secure();
     if (secureMode && !printedSecurePlans.insert(planKey(interpretation, ground)).second)

@@ -10,8 +10,9 @@
 //                  reportAnswerSet        (prints the plan; interactive
 //                                          questions)
 //
-// The search is seen only through its options, which a nested search for
-// the security of a plan takes its heuristic and model checker from.
+// The search is seen only through its options and its ground program
+// (PlanSearch): a nested search for the security of a plan takes its
+// heuristic and model checker from the one and its clauses from the other.
 #pragma once
 
 #include <cstdio>
@@ -43,28 +44,23 @@ public:
     PlanningOutcome translate(ReadingContext& reading);
 
     // After grounding, with the ground-atom table frozen.  Appends the
-    // constraint ":- $abs." to the ground constraints.  Keeps a copy of the
-    // ground rules and constraints when a security check may be asked for,
-    // since the search frees the grounder's.  False when grounding has
-    // already derived "$abs": then no plan exists.
+    // constraint ":- $abs." to the ground constraints.  False when grounding
+    // has already derived "$abs": then no plan exists.
     bool prepareGroundProgram(GroundProgram& groundProgram);
 
-    // The check of a candidate of the search that runs with the options
-    // `search`: in secure mode only candidates whose plan is secure are
-    // accepted.
-    bool checkCandidate(const GeneratorOptions& search, GINTERPRET* interpretation);
-    // One answer set of the search that runs with the options `search`, of
-    // which `plansPrinted` plans have been printed: prints the plan and asks
-    // the interactive questions.  Without a search (null options), the plan
-    // comes from the facts alone.
-    AnswerSetReply reportAnswerSet(const GeneratorOptions* search, unsigned plansPrinted,
+    // The check of a candidate of `search`: in secure mode only candidates
+    // whose plan is secure are accepted.
+    bool checkCandidate(const PlanSearch& search, GINTERPRET* interpretation);
+    // One answer set of `search`, of which `plansPrinted` plans have been
+    // printed: prints the plan and asks the interactive questions.  Without
+    // a search (null), the plan comes from the facts alone.
+    AnswerSetReply reportAnswerSet(const PlanSearch* search, unsigned plansPrinted,
                                    const AtomsByPredicate* facts, GINTERPRET* interpretation);
 
     // Prints one plan; false when it was printed before (secure mode).  The
-    // labels of the check methods need the options of the search that found
-    // the plan.
-    bool printPlan(const AtomsByPredicate* facts, const GINTERPRET* interpretation,
-                   const GeneratorOptions* search, bool printedBefore, bool withCost);
+    // labels of the check methods need the search that found the plan.
+    bool printPlan(const AtomsByPredicate* facts, const GINTERPRET* interpretation, const PlanSearch* search,
+                   bool printedBefore, bool withCost);
 
     PlanningProblem problem;
     PlanningSettings settings;
@@ -73,7 +69,7 @@ public:
     unsigned planCacheHitCount() const { return secure ? secure->planCacheHitCount : 0; }
 
 private:
-    bool isPlanSecure(const GINTERPRET& interpretation, int method, const GeneratorOptions& search);
+    bool isPlanSecure(const GINTERPRET& interpretation, int method, const PlanSearch& search);
     // Reads one reply; true for a reply that begins with "y".  The end of
     // the input counts as "no".
     bool askYesNo(const char* question);
@@ -82,9 +78,6 @@ private:
     std::ostream& out;
     GroundPlanning ground;
     std::unique_ptr<SecureCheck> secure;
-    // The ground rules and constraints the secure check starts from.
-    GroundRuleList groundRules;
-    GroundClauseList groundConstraints;
     std::set<PlanKey> printedSecurePlans;
 };
 

@@ -36,13 +36,6 @@ bool PlanningSession::prepareGroundProgram(GroundProgram& groundProgram)
 {
     ground = planPostGroundingHook(problem, settings, groundProgram.groundAtomCount,
                                    groundProgram.groundRules, groundProgram.groundConstraints);
-    // The checks: secure plans, the labels of the sound and complete check
-    // methods, and the interactive question.
-    if (settings.secure() || settings.interactive() || settings.FPsoundcheck >= 0 ||
-        settings.FPcompletecheck >= 0) {
-        groundRules = groundProgram.groundRules;
-        groundConstraints = groundProgram.groundConstraints;
-    }
     secure = std::make_unique<SecureCheck>(ground, settings);
     const AtomsByPredicate& groundTrueAtoms = groundProgram.interpretation.trueAtoms;
     // A plan that fails in every course of events is no plan, whatever the
@@ -51,13 +44,13 @@ bool PlanningSession::prepareGroundProgram(GroundProgram& groundProgram)
     return !groundTrueAtoms.contains(groundAtomByIndex[ground.absAtom]);
 }
 
-bool PlanningSession::isPlanSecure(const GINTERPRET& interpretation, int method,
-                                   const GeneratorOptions& search)
+bool PlanningSession::isPlanSecure(const GINTERPRET& interpretation, int method, const PlanSearch& search)
 {
-    return secure->isPlanSecure(interpretation, groundRules, groundConstraints, method, search);
+    return secure->isPlanSecure(interpretation, search.program.rules, search.program.constraints, method,
+                                search.options);
 }
 
-bool PlanningSession::checkCandidate(const GeneratorOptions& search, GINTERPRET* interpretation)
+bool PlanningSession::checkCandidate(const PlanSearch& search, GINTERPRET* interpretation)
 {
     if (!settings.secure() || !interpretation)
         return true;
@@ -81,7 +74,7 @@ bool PlanningSession::askYesNo(const char* question)
     return reply[0] == 'y';
 }
 
-AnswerSetReply PlanningSession::reportAnswerSet(const GeneratorOptions* search, unsigned plansPrinted,
+AnswerSetReply PlanningSession::reportAnswerSet(const PlanSearch* search, unsigned plansPrinted,
                                                 const AtomsByPredicate* facts, GINTERPRET* interpretation)
 {
     if (!search || !interpretation) {

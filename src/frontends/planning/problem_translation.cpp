@@ -289,6 +289,29 @@ PlanningOutcome forbidConcurrency(const PlanningProblem& problem, ReadingContext
     return parseLimitText(text.str(), "processNoConc", reading);
 }
 
+// The count of the actions of a step has the bounds -planminactions= and
+// -planmaxactions= (when above 0) as numbers in its text, which must lie
+// within the integer limit as every number of the program must.  Other
+// numbers the translation writes are 0 or come from the plan files, whose
+// reader holds them to the same limit; the time points are no text.
+PlanningOutcome checkLimitsWithinMaxInt(unsigned min, unsigned max, int maxInt)
+{
+    if (maxInt < 0)
+        return {};
+    const auto limit = static_cast<unsigned>(maxInt);
+    const bool minAbove = min > limit, maxAbove = max > limit;
+    if (!minAbove && !maxAbove)
+        return {};
+    std::ostringstream message;
+    if (minAbove)
+        message << "-planminactions=" << min << (maxAbove ? " and " : "");
+    if (maxAbove)
+        message << "-planmaxactions=" << max;
+    message << (minAbove && maxAbove ? " are" : " is") << " above the integer limit (-N= or #maxint) of "
+            << limit << ": the limit must be at least " << std::max(min, max) << ".";
+    return PlanningOutcome::userError(message.str());
+}
+
 PlanningOutcome limitActionsPerStep(const PlanningProblem& problem, const PlanningSettings& settings,
                                     ReadingContext& reading)
 {
@@ -296,8 +319,11 @@ PlanningOutcome limitActionsPerStep(const PlanningProblem& problem, const Planni
     if (min > 0 && max > 0 && min > max)
         return PlanningOutcome::userError("-planminactions: Minimum number of actions must be less than or "
                                           "equal to maximum number of actions per time.");
-    if (min > 0 || max > 1)
+    if (min > 0 || max > 1) {
+        if (PlanningOutcome outcome = checkLimitsWithinMaxInt(min, max, reading.program.maxInt); !outcome.ok())
+            return outcome;
         return constrainNumberOfActions(problem, min, max, reading);
+    }
     if (max == 1 && problem.actionNames.size() > 0)
         return forbidConcurrency(problem, reading);
     return {};

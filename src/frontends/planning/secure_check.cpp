@@ -26,6 +26,14 @@
 // - ":- $goal, not $abs." (":- not $abs." when the goal holds anyway): an
 //   answer set is a course of events in which the plan fails or misses the
 //   goal.
+// A constraint (or its "$abs" rule) goes too when it has a positive literal
+// on an atom that heads no rule of the check program: the check program has
+// no facts, so that atom is false in each of its answer sets and the body
+// never holds.  Such bodies are common: once the rules of the actions not
+// planned go, what only those actions derived can no longer hold, and the
+// constraints over it (two actions at one time, say, read through a
+// projection of their arguments) would otherwise fill the check program with
+// nearly every constraint of the ground program.
 #include "frontends/planning/secure_check.h"
 
 #include <span>
@@ -100,6 +108,21 @@ CheckProgram buildCheckProgram(const GINTERPRET& interpretation, const PlanKey& 
             checkRules.add(head, positive, negative, hasBody);
     }
 
+    // The atoms the check program can derive: those in the head of one of
+    // its rules, and "$abs", which the constraints below may still give
+    // rules.  Aggregate atoms hold by their elements.
+    std::vector<unsigned char> derivable(ground.groundAtomCount, 0);
+    for (uint32_t r = 0; r < checkRules.size(); ++r)
+        for (uint32_t atom : checkRules.head(r))
+            derivable[atom] = 1;
+    derivable[ground.absAtom] = 1;
+    auto neverHolds = [&](std::span<const uint32_t> positive) {
+        for (uint32_t atom : positive)
+            if (!derivable[atom] && !GATOM(atom).isAggregate())
+                return true;
+        return false;
+    };
+
     // A constraint goes by its first literal (a positive one when it has
     // one), then by the first of its literals, positive ones first, on a
     // fluent of a later state or on an action.
@@ -115,7 +138,7 @@ CheckProgram buildCheckProgram(const GINTERPRET& interpretation, const PlanKey& 
             goalSeen = true;
             continue;
         }
-        if (first == ground.absAtom || GATOM(first).isAggregate())
+        if (first == ground.absAtom || GATOM(first).isAggregate() || neverHolds(positive))
             continue;
         enum class Fate { Copy, Drop, Transform } fate = Fate::Copy;
         auto decides = [&](uint32_t atom, bool isNegative) {

@@ -18,6 +18,18 @@ using PlanKey = std::vector<uint32_t>;
 
 PlanKey planKey(const GINTERPRET* interpretation, const GroundPlanning& ground);
 
+// The search a plan comes from, as the secure check reads it: the options
+// it runs with, whose heuristic and model checker a nested search takes
+// over, and the ground program it runs over, which the check program is
+// made from.  The search keeps its program unchanged while it runs, so the
+// check reads the clauses there rather than a copy of the ground program of
+// its own.  (The generator has dropped the repeated atoms of each clause;
+// the check program's answer sets are the same either way.)
+struct PlanSearch {
+    const GeneratorOptions& options;
+    const ostrel::generator::SearchProgram& program;
+};
+
 // The number of check methods: 0 turns a violated constraint of a later
 // state into a failure of the plan, 1 only forbids it while the plan has
 // not failed.
