@@ -88,22 +88,22 @@ std::int64_t leastFactor(std::int64_t c, std::int64_t w)
         return INT64_MAX;
     return (c + w - 1) / w;
 }
-// Whether exactly one element of F with a value in [low, high] is not false.
-// The set ascends by value: the elements in range are found by a binary
-// search, and the count stops at two.
-bool OneNotFalseBetween(const SearchProgram& prog, const SearchProgram::Function& F, std::int64_t low,
-                        std::int64_t high, const GINTERPRET& I)
+// The elements of F with a value in [low, high] that are not false,
+// counted up to two (0, 1 or 2), those counted in `found`.  The set
+// ascends by value: the elements in range are found by a binary search.
+unsigned NotFalseBetween(const SearchProgram& prog, const SearchProgram::Function& F, std::int64_t low,
+                         std::int64_t high, const GINTERPRET& I, std::uint32_t (&found)[2])
 {
     const std::int32_t* values = prog.elementValue.data();
     const std::int32_t* from = std::lower_bound(values + F.firstElement, values + F.endElement, low);
     unsigned notFalse = 0;
-    for (std::uint32_t e = static_cast<std::uint32_t>(from - values); e < F.endElement; ++e) {
-        if (prog.elementValue[e] > high)
-            break;
-        if (I.truth[prog.elementAtom[e]] != TV_FALSE && ++notFalse == 2)
-            return false;
-    }
-    return notFalse == 1;
+    for (auto e = static_cast<std::uint32_t>(from - values); e < F.endElement && values[e] <= high; ++e)
+        if (I.truth[prog.elementAtom[e]] != TV_FALSE) {
+            found[notFalse] = e;
+            if (++notFalse == 2)
+                break;
+        }
+    return notFalse;
 }
 
 // The elements already true at grounding are not in the set: the function
@@ -349,31 +349,20 @@ std::int64_t AggregatePropagation::SoleOpenBelow(std::uint32_t f, std::int64_t b
     return sole;
 }
 
-bool AggregatePropagation::TwoNotFalseBetween(std::uint32_t f, std::int64_t low, std::int64_t high,
-                                              const GINTERPRET& I)
+unsigned AggregatePropagation::NotFalseInGuards(std::uint32_t f, std::int64_t low, std::int64_t high,
+                                                const GINTERPRET& I)
 {
-    const auto& F = prog.functions[f];
-    const std::int32_t* values = prog.elementValue.data();
-    const std::int32_t* from = std::lower_bound(values + F.firstElement, values + F.endElement, low);
-    std::uint32_t first = noElement;
-    for (auto e = static_cast<std::uint32_t>(from - values); e < F.endElement && values[e] <= high; ++e) {
-        if (I.truth[prog.elementAtom[e]] == TV_FALSE)
-            continue;
-        if (first == noElement) {
-            first = e;
-            continue;
+    std::uint32_t found[2];
+    const unsigned notFalse = NotFalseBetween(prog, prog.functions[f], low, high, I, found);
+    if (notFalse == 2 && noting_) {
+        if (notFalseReads_.size() + 2 > readElementsNoted) {
+            readBeyondBounds();
+        } else {
+            notFalseReads_.push_back(prog.elementAtom[found[0]]);
+            notFalseReads_.push_back(prog.elementAtom[found[1]]);
         }
-        if (noting_) {
-            if (notFalseReads_.size() + 2 > readElementsNoted) {
-                readBeyondBounds();
-            } else {
-                notFalseReads_.push_back(prog.elementAtom[first]);
-                notFalseReads_.push_back(prog.elementAtom[e]);
-            }
-        }
-        return true;
     }
-    return false;
+    return notFalse;
 }
 
 // The element found true last is tried first; then the elements assigned
@@ -906,12 +895,11 @@ bool AggregatePropagation::PropagateInAggregate(std::uint32_t e, GINTERPRET& I, 
             auto inside = [&](ComparedBounds& c) { return c.lowerAtLeast(g.L) && !c.upperAtLeast(g.U + 1); };
             // (the extent of extentOf, each part asked where needed: an open
             // element tells the set is not empty whether some is true or not)
-            auto someTrue = [&](ComparedBounds& c) { return someTrueIn(kind, c); };
-            auto someOpen = [&](ComparedBounds& c) { return openWhereNoneTrue(kind, c); };
             ComparedBounds b(s.lower, s.upper, kind, read);
-            const bool surelyFalse = !minMax                ? outside(b)
-                                     : atom.holdsWhenEmpty ? someTrue(b) && outside(b)
-                                                           : outside(b) || (!someOpen(b) && !someTrue(b));
+            const bool surelyFalse =
+                !minMax               ? outside(b)
+                : atom.holdsWhenEmpty ? someTrueIn(kind, b) && outside(b)
+                                      : outside(b) || (!openWhereNoneTrue(kind, b) && !someTrueIn(kind, b));
             if (surelyFalse) {
                 if (I.isTrueOrMBT(A))
                     return core.failOn(reasonFor(A), A);
@@ -925,11 +913,11 @@ bool AggregatePropagation::PropagateInAggregate(std::uint32_t e, GINTERPRET& I, 
             // Once A is true, nothing below matters: on an A undefined or
             // must-be-true the comparisons narrow the open part of the box.
             ComparedBounds t(s.lower, s.upper, kind, read, code != TV_FALSE);
-            const bool surelyTrue =
-                !minMax                 ? inside(t)
-                : !atom.holdsWhenEmpty  ? someTrue(t) && inside(t)
-                : someTrue(t)           ? inside(t)
-                                        : !someOpen(t) || (!outside(t) && inside(t));
+            const bool surelyTrue = !minMax                ? inside(t)
+                                    : !atom.holdsWhenEmpty ? someTrueIn(kind, t) && inside(t)
+                                    : someTrueIn(kind, t)
+                                        ? inside(t)
+                                        : !openWhereNoneTrue(kind, t) || (!outside(t) && inside(t));
             if (surelyTrue) {
                 if (code == TV_FALSE)
                     return core.failOn(reasonFor(A), A);
@@ -1181,12 +1169,21 @@ void AggregatePropagation::PropagateMustBeTrueAggregate(std::uint32_t A, GINTERP
         // walk ends at the first of them.  The derivations above Ug do not
         // change the count in the guards: it is taken once.
         const bool mayStayEmpty = atom.holdsWhenEmpty && !extentOf(F.kind, b).someTrue;
+        // (an element true at grounding in the guards already holds the
+        // value there)
+        auto sole = [&](unsigned notFalse) { return !trueAtGroundingBetween(F, g.Lg, g.Ug) && notFalse == 1; };
+        int soleInGuards = -1; // unknown, then 0 or 1
         // Where no open element lies above Ug (up <= Ug), the walk derives
         // nothing when the atom may stay empty or two elements in the guards
         // are not false, whichever they are: that is answered without it.
-        if (!b.upperAtLeast(g.Ug + 1) && (mayStayEmpty || TwoNotFalseBetween(f, g.Lg, g.Ug, I)))
-            break;
-        int soleInGuards = -1; // unknown, then 0 or 1
+        if (!b.upperAtLeast(g.Ug + 1)) {
+            if (mayStayEmpty)
+                break;
+            const unsigned notFalse = NotFalseInGuards(f, g.Lg, g.Ug, I);
+            if (notFalse == 2)
+                break;
+            soleInGuards = sole(notFalse) ? 1 : 0;
+        }
         WalkOpen<true>(f, I, [&](std::uint32_t e) {
             const std::int64_t w = prog.elementValue[e];
             if (w > g.Ug) {
@@ -1195,11 +1192,10 @@ void AggregatePropagation::PropagateMustBeTrueAggregate(std::uint32_t A, GINTERP
             }
             if (w < g.Lg)
                 return Step::Stop;
-            // (an element true at grounding in the guards already holds
-            // the value there)
-            if (soleInGuards < 0)
-                soleInGuards =
-                    !trueAtGroundingBetween(F, g.Lg, g.Ug) && OneNotFalseBetween(prog, F, g.Lg, g.Ug, I) ? 1 : 0;
+            if (soleInGuards < 0) {
+                std::uint32_t found[2];
+                soleInGuards = sole(NotFalseBetween(prog, F, g.Lg, g.Ug, I, found)) ? 1 : 0;
+            }
             if (soleInGuards == 0 || mayStayEmpty)
                 return Step::Passed;
             core.Propagate_Derive_MustBeTrue(prog.elementAtom[e], I, reasonFor(A));

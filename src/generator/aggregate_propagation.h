@@ -178,9 +178,10 @@ private:
     // f is quiet now.
     void markQuiet(std::uint32_t f, const GINTERPRET& I);
     std::int64_t SoleOpenBelow(std::uint32_t f, std::int64_t bound, const GINTERPRET& I);
-    // Whether two elements of f with values in [low, high] are not false;
-    // where the answer is yes, it rests on those two staying not false.
-    bool TwoNotFalseBetween(std::uint32_t f, std::int64_t low, std::int64_t high, const GINTERPRET& I);
+    // How many elements of f with values in [low, high] are not false,
+    // counted up to two; where two are, the answer rests on those two
+    // staying not false.
+    unsigned NotFalseInGuards(std::uint32_t f, std::int64_t low, std::int64_t high, const GINTERPRET& I);
 #ifdef OSTREL_CHECKED
     void verifyAbove(std::uint32_t f, std::int64_t value, const GINTERPRET& I, bool someHolds) const;
 #endif

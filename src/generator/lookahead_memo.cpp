@@ -847,15 +847,13 @@ void LookaheadMemo::RememberLookahead(std::uint32_t record, const PropagationCou
     // (whose codes the function's watch entry holds), and the element
     // atoms whose codes the aggregate steps read, watch the record as the
     // atoms it assigned do.
-    const bool aggregateReads = !reads.empty() || !elementReads.empty() || !notFalseReads.empty();
     auto forAggregateAtoms = [&](auto&& visit) {
-        if (!aggregateReads)
-            return;
-        for (const auto& read : reads)
-            for (const std::uint32_t *from = lists.aggregateAtomsOf.begin(read.function),
-                                     *at = from + codedAtoms, *atEnd = lists.aggregateAtomsOf.end(read.function);
-                 atEnd - from > codedAtoms && at != atEnd; ++at)
+        for (const auto& read : reads) {
+            const std::uint32_t *at = lists.aggregateAtomsOf.begin(read.function),
+                                *atEnd = lists.aggregateAtomsOf.end(read.function);
+            for (at += std::min<std::ptrdiff_t>(codedAtoms, atEnd - at); at != atEnd; ++at)
                 visit(*at);
+        }
         for (const std::uint32_t a : elementReads)
             visit(a);
         for (const std::uint32_t a : notFalseReads)

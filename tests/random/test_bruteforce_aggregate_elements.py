@@ -50,11 +50,11 @@ import argparse
 import itertools
 import os
 import random
-import subprocess
 import sys
-import tempfile
 
-TIME_LIMIT = 60
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from test_weak_constraint_levels import solve  # noqa: E402
+
 FUNCTIONS = ['count', 'sum', 'times', 'min', 'max']
 KINDS = ['fact', 'rule', 'variable', 'forced true', 'forced false', 'disjunction', 'negation', 'through']
 UPPER = ['h1', 'h2', 'h3', 'k1', 'k2', 'q']
@@ -347,21 +347,6 @@ def query_holds(p, m):
     return all((atom in m) != negated for atom, negated in p['query'])
 
 # ----------------------------------------------------------------- the binary
-
-
-def solve(binary, text, options):
-    """(status, stdout, stderr); status None when the time limit ran out."""
-    with tempfile.NamedTemporaryFile('w', suffix='.dl', delete=False) as f:
-        f.write(text)
-        path = f.name
-    try:
-        got = subprocess.run([binary, '-silent', *options, path], capture_output=True, text=True,
-                             timeout=TIME_LIMIT, stdin=subprocess.DEVNULL)
-        return got.returncode, got.stdout, got.stderr
-    except subprocess.TimeoutExpired:
-        return None, '', 'no end within %d seconds\n' % TIME_LIMIT
-    finally:
-        os.unlink(path)
 
 
 def atom_set(text):

@@ -35,7 +35,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import test_planning as planning  # noqa: E402
 import test_weak_constraint_levels as levels  # noqa: E402
 
-LEVEL_LIMIT = 100000
 TIME_LIMIT = 60
 
 
@@ -43,7 +42,7 @@ def draw_levels(r, most):
     k = r.randint(1, most)
     if r.random() < 0.5:
         return list(range(1, k + 1))
-    return sorted(r.sample(range(1, LEVEL_LIMIT + 1), k))
+    return sorted(r.sample(range(1, levels.LEVEL_LIMIT + 1), k))
 
 
 def generate(seed):
@@ -87,9 +86,9 @@ def generate(seed):
         always.append(('forbidden', [(False, lit()), (False, lit())]))
     goal = [(False, lit()) for _ in range(r.randint(1, 2))]
     length = r.randint(1, 2) if len(actions) > 8 else r.randint(1, 3)
-    levels = draw_levels(r, min(24, len(actions)))
+    drawn = draw_levels(r, min(24, len(actions)))
     # Every level is some action's, the others draw theirs at random.
-    assigned = levels + [r.choice(levels) for _ in range(len(actions) - len(levels))]
+    assigned = drawn + [r.choice(drawn) for _ in range(len(actions) - len(drawn))]
     r.shuffle(assigned)
     costs, given = {}, {}
     for a, level in zip(actions, assigned):
@@ -137,20 +136,13 @@ def cost(p, plan):
     return sums
 
 
-def cheaper(a, b):
-    for level in sorted(set(a) | set(b), reverse=True):
-        if a.get(level, 0) != b.get(level, 0):
-            return a.get(level, 0) < b.get(level, 0)
-    return False
-
-
 def least(p, found):
     best = None
     for _, plan in found:
         c = cost(p, plan)
-        if best is None or cheaper(c, best):
+        if best is None or levels.cheaper(c, best):
             best = c
-    return [t for t in found if not cheaper(best, cost(p, t[1]))]
+    return [t for t in found if not levels.cheaper(best, cost(p, t[1]))]
 
 
 def run(binary, plan, background, options):
@@ -239,8 +231,8 @@ def main():
                 problems.append('  %s: %s\n%s%s' % (' '.join(options), why, stdout[:1500], stderr[-1500:]))
         if problems:
             failed.append(seed)
-            levels = len({l for _, l in p['costs'].values()})
-            print('seed %d (%d levels):\n%s%s%s' % (seed, levels, background, plan, '\n'.join(problems)))
+            count = len({l for _, l in p['costs'].values()})
+            print('seed %d (%d levels):\n%s%s%s' % (seed, count, background, plan, '\n'.join(problems)))
             if not args.keep_going:
                 return 1
     if failed:
