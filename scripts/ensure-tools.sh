@@ -13,6 +13,8 @@ need python3 python3
 need clang++ clang
 # Test-only: the independent evaluation the SQL front-end is compared with.
 need sqlite3 sqlite3
+# Test-only: the reference solver random programs are compared with.
+need clingo gringo
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing missing build tools: ${missing[*]}"
