@@ -11,6 +11,11 @@ closure style, the view named once in its recursive select) or not.  The
 rows that "ostrel -FS" prints must be the rows that SQLite's sqlite3 prints
 for the same query over the same data, as sets.
 
+About every third seed splits the run into two SQL files, each with its own
+schema declaration and a first query of the same width, followed by up to two
+further queries of any width, which are not printed: the printed rows must
+then be those of both first queries together.
+
   test_sql.py --binary PATH [--seeds A:B]
 Exits 77 (skipped) when sqlite3 is not installed.
 """
@@ -107,39 +112,68 @@ class QueryMaker:
         return '\nUNION '.join(self.select(width, relations) for _ in range(count))
 
 
-def make_query(rng, db):
+def make_query(rng, db, width=None, views=('reach', 'view')):
+    """A query of the given width (random when None); views names the
+    recursive view and the other one it may define, which must be new to
+    the run."""
     maker = QueryMaker(rng, db.schemas)
     base = sorted(db.schemas)
-    width = rng.randint(1, 3)
+    if width is None:
+        width = rng.randint(1, 3)
+    reach, other = views
     roll = rng.random()
     if roll < 0.2:
         # A recursive view: base selects, then one select that reads the view.
         arity = rng.randint(1, 3)
         columns = ['v%d' % k for k in range(arity)]
-        maker.schemas['reach'] = columns
+        maker.schemas[reach] = columns
         body = maker.union(arity, base, rng.randint(1, 2)) + '\nUNION ' + \
-            maker.select(arity, base, must_use='reach')
-        view = 'WITH RECURSIVE reach(%s) AS (\n%s\n)\n' % (', '.join(columns), body)
-        return view + maker.union(width, base + ['reach'])
+            maker.select(arity, base, must_use=reach)
+        view = 'WITH RECURSIVE %s(%s) AS (\n%s\n)\n' % (reach, ', '.join(columns), body)
+        return view + maker.union(width, base + [reach])
     if roll < 0.3:
         arity = rng.randint(1, 3)
         columns = ['w%d' % k for k in range(arity)]
-        maker.schemas['view'] = columns
-        view = 'WITH view(%s) AS (%s)\n' % (', '.join(columns), maker.union(arity, base))
-        return view + maker.union(width, base + ['view'])
+        maker.schemas[other] = columns
+        view = 'WITH %s(%s) AS (%s)\n' % (other, ', '.join(columns), maker.union(arity, base))
+        return view + maker.union(width, base + [other])
     return maker.union(width, base)
 
 
-def ostrel_rows(binary, db, query, workdir):
+def query_width(query):
+    """The width of the final select list of a query made above."""
+    last = query.split('SELECT ')[-1]
+    return len(last.split(' FROM ')[0].split(', '))
+
+
+def make_files(seed, db, query):
+    """The queries of each SQL file of the run: the first query of each file
+    is printed.  Drawn from a generator of their own, so that the first
+    file's first query stays that of the seed alone."""
+    rng = random.Random('files %d' % seed)
+    if rng.random() >= 0.35:
+        return [[query]]
+    width = query_width(query)
+    files = [[query], [make_query(rng, db, width, ('reach2', 'view2'))]]
+    for number, queries in enumerate(files):
+        for later in range(rng.randint(0, 2)):
+            queries.append(make_query(rng, db, None, ('reach%d%d' % (number, later),
+                                                      'view%d%d' % (number, later))))
+    return files
+
+
+def ostrel_rows(binary, db, files, workdir):
     data = os.path.join(workdir, 'data.dl')
-    sql = os.path.join(workdir, 'query.sql')
     with open(data, 'w') as f:
         f.write(db.facts())
-    with open(sql, 'w') as f:
-        f.write('DATALOG SCHEMA %s;\n' % ', '.join(
-            '%s(%s)' % (name, ', '.join(cols)) for name, cols in sorted(db.schemas.items())))
-        f.write(query + ';\n')
-    p = subprocess.run([binary, '-silent', '-FS', data, sql], capture_output=True, text=True)
+    sqls = []
+    for number, queries in enumerate(files):
+        sqls.append(os.path.join(workdir, 'query%d.sql' % number))
+        with open(sqls[-1], 'w') as f:
+            f.write('DATALOG SCHEMA %s;\n' % ', '.join(
+                '%s(%s)' % (name, ', '.join(cols)) for name, cols in sorted(db.schemas.items())))
+            f.write(''.join(query + ';\n' for query in queries))
+    p = subprocess.run([binary, '-silent', '-FS', data] + sqls, capture_output=True, text=True)
     if p.returncode != 0 or p.stderr:
         return None, p
     lines = p.stdout.split('\n')
@@ -173,12 +207,17 @@ def main():
             rng = random.Random(seed)
             db = Database(rng)
             query = make_query(rng, db)
-            expected = sqlite_rows(db, query)
-            got, p = ostrel_rows(args.binary, db, query, workdir)
+            files = make_files(seed, db, query)
+            expected = set()
+            for queries in files:
+                expected |= sqlite_rows(db, queries[0])
+            got, p = ostrel_rows(args.binary, db, files, workdir)
             if got != expected:
                 failures += 1
-                print('seed %d disagrees\n--- data\n%s--- query\n%s;\n--- ostrel (status %d)\n%s%s'
-                      '--- sqlite\n%s' % (seed, db.facts(), query, p.returncode, p.stdout, p.stderr,
+                text = ''.join('--- file %d\n%s' % (number, ''.join(q + ';\n' for q in queries))
+                               for number, queries in enumerate(files))
+                print('seed %d disagrees\n--- data\n%s%s--- ostrel (status %d)\n%s%s'
+                      '--- sqlite\n%s' % (seed, db.facts(), text, p.returncode, p.stdout, p.stderr,
                                           ''.join('\t'.join(r) + '\n' for r in sorted(expected))))
                 if failures >= 3:
                     break

@@ -26,6 +26,7 @@ protected:
     {
         reading.reset();
         program = Program();
+        record = SqlProgramRecord();
         reading = std::make_unique<ReadingContext>(program);
         reading->internalParserInvocation = false;
         reading->inputFileName = "t.sql";
@@ -233,6 +234,11 @@ TEST_F(SqlReadTest, RefusalsCarryTheirStatusAndMessage)
          1, "At line 2:\nError: The view name 'twice' is already the name of a view.\n"},
         {"WITH sql2dl__intern0(a, b) AS (SELECT name, dept FROM emp) SELECT a, b FROM emp;", 1,
          "At line 2:\nError: The view name 'sql2dl__intern0' is reserved for query results.\n"},
+        // Two columns of one name, in a schema or a view's column list.
+        {"DATALOG SCHEMA pair(x, y), twin(x, y, x);\nSELECT x FROM twin;", 1,
+         "At line 2:\nError: Attribute 'x' occurs twice in relation twin\n"},
+        {"WITH same(a, a) AS (SELECT name, dept FROM emp) SELECT a FROM same;", 1,
+         "At line 2:\nError: Attribute 'a' occurs twice in view same\n"},
         // The selects of one result agree on their width.
         {"SELECT name, dept FROM emp UNION SELECT name FROM boss;", 1,
          "In statement ending at line 2:\nError: The select list has 1 columns, but the query result has "

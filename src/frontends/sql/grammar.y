@@ -141,8 +141,9 @@ schema_declaration
     ;
 
 relation_schema
-    : IDENTIFIER '(' name_list ')'          { parse.translation.declareSchema($1, *$3);
-                                              std::free($1); delete $3; }
+    : IDENTIFIER '(' name_list ')'          { const bool declared = parse.translation.declareSchema($1, *$3);
+                                              std::free($1); delete $3;
+                                              if (!declared) YYABORT; }
     ;
 
 name_list

@@ -10,8 +10,9 @@
 
 namespace {
 
-// Every file starts with empty schemas and the result name counter at 0, so
-// the first query of every file adds its rows to the same printed result.
+// Every file starts with empty schemas, and the first query of every file
+// adds its rows to the same printed result; the later queries' results are
+// numbered on over the files of the run (in the record).
 SqlOutcome parseInput(ReadingContext& reading, SqlProgramRecord& record, FILE* file, const char* text, int size)
 {
     SqlTranslation translation(record, reading);

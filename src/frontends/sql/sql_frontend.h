@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <iosfwd>
 #include <map>
@@ -37,11 +38,14 @@ struct SqlOutcome {
 };
 
 // What the SQL input of a run leaves beyond its rules, from the files to the
-// end of the run: the name of the printed result (the first result name of
-// the files read, empty before any SQL input), and the number of rules given
-// to each view's predicate (checked after all input).
+// end of the run: the name of the printed result (that of the first query of
+// every file, empty before any SQL input), the number of the next result
+// name for a later query of a file (numbered on across the files, so that
+// the later queries of two files never share a result), and the number of
+// rules given to each view's predicate (checked after all input).
 struct SqlProgramRecord {
     std::string resultPredicate;
+    std::uint32_t nextResultNumber = 1;
     std::map<std::string, std::size_t> viewRules;
 };
 

@@ -47,7 +47,7 @@ void appendIndented(std::string& out, const std::string& name)
 SqlTranslation::SqlTranslation(SqlProgramRecord& record, ReadingContext& reading)
     : record(record), readingContext(reading)
 {
-    record.resultPredicate = sqlPredicateNames.get();
+    record.resultPredicate = RESULT_PREFIX + "0";
     sqlTargetStack.push_back(record.resultPredicate);
 }
 
@@ -70,7 +70,28 @@ bool SqlTranslation::refuse(const std::string& construct)
 
 // ------------------------------------------------------------- declarations
 
-void SqlTranslation::declareSchema(const std::string& relation, const std::vector<std::string>& columns)
+bool SqlTranslation::checkColumnsDistinct(const std::string& kind, const std::string& name,
+                                          const std::vector<std::string>& columns)
+{
+    // Two columns of one name would get one variable in the rules, which
+    // would keep only the rows whose two values are equal.
+    std::unordered_set<std::string> seen;
+    for (const std::string& column : columns)
+        if (!seen.insert(column).second)
+            return fail(1, lineNote("At line ") + "Error: Attribute '" + column + "' occurs twice in " +
+                               kind + " " + name + "\n");
+    return true;
+}
+
+bool SqlTranslation::declareSchema(const std::string& relation, const std::vector<std::string>& columns)
+{
+    if (!checkColumnsDistinct("relation", relation, columns))
+        return false;
+    storeSchema(relation, columns);
+    return true;
+}
+
+void SqlTranslation::storeSchema(const std::string& relation, const std::vector<std::string>& columns)
 {
     // A new declaration replaces the old one, also in the attribute index,
     // so the relation is listed once per attribute and never competes with
@@ -109,8 +130,11 @@ bool SqlTranslation::beginView(const std::string& name, const std::vector<std::s
     if (programRelation || sqlSchemas.count(name) != 0)
         return fail(1, lineNote("At line ") + "Error: The view name '" + name +
                            "' is already the name of a relation.\n");
+    const std::vector<std::string> noColumns;
+    if (!checkColumnsDistinct("view", name, columns ? *columns : noColumns))
+        return false;
     sqlTargetStack.push_back(name);
-    declareSchema(name, columns ? *columns : std::vector<std::string>());
+    storeSchema(name, columns ? *columns : noColumns);
     views.insert(name);
     record.viewRules.emplace(name, 0);
     return true;
@@ -123,7 +147,10 @@ void SqlTranslation::endView()
 
 void SqlTranslation::endQueryStatement()
 {
-    sqlTargetStack.back() = sqlPredicateNames.get();
+    // The first query of every file goes to the printed result; a later one
+    // gets a result of its own for the run, never one of another file's
+    // queries, whose width may differ.
+    sqlTargetStack.back() = RESULT_PREFIX + std::to_string(record.nextResultNumber++);
 }
 
 // ------------------------------------------------------------- the select

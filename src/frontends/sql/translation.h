@@ -2,8 +2,9 @@
 //
 // The parser hands over each select piece by piece (select-list items,
 // table references, comparisons) and then asks for its translation; only one
-// select is ever open, since subqueries are refused.  Schemas, views and
-// result names live for the whole file.
+// select is ever open, since subqueries are refused.  Schemas live for the
+// whole file; view names, and the numbering of the results that are not
+// printed, for the whole run (in the record).
 #pragma once
 
 #include <cstdint>
@@ -64,23 +65,25 @@ struct NameSpace {
 
 class SqlTranslation {
 public:
-    // Draws the first result name, which becomes the printed result.  The
-    // rules go into the reading's program, its errors into the reading.
+    // The first query of the file goes to the printed result.  The rules go
+    // into the reading's program, its errors into the reading.
     SqlTranslation(SqlProgramRecord& record, ReadingContext& reading);
 
     ReadingContext& reading() { return readingContext; }
 
     // DATALOG SCHEMA r(a, b): the columns of r, replacing an earlier list.
-    void declareSchema(const std::string& relation, const std::vector<std::string>& columns);
+    // False (with the failure set) when a column name is repeated.
+    bool declareSchema(const std::string& relation, const std::vector<std::string>& columns);
 
     // A view's name and optional column list, before its query: the view
     // receives the rules of the selects up to `endView`.  False (with the
     // failure set) when the name already belongs to a relation, a result or
-    // a view of the run.
+    // a view of the run, or when a column name is repeated.
     bool beginView(const std::string& name, const std::vector<std::string>* columns);
     void endView();
 
-    // After each query statement: the next one gets a result name of its own.
+    // After each query statement: the next one gets a result name of its own,
+    // also apart from those of the other files of the run.
     void endQueryStatement();
 
     // One table reference of the current select (correlation = relation
@@ -107,6 +110,9 @@ private:
     using HeadItem = Binding;
 
     bool fail(int status, const std::string& message);
+    bool checkColumnsDistinct(const std::string& kind, const std::string& name,
+                              const std::vector<std::string>& columns);
+    void storeSchema(const std::string& relation, const std::vector<std::string>& columns);
     std::string lineNote(const char* lead) const;
 
     bool resolveAttribute(const std::string& attribute, std::string& correlation);
@@ -129,7 +135,6 @@ private:
     SqlOutcome outcome;
 
     // For the whole file.
-    NameSpace sqlPredicateNames{"sql2dl__intern"};
     std::vector<std::string> sqlTargetStack;
     std::unordered_map<std::string, std::vector<std::string>> sqlSchemas;
     // Column name -> the relations that declare it, in declaration order.
