@@ -391,9 +391,10 @@ bool AGGREGATEATOM::isGround() const
 
 // Aggregate atoms of one predicate compare by their guards, then by what
 // they aggregate: the conjunction's variables and first atom, then the
-// ground set and the lower bound.  Where two aggregates differ in a way that
-// has no natural direction (one conjunction empty, different variable
-// lists, different lower bounds) the tie is broken deterministically, so
+// ground set and what the true elements left in the function.  Where two
+// aggregates differ in a way that has no natural direction (one conjunction
+// empty, different variable lists, different bounds) the tie is broken
+// deterministically, so
 // that the order is a strict weak ordering and never says "greater" both ways.
 int compareAggregateAtoms(const AGGREGATEATOM* a, const AGGREGATEATOM* b)
 {
@@ -441,7 +442,32 @@ int compareAggregateAtoms(const AGGREGATEATOM* a, const AGGREGATEATOM* b)
                 return sign(int64_t(y->second.getIndex()) - int64_t(x->second.getIndex()));
         }
     }
-    return sign(fa->lowerBound - fb->lowerBound);
+    return compareGroundingState(*fa, *fb);
+}
+
+int compareGroundingState(const AGGREGATEFUNCTION& a, const AGGREGATEFUNCTION& b)
+{
+    if (int c = sign(a.lowerBound - b.lowerBound))
+        return c;
+    if (int c = sign(a.upperBound - b.upperBound))
+        return c;
+    switch (a.kind) {
+    case AGGREGATE_MIN:
+        if (int c = sign(int64_t(a.getMinTrue()) - b.getMinTrue()))
+            return c;
+        return sign(int64_t(a.getMinUndef()) - b.getMinUndef());
+    case AGGREGATE_MAX:
+        if (int c = sign(int64_t(a.getMaxTrue()) - b.getMaxTrue()))
+            return c;
+        return sign(int64_t(a.getMaxUndef()) - b.getMaxUndef());
+    case AGGREGATE_TIMES: {
+        auto* x = dynamic_cast<const TIMESFUNCTION*>(&a);
+        auto* y = dynamic_cast<const TIMESFUNCTION*>(&b);
+        return x && y ? sign(x->product - y->product) : 0;
+    }
+    default:
+        return 0;
+    }
 }
 
 uint64_t hashAggregateAtom(uint32_t predicate, const AGGREGATEATOM* a)

@@ -279,13 +279,22 @@ struct AGGREGATESET_hasher {
     uint64_t operator()(const AGGREGATESET& set) const;
 };
 
-// A function as a key of aggregateFunctionTable: equal when kind and setIndex
-// are equal.  Owns its function.
+// Orders two functions by what the elements true at grounding left in them:
+// the bounds, then the extremes of #min and #max and the product of #times.
+// 0 when the search starts both from the same state.
+int compareGroundingState(const AGGREGATEFUNCTION& a, const AGGREGATEFUNCTION& b);
+
+// A function as a key of aggregateFunctionTable: equal when kind, setIndex
+// and the state the grounding left are equal.  Two instances may keep the
+// same open elements over different true ones (#count{X : p(X,X)} and
+// #count{X : p(X,1)} share an open p(1,1)), and each must keep what its own
+// true elements add.  Owns its function.
 struct AGGREGATEFUNCTIONPTR {
     std::unique_ptr<AGGREGATEFUNCTION> function;
     friend bool operator==(const AGGREGATEFUNCTIONPTR& a, const AGGREGATEFUNCTIONPTR& b)
     {
-        return a.function->kind == b.function->kind && a.function->setIndex == b.function->setIndex;
+        return a.function->kind == b.function->kind && a.function->setIndex == b.function->setIndex &&
+               compareGroundingState(*a.function, *b.function) == 0;
     }
 };
 

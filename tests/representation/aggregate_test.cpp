@@ -182,9 +182,24 @@ TEST(Aggregate, InterningTables)
     auto [functionIndex, newFunction] = internAggregateFunction(*f);
     EXPECT_TRUE(newFunction);
     EXPECT_EQ(groundAggregateCount, before + 1);
-    f->lowerBound = 42; // bounds take no part in the key
     EXPECT_EQ(internAggregateFunction(*f), std::make_pair(functionIndex, false));
     EXPECT_EQ(aggregateFunctionByIndex[functionIndex]->getGroundSet(), aggregateSetByIndex[setIndex]);
+
+    // The same open elements over other true ones (#count{X : p(X,X)} and
+    // #count{X : p(X,1)} over an open p(1,1)): each keeps its own count.
+    f->lowerBound = f->upperBound = 42;
+    auto [other, otherIsNew] = internAggregateFunction(*f);
+    EXPECT_TRUE(otherIsNew);
+    EXPECT_EQ(aggregateFunctionByIndex[other]->lowerBound, 42);
+    EXPECT_EQ(internAggregateFunction(*f), std::make_pair(other, false));
+    // #max: the true extreme tells them apart too.
+    auto max = ground(AGGREGATE_MAX, {4}, {});
+    auto otherMax = ground(AGGREGATE_MAX, {3}, {});
+    for (auto* m : {max.get(), otherMax.get()}) {
+        m->groundSet.reset();
+        m->setIndex = setIndex;
+    }
+    EXPECT_NE(internAggregateFunction(*max).first, internAggregateFunction(*otherMax).first);
 }
 
 } // namespace
