@@ -352,14 +352,6 @@ struct ResidualAggregate {
     bool ownValues = true;
 };
 
-// An upper guard that is not written is kept as the inclusive integer
-// 2147483647.
-bool upperGuardWritten(const AGGREGATEATOM& aggregate)
-{
-    return !(aggregate.upperInclusive && aggregate.upperGuard.isInteger() &&
-             aggregate.upperGuard.getInteger() == INT32_MAX);
-}
-
 // Where the true extreme of a #min or #max lies against its guards.
 enum class TrueExtreme {
     Inside, // the literal holds while no open element passes the guards
@@ -436,7 +428,7 @@ bool residualAggregate(const AGGREGATEATOM& aggregate, ResidualAggregate& form)
     if (!set || set->empty() || !aggregate.lowerGuard.isInteger() || !aggregate.upperGuard.isInteger())
         return false;
     const int64_t L = int64_t(aggregate.lowerGuard.getInteger()) + (aggregate.lowerInclusive ? 0 : 1);
-    const bool bounded = upperGuardWritten(aggregate);
+    const bool bounded = aggregate.hasUpperGuard();
     const int64_t U = int64_t(aggregate.upperGuard.getInteger()) - (aggregate.upperInclusive ? 0 : 1);
     form.keyword = function->getKeyword();
     form.lower = L;
