@@ -310,7 +310,8 @@ bool MAXFUNCTION::isUndefinedOnEmptySet() const
 AGGREGATEATOM::AGGREGATEATOM(const AGGREGATEATOM& other)
     : function(other.function ? other.function->newAggregateFunction() : nullptr),
       functionIndex(other.functionIndex), lowerGuard(other.lowerGuard), lowerInclusive(other.lowerInclusive),
-      upperGuard(other.upperGuard), upperInclusive(other.upperInclusive), assignment(other.assignment)
+      upperGuard(other.upperGuard), upperInclusive(other.upperInclusive), assignment(other.assignment),
+      upperGuardWritten(other.upperGuardWritten)
 {}
 
 AGGREGATEATOM& AGGREGATEATOM::operator=(const AGGREGATEATOM& other)
@@ -324,6 +325,7 @@ AGGREGATEATOM& AGGREGATEATOM::operator=(const AGGREGATEATOM& other)
         upperGuard = copy.upperGuard;
         upperInclusive = copy.upperInclusive;
         assignment = copy.assignment;
+        upperGuardWritten = copy.upperGuardWritten;
     }
     return *this;
 }
@@ -360,7 +362,8 @@ void instantiateGuard(TERM& guard, bool& inclusive, int towardsInside, const TER
 
 AGGREGATEATOM::AGGREGATEATOM(const AGGREGATEATOM& other, const TERM* substitution)
     : functionIndex(0), lowerGuard(other.lowerGuard), lowerInclusive(other.lowerInclusive),
-      upperGuard(other.upperGuard), upperInclusive(other.upperInclusive), assignment(other.assignment)
+      upperGuard(other.upperGuard), upperInclusive(other.upperInclusive), assignment(other.assignment),
+      upperGuardWritten(other.upperGuardWritten)
 {
     instantiateGuard(lowerGuard, lowerInclusive, +1, substitution);
     instantiateGuard(upperGuard, upperInclusive, -1, substitution);
@@ -391,9 +394,10 @@ bool AGGREGATEATOM::isGround() const
 
 // Aggregate atoms of one predicate compare by their guards, then by what
 // they aggregate: the conjunction's variables and first atom, then the
-// ground set and the lower bound.  Where two aggregates differ in a way that
-// has no natural direction (one conjunction empty, different variable
-// lists, different lower bounds) the tie is broken deterministically, so
+// ground set and what the true elements left in the function.  Where two
+// aggregates differ in a way that has no natural direction (one conjunction
+// empty, different variable lists, different bounds) the tie is broken
+// deterministically, so
 // that the order is a strict weak ordering and never says "greater" both ways.
 int compareAggregateAtoms(const AGGREGATEATOM* a, const AGGREGATEATOM* b)
 {
@@ -407,6 +411,9 @@ int compareAggregateAtoms(const AGGREGATEATOM* a, const AGGREGATEATOM* b)
         return a->upperInclusive ? 1 : -1;
     if (int c = compare(a->upperGuard, b->upperGuard))
         return c;
+    // (a written guard of 2147483647 before none at all)
+    if (a->hasUpperGuard() != b->hasUpperGuard())
+        return a->hasUpperGuard() ? -1 : 1;
     if (a->assignment != b->assignment)
         return a->assignment ? 1 : -1;
 
@@ -441,9 +448,36 @@ int compareAggregateAtoms(const AGGREGATEATOM* a, const AGGREGATEATOM* b)
                 return sign(int64_t(y->second.getIndex()) - int64_t(x->second.getIndex()));
         }
     }
-    return sign(fa->lowerBound - fb->lowerBound);
+    return compareGroundingState(*fa, *fb);
 }
 
+int compareGroundingState(const AGGREGATEFUNCTION& a, const AGGREGATEFUNCTION& b)
+{
+    if (int c = sign(a.lowerBound - b.lowerBound))
+        return c;
+    if (int c = sign(a.upperBound - b.upperBound))
+        return c;
+    switch (a.kind) {
+    case AGGREGATE_MIN:
+        if (int c = sign(int64_t(a.getMinTrue()) - b.getMinTrue()))
+            return c;
+        return sign(int64_t(a.getMinUndef()) - b.getMinUndef());
+    case AGGREGATE_MAX:
+        if (int c = sign(int64_t(a.getMaxTrue()) - b.getMaxTrue()))
+            return c;
+        return sign(int64_t(a.getMaxUndef()) - b.getMaxUndef());
+    case AGGREGATE_TIMES: {
+        auto* x = dynamic_cast<const TIMESFUNCTION*>(&a);
+        auto* y = dynamic_cast<const TIMESFUNCTION*>(&b);
+        return x && y ? sign(x->product - y->product) : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+// (An aggregate without an upper guard hashes as one whose upper guard is
+// 2147483647; the order tells them apart.)
 uint64_t hashAggregateAtom(uint32_t predicate, const AGGREGATEATOM* a)
 {
     using ostrel_hash::combine;

@@ -243,6 +243,13 @@ private:
 
 // The payload of an aggregate atom.  A guard test uses the integer range
 // [lowerGuard + (lowerInclusive ? 0 : 1), upperGuard - (upperInclusive ? 0 : 1)].
+//
+// An aggregate written without an upper guard, such as #sum{V : a(V)} >= 2,
+// has none: its value is bounded by nothing above, and sums and products of
+// 32-bit values pass every integer.  hasUpperGuard() tells it apart; its
+// upperGuard then holds 2147483647 (inclusive) only as a placeholder, which
+// nothing that evaluates the aggregate reads.  A guard of 2147483647 that a
+// program reaches by arithmetic is a guard like any other.
 class AGGREGATEATOM {
 public:
     std::unique_ptr<AGGREGATEFUNCTION> function; // owned; null when interned (functionIndex)
@@ -252,6 +259,16 @@ public:
     TERM upperGuard;
     bool upperInclusive = true;
     bool assignment = false; // both guards the same variable: the aggregate assigns its value
+
+    // False where no upper guard was written (see above).
+    bool hasUpperGuard() const { return upperGuardWritten; }
+    // The aggregate has no upper guard: upperGuard becomes the placeholder.
+    void dropUpperGuard()
+    {
+        upperGuard = TERM::integer(INT32_MAX);
+        upperInclusive = true;
+        upperGuardWritten = false;
+    }
 
     AGGREGATEATOM() = default;
     // Deep copy; the function is cloned by its kind.
@@ -267,6 +284,9 @@ public:
     AGGREGATEFUNCTION* getFunction() const;
 
     bool isGround() const;
+
+private:
+    bool upperGuardWritten = true;
 };
 
 // Atom order and hash of aggregate payloads (used by compare and ATOM_hasher).
@@ -279,13 +299,22 @@ struct AGGREGATESET_hasher {
     uint64_t operator()(const AGGREGATESET& set) const;
 };
 
-// A function as a key of aggregateFunctionTable: equal when kind and setIndex
-// are equal.  Owns its function.
+// Orders two functions by what the elements true at grounding left in them:
+// the bounds, then the extremes of #min and #max and the product of #times.
+// 0 when the search starts both from the same state.
+int compareGroundingState(const AGGREGATEFUNCTION& a, const AGGREGATEFUNCTION& b);
+
+// A function as a key of aggregateFunctionTable: equal when kind, setIndex
+// and the state the grounding left are equal.  Two instances may keep the
+// same open elements over different true ones (#count{X : p(X,X)} and
+// #count{X : p(X,1)} share an open p(1,1)), and each must keep what its own
+// true elements add.  Owns its function.
 struct AGGREGATEFUNCTIONPTR {
     std::unique_ptr<AGGREGATEFUNCTION> function;
     friend bool operator==(const AGGREGATEFUNCTIONPTR& a, const AGGREGATEFUNCTIONPTR& b)
     {
-        return a.function->kind == b.function->kind && a.function->setIndex == b.function->setIndex;
+        return a.function->kind == b.function->kind && a.function->setIndex == b.function->setIndex &&
+               compareGroundingState(*a.function, *b.function) == 0;
     }
 };
 

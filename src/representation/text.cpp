@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -309,67 +311,167 @@ void print_list(std::ostream& out, const TLITERAL<GATOM>* first, const TLITERAL<
 }
 
 namespace {
-// A ground aggregate literal as the search solves it.  The grounder folds
-// the elements that are already true into the function's bounds and keeps
-// only the open ones in the set, so the literal is printed over the open
-// elements with what the true ones contribute taken out of the guards.
-// For  a(5). a(2) v na(2). a(8) v na(8). h :- #count{V : a(V)} = 2.  the
-// rule prints as  h :- 1 <= #count{<2:a(2)>,<8:a(8)>} <= 1.  (a(5) counts
-// already).  A #max whose true elements already reach its guards holds
-// exactly while no open element above the upper guard is true:
-// h :- #max{V : a(V)} <= 8.  over a(5) and the open a(6), a(9) prints as
-// h :- not 9 <= #max{<6:a(6)>,<9:a(9)>} <= 2147483647.  (and #min the
-// mirror below the lower guard).  Integers are never negative, and a guard
-// that cannot move (the unwritten upper guard, 2147483647) is printed as it
-// is.
-struct SolvedGuards {
-    int64_t lower, upper;
-    bool negated;
+// A ground aggregate literal as the search solves it, in a form that means
+// what the program means: read with each set <value:atom>,... standing for
+// its elements, the listing has the program's answer sets.  The grounder
+// folds the elements that are already true into the function and keeps only
+// the open ones in the set, so the literal prints over (some of) the open
+// elements:
+//
+// - #count and #sum: what the true elements add is taken out of both
+//   guards, the lower one clamped at 0.  For  a(5). a(2) v na(2).
+//   a(8) v na(8). h :- #count{V : a(V)} = 2.  the rule prints as
+//   h :- 1 <= #count{<2:a(2)>,<8:a(8)>} <= 1.
+// - #times: both guards divided by the product of the true values, the
+//   lower one rounded up and the upper one down (values are never negative,
+//   and a true 0 settles the literal at grounding).
+// - #min and #max without a true element: the guards as they are; where no
+//   open element holds, the aggregate has no value, in the listing as in the
+//   program.
+// - #max with a true element inside the guards: it holds exactly while no
+//   open element above the upper guard holds, a #count of those equal to 0
+//   (a #max over them would have no value when none holds):
+//   k :- #max{V : a(V)} <= 7.  beside a(5) prints as
+//   k :- 0 <= #count{<8:a(8)>} <= 0.
+// - #max whose true elements lie below the guards: it holds exactly while
+//   an open element inside the guards holds and none above them, a #sum
+//   that weighs the elements inside by 1 and those above by one more than
+//   the number inside, with the guards 1 and the number inside (a #count of
+//   the elements inside, at least 1, when none lies above).
+// - #min: the mirror of #max, below the lower guard for above the upper.
+// The negation of a literal stays in front of the printed aggregate, which
+// has a value wherever the original one does.  An upper guard that was not
+// written is not printed.
+struct ResidualAggregate {
+    const char* keyword = "";
+    int64_t lower = 0;
+    std::optional<int64_t> upper; // none: no upper guard
+    // The printed elements, each with the weight printed in place of its
+    // value unless ownValues.
+    std::vector<std::pair<const AGGREGATESET::value_type*, int64_t>> elements;
+    bool ownValues = true;
 };
 
-bool solvedGuards(const AGGREGATEATOM& aggregate, bool negated, SolvedGuards& solved)
+// Where the true extreme of a #min or #max lies against its guards.
+enum class TrueExtreme {
+    Inside, // the literal holds while no open element passes the guards
+    Short,  // below a #max's lower guard, above a #min's upper one
+    Past    // past the guards: the literal never holds
+};
+
+// #min and #max with a true element.  inside tells the open values within
+// the guards, past those beyond them on the side away from a short extreme
+// (above a #max's upper guard, below a #min's lower one).
+template <class Inside, class Past>
+void extremeWithTrueElement(const AGGREGATESET& set, TrueExtreme extreme, Inside inside, Past past,
+                            ResidualAggregate& form)
+{
+    std::vector<const AGGREGATESET::value_type*> within, beyond;
+    for (const auto& element : set) {
+        const int64_t value = element.first.getInteger();
+        if (past(value))
+            beyond.push_back(&element);
+        else if (inside(value))
+            within.push_back(&element);
+    }
+    form.keyword = aggregateKeyword(AGGREGATE_COUNT);
+    form.lower = 0;
+    form.upper = std::nullopt;
+    auto take = [&](const std::vector<const AGGREGATESET::value_type*>& elements) {
+        for (const auto* element : elements)
+            form.elements.push_back({element, 0});
+    };
+    auto takeAll = [&] {
+        for (const auto& element : set)
+            form.elements.push_back({&element, 0});
+    };
+    if (extreme == TrueExtreme::Inside) {
+        // 0 open elements past the guards; with none there, always true.
+        if (beyond.empty()) {
+            takeAll();
+            return;
+        }
+        form.upper = 0;
+        take(beyond);
+        return;
+    }
+    form.lower = 1;
+    if (extreme == TrueExtreme::Past || within.empty()) {
+        // No open element can bring the value into the guards: never true.
+        form.upper = 0;
+        takeAll();
+        return;
+    }
+    if (beyond.empty()) {
+        take(within);
+        return;
+    }
+    const int64_t weightBeyond = int64_t(within.size()) + 1;
+    form.keyword = aggregateKeyword(AGGREGATE_SUM);
+    form.ownValues = false;
+    form.upper = int64_t(within.size());
+    for (const auto& element : set) {
+        const int64_t value = element.first.getInteger();
+        if (past(value))
+            form.elements.push_back({&element, weightBeyond});
+        else if (inside(value))
+            form.elements.push_back({&element, 1});
+    }
+}
+
+// False where the atom has no ground set or a guard is no integer: it then
+// prints as it stands.
+bool residualAggregate(const AGGREGATEATOM& aggregate, ResidualAggregate& form)
 {
     const AGGREGATEFUNCTION* function = aggregate.getFunction();
-    if (!function || !aggregate.lowerGuard.isInteger() || !aggregate.upperGuard.isInteger())
+    const AGGREGATESET* set = function ? function->getGroundSet() : nullptr;
+    if (!set || set->empty() || !aggregate.lowerGuard.isInteger() || !aggregate.upperGuard.isInteger())
         return false;
-    const int64_t unbounded = INT32_MAX;
-    const int64_t written = aggregate.upperGuard.getInteger();
-    int64_t L = int64_t(aggregate.lowerGuard.getInteger()) + (aggregate.lowerInclusive ? 0 : 1);
-    int64_t U = written == unbounded ? unbounded : written - (aggregate.upperInclusive ? 0 : 1);
-    solved = {L, U, negated};
+    const int64_t L = int64_t(aggregate.lowerGuard.getInteger()) + (aggregate.lowerInclusive ? 0 : 1);
+    const bool bounded = aggregate.hasUpperGuard();
+    const int64_t U = int64_t(aggregate.upperGuard.getInteger()) - (aggregate.upperInclusive ? 0 : 1);
+    form.keyword = function->getKeyword();
+    form.lower = L;
+    if (bounded)
+        form.upper = U;
+    auto allElements = [&] {
+        for (const auto& element : *set)
+            form.elements.push_back({&element, 0});
+    };
     switch (function->kind) {
     case AGGREGATE_COUNT:
     case AGGREGATE_SUM: {
-        // lowerBound: the count or the sum of the true elements
-        const int64_t done = function->lowerBound;
-        if (done == 0)
-            return false;
-        solved.lower = std::max<int64_t>(0, L - done);
-        if (U != unbounded)
-            solved.upper = U - done;
+        const int64_t done = function->lowerBound; // the count or the sum of the true elements
+        form.lower = std::max<int64_t>(0, L - done);
+        if (bounded)
+            form.upper = U - done;
+        allElements();
         return true;
     }
     case AGGREGATE_TIMES: {
         const int64_t done = static_cast<const TIMESFUNCTION*>(function)->product;
-        if (done <= 1)
-            return false;
-        solved.lower = L <= 0 ? 0 : (L + done - 1) / done;
-        if (U != unbounded)
-            solved.upper = U < 0 ? -1 : U / done;
+        if (done <= 0)
+            return false; // a true 0 decides the literal at grounding
+        form.lower = L <= 0 ? 0 : (L + done - 1) / done;
+        if (bounded)
+            form.upper = U < 0 ? -1 : U / done;
+        allElements();
         return true;
     }
-    case AGGREGATE_MAX: {
-        const int64_t done = function->getMaxTrue();
-        if (done == INT32_MIN || done < L || done > U || U == unbounded)
-            return false;
-        solved = {U + 1, unbounded, !negated};
-        return true;
-    }
+    case AGGREGATE_MAX:
     case AGGREGATE_MIN: {
-        const int64_t done = function->getMinTrue();
-        if (done == INT32_MAX || done < L || done > U || L <= 0)
-            return false;
-        solved = {0, L - 1, !negated};
+        if (function->mayBecomeEmpty()) {
+            allElements();
+            return true;
+        }
+        const bool isMax = function->kind == AGGREGATE_MAX;
+        auto inside = [&](int64_t v) { return L <= v && (!bounded || v <= U); };
+        auto past = [&](int64_t v) { return isMax ? bounded && v > U : v < L; };
+        const int64_t value = isMax ? function->getMaxTrue() : function->getMinTrue();
+        const TrueExtreme extreme = inside(value)                       ? TrueExtreme::Inside
+                                    : (isMax ? value < L : bounded && value > U) ? TrueExtreme::Short
+                                                                                 : TrueExtreme::Past;
+        extremeWithTrueElement(*set, extreme, inside, past, form);
         return true;
     }
     default:
@@ -377,24 +479,41 @@ bool solvedGuards(const AGGREGATEATOM& aggregate, bool negated, SolvedGuards& so
     }
 }
 
+void printResidualAggregate(std::ostream& out, const ResidualAggregate& form)
+{
+    out << form.lower << " <= " << form.keyword << '{';
+    bool first = true;
+    for (const auto& [element, weight] : form.elements) {
+        if (!first)
+            out << ',';
+        first = false;
+        out << '<';
+        if (form.ownValues)
+            element->first.printTo(out, '_');
+        else
+            out << weight;
+        out << ':';
+        printAtom(out, element->second.getAtom(), '_');
+        out << '>';
+    }
+    out << '}';
+    if (form.upper)
+        out << " <= " << *form.upper;
+}
+
 void printGroundLiteral(std::ostream& out, uint32_t a, bool negated, const OutputSettings& settings)
 {
     const GATOM atom(a);
-    SolvedGuards solved;
-    if (atom.isAggregate()) {
-        const ATOM& whole = atom.getAtom();
-        if (const AGGREGATEATOM* aggregate = whole.getAggregate();
-            aggregate && solvedGuards(*aggregate, negated, solved)) {
-            if (solved.negated)
-                out << "not ";
-            out << solved.lower << " <= ";
-            printAggregateFunction(out, *aggregate->getFunction(), '_');
-            out << " <= " << solved.upper;
-            return;
-        }
-    }
     if (negated)
         out << "not ";
+    if (atom.isAggregate())
+        if (const AGGREGATEATOM* aggregate = atom.getAtom().getAggregate()) {
+            ResidualAggregate form;
+            if (residualAggregate(*aggregate, form)) {
+                printResidualAggregate(out, form);
+                return;
+            }
+        }
     printGroundAtom(out, atom, settings);
 }
 
