@@ -144,8 +144,8 @@ int R(const HeuristicCounters& r)
 // The criteria of the default list (D0, D1, D2, 9, 10, 11, 15, 37): the
 // comparison in v, or false for any other criterion.  Inlined where records
 // are compared criterion after criterion.
-inline __attribute__((always_inline)) bool compareUsualCriterion(CriterionNumber i, const HeuristicCounters& a,
-                                                                 const HeuristicCounters& b, int& v)
+inline __attribute__((always_inline)) bool
+compareUsualCriterion(CriterionNumber i, const HeuristicCounters& a, const HeuristicCounters& b, int& v)
 {
     switch (i) {
     case 0:
@@ -511,8 +511,8 @@ int GreaterEqualHeuristic::itemKey(CriterionNumber i, unsigned c, const Heuristi
 namespace {
 // The value of keyed criterion i under combination c of a candidate with
 // records L and C (inlined into the loops that compute many).
-inline __attribute__((always_inline)) int keyedValue(CriterionNumber i, unsigned c, const HeuristicCounters& L,
-                                                     const HeuristicCounters& C)
+inline __attribute__((always_inline)) int keyedValue(CriterionNumber i, unsigned c,
+                                                     const HeuristicCounters& L, const HeuristicCounters& C)
 {
     const auto b = static_cast<unsigned>(i % 1000);
     auto weighedJoined = [&](int w0, int w1, int w2) {

@@ -310,8 +310,8 @@ struct InvalidCriterion {
 // in `invalid`; the search stops when it finds it recorded.
 class GreaterEqualHeuristic {
 public:
-    GreaterEqualHeuristic(const std::vector<CriterionNumber>& criteria, const std::vector<unsigned>& combinations,
-                          InvalidCriterion& invalid)
+    GreaterEqualHeuristic(const std::vector<CriterionNumber>& criteria,
+                          const std::vector<unsigned>& combinations, InvalidCriterion& invalid)
         : criteria(criteria), combinations(combinations), invalid(invalid)
     {}
 

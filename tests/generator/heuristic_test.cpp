@@ -197,7 +197,8 @@ TEST(HeuristicCriteria, CriterionNumbersPerThousand)
         testing::internal::CaptureStderr();
         h.compareByIndex(b, r, r);
         testing::internal::GetCapturedStderr();
-        for (const CriterionNumber thousands : {1000ull, 4294967000ull, 4294968000ull, 18446744073709550000ull}) {
+        for (const CriterionNumber thousands :
+             {1000ull, 4294967000ull, 4294968000ull, 18446744073709550000ull}) {
             const CriterionNumber i = thousands + b;
             InvalidCriterion onRecords, onCandidates;
             GreaterEqualHeuristic g(noCriteria, noList, onRecords), k(noCriteria, noList, onCandidates);
@@ -205,7 +206,8 @@ TEST(HeuristicCriteria, CriterionNumbersPerThousand)
             g.compareByIndex(i, r, r);
             const std::string reported = testing::internal::GetCapturedStderr();
             EXPECT_EQ(onRecords.seen, base.seen) << i;
-            EXPECT_EQ(reported, base.seen ? std::to_string(i) + ": Invalid heuristic comparison index.\n" : "");
+            EXPECT_EQ(reported,
+                      base.seen ? std::to_string(i) + ": Invalid heuristic comparison index.\n" : "");
             testing::internal::CaptureStderr();
             k.compareByIndex(i, 0, x, x);
             testing::internal::GetCapturedStderr();

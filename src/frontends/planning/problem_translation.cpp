@@ -241,9 +241,9 @@ PlanningOutcome tooManyVariables(const PlanningProblem& problem, uint32_t action
 {
     std::ostringstream message;
     message << "Action " << problem.actionNames.getName(action) << " has "
-            << problem.actionNames.getArity(action) - 1 << " parameters: " << constraint << " takes a constraint of "
-            << variables << " variables, above the limit of " << EARLIER_MAX_STATEMENT_VARIABLES
-            << " variables in a rule.";
+            << problem.actionNames.getArity(action) - 1 << " parameters: " << constraint
+            << " takes a constraint of " << variables << " variables, above the limit of "
+            << EARLIER_MAX_STATEMENT_VARIABLES << " variables in a rule.";
     return PlanningOutcome::userError(message.str());
 }
 
@@ -304,9 +304,9 @@ PlanningOutcome forbidConcurrency(const PlanningProblem& problem, ReadingContext
     for (uint32_t a = 0; a < n; ++a) {
         const unsigned variables = 2 * (problem.actionNames.getArity(a) - 1) + 1;
         if (exceedsVariableLimit(reading, variables))
-            return tooManyVariables(problem, a,
-                                    "allowing at most one action per step (noConcurrency or -planmaxactions=1)",
-                                    variables);
+            return tooManyVariables(
+                problem, a, "allowing at most one action per step (noConcurrency or -planmaxactions=1)",
+                variables);
     }
     std::ostringstream text;
     for (uint32_t a = 0; a < n; ++a) {
