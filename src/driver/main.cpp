@@ -21,6 +21,8 @@
 // status 2, at the latest after the answer set that met it.
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -532,7 +534,12 @@ GeneratorOptions makeGeneratorOptions(const Options& options, const GroundProgra
     o.criteria = options.heuristicList;
     if (o.criteria.empty())
         parse_heuristic_list("0,2,4,15,37,7,8,9,10,11", 0, o.criteria);
-    o.combinations = options.combineHeuristicList;
+    // The combinations name a few small numbers and join the two sides
+    // alike under every other: one past 32 bits is kept as the largest
+    // unsigned rather than cut to its low bits.
+    o.combinations.clear();
+    for (const std::uint64_t combination : options.combineHeuristicList)
+        o.combinations.push_back(static_cast<unsigned>(std::min<std::uint64_t>(combination, UINT_MAX)));
     if (options.complPT) {
         if (!o.combinations.empty() && o.combinations.size() != o.criteria.size()) {
             std::cerr << "Length of --heuristic does not match length of --combineheuristic." << std::endl;

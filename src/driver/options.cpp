@@ -4,8 +4,10 @@
 // option overrides an earlier one, except the list options, which accumulate.
 #include "driver/options.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 
@@ -35,10 +37,16 @@ bool readWholeNumber(const char* text, long long& value)
 }
 
 // "-OMm=", "--combinecomplpt=": an unsigned decimal number taken without
-// any check; a non-number reads as 0.
+// a range check; a non-number reads as 0.  Both options name a few small
+// numbers (a model-check method, a combination) and treat every other
+// alike, so a number past the int range is kept as the largest int: cut
+// to its low bits it could name one of them (4294967301 as method 5).  A
+// negative number is read as the standard conversion reads it, wrapped
+// round to a large one.
 int uncheckedNumber(const char* text)
 {
-    return static_cast<int>(static_cast<unsigned>(std::strtoul(text, nullptr, 10)));
+    const unsigned long long number = std::strtoull(text, nullptr, 10);
+    return number > static_cast<unsigned long long>(INT_MAX) ? INT_MAX : static_cast<int>(number);
 }
 
 template <typename T>
@@ -83,6 +91,28 @@ bool readListNumber(const char*& p, unsigned long& value)
     return true;
 }
 
+// Reads one number of a heuristic list at `p` as readListNumber does, in
+// 64 bits.  False also for a negative number, which names no criterion (the
+// conversion would wrap it round to a large one), and for a number past 64
+// bits (which it would cut to the largest): either would be reported as a
+// number that was not given.
+bool readHeuristicNumber(const char*& p, std::uint64_t& value)
+{
+    const char* sign = p;
+    while (std::isspace(static_cast<unsigned char>(*sign)))
+        ++sign;
+    if (*sign == '-')
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoull(p, &end, 10);
+    if (end == p || errno == ERANGE)
+        return false;
+    while (*p >= '0' && *p <= '9')
+        ++p;
+    return true;
+}
+
 } // namespace
 
 bool parse_uint_option(const char* prefix, const char* argument, unsigned& target, unsigned lowest,
@@ -107,18 +137,18 @@ void parse_name_list(const char* value, NameSet& names)
         names.emplace(piece);
 }
 
-bool parse_heuristic_list(const char* text, std::size_t prefixLength, std::vector<unsigned>& list)
+bool parse_heuristic_list(const char* text, std::size_t prefixLength, std::vector<std::uint64_t>& list)
 {
     const char* p = text + prefixLength;
     bool good = true;
     while (*p != '\0') {
-        unsigned long number = 0;
-        if (!readListNumber(p, number)) {
+        std::uint64_t number = 0;
+        if (!readHeuristicNumber(p, number)) {
             std::cerr << "Warning: Heuristic specification is bad: '" << readable_text(p) << "'" << std::endl;
             good = false;
             break;
         }
-        list.push_back(static_cast<unsigned>(number));
+        list.push_back(number);
         if (*p == ',') {
             ++p;
             if (*p == '\0') {

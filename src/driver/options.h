@@ -103,9 +103,11 @@ struct Options {
     int ptCache = 5;
     int combineComplPT = 0;
     bool GUS = true;
-    std::vector<unsigned> heuristicList;
-    std::vector<unsigned> checkHeuristicList;
-    std::vector<unsigned> combineHeuristicList;
+    // The numbers as given, in 64 bits: a criterion number past 32 bits is
+    // still the criterion its thousands and remainder name.
+    std::vector<std::uint64_t> heuristicList;
+    std::vector<std::uint64_t> checkHeuristicList;
+    std::vector<std::uint64_t> combineHeuristicList;
 
     // The switches of one run.
     int modelLimit = 0;                  // "-n=", 0 = all answer sets
@@ -143,8 +145,9 @@ void parse_name_list(const char* value, NameSet& names);
 
 // Appends the comma-separated numbers of text+prefixLength to `list`,
 // warning on standard error about a malformed list (quoted readably, a
-// control byte as "\x1b").
-bool parse_heuristic_list(const char* text, std::size_t prefixLength, std::vector<unsigned>& list);
+// control byte as "\x1b").  A negative number and one past 64 bits are
+// malformed.
+bool parse_heuristic_list(const char* text, std::size_t prefixLength, std::vector<std::uint64_t>& list);
 
 // Appends the comma-separated bounds of `text` ("_" = no bound) to `list`,
 // warning on standard error about a malformed list (quoted readably, a

@@ -3,6 +3,7 @@
 // and its statistics counters.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -138,9 +139,9 @@ struct GeneratorOptions {
     {
         return initialCost.levelCount() == costLevels ? initialCost.zeroed() : COST(costLevels);
     }
-    // The heuristic criteria and one combination per criterion (the
-    // driver's defaults).
-    std::vector<unsigned> criteria{0, 2, 4, 15, 37, 7, 8, 9, 10, 11};
+    // The heuristic criteria (the numbers as given, see CriterionNumber) and
+    // one combination per criterion (the driver's defaults).
+    std::vector<std::uint64_t> criteria{0, 2, 4, 15, 37, 7, 8, 9, 10, 11};
     std::vector<unsigned> combinations = std::vector<unsigned>(10, 0);
     // Option globals the search reads.
     bool OH = true, OPf = true, negPTs = true, complPT = true, canChooseComplPT = true;

@@ -119,9 +119,19 @@ int D7(const HeuristicCounters& r)
 // Criterion 1000 + i orders as criterion i the other way round, 2000 + i
 // as i again, and so on: the value of criterion i % 1000, negated once per
 // full thousand.  Computed directly, so that a large number costs nothing.
-int negatedPerThousand(unsigned i, int value)
+int negatedPerThousand(CriterionNumber i, int value)
 {
     return (i / 1000) % 2 == 1 ? neg(value) : value;
+}
+
+// Whether i below 1000 names a criterion: 0 to 16, 21, 29 to 31, 33, 34
+// and 37, for records and for candidates alike.  A number of 1000 or more
+// is tested by its remainder before that is compared, so that an invalid
+// one is reported as given, not as the remainder.
+bool namesCriterion(unsigned i)
+{
+    constexpr std::uint64_t named = 0x1FFFFull | 1ull << 21 | 7ull << 29 | 3ull << 33 | 1ull << 37;
+    return i < 64 && ((named >> i) & 1) != 0;
 }
 
 // (k10 * 1000) / (k11 + 1), unsigned.
@@ -134,8 +144,8 @@ int R(const HeuristicCounters& r)
 // The criteria of the default list (D0, D1, D2, 9, 10, 11, 15, 37): the
 // comparison in v, or false for any other criterion.  Inlined where records
 // are compared criterion after criterion.
-inline __attribute__((always_inline)) bool compareUsualCriterion(unsigned i, const HeuristicCounters& a,
-                                                                 const HeuristicCounters& b, int& v)
+inline __attribute__((always_inline)) bool
+compareUsualCriterion(CriterionNumber i, const HeuristicCounters& a, const HeuristicCounters& b, int& v)
 {
     switch (i) {
     case 0:
@@ -269,11 +279,15 @@ inline int combineSides(unsigned c, int p, int q)
 
 } // namespace
 
-int GreaterEqualHeuristic::compareByIndex(unsigned i, const HeuristicCounters& a,
+int GreaterEqualHeuristic::compareByIndex(CriterionNumber i, const HeuristicCounters& a,
                                           const HeuristicCounters& b) const
 {
-    if (i >= 1000)
-        return negatedPerThousand(i, compareByIndex(i % 1000, a, b));
+    if (i >= 1000) {
+        const auto remainder = static_cast<unsigned>(i % 1000);
+        if (!namesCriterion(remainder))
+            return invalidCriterion(i);
+        return negatedPerThousand(i, compareByIndex(remainder, a, b));
+    }
     if (int v; compareUsualCriterion(i, a, b, v))
         return v;
     switch (i) {
@@ -317,7 +331,7 @@ int GreaterEqualHeuristic::compareByIndex(unsigned i, const HeuristicCounters& a
     }
 }
 
-int GreaterEqualHeuristic::invalidCriterion(unsigned i) const
+int GreaterEqualHeuristic::invalidCriterion(CriterionNumber i) const
 {
     if (!invalid.seen && !invalid.quiet)
         std::cerr << i << ": Invalid heuristic comparison index." << std::endl;
@@ -373,18 +387,22 @@ bool GreaterEqualHeuristic::exactlyOneHCHasNoMBTEliminated(unsigned c, const Heu
     return (X.mustBeTrueMadeTrue != 0) != (Y.mustBeTrueMadeTrue != 0);
 }
 
-int GreaterEqualHeuristic::compareByIndex(unsigned i, unsigned c, const HeuristicItem& x,
+int GreaterEqualHeuristic::compareByIndex(CriterionNumber i, unsigned c, const HeuristicItem& x,
                                           const HeuristicItem& y) const
 {
     return compareSides(i, c, x.counters, complementOf(x), y.counters, complementOf(y));
 }
 
-int GreaterEqualHeuristic::compareSides(unsigned i, unsigned c, const HeuristicCounters& xl,
+int GreaterEqualHeuristic::compareSides(CriterionNumber i, unsigned c, const HeuristicCounters& xl,
                                         const HeuristicCounters& xc, const HeuristicCounters& yl,
                                         const HeuristicCounters& yc) const
 {
-    if (i >= 1000)
-        return negatedPerThousand(i, compareSides(i % 1000, c, xl, xc, yl, yc));
+    if (i >= 1000) {
+        const auto remainder = static_cast<unsigned>(i % 1000);
+        if (!namesCriterion(remainder))
+            return invalidCriterion(i);
+        return negatedPerThousand(i, compareSides(remainder, c, xl, xc, yl, yc));
+    }
     // One value per candidate: the difference of the two values.
     if (i != 7 && i != 8 && keyed(i, c))
         return sub(itemKey(i, c, xl, xc), itemKey(i, c, yl, yc));
@@ -439,7 +457,7 @@ int GreaterEqualHeuristic::compareRecords(const HeuristicCounters& a, const Heur
 {
     // The criteria of the default list are compared here, without a call
     // each; the others as compareByIndex compares them.
-    for (unsigned i : criteria) {
+    for (const CriterionNumber i : criteria) {
         int v;
         if (!compareUsualCriterion(i, a, b, v))
             v = compareByIndex(i, a, b);
@@ -477,15 +495,15 @@ bool singleCounter(unsigned b)
 }
 } // namespace
 
-bool GreaterEqualHeuristic::keyed(unsigned i, unsigned c)
+bool GreaterEqualHeuristic::keyed(CriterionNumber i, unsigned c)
 {
-    const unsigned b = i % 1000;
+    const auto b = static_cast<unsigned>(i % 1000);
     return joinsOneValue(b) || weighsJoinedValues(b) || (singleCounter(b) && c <= 4);
 }
 
 // The value of one candidate under keyed criterion i: compareByIndex takes
 // the difference of two candidates' values, and the cache keeps them.
-int GreaterEqualHeuristic::itemKey(unsigned i, unsigned c, const HeuristicItem& x) const
+int GreaterEqualHeuristic::itemKey(CriterionNumber i, unsigned c, const HeuristicItem& x) const
 {
     return itemKey(i, c, x.counters, complementOf(x));
 }
@@ -493,10 +511,10 @@ int GreaterEqualHeuristic::itemKey(unsigned i, unsigned c, const HeuristicItem& 
 namespace {
 // The value of keyed criterion i under combination c of a candidate with
 // records L and C (inlined into the loops that compute many).
-inline __attribute__((always_inline)) int keyedValue(unsigned i, unsigned c, const HeuristicCounters& L,
-                                                     const HeuristicCounters& C)
+inline __attribute__((always_inline)) int keyedValue(CriterionNumber i, unsigned c,
+                                                     const HeuristicCounters& L, const HeuristicCounters& C)
 {
-    const unsigned b = i % 1000;
+    const auto b = static_cast<unsigned>(i % 1000);
     auto weighedJoined = [&](int w0, int w1, int w2) {
         return weighted(w0, combineSides(c, D0(L), D0(C)), w1, combineSides(c, D1(L), D1(C)), w2,
                         combineSides(c, D2(L), D2(C)));
@@ -538,7 +556,7 @@ inline __attribute__((always_inline)) int keyedValue(unsigned i, unsigned c, con
 }
 } // namespace
 
-int GreaterEqualHeuristic::itemKey(unsigned i, unsigned c, const HeuristicCounters& L,
+int GreaterEqualHeuristic::itemKey(CriterionNumber i, unsigned c, const HeuristicCounters& L,
                                    const HeuristicCounters& C) const
 {
     return keyedValue(i, c, L, C);
@@ -548,7 +566,7 @@ namespace {
 // How itemKeys computes the value of keyed criterion i under combination
 // c: a criterion that joins one value of each record by combination 0 adds
 // the two values.
-KeyedOrder::Value summedValue(unsigned i, unsigned c)
+KeyedOrder::Value summedValue(CriterionNumber i, unsigned c)
 {
     using V = KeyedOrder::Value;
     if (c != 0)
@@ -620,7 +638,7 @@ KeyedOrder GreaterEqualHeuristic::keyedOrder(std::uint32_t costSlots) const
         return order;
     for (std::size_t j = 0; j < criteria.size(); ++j) {
         const unsigned c = j < combinations.size() ? combinations[j] : 0;
-        const unsigned b = criteria[j] % 1000;
+        const auto b = static_cast<unsigned>(criteria[j] % 1000);
         if (keyed(criteria[j], c)) {
             // The cost criteria's values per level can fill the room before
             // the list ends: the order is then left incomplete, and the
@@ -771,7 +789,7 @@ int GreaterEqualHeuristic::compareKeyed(const CandidateView& x, const CandidateV
             v = sub(key(x, xl, xc, j, c), key(y, yl, yc, j, c));
             if (criteria[j] >= 1000)
                 v = negatedPerThousand(criteria[j], v);
-        } else if (const unsigned b = criteria[j] % 1000;
+        } else if (const auto b = static_cast<unsigned>(criteria[j] % 1000);
                    (b == 7 || b == 8) && c <= 4 &&
                    !(b == 7 ? xl.lookaheadCost && yl.lookaheadCost
                             : xl.satisfiedWeight && yl.satisfiedWeight)) {
@@ -838,7 +856,7 @@ int GreaterEqualHeuristic::compareMixed(const MixedOrder& order, const Candidate
             kept += run.keyed;
         } else {
             const HeuristicCounters &xl = *x.literal, &yl = *y.literal;
-            const unsigned b = run.criterion % 1000;
+            const auto b = static_cast<unsigned>(run.criterion % 1000);
             if ((b == 7 || b == 8) && run.combination <= 4 &&
                 !(b == 7 ? xl.lookaheadCost && yl.lookaheadCost : xl.satisfiedWeight && yl.satisfiedWeight))
                 result = 0; // the cost criteria compare nothing without cost records

@@ -20,6 +20,11 @@
 #include <emmintrin.h>
 #endif
 
+// A criterion number as the options give it, not cut to 32 bits: 1000 + i
+// is criterion i the other way round, for any number of thousands, and a
+// number that names no criterion is reported as given.
+using CriterionNumber = std::uint64_t;
+
 // What propagation did during one lookahead, counted by kind of step.  Each
 // assumption of a lookahead starts from zero; the comparison criteria read
 // the counts (and the differences of the first three pairs: must-be-true
@@ -280,8 +285,9 @@ struct KeyedOrder {
 struct MixedOrder {
     KeyedOrder keys; // every keyed criterion, `complete` not used
     struct Run {
-        unsigned keyed = 0;                      // keyed criteria in the run, or 0:
-        unsigned criterion = 0, combination = 0; // one criterion from the records
+        unsigned keyed = 0;            // keyed criteria in the run, or 0:
+        CriterionNumber criterion = 0; // one criterion from the records,
+        unsigned combination = 0;      // with its combination
     };
     std::vector<Run> runs;
 };
@@ -304,13 +310,13 @@ struct InvalidCriterion {
 // in `invalid`; the search stops when it finds it recorded.
 class GreaterEqualHeuristic {
 public:
-    GreaterEqualHeuristic(const std::vector<unsigned>& criteria, const std::vector<unsigned>& combinations,
-                          InvalidCriterion& invalid)
+    GreaterEqualHeuristic(const std::vector<CriterionNumber>& criteria,
+                          const std::vector<unsigned>& combinations, InvalidCriterion& invalid)
         : criteria(criteria), combinations(combinations), invalid(invalid)
     {}
 
-    int compareByIndex(unsigned i, const HeuristicCounters& a, const HeuristicCounters& b) const;
-    int compareByIndex(unsigned i, unsigned c, const HeuristicItem& x, const HeuristicItem& y) const;
+    int compareByIndex(CriterionNumber i, const HeuristicCounters& a, const HeuristicCounters& b) const;
+    int compareByIndex(CriterionNumber i, unsigned c, const HeuristicItem& x, const HeuristicItem& y) const;
     int CombineHeuristics(unsigned c, int p, int q) const;
     HeuristicCounters CombineHeuristics(unsigned c, const HeuristicItem& x) const;
     bool exactlyOneHCHasNoMBTEliminated(unsigned c, const HeuristicItem& x, const HeuristicItem& y) const;
@@ -324,11 +330,11 @@ public:
     // Whether criterion i under combination c compares two candidates by the
     // difference of one value per candidate (itemKey); those criteria are
     // compared from values computed once per candidate.
-    static bool keyed(unsigned i, unsigned c);
-    int itemKey(unsigned i, unsigned c, const HeuristicItem& x) const;
+    static bool keyed(CriterionNumber i, unsigned c);
+    int itemKey(CriterionNumber i, unsigned c, const HeuristicItem& x) const;
     // The same from the candidate's two records (C: the complement's, or a
     // record of zeros).
-    int itemKey(unsigned i, unsigned c, const HeuristicCounters& L, const HeuristicCounters& C) const;
+    int itemKey(CriterionNumber i, unsigned c, const HeuristicCounters& L, const HeuristicCounters& C) const;
     // Bit j: criterion j of the list is keyed (among the first
     // HeuristicItem::maxKeys).
     std::uint32_t keyedCriteria() const;
@@ -358,16 +364,16 @@ public:
                   KeyedOrder::Keys& out, const COST* base = nullptr) const;
 
 private:
-    int invalidCriterion(unsigned i) const;
+    int invalidCriterion(CriterionNumber i) const;
     // itemKeys' value k of a cost criterion.
     int costValue(const KeyedOrder& order, unsigned k, const HeuristicCounters& L, const HeuristicCounters& C,
                   const COST* base) const;
     // The item comparisons on the records of two candidates.
-    int compareSides(unsigned i, unsigned c, const HeuristicCounters& xl, const HeuristicCounters& xc,
+    int compareSides(CriterionNumber i, unsigned c, const HeuristicCounters& xl, const HeuristicCounters& xc,
                      const HeuristicCounters& yl, const HeuristicCounters& yc) const;
     HeuristicCounters combine(unsigned c, const HeuristicCounters& L, const HeuristicCounters& C) const;
 
-    const std::vector<unsigned>& criteria;
+    const std::vector<CriterionNumber>& criteria;
     const std::vector<unsigned>& combinations;
     InvalidCriterion& invalid;
 };

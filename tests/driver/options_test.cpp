@@ -91,21 +91,43 @@ TEST(OptionValues, CostboundLists)
 
 TEST(OptionValues, HeuristicListsAccumulate)
 {
-    std::vector<unsigned> list;
+    std::vector<std::uint64_t> list;
     testing::internal::CaptureStderr();
     parse_heuristic_list("--heuristic=1,,2", 12, list);
     parse_heuristic_list("--heuristic=3,", 12, list);
     parse_heuristic_list("--heuristic=4x5", 12, list);
     std::string messages = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(list, (std::vector<unsigned>{1, 3, 4}));
+    EXPECT_EQ(list, (std::vector<std::uint64_t>{1, 3, 4}));
     // An empty option after earlier entries does not warn about emptiness.
     testing::internal::CaptureStderr();
     EXPECT_TRUE(parse_heuristic_list("--heuristic=", 12, list));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
-    std::vector<unsigned> defaults;
+    // Numbers are read in 64 bits; a negative one and one past 64 bits stop
+    // the list as malformed, rather than be wrapped round or cut to a
+    // number that was not given.
+    const struct {
+        const char* text;
+        std::vector<std::uint64_t> expected;
+    } numbers[] = {
+        {"4294967296,4294967295", {4294967296ull, 4294967295ull}},
+        {"18446744073709551615", {18446744073709551615ull}},
+        {"7,-1,8", {7}},
+        {"7,18446744073709551616", {7}},
+    };
+    for (const auto& c : numbers) {
+        std::vector<std::uint64_t> read;
+        testing::internal::CaptureStderr();
+        parse_heuristic_list(c.text, 0, read);
+        const std::string warned = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(read, c.expected) << c.text;
+        EXPECT_EQ(warned.find("is bad") != std::string::npos, c.expected.size() == 1 && c.expected[0] == 7)
+            << c.text;
+    }
+
+    std::vector<std::uint64_t> defaults;
     EXPECT_TRUE(parse_heuristic_list("0,2,4,15,37,7,8,9,10,11", 0, defaults));
-    EXPECT_EQ(defaults, (std::vector<unsigned>{0, 2, 4, 15, 37, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(defaults, (std::vector<std::uint64_t>{0, 2, 4, 15, 37, 7, 8, 9, 10, 11}));
 }
 
 OptionPassResult pass(std::vector<const char*> args, Options& run)

@@ -49,6 +49,7 @@ HeuristicItem item(const HeuristicCounters& literal, const HeuristicCounters& co
     return x;
 }
 
+const std::vector<CriterionNumber> noCriteria;
 const std::vector<unsigned> noList;
 
 } // namespace
@@ -56,7 +57,7 @@ const std::vector<unsigned> noList;
 TEST(HeuristicCriteria, RecordCriteria)
 {
     InvalidCriterion invalid;
-    GreaterEqualHeuristic h(noList, noList, invalid);
+    GreaterEqualHeuristic h(noCriteria, noList, invalid);
     const HeuristicCounters cheap = withCosts(record({}), {1000, 0}, {0, 2000});
     const HeuristicCounters dear = withCosts(record({}), {0, 3000}, {5000, 0});
     struct Case {
@@ -96,7 +97,7 @@ TEST(HeuristicCriteria, RecordCriteria)
 TEST(HeuristicCriteria, CombinationsOfTwoInts)
 {
     InvalidCriterion invalid;
-    GreaterEqualHeuristic h(noList, noList, invalid);
+    GreaterEqualHeuristic h(noCriteria, noList, invalid);
     EXPECT_EQ(h.CombineHeuristics(2, -1, 3), 3074);
     EXPECT_EQ(h.CombineHeuristics(2, -3, 1), -2);
     EXPECT_EQ(h.CombineHeuristics(2, 2, 3), 5 + 6144);
@@ -109,7 +110,7 @@ TEST(HeuristicCriteria, CombinationsOfTwoInts)
 
 TEST(HeuristicCriteria, WholeRecordCombinationsPickByTheCriteria)
 {
-    const std::vector<unsigned> criteria{9};
+    const std::vector<CriterionNumber> criteria{9};
     InvalidCriterion invalid;
     GreaterEqualHeuristic h(criteria, noList, invalid);
     const HeuristicItem x =
@@ -132,7 +133,7 @@ TEST(HeuristicCriteria, WholeRecordCombinationsPickByTheCriteria)
 TEST(HeuristicCriteria, CandidateCriteriaAgreeWithJoinedRecords)
 {
     InvalidCriterion invalid;
-    GreaterEqualHeuristic h(noList, noList, invalid);
+    GreaterEqualHeuristic h(noCriteria, noList, invalid);
     std::mt19937 rng(7);
     auto randomRecord = [&] {
         HeuristicCounters r;
@@ -155,7 +156,7 @@ TEST(HeuristicCriteria, CandidateCriteriaAgreeWithJoinedRecords)
 TEST(HeuristicCriteria, CandidateCriteriaOnDeltas)
 {
     InvalidCriterion invalid;
-    GreaterEqualHeuristic h(noList, noList, invalid);
+    GreaterEqualHeuristic h(noCriteria, noList, invalid);
     const HeuristicItem x = item(record({{mbtTrue, 2}}), record({{mbtTrue, 3}, {mbt, 1}})); // D0: 2 and 2
     const HeuristicItem y = item(record({{mbtTrue, 1}}), record({}));                       // D0: 1 and 0
     EXPECT_EQ(h.compareByIndex(0, 0, x, y), 4 - 1);
@@ -173,20 +174,57 @@ TEST(HeuristicCriteria, CandidateCriteriaOnDeltas)
 TEST(HeuristicCriteria, InvalidCriterionIsReportedOnceAndRecorded)
 {
     InvalidCriterion invalid;
-    GreaterEqualHeuristic h(noList, noList, invalid);
+    GreaterEqualHeuristic h(noCriteria, noList, invalid);
     const HeuristicCounters r;
     testing::internal::CaptureStderr();
     EXPECT_EQ(h.compareByIndex(1032, 0, item(r, r), item(r, r)), 0);
     EXPECT_TRUE(invalid.seen);
     EXPECT_EQ(h.compareByIndex(17, r, r), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "32: Invalid heuristic comparison index.\n");
-    // "--heuristic=-1" reads as 4294967295: criterion 295, invalid.
+    // The number is reported as given, not as the criterion it reduces to.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "1032: Invalid heuristic comparison index.\n");
+}
+
+// A number of 1000 or more is valid exactly when its remainder is, for
+// records and for candidates, at any number of thousands (past 32 bits
+// too), and an invalid one is reported as given.
+TEST(HeuristicCriteria, CriterionNumbersPerThousand)
+{
+    const HeuristicCounters r;
+    const HeuristicItem x = item(r, r);
+    for (unsigned b = 0; b < 1000; ++b) {
+        InvalidCriterion base;
+        GreaterEqualHeuristic h(noCriteria, noList, base);
+        testing::internal::CaptureStderr();
+        h.compareByIndex(b, r, r);
+        testing::internal::GetCapturedStderr();
+        for (const CriterionNumber thousands :
+             {1000ull, 4294967000ull, 4294968000ull, 18446744073709550000ull}) {
+            const CriterionNumber i = thousands + b;
+            InvalidCriterion onRecords, onCandidates;
+            GreaterEqualHeuristic g(noCriteria, noList, onRecords), k(noCriteria, noList, onCandidates);
+            testing::internal::CaptureStderr();
+            g.compareByIndex(i, r, r);
+            const std::string reported = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(onRecords.seen, base.seen) << i;
+            EXPECT_EQ(reported,
+                      base.seen ? std::to_string(i) + ": Invalid heuristic comparison index.\n" : "");
+            testing::internal::CaptureStderr();
+            k.compareByIndex(i, 0, x, x);
+            testing::internal::GetCapturedStderr();
+            EXPECT_EQ(onCandidates.seen, base.seen) << i;
+        }
+    }
+    // 4294967296 is criterion 296, invalid; cut to 32 bits it would be 0.
     InvalidCriterion large;
-    GreaterEqualHeuristic g(noList, noList, large);
+    GreaterEqualHeuristic g(noCriteria, noList, large);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(g.compareByIndex(4294967295u, r, r), 0);
-    EXPECT_TRUE(large.seen);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "295: Invalid heuristic comparison index.\n");
+    EXPECT_EQ(g.compareByIndex(4294967296ull, r, r), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "4294967296: Invalid heuristic comparison index.\n");
+    // 4294968002 is criterion 2 at an even thousand.
+    const HeuristicItem more = item(record({{mbtTrue2, 2}}), r), less = item(record({{mbtTrue2, 1}}), r);
+    EXPECT_EQ(g.compareByIndex(4294968002ull, 0, more, less), g.compareByIndex(2, 0, more, less));
+    EXPECT_EQ(g.compareByIndex(4294969002ull, 0, more, less), -g.compareByIndex(2, 0, more, less));
+    EXPECT_NE(g.compareByIndex(2, 0, more, less), 0);
 }
 
 TEST(HeuristicCriteria, ScalingARecord)
@@ -227,14 +265,14 @@ TEST(HeuristicCriteria, KeyedComparisonsAgreeWithFullOnes)
         };
         return withCosts(r, {small(), small()}, {small(), small()});
     };
-    std::vector<unsigned> all;
+    std::vector<CriterionNumber> all;
     for (unsigned i : {0u,  1u,  2u,  3u,  4u,  5u,  6u,  7u,  8u,  9u,  10u, 11u,
                        12u, 13u, 14u, 15u, 16u, 21u, 29u, 30u, 31u, 33u, 34u, 37u})
         for (unsigned thousands : {0u, 1000u, 2000u, 3000u})
             all.push_back(i + thousands);
     for (int round = 0; round < 400; ++round) {
         // Two criteria per list, so that ties on the first reach the second.
-        const std::vector<unsigned> criteria{all[rng() % all.size()], all[rng() % all.size()]};
+        const std::vector<CriterionNumber> criteria{all[rng() % all.size()], all[rng() % all.size()]};
         const std::vector<unsigned> combinations{static_cast<unsigned>(rng() % 9),
                                                  static_cast<unsigned>(rng() % 9)};
         InvalidCriterion invalid;
@@ -275,7 +313,8 @@ TEST(HeuristicCriteria, ItemKeysAreTheCriteriaValues)
     std::mt19937 rng(5);
     const std::vector<unsigned> keyed{0, 2, 4, 6, 9, 10, 11, 14, 15, 16, 21, 29, 30, 31, 33, 34, 37};
     for (int round = 0; round < 300; ++round) {
-        std::vector<unsigned> criteria, combinations;
+        std::vector<CriterionNumber> criteria;
+        std::vector<unsigned> combinations;
         const bool summed = round % 2 == 0;
         for (int j = 0; j < 1 + round % 10; ++j) {
             criteria.push_back(keyed[rng() % keyed.size()] + 1000 * static_cast<unsigned>(rng() % 3));
@@ -311,7 +350,7 @@ TEST(HeuristicCriteria, KeyedOrderAtTheEndsOfTheRange)
     constexpr int lowest = std::numeric_limits<int>::min(), highest = std::numeric_limits<int>::max();
     const std::vector<std::pair<int, int>> values{
         {lowest, 0}, {highest, 1}, {0, lowest}, {-1, highest}, {highest, highest}, {lowest, lowest}, {5, -7}};
-    const std::vector<std::vector<unsigned>> lists{{0}, {1000}, {9, 1010}, {2014, 3021}, {1037, 6}};
+    const std::vector<std::vector<CriterionNumber>> lists{{0}, {1000}, {9, 1010}, {2014, 3021}, {1037, 6}};
     for (const auto& criteria : lists) {
         for (unsigned c : {0u, 1u, 4u}) {
             const std::vector<unsigned> combinations(criteria.size(), c);
@@ -419,7 +458,7 @@ TEST(HeuristicCriteria, OrdersAtTheEdgeOfTheRoomForValues)
         // Criterion 7 first, last and in the middle, the rest criterion 0,
         // which keeps one value each.
         for (unsigned at : {0u, (total - levels) / 2, total - levels}) {
-            std::vector<unsigned> criteria(total - levels + 1, 0);
+            std::vector<CriterionNumber> criteria(total - levels + 1, 0);
             criteria[at] = 7;
             const std::vector<unsigned> combinations(criteria.size(), 0);
             InvalidCriterion invalid;
@@ -455,7 +494,7 @@ TEST(HeuristicCriteria, MixedOrderRunsEndingAtTheEdgeOfTheRoom)
     };
     for (unsigned length = 15; length <= 20; ++length)
         for (unsigned at = 0; at < length; ++at) {
-            std::vector<unsigned> criteria(length, 0);
+            std::vector<CriterionNumber> criteria(length, 0);
             criteria[at] = 1;
             const std::vector<unsigned> combinations(length, 0);
             InvalidCriterion invalid;

@@ -1241,7 +1241,7 @@ TEST(Search, ReusedLookaheadsOverRuleBodyAggregatesChooseAsFreshOnes)
 // it).
 TEST(Search, ReusedLookaheadsUnderWeakConstraintsChooseAsFreshOnes)
 {
-    const std::vector<unsigned> costlierFirst{0, 2, 4, 15, 37, 1007, 8, 9, 10, 11};
+    const std::vector<std::uint64_t> costlierFirst{0, 2, 4, 15, 37, 1007, 8, 9, 10, 11};
     unsigned programs = 0;
     auto sameOrder = [&](const FlatProgram& p, const std::vector<unsigned>& bound, const std::string& what) {
         ++programs;

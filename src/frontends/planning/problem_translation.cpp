@@ -25,6 +25,7 @@
 #include "frontends/planning/translation.h"
 #include "language/parser.h"
 #include "language/safety.h"
+#include "language/statement_limits.h"
 #include "representation/errors.h"
 #include "representation/gatom.h"
 #include "rewriting/dependency_graph.h"
@@ -229,10 +230,37 @@ std::string atomText(const std::string& name, const std::vector<std::string>& pa
     return name + "(" + joinedParams(params, "T") + ")";
 }
 
+// The limit constraints have a variable for each parameter of the actions
+// they read, so in the earlier dialect, which holds at most
+// EARLIER_MAX_STATEMENT_VARIABLES variables in a rule, an action with many
+// parameters makes one that cannot be read.  That is the plan's limit, not
+// a fault of the text: the run stops on the action, before any text is
+// built, with the number of variables the constraint would have.
+PlanningOutcome tooManyVariables(const PlanningProblem& problem, uint32_t action, const char* constraint,
+                                 unsigned variables)
+{
+    std::ostringstream message;
+    message << "Action " << problem.actionNames.getName(action) << " has "
+            << problem.actionNames.getArity(action) - 1 << " parameters: " << constraint
+            << " takes a constraint of " << variables << " variables, above the limit of "
+            << EARLIER_MAX_STATEMENT_VARIABLES << " variables in a rule.";
+    return PlanningOutcome::userError(message.str());
+}
+
 // At least `min` and at most `max` actions per step (0: no bound).
 PlanningOutcome constrainNumberOfActions(const PlanningProblem& problem, unsigned min, unsigned max,
                                          ReadingContext& reading)
 {
+    // The count reads T, A and X1 to X<maxActionParams>; each action's
+    // projection rule has fewer variables.
+    const unsigned countVariables = problem.maxActionParams + 2;
+    if (exceedsVariableLimit(reading, countVariables))
+        for (uint32_t a = 0; a < problem.actionNames.size(); ++a)
+            if (problem.actionNames.getArity(a) - 1 == problem.maxActionParams)
+                return tooManyVariables(problem, a,
+                                        "limiting the number of actions per step (-planminactions= or "
+                                        "-planmaxactions=)",
+                                        countVariables);
     std::ostringstream text;
     for (uint32_t a = 0; a < problem.actionNames.size(); ++a) {
         const std::string name = problem.actionNames.getName(a);
@@ -269,8 +297,18 @@ PlanningOutcome forbidConcurrency(const PlanningProblem& problem, ReadingContext
             names.push_back("X" + std::to_string(2 * i - odd));
         return names;
     };
-    std::ostringstream text;
     const uint32_t n = problem.actionNames.size();
+    // Two instances of an action with p parameters take 2p variables and T;
+    // an action with p and one with q take p + q + 1, never more than the
+    // larger of the two actions' own constraints.
+    for (uint32_t a = 0; a < n; ++a) {
+        const unsigned variables = 2 * (problem.actionNames.getArity(a) - 1) + 1;
+        if (exceedsVariableLimit(reading, variables))
+            return tooManyVariables(
+                problem, a, "allowing at most one action per step (noConcurrency or -planmaxactions=1)",
+                variables);
+    }
+    std::ostringstream text;
     for (uint32_t a = 0; a < n; ++a) {
         const std::string name = problem.actionNames.getName(a);
         const uint32_t p = problem.actionNames.getArity(a) - 1;
