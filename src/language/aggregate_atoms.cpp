@@ -28,6 +28,8 @@ ATOM* make_aggregate_atom(ReadingContext& reading, const AGGREGATE_GUARD& lower,
     aggregate.lowerInclusive = lower.inclusive;
     aggregate.upperGuard = upper.term;
     aggregate.upperInclusive = upper.inclusive;
+    if (!upper.written)
+        aggregate.dropUpperGuard();
     aggregate.assignment = lower.term.isVariable() && upper.term.isVariable() &&
                            lower.term.getVariable() == upper.term.getVariable() &&
                            lower.inclusive == upper.inclusive;

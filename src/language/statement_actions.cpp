@@ -465,7 +465,7 @@ ATOM* makeAggregateLiteral(ReadingContext& reading, const TERM* lower, bool lowe
                            bool upperInclusive, AGGREGATEPRED* pred)
 {
     const AGGREGATE_GUARD upperGuard = upper ? check_aggregate_guards(reading, *upper, upperInclusive, false)
-                                             : AGGREGATE_GUARD{TERM::integer(INT_MAX), true};
+                                             : AGGREGATE_GUARD{TERM::integer(INT_MAX), true, false};
     const AGGREGATE_GUARD lowerGuard = lower ? check_aggregate_guards(reading, *lower, lowerInclusive, true)
                                              : AGGREGATE_GUARD{TERM::integer(0), true};
     return make_aggregate_atom(reading, lowerGuard, upperGuard, pred);

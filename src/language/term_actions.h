@@ -28,10 +28,12 @@ ATOM* make_builtin_atom(BUILTIN_TYPE* builtin, const std::vector<TERM>* argument
 
 // A checked aggregate guard: an integer guard comes back inclusive (a strict
 // lower L as L+1, a strict upper U as U-1); a guard that fails a check comes
-// back as the constant "#invalid_guard#", inclusive.
+// back as the constant "#invalid_guard#", inclusive.  An upper guard that
+// is not written is not `written`: the aggregate gets none.
 struct AGGREGATE_GUARD {
     TERM term;
     bool inclusive;
+    bool written = true;
 };
 AGGREGATE_GUARD check_aggregate_guards(ReadingContext& reading, const TERM& guard, bool inclusive,
                                        bool lower);

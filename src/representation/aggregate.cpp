@@ -310,7 +310,8 @@ bool MAXFUNCTION::isUndefinedOnEmptySet() const
 AGGREGATEATOM::AGGREGATEATOM(const AGGREGATEATOM& other)
     : function(other.function ? other.function->newAggregateFunction() : nullptr),
       functionIndex(other.functionIndex), lowerGuard(other.lowerGuard), lowerInclusive(other.lowerInclusive),
-      upperGuard(other.upperGuard), upperInclusive(other.upperInclusive), assignment(other.assignment)
+      upperGuard(other.upperGuard), upperInclusive(other.upperInclusive), assignment(other.assignment),
+      upperGuardWritten(other.upperGuardWritten)
 {}
 
 AGGREGATEATOM& AGGREGATEATOM::operator=(const AGGREGATEATOM& other)
@@ -324,6 +325,7 @@ AGGREGATEATOM& AGGREGATEATOM::operator=(const AGGREGATEATOM& other)
         upperGuard = copy.upperGuard;
         upperInclusive = copy.upperInclusive;
         assignment = copy.assignment;
+        upperGuardWritten = copy.upperGuardWritten;
     }
     return *this;
 }
@@ -360,7 +362,8 @@ void instantiateGuard(TERM& guard, bool& inclusive, int towardsInside, const TER
 
 AGGREGATEATOM::AGGREGATEATOM(const AGGREGATEATOM& other, const TERM* substitution)
     : functionIndex(0), lowerGuard(other.lowerGuard), lowerInclusive(other.lowerInclusive),
-      upperGuard(other.upperGuard), upperInclusive(other.upperInclusive), assignment(other.assignment)
+      upperGuard(other.upperGuard), upperInclusive(other.upperInclusive), assignment(other.assignment),
+      upperGuardWritten(other.upperGuardWritten)
 {
     instantiateGuard(lowerGuard, lowerInclusive, +1, substitution);
     instantiateGuard(upperGuard, upperInclusive, -1, substitution);
@@ -407,6 +410,9 @@ int compareAggregateAtoms(const AGGREGATEATOM* a, const AGGREGATEATOM* b)
         return a->upperInclusive ? 1 : -1;
     if (int c = compare(a->upperGuard, b->upperGuard))
         return c;
+    // (a written guard of 2147483647 before none at all)
+    if (a->hasUpperGuard() != b->hasUpperGuard())
+        return a->hasUpperGuard() ? -1 : 1;
     if (a->assignment != b->assignment)
         return a->assignment ? 1 : -1;
 
@@ -444,6 +450,8 @@ int compareAggregateAtoms(const AGGREGATEATOM* a, const AGGREGATEATOM* b)
     return sign(fa->lowerBound - fb->lowerBound);
 }
 
+// (An aggregate without an upper guard hashes as one whose upper guard is
+// 2147483647; the order tells them apart.)
 uint64_t hashAggregateAtom(uint32_t predicate, const AGGREGATEATOM* a)
 {
     using ostrel_hash::combine;

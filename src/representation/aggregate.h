@@ -243,6 +243,13 @@ private:
 
 // The payload of an aggregate atom.  A guard test uses the integer range
 // [lowerGuard + (lowerInclusive ? 0 : 1), upperGuard - (upperInclusive ? 0 : 1)].
+//
+// An aggregate written without an upper guard, such as #sum{V : a(V)} >= 2,
+// has none: its value is bounded by nothing above, and sums and products of
+// 32-bit values pass every integer.  hasUpperGuard() tells it apart; its
+// upperGuard then holds 2147483647 (inclusive) only as a placeholder, which
+// nothing that evaluates the aggregate reads.  A guard of 2147483647 that a
+// program reaches by arithmetic is a guard like any other.
 class AGGREGATEATOM {
 public:
     std::unique_ptr<AGGREGATEFUNCTION> function; // owned; null when interned (functionIndex)
@@ -252,6 +259,16 @@ public:
     TERM upperGuard;
     bool upperInclusive = true;
     bool assignment = false; // both guards the same variable: the aggregate assigns its value
+
+    // False where no upper guard was written (see above).
+    bool hasUpperGuard() const { return upperGuardWritten; }
+    // The aggregate has no upper guard: upperGuard becomes the placeholder.
+    void dropUpperGuard()
+    {
+        upperGuard = TERM::integer(INT32_MAX);
+        upperInclusive = true;
+        upperGuardWritten = false;
+    }
 
     AGGREGATEATOM() = default;
     // Deep copy; the function is cloned by its kind.
@@ -267,6 +284,9 @@ public:
     AGGREGATEFUNCTION* getFunction() const;
 
     bool isGround() const;
+
+private:
+    bool upperGuardWritten = true;
 };
 
 // Atom order and hash of aggregate payloads (used by compare and ATOM_hasher).

@@ -167,6 +167,38 @@ TEST(Aggregate, CopiesAndClones)
     EXPECT_NE(dynamic_cast<SUMFUNCTION*>(instance.get()), nullptr);
 }
 
+// An aggregate without an upper guard is told apart from one whose upper
+// guard is 2147483647: copies, instances and the atom order keep it.
+TEST(Aggregate, UpperGuardNotWritten)
+{
+    AGGREGATEATOM open;
+    open.function = ground(AGGREGATE_SUM, {}, {3});
+    open.lowerGuard = i(2);
+    open.dropUpperGuard();
+    EXPECT_FALSE(open.hasUpperGuard());
+    EXPECT_EQ(open.upperGuard, i(2147483647));
+
+    AGGREGATEATOM written(open);
+    written.upperGuard = TERM::variable(0);
+    EXPECT_FALSE(written.hasUpperGuard());
+    written = AGGREGATEATOM();
+    EXPECT_TRUE(written.hasUpperGuard());
+    written.function = ground(AGGREGATE_SUM, {}, {3});
+    written.lowerGuard = i(2);
+    written.upperGuard = TERM::variable(0);
+
+    TERM substitution[1] = {i(2147483647)};
+    const AGGREGATEATOM reached(written, substitution);
+    const AGGREGATEATOM openInstance(open, substitution);
+    EXPECT_TRUE(reached.hasUpperGuard());
+    EXPECT_FALSE(openInstance.hasUpperGuard());
+    EXPECT_EQ(reached.upperGuard, openInstance.upperGuard);
+    EXPECT_LT(compareAggregateAtoms(&reached, &openInstance), 0);
+    EXPECT_GT(compareAggregateAtoms(&openInstance, &reached), 0);
+    const AGGREGATEATOM copy(open);
+    EXPECT_EQ(compareAggregateAtoms(&copy, &open), 0);
+}
+
 TEST(Aggregate, InterningTables)
 {
     AGGREGATESET set{{i(1), GATOM(ATOM("ag_i", {i(1)}, PREDICATE_NAMES::IDB))}};
