@@ -57,20 +57,24 @@ namespace ostrel::generator {
 namespace {
 constexpr std::int64_t productLimit = AGGREGATEFUNCTION::saturated;
 constexpr std::int64_t noMinimum = SearchProgram::Function::noMinimum;
+// The guards as the steps compare them: Lg and Ug inclusive, and L and U
+// the same.  (The grounder makes integer guards inclusive, except a strict
+// lower guard of 2147483647, which only here, in 64 bits, becomes
+// 2147483648.)
 struct Guards {
     std::int64_t Lg, Ug, L, U;
 };
 Guards guardsOf(const SearchProgram::AggregateAtom& A)
 {
     Guards g;
-    g.Lg = A.lowerGuard;
+    g.Lg = std::int64_t{A.lowerGuard} + (A.lowerStrict ? 1 : 0);
     // An aggregate without an upper guard is bounded by nothing above: Ug is
     // then a number no bound passes (products saturate there, and sums of
     // fewer than 2^31 values below 2^31 stay below it), which no program
     // can write or reach.
-    g.Ug = A.upperWritten ? A.upperGuard : productLimit;
-    g.L = g.Lg + (A.lowerStrict ? 1 : 0);
-    g.U = g.Ug - (A.upperStrict ? 1 : 0);
+    g.Ug = !A.upperWritten ? productLimit : std::int64_t{A.upperGuard} - (A.upperStrict ? 1 : 0);
+    g.L = g.Lg;
+    g.U = g.Ug;
     return g;
 }
 // Bounds are 64-bit: sums and counts of 32-bit values are exact, and
