@@ -47,9 +47,9 @@ WRITTEN_LIMIT = 999999999
 INT_LIMIT = 2147483647
 # Values a program writes, and values only arithmetic reaches.
 WRITTEN = [0, 0, 1, 1, 2, 3, 7, 46340, 46341, 65536, 500000000, 715827883, 999999998, 999999999]
-REACHED = [1000000000, 1073741824, 1500000000, 1999999998, 2147483646, 2147483647]
+REACHED = [1000000000, 1073741824, 1500000000, 1999999998, 2147483646, 2147483647, 2147483647]
 # Guards near 2^31 - 1 (2147441940 = 46341 * 46340).
-NEAR_LIMIT = [2147483647, 2147483647, 2147483646, 2147483645, 2147441940, 2000000000, 1999999998,
+NEAR_LIMIT = [2147483647, 2147483647, 2147483647, 2147483646, 2147483645, 2147441940, 2000000000, 1999999998,
               1073741824, 999999999, 999999998]
 # How the elements are decided; the oracle reads an element from arithmetic
 # as the fact or the disjunction it stands for.
@@ -124,7 +124,7 @@ def generate(seed):
     count = r.randint(3, 6)
     values = set()
     while len(values) < count:
-        values.add(r.choice(REACHED if r.random() < 0.3 else WRITTEN))
+        values.add(r.choice(REACHED if r.random() < 0.4 else WRITTEN))
     elements = []
     for v in sorted(values):
         if v > WRITTEN_LIMIT or r.random() < 0.2:
@@ -247,7 +247,7 @@ def without_arithmetic(sets):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--binary', required=True)
-    ap.add_argument('--seeds', default='0:300')
+    ap.add_argument('--seeds', default='0:1000')
     ap.add_argument('--keep-going', action='store_true', help='report every failing seed')
     args = ap.parse_args()
     lo, hi = map(int, args.seeds.split(':'))
