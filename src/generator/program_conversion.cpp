@@ -56,8 +56,8 @@ private:
         std::int32_t lower = aggregate->lowerGuard.isInteger() ? aggregate->lowerGuard.getInteger() : INT_MIN;
         std::int32_t upper = aggregate->upperGuard.isInteger() ? aggregate->upperGuard.getInteger() : INT_MAX;
         p.aggregateOf[a] = static_cast<std::int32_t>(p.aggregateAtoms.size());
-        p.aggregateAtoms.push_back(
-            {f, lower, upper, !aggregate->lowerInclusive, !aggregate->upperInclusive, aggregate->hasUpperGuard()});
+        p.aggregateAtoms.push_back({f, lower, upper, !aggregate->lowerInclusive, !aggregate->upperInclusive,
+                                    aggregate->hasUpperGuard()});
     }
 
     std::uint32_t functionFor(const AGGREGATEFUNCTION* function)
@@ -98,7 +98,8 @@ private:
             switch (F.kind) {
             case ostrel::generator::AGG_MIN:
                 F.extraUndef = function->getMinUndef();
-                F.extraTrue = function->mayBecomeEmpty() ? FlatProgram::Function::noMinimum : function->getMinTrue();
+                F.extraTrue =
+                    function->mayBecomeEmpty() ? FlatProgram::Function::noMinimum : function->getMinTrue();
                 if (F.extraUndef != INT_MIN) {
                     F.lower = std::min(F.extraUndef, F.extraTrue);
                     F.upper = F.extraTrue;
