@@ -56,18 +56,25 @@ namespace ostrel::generator {
 
 namespace {
 constexpr std::int64_t productLimit = AGGREGATEFUNCTION::saturated;
+constexpr std::int64_t noMinimum = SearchProgram::Function::noMinimum;
+// The guards as the steps compare them: Lg and Ug inclusive, and L and U
+// the same.  (The grounder makes integer guards inclusive, except a strict
+// lower guard of 2147483647, which only here, in 64 bits, becomes
+// 2147483648.)
 struct Guards {
     std::int64_t Lg, Ug, L, U;
 };
 Guards guardsOf(const SearchProgram::AggregateAtom& A)
 {
     Guards g;
-    g.Lg = A.lowerGuard;
-    // The upper guard that is not written, 2147483647, bounds nothing: a sum
-    // or product beyond 32 bits still lies below it.
-    g.Ug = A.upperGuard == INT_MAX ? productLimit : A.upperGuard;
-    g.L = g.Lg + (A.lowerStrict ? 1 : 0);
-    g.U = g.Ug - (A.upperStrict ? 1 : 0);
+    g.Lg = std::int64_t{A.lowerGuard} + (A.lowerStrict ? 1 : 0);
+    // An aggregate without an upper guard is bounded by nothing above: Ug is
+    // then a number no bound passes (products saturate there, and sums of
+    // fewer than 2^31 values below 2^31 stay below it), which no program
+    // can write or reach.
+    g.Ug = !A.upperWritten ? productLimit : std::int64_t{A.upperGuard} - (A.upperStrict ? 1 : 0);
+    g.L = g.Lg;
+    g.U = g.Ug;
     return g;
 }
 // Bounds are 64-bit: sums and counts of 32-bit values are exact, and
@@ -111,7 +118,7 @@ unsigned NotFalseBetween(const SearchProgram& prog, const SearchProgram::Functio
 // it: the largest for #max, the least for #min), which never changes.
 bool trueAtGrounding(const SearchProgram::Function& F)
 {
-    return F.kind == AGG_MAX ? F.extraTrue != INT_MIN : F.extraTrue != INT_MAX;
+    return F.kind == AGG_MAX ? F.extraTrue != INT_MIN : F.extraTrue != F.noMinimum;
 }
 bool trueAtGroundingBetween(const SearchProgram::Function& F, std::int64_t low, std::int64_t high)
 {
@@ -231,11 +238,11 @@ struct Extent {
 };
 bool someTrueIn(std::uint8_t kind, ComparedBounds& b)
 {
-    return kind == AGG_MIN ? !b.upperAtLeast(INT_MAX) : b.lowerAtLeast(std::int64_t{INT_MIN} + 1);
+    return kind == AGG_MIN ? !b.upperAtLeast(noMinimum) : b.lowerAtLeast(std::int64_t{INT_MIN} + 1);
 }
 bool openWhereNoneTrue(std::uint8_t kind, ComparedBounds& b)
 {
-    return kind == AGG_MIN ? !b.lowerAtLeast(INT_MAX) && b.lowerAtLeast(std::int64_t{INT_MIN} + 1)
+    return kind == AGG_MIN ? !b.lowerAtLeast(noMinimum) && b.lowerAtLeast(std::int64_t{INT_MIN} + 1)
                            : b.upperAtLeast(std::int64_t{INT_MIN} + 1);
 }
 Extent extentOf(std::uint8_t kind, ComparedBounds& b)
@@ -387,7 +394,7 @@ bool AggregatePropagation::someElementTrue(std::uint32_t f, const GINTERPRET& I,
     bool found = last < F.endElement && I.truth[prog.elementAtom[last]] > 3;
     // The elements at the true extreme, true or must-be-true, may be true.
     if (const std::int64_t extreme = F.kind == AGG_MAX ? s.lower : s.upper;
-        !found && extreme != (F.kind == AGG_MAX ? INT_MIN : INT_MAX)) {
+        !found && extreme != (F.kind == AGG_MAX ? INT_MIN : noMinimum)) {
         const std::int32_t* values = prog.elementValue.data();
         for (auto e = static_cast<std::uint32_t>(
                  std::lower_bound(values + F.firstElement, values + F.endElement, extreme) - values);
@@ -439,9 +446,8 @@ bool AggregatePropagation::someElementTrue(std::uint32_t f, const GINTERPRET& I,
                prog.elementValue[F.firstElement] != INT_MIN) {
         // (an element of value INT_MIN leaves the lower bound where it is)
         read->box.lowerMax = std::min<std::int64_t>(read->box.lowerMax, INT_MIN);
-    } else if (F.kind == AGG_MIN && read->searchUpper == INT_MAX &&
-               prog.elementValue[F.endElement - 1] != INT_MAX) {
-        read->box.upperMin = std::max<std::int64_t>(read->box.upperMin, INT_MAX);
+    } else if (F.kind == AGG_MIN && read->searchUpper == noMinimum) {
+        read->box.upperMin = std::max(read->box.upperMin, noMinimum);
     } else {
         readBeyondBounds();
     }
@@ -518,7 +524,9 @@ void AggregatePropagation::markQuiet(std::uint32_t f, const GINTERPRET& I)
 std::int64_t AggregatePropagation::TimesRecount(std::uint32_t f, const GINTERPRET& I) const
 {
     const auto& F = prog.functions[f];
-    std::int64_t p = 1;
+    // (the elements true at grounding are not in the set: their product is
+    // the one the grounder left)
+    std::int64_t p = F.extraTrue;
     for (std::uint32_t e = F.firstElement; e < F.endElement; ++e) {
         const std::uint32_t atom = prog.elementAtom[e];
         const std::int64_t w = prog.elementValue[e];
@@ -531,7 +539,7 @@ std::int64_t AggregatePropagation::TimesRecount(std::uint32_t f, const GINTERPRE
 }
 
 namespace {
-// A lower bound of 256 log2(w), for 1 <= w < 2^31: w = m 2^(k-8) with m in
+// A lower bound of 256 log2(w), for 1 <= w < 2^63: w = m 2^(k-8) with m in
 // [256, 512) (m rounded down where k > 8), and a table of 256 log2(m)
 // rounded down (less one for the rounding of the logarithm).
 std::int64_t logLowerBound(std::int64_t w)
@@ -584,7 +592,9 @@ std::int64_t AggregatePropagation::TimesUpperBound(std::uint32_t f, const GINTER
             if (a >= 0 && I.isFalse(static_cast<std::uint32_t>(a)))
                 forElementsOf(lists, static_cast<std::uint32_t>(a), f,
                               [&](std::uint32_t e) { madeFalse[e - F.firstElement] = 1; });
-        kept = {0, 0, 1};
+        // (from the product of the elements true at grounding, which are
+        // not in the set)
+        kept = {0, logLowerBound(F.extraTrue), F.extraTrue};
         for (std::uint32_t e = F.firstElement; e < F.endElement; ++e)
             if (!I.isFalse(prog.elementAtom[e]) || madeFalse[e - F.firstElement]) {
                 kept.logBound += logLowerBound(prog.elementValue[e]);
@@ -662,7 +672,7 @@ void AggregatePropagation::UpdateBounds(std::uint32_t f, std::int32_t v, bool be
         s.upper = std::max(s.extraUndef, s.extraTrue);
         break;
     case AGG_MIN:
-        if (becameTrue && (s.extraTrue == INT_MAX || v < s.extraTrue))
+        if (becameTrue && v < s.extraTrue)
             s.extraTrue = v;
         s.lower = std::min(s.extraUndef, s.extraTrue);
         s.upper = s.extraTrue;
@@ -717,7 +727,7 @@ void AggregatePropagation::RecomputeMinUndef(std::uint32_t f, GINTERPRET& I)
     const ElementsSince since = sinceQuiet(f, I, s.openEnd - s.openFirst);
     if (since.known && since.trueOrMBT && since.extreme < s.extraTrue)
         s.extraTrue = since.extreme;
-    s.extraUndef = INT_MAX;
+    s.extraUndef = noMinimum;
     bool undefFound = false, trueFound = since.known;
     std::uint32_t e = s.openFirst, moved = s.openFirst;
     for (; e < s.openEnd && !(undefFound && trueFound); ++e) {

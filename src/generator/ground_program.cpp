@@ -183,7 +183,7 @@ std::uint32_t SearchProgram::addFunction(std::uint8_t kind,
     }
     case AGG_MIN:
         f.lower = f.upper = f.extraUndef = INT_MIN;
-        f.extraTrue = INT_MAX;
+        f.extraTrue = Function::noMinimum;
         for (auto& e : elements) {
             if (f.extraUndef == INT_MIN || e.first < f.extraUndef)
                 f.extraUndef = e.first;

@@ -44,6 +44,10 @@ struct SearchProgram {
     // extraTrue is the running product and extraUndef the number of
     // elements of value 0 that are still open).
     struct Function {
+        // For #min: the true or the undefined minimum where no element is
+        // true, or open; above every value (an element may have the value
+        // 2147483647), and so the upper bound of a #min with none true.
+        static constexpr std::int64_t noMinimum = std::int64_t{INT32_MAX} + 1;
         std::uint8_t kind = AGG_COUNT;
         std::int64_t lower = 0, upper = 0, extraUndef = 0, extraTrue = 0;
         std::uint32_t firstElement = 0, endElement = 0;
@@ -58,6 +62,9 @@ struct SearchProgram {
         std::uint32_t function = 0;
         std::int32_t lowerGuard = 0, upperGuard = 0; // Lg and Ug
         bool lowerStrict = false, upperStrict = false;
+        // False where no upper guard is written: nothing bounds the value
+        // above, and upperGuard is not read.
+        bool upperWritten = true;
         // #min and #max over a set that turns out empty have no value, and
         // an instance with such an aggregate, negated or not, never fires.
         // The atom is then false, or true when it occurs only negated (so

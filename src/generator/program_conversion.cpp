@@ -4,6 +4,7 @@
 // of the weak constraints as plain integers, one function record per ground
 // aggregate function with the bounds the grounder left, and the element
 // values as plain integers.
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -55,7 +56,8 @@ private:
         std::int32_t lower = aggregate->lowerGuard.isInteger() ? aggregate->lowerGuard.getInteger() : INT_MIN;
         std::int32_t upper = aggregate->upperGuard.isInteger() ? aggregate->upperGuard.getInteger() : INT_MAX;
         p.aggregateOf[a] = static_cast<std::int32_t>(p.aggregateAtoms.size());
-        p.aggregateAtoms.push_back({f, lower, upper, !aggregate->lowerInclusive, !aggregate->upperInclusive});
+        p.aggregateAtoms.push_back({f, lower, upper, !aggregate->lowerInclusive, !aggregate->upperInclusive,
+                                    aggregate->hasUpperGuard()});
     }
 
     std::uint32_t functionFor(const AGGREGATEFUNCTION* function)
@@ -96,7 +98,12 @@ private:
             switch (F.kind) {
             case ostrel::generator::AGG_MIN:
                 F.extraUndef = function->getMinUndef();
-                F.extraTrue = function->getMinTrue();
+                F.extraTrue =
+                    function->mayBecomeEmpty() ? FlatProgram::Function::noMinimum : function->getMinTrue();
+                if (F.extraUndef != INT_MIN) {
+                    F.lower = std::min(F.extraUndef, F.extraTrue);
+                    F.upper = F.extraTrue;
+                }
                 break;
             case ostrel::generator::AGG_MAX:
                 F.extraUndef = function->getMaxUndef();
@@ -167,7 +174,7 @@ void splitAggregatesByPolarity(FlatProgram& p)
         if (!minOrMax)
             continue;
         const bool mayBeEmpty =
-            F.kind == ostrel::generator::AGG_MAX ? F.extraTrue == INT_MIN : F.extraTrue == INT_MAX;
+            F.kind == ostrel::generator::AGG_MAX ? F.extraTrue == INT_MIN : F.extraTrue == F.noMinimum;
         if (occurs[i] == (Positive | Negated) && mayBeEmpty)
             shared.push_back(a);
         else

@@ -88,15 +88,6 @@ bool GROUNDING::MatchAggregate(Clause& clause, const Literal& l, int indexPositi
     return true;
 }
 
-// An upper guard that is not written is 2147483647, a number no program can
-// write: it bounds nothing, so a sum or product beyond 32 bits still lies
-// below it.  Products saturate at AGGREGATEFUNCTION::saturated, which stays
-// below the open bound.
-static int64_t openUpperGuard(int64_t guard)
-{
-    return guard == INT32_MAX ? AGGREGATEFUNCTION::saturated : guard;
-}
-
 static bool guardValue(const TERM& guard, const std::vector<TERM>& substitution, int64_t& value)
 {
     TERM t = guard;
@@ -105,6 +96,26 @@ static bool guardValue(const TERM& guard, const std::vector<TERM>& substitution,
     if (termKind(t) != 2)
         return false;
     value = integerValue(t);
+    return true;
+}
+
+// The values [L, U] that the guards admit under the substitution; U is
+// INT64_MAX where no upper guard is written (sums and products of 32-bit
+// values pass every integer, and nothing bounds them then).  False where a
+// guard has no integer value.
+static bool guardRange(const Aggregate& g, const std::vector<TERM>& substitution, int64_t& L, int64_t& U)
+{
+    int64_t lo = 0, up = 0;
+    if (!guardValue(g.lowerGuard, substitution, lo))
+        return false;
+    L = g.lowerInclusive ? lo : lo + 1;
+    if (!g.upperWritten) {
+        U = INT64_MAX;
+        return true;
+    }
+    if (!guardValue(g.upperGuard, substitution, up))
+        return false;
+    U = g.upperInclusive ? up : up - 1;
     return true;
 }
 
@@ -131,18 +142,13 @@ bool GROUNDING::EvaluateAggregateGuards(Clause& clause, const Literal& l)
         bind(g.lowerVariable, integerTerm(int(value)));
         return false;
     }
-    int64_t lo = 0, up = 0;
-    if (!guardValue(g.lowerGuard, substitution, lo) || !guardValue(g.upperGuard, substitution, up))
+    int64_t L = 0, U = 0;
+    if (!guardRange(g, substitution, L, U))
         return true;
-    up = openUpperGuard(up);
-    int64_t lo2 = g.lowerInclusive ? lo : lo + 1;
-    int64_t up2 = g.upperInclusive ? up : up - 1;
     const int64_t lower = aggregateLower(f), upper = aggregateUpper(f);
-    if (lo2 > up2 || lo2 > upper || lower > up2)
+    if (L > U || L > upper || lower > U)
         return !l.negated;
-    bool lowerHolds = lo < lower || (lo == lower && g.lowerInclusive);
-    bool upperHolds = upper < up || (upper == up && g.upperInclusive);
-    if (lowerHolds && upperHolds)
+    if (L <= lower && upper <= U)
         return l.negated;
     return false;
 }
@@ -161,21 +167,12 @@ bool GROUNDING::aggregateLeftOut(Clause& clause, const Literal& l)
     // search decides.
     if (f.mayBecomeEmpty())
         return false;
-    int64_t lo = 0, up = 0;
-    guardValue(g.lowerGuard, substitution, lo);
-    guardValue(g.upperGuard, substitution, up);
-    up = openUpperGuard(up);
+    int64_t L = 0, U = 0;
+    if (!guardRange(g, substitution, L, U))
+        return false;
     const int64_t lower = aggregateLower(f), upper = aggregateUpper(f);
-    const int64_t Lo = lo, Up = up;
-    bool lowerHolds = Lo < lower || (Lo == lower && g.lowerInclusive);
-    bool upperHolds = upper < Up || (upper == Up && g.upperInclusive);
-    if (lowerHolds && upperHolds)
+    if (L <= lower && upper <= U)
         return true;
-    if (l.negated) {
-        int64_t lo2 = g.lowerInclusive ? Lo : Lo + 1;
-        int64_t up2 = g.upperInclusive ? Up : Up - 1;
-        if (!(lo2 <= up2 && lo2 <= upper && lower <= up2))
-            return true;
-    }
-    return false;
+    // (negated: certainly false, its negation holds)
+    return l.negated && (L > U || L > upper || lower > U);
 }

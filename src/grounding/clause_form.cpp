@@ -101,6 +101,7 @@ struct Compiler {
             g.upperGuard = guards.upper;
             g.lowerInclusive = guards.lowerInclusive;
             g.upperInclusive = guards.upperInclusive;
+            g.upperWritten = guards.upperWritten;
             g.assignment = guards.assignment;
             if (termKind(g.lowerGuard) == 0) {
                 g.lowerIsVariable = true;

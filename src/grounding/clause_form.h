@@ -65,7 +65,8 @@ struct Aggregate {
     AGGREGATEFUNCTION* function = nullptr; // its function: the join's working state
     TERM lowerGuard, upperGuard;
     bool lowerInclusive = true, upperInclusive = true;
-    bool assignment = false; // cleared for good once the guard is bound
+    bool upperWritten = true; // false: no upper guard (upperGuard is a placeholder)
+    bool assignment = false;  // cleared for good once the guard is bound
     bool lowerIsVariable = false, upperIsVariable = false;
     uint32_t lowerVariable = 0, upperVariable = 0;
     Literal inner;                // the first literal of the conjunction

@@ -220,10 +220,11 @@ inline void forEachFact(const VATOMSET& edb, const std::function<void(const ATOM
 struct AggregateGuards {
     TERM lower, upper;
     bool lowerInclusive, upperInclusive, assignment;
+    bool upperWritten; // false: no upper guard, `upper` is a placeholder
 };
 inline AggregateGuards aggregateGuards(const AGGREGATEATOM& a)
 {
-    return {a.lowerGuard, a.upperGuard, a.lowerInclusive, a.upperInclusive, a.assignment};
+    return {a.lowerGuard, a.upperGuard, a.lowerInclusive, a.upperInclusive, a.assignment, a.hasUpperGuard()};
 }
 inline void setAggregateAssignment(AGGREGATEATOM& a, bool assignment)
 {

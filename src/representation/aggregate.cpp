@@ -208,6 +208,7 @@ MINFUNCTION::MINFUNCTION(const AGGREGATEFUNCTION& other, const TERM* substitutio
     if (auto* same = dynamic_cast<const MINFUNCTION*>(&other)) {
         minUndef = same->minUndef;
         minTrue = same->minTrue;
+        someTrue = same->someTrue;
     }
 }
 
@@ -216,6 +217,7 @@ void MINFUNCTION::initBounds()
     lowerBound = upperBound = INT32_MIN;
     minUndef = INT32_MIN;
     minTrue = INT32_MAX;
+    someTrue = false;
 }
 
 void MINFUNCTION::settle()
@@ -238,6 +240,7 @@ void MINFUNCTION::updateBounds(const TERM& t, bool isTrue)
         int v = valueOf(t);
         if (minTrue == INT32_MAX || v < minTrue)
             minTrue = v;
+        someTrue = true;
     }
     settle();
 }
@@ -291,7 +294,7 @@ void MAXFUNCTION::updateBounds(const TERM& t, bool isTrue)
 
 bool MINFUNCTION::mayBecomeEmpty() const
 {
-    return minTrue == INT32_MAX;
+    return !someTrue;
 }
 
 bool MAXFUNCTION::mayBecomeEmpty() const
@@ -335,7 +338,9 @@ namespace {
 // One guard of an aggregate instance: the guard's value under the
 // substitution, made inclusive (a strict guard moves by one towards the
 // inside: +1 for the lower guard, -1 for the upper).  A guard that stays
-// unbound, or whose value is not an integer, keeps its form.
+// unbound, or whose value is not an integer, keeps its form, and so does a
+// strict one that would leave the 32-bit integers (> 2147483647 is no
+// >= 2147483648).
 void instantiateGuard(TERM& guard, bool& inclusive, int towardsInside, const TERM* substitution)
 {
     TERM value = guard;
@@ -352,8 +357,11 @@ void instantiateGuard(TERM& guard, bool& inclusive, int towardsInside, const TER
         guard = value;
         return;
     }
-    int64_t moved = int64_t(value.getInteger()) + towardsInside;
-    moved = std::clamp<int64_t>(moved, INT32_MIN, INT32_MAX);
+    const int64_t moved = int64_t(value.getInteger()) + towardsInside;
+    if (moved < INT32_MIN || moved > INT32_MAX) {
+        guard = value;
+        return;
+    }
     guard = TERM::integer(int(moved));
     inclusive = true;
 }
@@ -459,6 +467,9 @@ int compareGroundingState(const AGGREGATEFUNCTION& a, const AGGREGATEFUNCTION& b
         return c;
     switch (a.kind) {
     case AGGREGATE_MIN:
+        // (a true element of 2147483647 leaves minTrue as none does)
+        if (a.mayBecomeEmpty() != b.mayBecomeEmpty())
+            return a.mayBecomeEmpty() ? 1 : -1;
         if (int c = sign(int64_t(a.getMinTrue()) - b.getMinTrue()))
             return c;
         return sign(int64_t(a.getMinUndef()) - b.getMinUndef());

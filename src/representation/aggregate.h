@@ -190,11 +190,13 @@ public:
 
 // minUndef: smallest value that may still hold (INT32_MIN: none seen yet;
 // INT32_MAX after a recomputation found none); minTrue: smallest true value
-// (INT32_MAX: none).
+// (INT32_MAX: none).  A value of 2147483647 can be reached by arithmetic, so
+// whether some element is true is kept apart, in someTrue.
 class MINFUNCTION : public AGGREGATEFUNCTION {
 public:
     int minUndef = INT32_MIN;
     int minTrue = INT32_MAX;
+    bool someTrue = false;
 
     explicit MINFUNCTION(const AGGREGATEPRED& record) : AGGREGATEFUNCTION(record) { initBounds(); }
     MINFUNCTION(const MINFUNCTION& other) = default;
@@ -275,8 +277,9 @@ public:
     AGGREGATEATOM(const AGGREGATEATOM& other);
     // The instance under a substitution: guards become inclusive integer
     // guards (a strict lower guard L gives L+1, a strict upper U gives U-1;
-    // an unbound guard variable stays), functionIndex 0, and the function
-    // copied for the instance.
+    // an unbound guard variable stays, and so does a strict lower guard of
+    // 2147483647), functionIndex 0, and the function copied for the
+    // instance.
     AGGREGATEATOM(const AGGREGATEATOM& other, const TERM* substitution);
     AGGREGATEATOM& operator=(const AGGREGATEATOM& other);
 

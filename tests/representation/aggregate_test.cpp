@@ -113,6 +113,12 @@ TEST(Aggregate, MinAndMax)
     onlyUndefined->setMinUndef(7);
     onlyUndefined->updateBounds(i(2), false);
     EXPECT_EQ(bounds(onlyUndefined), B(7, INT32_MAX));
+    EXPECT_TRUE(onlyUndefined->mayBecomeEmpty());
+    // A true element of value 2147483647 (reached by arithmetic) is a true
+    // element: the set is not empty.
+    auto atLimit = ground(AGGREGATE_MIN, {INT32_MAX}, {3});
+    EXPECT_EQ(bounds(atLimit), B(3, INT32_MAX));
+    EXPECT_FALSE(atLimit->mayBecomeEmpty());
 
     auto max = ground(AGGREGATE_MAX, {4}, {9});
     EXPECT_EQ(bounds(max), B(4, 9));
