@@ -447,6 +447,7 @@ bool GROUNDING::instantiateAll(bool& error)
         index.reset();
     deltaIndexed.clear();
     const bool trace = settings.statsGrounding;
+    recordStages = constraintStagesUsed(program);
     for (const CONSTRAINT& c : program.inputConstraints) {
         if (IsRedundantConstraint(c))
             continue;
