@@ -7,7 +7,8 @@ laws whose later state grounding decides: fluents that are facts in every
 state ("caused g.", "caused g if k." with the fact k of the background
 knowledge), facts from the second state on ("caused g after k."), fluents
 that nothing causes, "forbidden" and "caused false if" laws over them with
-and without an after part, the same as "caused g if not g", laws of the
+and without an after part, the same as "caused g if not g" (a statement
+whose head is negated in its if part is a constraint), laws of the
 initial state, "caused false after" and "nonexecutable" (failures), static
 rules, effects, nondeterministic effects, inertia and defaults.  The
 background knowledge sometimes holds "p v q.", which "forbidden g if p."
@@ -117,7 +118,13 @@ def generate(seed):
 
     effects = []
     for a in actions:
-        if r.random() < 0.85:
+        # The first action is always executable: its choice is a rule that
+        # grounding cannot decide, so that the search runs.  (A plan that
+        # grounding decides alone is printed without a check, and so
+        # without a label.)
+        if a == actions[0]:
+            always.append(('executable', a, []))
+        elif r.random() < 0.85:
             always.append(('executable', a, cond(normal, r.randint(0, 1))))
         if r.random() < 0.15:
             always.append(('nonexecutable', a, cond(normal, 1, naf=0)))
@@ -262,6 +269,12 @@ def answer_sets(rules):
     return tuple(result)
 
 
+def constraint_rule(item):
+    """A caused statement whose head is negated in its own if part: "caused
+    g if not g, c" forbids c without g, a constraint."""
+    return item[0] == 'caused' and item[1] is not None and (True, item[1]) in item[2]
+
+
 class Oracle:
     def __init__(self, p):
         self.p = p
@@ -279,7 +292,7 @@ class Oracle:
     def static_rules(self, background):
         rules = []
         for item in self.p['always']:
-            if item[0] == 'caused' and item[1] is not None and not item[3]:
+            if item[0] == 'caused' and item[1] is not None and not item[3] and not constraint_rule(item):
                 rules.append(self.rule([item[1]], item[2], background))
             elif item[0] == 'default':
                 l = item[1]
@@ -295,6 +308,8 @@ class Oracle:
                 result.append((item[1], item[2] or None))
             elif item[0] == 'self':
                 result.append(([(True, item[1])] + item[2], item[3] or None))
+            elif constraint_rule(item):
+                result.append((item[2], item[3] or None))
         return result
 
     def consistent(self, state):
@@ -341,7 +356,8 @@ class Oracle:
         before = context(state, performed, background | {BACKGROUND_FACT})
         rules = self.static_rules(background)
         for item in self.p['always']:
-            if item[0] == 'caused' and item[1] is not None and item[3] and holds(item[3], before):
+            if item[0] == 'caused' and item[1] is not None and item[3] and not constraint_rule(item) and \
+                    holds(item[3], before):
                 rules.append(self.rule([item[1]], item[2], background))
             elif item[0] == 'total' and holds(item[2], before):
                 rules.append((((item[1], True), (item[1], False)), (), ()))
