@@ -248,6 +248,17 @@ void compileConstraint(const CONSTRAINT& constraint, Clause& out)
     out.hasBody = true;
     c.body(&constraintBody(constraint));
     c.finish();
+    out.stage = constraintStage(constraint);
+    if (out.stage.kind == ClauseStage::Kind::OfVariable) {
+        // The rewritings may have moved the variable's literals out of the
+        // body (into a projection); then no instance names the stage.
+        bool bound = false;
+        for (const Literal& l : out.body)
+            bound = bound || std::find(out.vars(l), out.vars(l) + l.varCount, out.stage.variable) !=
+                                 out.vars(l) + l.varCount;
+        if (!bound)
+            out.stage = ClauseStage();
+    }
 }
 
 void compileWeakConstraint(const WEAKCONSTRAINT& constraint, Clause& out)

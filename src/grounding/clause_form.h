@@ -92,6 +92,9 @@ struct Clause {
     bool hasBody = false;                // rules: written with a body
     std::vector<uint32_t> headVariables; // rules: every variable of the head, once
     TERM weight, level;                  // weak constraints
+    // Constraints: the stage of the source; OfVariable only when the
+    // variable occurs in the body, so that every instance binds it.
+    ClauseStage stage;
 
     const Argument* args(const Literal& l) const { return arguments.data() + l.argBegin; }
     const uint32_t* vars(const Literal& l) const { return variablePool.data() + l.varBegin; }

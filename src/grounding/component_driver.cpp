@@ -218,7 +218,12 @@ void GROUNDING::InstantiateConstraint(const CONSTRAINT& c)
     if (body.empty)
         return;
     bool flag = false;
-    InstantiateBody(body, CLAUSE_CONSTRAINT, flag, clause, flag, nullptr);
+    // The join skips the values of a variable that no literal left in the
+    // instance reads; a stage variable is read by the instance's stage, so
+    // each of its values keeps an instance of its own.
+    const std::vector<uint32_t> stageVariable{clause.stage.variable};
+    const bool staged = clause.stage.kind == ClauseStage::Kind::OfVariable;
+    InstantiateBody(body, CLAUSE_CONSTRAINT, flag, clause, flag, staged ? &stageVariable : nullptr);
 }
 
 void GROUNDING::InstantiateWeakConstraint(const WEAKCONSTRAINT& c)
@@ -447,6 +452,7 @@ bool GROUNDING::instantiateAll(bool& error)
         index.reset();
     deltaIndexed.clear();
     const bool trace = settings.statsGrounding;
+    recordStages = constraintStagesUsed(program);
     for (const CONSTRAINT& c : program.inputConstraints) {
         if (IsRedundantConstraint(c))
             continue;

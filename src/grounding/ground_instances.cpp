@@ -231,6 +231,25 @@ void GROUNDING::AddGroundConstraint(Clause& clause)
         return;
     }
     appendGroundConstraint(out, groundBody.data(), groundBody.size());
+    if (recordStages)
+        recordGroundConstraintStage(out, instanceStage(clause));
+}
+
+GroundStage GROUNDING::instanceStage(const Clause& clause) const
+{
+    switch (clause.stage.kind) {
+    case ClauseStage::Kind::Later:
+        return GroundStage::Later;
+    case ClauseStage::Kind::OfVariable: {
+        const TERM& value = substitution[clause.stage.variable];
+        if (termKind(value) != 2 || integerValue(value) < 0)
+            return GroundStage::Unknown;
+        return integerValue(value) == 0 ? GroundStage::First : GroundStage::Later;
+    }
+    case ClauseStage::Kind::Unknown:
+        break;
+    }
+    return GroundStage::Unknown;
 }
 
 void GROUNDING::AddGroundWeakConstraint(Clause& clause)

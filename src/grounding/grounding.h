@@ -210,6 +210,8 @@ private:
     // Ground instances.
     void AddGroundRule(Clause& clause, bool& newAtoms);
     void AddGroundConstraint(Clause& clause);
+    // The stage of the instance of a constraint under the substitution.
+    GroundStage instanceStage(const Clause& clause) const;
     void AddGroundWeakConstraint(Clause& clause);
     void BuildGroundBody(Clause& clause, bool withDelta);
     bool HeadExceedsTermLimits(const Clause& clause);
@@ -239,6 +241,7 @@ private:
     std::vector<uint8_t> newListed;
     std::unordered_map<const void*, std::unique_ptr<Clause>> clauses;
     size_t predicates = 0;
+    bool recordStages = false; // some constraint has a stage: every ground constraint records one
 
     // Scratch, reused for every instance.
     std::vector<TermCode> codes;

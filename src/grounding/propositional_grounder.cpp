@@ -105,6 +105,7 @@ GroundingOutcome GroundPropositionalProgram(const Program& program, bool printIn
         std::vector<GroundLiteral> lits = body.all();
         appendGroundRule(out, head.data(), head.size(), lits.data(), lits.size(), !lits.empty());
     }
+    const bool recordStages = constraintStagesUsed(program);
     for (const CONSTRAINT& c : program.inputConstraints) {
         GroundBody body(marks);
         if (!GroundPropositionalBody(constraintBody(c), program.EDB, body))
@@ -120,6 +121,11 @@ GroundingOutcome GroundPropositionalProgram(const Program& program, bool printIn
         }
         std::vector<GroundLiteral> lits = body.all();
         appendGroundConstraint(out, lits.data(), lits.size());
+        // A constraint without variables names no variable's stage.
+        if (recordStages)
+            recordGroundConstraintStage(out, constraintStage(c).kind == ClauseStage::Kind::Later
+                                                 ? GroundStage::Later
+                                                 : GroundStage::Unknown);
     }
     for (const WEAKCONSTRAINT& w : program.inputWeakConstraints) {
         GroundBody body(marks);

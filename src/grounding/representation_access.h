@@ -170,6 +170,19 @@ inline const CONJUNCTION& constraintBody(const CONSTRAINT& c)
 {
     return c.getBody();
 }
+inline ClauseStage constraintStage(const CONSTRAINT& c)
+{
+    return c.stage;
+}
+// Whether some constraint of the input has a stage: then every ground
+// constraint records one (recordGroundConstraintStage).
+inline bool constraintStagesUsed(const Program& program)
+{
+    for (const CONSTRAINT& c : program.inputConstraints)
+        if (c.stage.known())
+            return true;
+    return false;
+}
 inline const CONJUNCTION& weakBody(const WEAKCONSTRAINT& c)
 {
     return c.getBody();
@@ -336,12 +349,18 @@ void appendGroundRule(GroundProgram& out, const uint32_t* head, size_t headCount
 void appendGroundRule(GroundProgram& out, std::span<const uint32_t> head, std::span<const uint32_t> positive,
                       std::span<const uint32_t> negative, bool hasBody);
 void appendGroundConstraint(GroundProgram& out, const GroundLiteral* body, size_t count);
+// The stage of the ground constraint appended last.
+inline void recordGroundConstraintStage(GroundProgram& out, GroundStage stage)
+{
+    out.constraintStages.push_back(stage);
+}
 void appendGroundWeakConstraint(GroundProgram& out, bool violated, const GroundLiteral* body, size_t count,
                                 TERM weight, TERM level);
 inline void clearGroundRulesAndConstraints(GroundProgram& out)
 {
     out.groundRules = GroundRuleList();
     out.groundConstraints = GroundClauseList();
+    out.constraintStages.clear();
 }
 inline void raiseMaxLevel(GroundProgram& out, unsigned level)
 {

@@ -72,6 +72,9 @@ struct GroundProgram {
     GroundWeakConstraintList violatedWeakConstraints; // weak constraints violated by the facts (no literals)
     unsigned maxLevel = 0;                            // highest weak-constraint level
     INTERPRET interpretation;                         // the grounder's true and undefined atoms
+    // Per ground constraint, the stage its instance speaks about
+    // (ClauseStage), when some input constraint has one; empty otherwise.
+    std::vector<GroundStage> constraintStages;
     // The size of the ground-atom table at its freeze (freezeGroundAtoms),
     // which sizes every per-atom array of the search; 0 before.
     uint32_t groundAtomCount = 0;

@@ -6,8 +6,10 @@
 //   TCONJUNCTION<L>      a body: positive literals first, then negative ones,
 //                        each part in the order added
 //   TDISJUNCTION<A>      a head: the atoms in input order (a vector)
-//   TRULE<A, L>          owned head and optional owned body (null: a fact)
+//   TRULE<A, L>          owned head and optional owned body (null: a fact),
+//                        and the stage a front-end gave it (ClauseStage)
 //   TCONSTRAINT<L>       ":- body"; a TCONJUNCTION plus three 16-bit fields
+//                        and the stage
 //   TWEAKCONSTRAINT<L>   ":~ body. [weight:level]"
 //   TPROGRAM<R>          the rules of one component: exit rules, then recursive
 // Short names for the common instances are at the end of this file.
@@ -151,6 +153,29 @@ public:
     using std::vector<A>::vector;
 };
 
+// ---------------------------------------------------------------- stages
+
+// The stage of a staged system (the planning front-end's time steps) that a
+// rule or constraint speaks about, as the front-end that wrote it knows it.
+// Grounding may drop every literal that named the stage (a fluent that is a
+// fact at that step, or one that nothing derives), so the rewritings carry
+// the stage along with the clause (a rule that becomes a constraint keeps
+// it) and the grounder records it for each ground constraint.
+struct ClauseStage {
+    enum class Kind : uint8_t {
+        Unknown,    // not said
+        Later,      // every instance speaks of a stage after the first
+        OfVariable, // an instance speaks of the value of `variable`; 0 is the first stage
+    };
+    Kind kind = Kind::Unknown;
+    uint32_t variable = 0; // OfVariable: the variable's number
+
+    bool known() const { return kind != Kind::Unknown; }
+};
+
+// The stage of one ground constraint (GroundProgram::constraintStages).
+enum class GroundStage : uint8_t { Unknown, First, Later };
+
 // ---------------------------------------------------------------- rules
 
 template <class A, class L>
@@ -161,13 +186,14 @@ public:
 
     TRULE() = default;
     TRULE(const HEAD* h, const BODY* b) { init(h, b); }
-    TRULE(const TRULE& other) { init(other.head.get(), other.body.get()); }
+    TRULE(const TRULE& other) : stage(other.stage) { init(other.head.get(), other.body.get()); }
     TRULE(TRULE&&) noexcept = default;
     TRULE& operator=(const TRULE& other)
     {
         if (this != &other) {
             erase();
             init(other.head.get(), other.body.get());
+            stage = other.stage;
         }
         return *this;
     }
@@ -200,6 +226,7 @@ public:
 
     std::unique_ptr<HEAD> head;
     std::unique_ptr<BODY> body;
+    ClauseStage stage; // kept for a constraint the rule may become
 };
 
 // ---------------------------------------------------------------- constraints
@@ -231,6 +258,7 @@ public:
     uint16_t satisfied = 0;         // ground: 1 once a literal is false
     uint16_t undefinedPositive = 0; // ground: positive literals undefined
     uint16_t undefinedNegative = 0; // ground: negative literals undefined
+    ClauseStage stage;              // non-ground: the stage a front-end gave it
 };
 
 // The statement a front-end wrote a clause for, as messages about the

@@ -6,7 +6,7 @@
 //     p :- r, not q.  becomes  p :- r.
 // and a head atom that the rule's own body negates can never be derived by
 // it:  a v b :- c, not a.  becomes  b :- c, not a.  (a rule left without a
-// head becomes a constraint).
+// head becomes a constraint, with the rule's stage).
 //
 // Deleting an element moves the vector's last element into its place, which
 // is then examined next; so deletions change the order of the rules.
@@ -113,6 +113,7 @@ bool basicRewriting(std::vector<RULE_T>& rules, std::vector<CONSTRAINT_T>& const
                     // Nothing is left to derive: the body must not hold.
                     constraints.emplace_back(body);
                     constraints.back().setQueryConstraint(false);
+                    constraints.back().stage = rule.stage;
                     deleteAt(rules, r);
                     continue;
                 }

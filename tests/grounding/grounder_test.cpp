@@ -203,6 +203,43 @@ TEST_F(GroundingTest, RedundantConstraintsAreSkipped)
     EXPECT_EQ(constraintsText().size(), 4u); // only the second constraint: 2 x 2 instances
 }
 
+// The stage of a constraint (the time step of a planning law) is recorded
+// for every instance, also where grounding has dropped every literal that
+// named it: ":- t(T), g(T), h." with g(1) and g(2) facts leaves ":- h." twice,
+// and ":- t(T), n." once per value of T, where without a stage one instance
+// stands for all.
+TEST_F(GroundingTest, ConstraintInstancesRecordTheirStage)
+{
+    facts("t", {{i(0)}, {i(1)}, {i(2)}});
+    facts("g", {{i(1)}, {i(2)}});
+    factRule({idb("h", {}), idb("n", {})});
+    const ClauseStage ofT{ClauseStage::Kind::OfVariable, 0}, later{ClauseStage::Kind::Later, 0};
+    constraint({pos(edb("t", {v(0)})), pos(edb("g", {v(0)})), pos(idb("h", {}))});
+    program.inputConstraints.back().stage = ofT;
+    constraint({pos(edb("t", {v(0)})), pos(idb("n", {}))});
+    program.inputConstraints.back().stage = ofT;
+    constraint({pos(edb("t", {v(0)})), pos(idb("h", {}))});
+    constraint({pos(edb("g", {v(0)})), neg(idb("h", {}))});
+    program.inputConstraints.back().stage = later;
+    // A stage variable the body lacks (the rewritings moved it out) names
+    // no stage.
+    constraint({pos(idb("n", {}))});
+    program.inputConstraints.back().stage = {ClauseStage::Kind::OfVariable, 1};
+    ASSERT_TRUE(ground());
+    using S = GroundStage;
+    EXPECT_EQ(constraintsText(),
+              (std::vector<std::string>{":- h.", ":- h.", ":- n.", ":- n.", ":- n.", ":- h.", ":- not h.", ":- n."}));
+    EXPECT_EQ(result.constraintStages,
+              (std::vector<S>{S::Later, S::Later, S::First, S::Later, S::Later, S::Unknown, S::Later, S::Unknown}));
+
+    // Without a stage nothing is recorded.
+    for (CONSTRAINT& c : program.inputConstraints)
+        c.stage = ClauseStage();
+    ASSERT_TRUE(ground());
+    EXPECT_EQ(constraintsText(), (std::vector<std::string>{":- h.", ":- n.", ":- h.", ":- not h.", ":- n."}));
+    EXPECT_TRUE(result.constraintStages.empty());
+}
+
 TEST_F(GroundingTest, RulesOverPredicatesWithoutAtomsYieldNothing)
 {
     rule({idb("p", {v(0)})}, {pos(ATOM(name("nothing"), {v(0)}, PREDICATE_NAMES::UNKNOWN))});

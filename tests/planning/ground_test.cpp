@@ -403,6 +403,38 @@ TEST_F(CheckFixture, TheCheckProgramFixesThePlanAndLooksForAFailure)
     EXPECT_EQ(text(buildCheckProgram(interpretation, {}, {}, {}, 0, ground)), ":- not $abs.\n");
 }
 
+// Two constraints that grounding left alike, ":- f(0), ready.": one of the
+// initial state, one of the state after time 0 (from "forbidden g if ready
+// after f." with g a fact).  Only the second is the plan's failure (method
+// 0) or set aside (method 1); a constraint past the recorded stages keeps
+// the verdict of its literals.
+TEST_F(CheckFixture, AConstraintOfALaterStateCountsAsOneWhateverItsLiterals)
+{
+    const GroundClauseList constraints = flatConstraints(GCONSTRAINTS{
+        constraint({positive(f0), positive(p)}), constraint({positive(f0), positive(p)}),
+        constraint({positive(f0), negative(late)})});
+    GDISJUNCTION guessF0{f0, notF0};
+    const GroundRuleList rules = flatRules(GRULES{GRULE(&guessF0, nullptr), rule(p, {negative(late)})});
+    ground.constraintStages = {GroundStage::First, GroundStage::Later};
+    const PlanKey plan = planKey(&interpretation, ground);
+    EXPECT_EQ(text(buildCheckProgram(interpretation, plan, rules, constraints, 0, ground)),
+              "$abs :- not a(0).\n"
+              "f(0) v -f(0).\n"
+              "ready :- not late.\n"
+              "$abs :- f(0), ready.\n"
+              ":- f(0), ready.\n"
+              ":- f(0), not late.\n"
+              ":- not $abs.\n");
+    EXPECT_EQ(text(buildCheckProgram(interpretation, plan, rules, constraints, 1, ground)),
+              "$abs :- not a(0).\n"
+              "f(0) v -f(0).\n"
+              "ready :- not late.\n"
+              ":- f(0), ready.\n"
+              ":- f(0), ready, not $abs.\n"
+              ":- f(0), not late.\n"
+              ":- not $abs.\n");
+}
+
 TEST_F(CheckFixture, VerdictsAreCachedPerPlanOldestFirstOut)
 {
     // Eleven plans over the four actions; with room for ten, the eleventh

@@ -9,6 +9,7 @@
 #include "frontends/planning/plan_types.h"
 #include "representation/atomset.h"
 #include "representation/ground_clauses.h"
+#include "representation/rule.h"
 
 namespace ostrel::planning {
 
@@ -23,6 +24,10 @@ struct GroundPlanning {
     uint32_t groundAtomCount = 0; // the size of the maps: the ground atoms of the run
     uint32_t absAtom = 0;         // "$abs": the plan has failed
     uint32_t goalAtom = 0;        // "$goal": the goal holds
+    // Per ground constraint, the time it speaks about as the translation
+    // knows it (First for the initial state); the constraints past its end
+    // (":- $abs.") have none.
+    std::vector<GroundStage> constraintStages;
     // Step s (0 .. length - 1): copies of the ground rules whose first head
     // atom is a fluent of time s + 1, in the grounder's order, and per rule
     // the later rules of the step whose bodies clash with its body on a

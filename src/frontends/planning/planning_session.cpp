@@ -36,6 +36,7 @@ bool PlanningSession::prepareGroundProgram(GroundProgram& groundProgram)
 {
     ground = planPostGroundingHook(problem, settings, groundProgram.groundAtomCount,
                                    groundProgram.groundRules, groundProgram.groundConstraints);
+    ground.constraintStages = std::move(groundProgram.constraintStages);
     secure = std::make_unique<SecureCheck>(ground, settings);
     const AtomsByPredicate& groundTrueAtoms = groundProgram.interpretation.trueAtoms;
     // A plan that fails in every course of events is no plan, whatever the

@@ -26,6 +26,14 @@
 // - ":- $goal, not $abs." (":- not $abs." when the goal holds anyway): an
 //   answer set is a course of events in which the plan fails or misses the
 //   goal.
+// A constraint on a later state need not name one: with g a fact at every
+// time, "forbidden g after -f." grounds to ":- -f(0).", which forbids every
+// state after -f.  Read as a constraint on the initial state, it would drop
+// that state, so that method 0 would never count the plan's failure there.
+// The translation marks the time each constraint speaks about (its stage,
+// recorded per ground constraint), and a constraint of a later state is
+// transformed whatever literals grounding left of it.
+//
 // A constraint (or its "$abs" rule) goes too when it has a positive literal
 // on an atom that heads no rule of the check program: the check program has
 // no facts, so that atom is false in each of its answer sets and the body
@@ -125,7 +133,10 @@ CheckProgram buildCheckProgram(const GINTERPRET& interpretation, const PlanKey& 
 
     // A constraint goes by its first literal (a positive one when it has
     // one), then by the first of its literals, positive ones first, on a
-    // fluent of a later state or on an action.
+    // fluent of a later state or on an action, and else by its stage.
+    auto stageOf = [&](uint32_t c) {
+        return c < ground.constraintStages.size() ? ground.constraintStages[c] : GroundStage::Unknown;
+    };
     bool goalSeen = false;
     for (uint32_t c = 0; c < constraints.size(); ++c) {
         const std::span<const uint32_t> positive = constraints.positive(c), negative = constraints.negative(c);
@@ -160,6 +171,8 @@ CheckProgram buildCheckProgram(const GINTERPRET& interpretation, const PlanKey& 
             for (uint32_t atom : negative)
                 if (decides(atom, true))
                     break;
+        if (fate == Fate::Copy && stageOf(c) == GroundStage::Later)
+            fate = Fate::Transform;
         if (fate == Fate::Copy) {
             checkConstraints.add(positive, negative);
         } else if (fate == Fate::Transform) {

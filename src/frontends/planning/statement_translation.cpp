@@ -14,6 +14,14 @@
 // A headless statement with only an after part ("nonexecutable go(X) if
 // at(X).") derives the atom "$abs", which marks a failed plan, except for
 // optimistic plans, where it stays a constraint.
+//
+// The rule parsed from a statement keeps the time it speaks about as its
+// stage (ClauseStage), for the secure check: grounding may leave nothing of
+// that time in a constraint.  With g a fact at every time,
+//     forbidden g after -f.   becomes   :- g(T$1), -f(T$), $nexttime(T$,T$1).
+// whose instance is ":- -f(0).", a constraint on the state after time 0 that
+// names time 0 only.  A statement with an after part speaks about a later
+// state; one of every state ("forbidden g.") about the state at T$1.
 #include <algorithm>
 #include <map>
 #include <sstream>
@@ -33,6 +41,14 @@ constexpr std::string_view EXEC_PREFIX = "$exec_";
 bool startsUpperCase(const std::string& text)
 {
     return !text.empty() && text[0] >= 'A' && text[0] <= 'Z';
+}
+
+// Whether a statement's head is an action (or "$exec_" of one): the head
+// speaks about the time of the action, the state before its effects.
+bool actionHeaded(const KRULE& statement, const PlanningProblem& problem)
+{
+    return statement.head && (problem.isAction(statement.head->name) ||
+                              std::string_view(statement.head->name).starts_with(EXEC_PREFIX));
 }
 
 // The declaration of a name; "$exec_a" stands for the action a.
@@ -129,8 +145,7 @@ PlanningOutcome causationRuleText(KRULE& statement, const PlanningProblem& probl
 {
     KRULE& s = statement;
     const std::string t = s.initial ? "0" : "T$1";
-    const bool actionHeaded =
-        s.head && (problem.isAction(s.head->name) || std::string_view(s.head->name).starts_with(EXEC_PREFIX));
+    const bool headIsAction = actionHeaded(s, problem);
 
     std::ostringstream head;
     if (s.head) {
@@ -145,7 +160,7 @@ PlanningOutcome causationRuleText(KRULE& statement, const PlanningProblem& probl
         const bool action = problem.isAction(literal.atom.name);
         if (!action && !problem.isFluent(literal.atom.name))
             continue;
-        if (action && !actionHeaded)
+        if (action && !headIsAction)
             return PlanningOutcome::userError("Actions must not be used in the if-part of causation rules.");
         if (settings.languageC && s.head) {
             // In C "caused f if g" reads "f holds unless -g is caused".
@@ -168,7 +183,7 @@ PlanningOutcome causationRuleText(KRULE& statement, const PlanningProblem& probl
         body << ", ";
     if (!s.afterPart.empty())
         body << "$nexttime(T$," << t << ")";
-    else if (actionHeaded)
+    else if (headIsAction)
         body << "$actiontime(" << t << ")";
     else
         body << "$time(" << t << ")";
@@ -180,17 +195,58 @@ PlanningOutcome causationRuleText(KRULE& statement, const PlanningProblem& probl
     return {};
 }
 
+namespace {
+
+// The stage of a clause parsed from a statement of every state: the value
+// of T$1, the variable of its literal "$time(T$1)".
+ClauseStage timeVariableStage(const CONJUNCTION* body)
+{
+    if (body)
+        for (const LITERAL& literal : *body) {
+            const ATOM& atom = literal.getAtom();
+            if (!literal.isNegative() && !atom.isAggregate() && atom.getArity() == 1 &&
+                std::string_view(atom.getPredicateName()) == "$time" && atom.getArgument(0).isVariable())
+                return {ClauseStage::Kind::OfVariable, atom.getArgument(0).getVariable()};
+        }
+    return {};
+}
+
+// The stage of the clauses parsed from a statement (see the file note).
+// Statements of the initial state need none, nor do those of actions: the
+// literals left of them after grounding name their time.
+ClauseStage statementStage(const KRULE& statement, bool headIsAction, const CONJUNCTION* body)
+{
+    if (!statement.afterPart.empty())
+        return {ClauseStage::Kind::Later, 0};
+    if (statement.initial || headIsAction)
+        return {};
+    return timeVariableStage(body);
+}
+
+} // namespace
+
 PlanningOutcome translateCausationRule(KRULE& statement, const PlanningProblem& problem,
                                        const PlanningSettings& settings, ReadingContext& reading)
 {
     const std::string shown = statementText(statement, problem);
+    const bool headIsAction = actionHeaded(statement, problem);
     std::string text;
     PlanningOutcome outcome = causationRuleText(statement, problem, settings, text);
     if (!outcome.ok())
         return outcome;
+    Program& program = reading.program;
+    const std::size_t rulesBefore = program.inputRules.size(), constraintsBefore = program.inputConstraints.size();
     std::stringstream stream(text);
     if (!parse_text(reading, stream))
         return PlanningOutcome::userError("Error while translating rule:\n   " + shown);
+    for (std::size_t r = rulesBefore; r < program.inputRules.size(); ++r) {
+        RULE& rule = program.inputRules[r];
+        rule.stage = statementStage(statement, headIsAction, rule.getBody());
+    }
+    for (std::size_t c = constraintsBefore; c < program.inputConstraints.size(); ++c) {
+        CONSTRAINT& constraint = program.inputConstraints[c];
+        constraint.stage = statementStage(statement, headIsAction, &constraint.getBody());
+    }
     return {};
 }
 
