@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""How the search's time grows on aggregates near their bound, and on weak
-constraints.
+"""How the search's time grows on aggregates near their bound, on weak
+constraints, and on aggregates compared with the variable of a domain.
 
 Each form below is a choice between p(X) and q(X) for X = 1..N under one
 aggregate whose guard lies a few elements from the end of its range, where
@@ -18,6 +18,20 @@ Every instance is solved for its first answer set with "-stats++" (as
 search_growth.py does); the table gives the processor time, the choice
 points and the lookaheads.  Where the time grows faster than the lookaheads,
 each lookahead costs more as N grows.
+
+The `x_*` forms (sizes 10, 20, 40, 80 unless --sizes is given) compare an
+aggregate with the variable of a domain instead, one rule for each
+function, comparison and polarity,
+
+    h(X) :- d(X), not #min{V : a(V)} <= X.      (x_min_le_not_past)
+
+over the open elements a(V) v na(V) of 0 and 3 to 6, which the domain
+d(0..N) reaches past (`_past`), of 1 and 3, below a domain d(3..N)
+(`_above`), or of N+1, N+3 and N+4, which d(0..N) stays below (`_short`).
+The rule grounds to one aggregate atom per value of X, all over one set;
+these are solved for all their answer sets (32, 4 and 8), and the choice
+points are what to read: the search over the elements alone (-OH-) takes
+16, 2 and 4.
 
   aggregate_growth.py BINARY [--sizes 1000,2000,4000,8000] [--forms NAME...] [--timeout S]
 """
@@ -96,8 +110,30 @@ FORMS |= {
     'rule_min_negated_weak': 'lo :- not #min{{X : p(X)}} > 3. :~ not lo. [1:1]',
 }
 
+# The forms over a domain of X: (function, comparison, negated, elements).
+COMPARISONS = {'lt': '<', 'le': '<=', 'eq': '=', 'ge': '>=', 'gt': '>'}
+# (elements, the domain's first value)
+ELEMENTS = {'past': (lambda n: [0, 3, 4, 5, 6], 0), 'above': (lambda n: [1, 3], 3),
+            'short': (lambda n: [n + 1, n + 3, n + 4], 0)}
+DOMAIN_FORMS = {'x_%s_%s%s_%s' % (function, name, '_not' if negated else '', elements):
+                (function, op, negated, elements)
+                for function in ('count', 'sum', 'times', 'min', 'max')
+                for name, op in COMPARISONS.items()
+                for negated in (False, True)
+                for elements in ELEMENTS}
+
+
+def domain_program(form, n):
+    function, op, negated, elements = DOMAIN_FORMS[form]
+    values, first = ELEMENTS[elements]
+    text = 'd(%d..%d).\n' % (first, n)
+    text += ''.join('a(%d) v na(%d).\n' % (v, v) for v in values(n))
+    return text + 'h(X) :- d(X), %s#%s{V : a(V)} %s X.\n' % ('not ' if negated else '', function, op)
+
 
 def program(form, n):
+    if form in DOMAIN_FORMS:
+        return domain_program(form, n)
     total = n * (n + 1) // 2
     text = CHOICE + (WEIGHTS if 'w(X,V)' in FORMS[form] else '') + FORMS[form] + '\n'
     # (the forms of the first sixteen rows run under #maxint; the ones after
@@ -115,21 +151,23 @@ def program(form, n):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('binary')
-    ap.add_argument('--sizes', default='1000,2000,4000,8000')
-    ap.add_argument('--forms', nargs='*', default=list(FORMS))
+    ap.add_argument('--sizes')
+    ap.add_argument('--forms', nargs='*', default=list(FORMS) + list(DOMAIN_FORMS))
     ap.add_argument('--timeout', type=float, default=60)
     args = ap.parse_args()
-    print('%-18s %6s %8s %8s %10s' % ('form', 'N', 'user_s', 'choices', 'lookaheads'))
+    print('%-22s %6s %8s %8s %10s' % ('form', 'N', 'user_s', 'choices', 'lookaheads'))
     for form in args.forms:
-        for n in (int(x) for x in args.sizes.split(',')):
+        domain = form in DOMAIN_FORMS
+        sizes = args.sizes or ('10,20,40,80' if domain else '1000,2000,4000,8000')
+        for n in (int(x) for x in sizes.split(',')):
             with tempfile.NamedTemporaryFile('w', suffix='.dl', delete=False) as f:
                 f.write(program(form, n))
                 path = f.name
             try:
-                t, c, la = solve(args.binary, path, [], {}, args.timeout)
+                t, c, la = solve(args.binary, path, ['-n=all'] if domain else [], {}, args.timeout)
             finally:
                 os.unlink(path)
-            print('%-18s %6d %8s %8s %10s' % (form, n, '%.2f' % t if t is not None else 'timeout',
+            print('%-22s %6d %8s %8s %10s' % (form, n, '%.2f' % t if t is not None else 'timeout',
                                               c if c is not None else '-', la if la is not None else '-'),
                   flush=True)
 

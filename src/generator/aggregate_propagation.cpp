@@ -39,6 +39,11 @@
 // unless it is or the atom is true, whether it is surely true, each
 // comparison only where the answer rests on it: a lookahead's record then
 // holds for every bound that gives the same answers.
+//
+// Atoms over one function whose guards nest decide one another where the
+// search or a rule decides one of them (LinkNestedGuards), and a false
+// #min or #max atom that holds over the empty set needs a set that is not
+// empty (DeriveOnlyElementLeft).
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -46,6 +51,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <tuple>
 
 #include "generator/aggregate_propagation.h"
 #include "representation/aggregate.h"
@@ -264,6 +270,100 @@ AggregatePropagation::AggregatePropagation(const SearchProgram& program, const O
     functionReads_.reserve(program.functions.size());
     elementReads_.reserve(readElementsNoted);
     notFalseReads_.reserve(readElementsNoted);
+    LinkNestedGuards();
+}
+
+// Aggregate atoms over one function whose guards nest.  The value of the
+// function lies within the guards of the outer atom wherever it lies within
+// those of the inner one, so the inner atom is false where the outer one is
+// false, and the outer one true where the inner one is true.  Over #min
+// and #max the same holds between atoms of the same value over the empty
+// set (false for both, or true for both).  The bounds tell this where they
+// decide an atom; where the search or a rule decides one, the atoms next to
+// it in its chains are derived, and they pass it on along the chain.  For
+//   h(X) :- d(X), not #times{V : a(V)} <= X.
+// the choice that the aggregate is false for X = 8 makes it false for
+// every X below 8, where each would otherwise be a choice of its own.
+// The chains hold the atoms with the same lower guard, ordered by the upper
+// one, and those with the same upper guard, ordered by the lower one.
+void AggregatePropagation::LinkNestedGuards()
+{
+    struct Atom {
+        std::uint32_t function;
+        bool holdsWhenEmpty;
+        std::int64_t L, U;
+        std::uint32_t index;
+    };
+    std::vector<Atom> atoms;
+    atoms.reserve(prog.aggregateAtoms.size());
+    for (std::uint32_t i = 0; i < prog.aggregateAtoms.size(); ++i) {
+        const auto& A = prog.aggregateAtoms[i];
+        const Guards g = guardsOf(A);
+        atoms.push_back({A.function, A.holdsWhenEmpty, g.L, g.U, i});
+    }
+    nested_.assign(prog.aggregateAtoms.size(), NestedNeighbours{{noAtom, noAtom}, {noAtom, noAtom}});
+    if (atoms.size() < 2)
+        return;
+    std::vector<std::uint32_t> atomOf(prog.aggregateAtoms.size(), noAtom);
+    for (std::uint32_t a = 0; a < prog.atomCount; ++a)
+        if (prog.isAggregate(a))
+            atomOf[static_cast<std::uint32_t>(prog.aggregateOf[a])] = a;
+    // chain 0: the same lower guard, inner first (the upper guard
+    // ascending); chain 1: the same upper guard, inner first (the lower
+    // guard descending).
+    for (int chain = 0; chain < 2; ++chain) {
+        auto fixed = [&](const Atom& x) { return chain == 0 ? x.L : x.U; };
+        auto moving = [&](const Atom& x) { return chain == 0 ? x.U : -x.L; };
+        std::sort(atoms.begin(), atoms.end(), [&](const Atom& x, const Atom& y) {
+            return std::tuple(x.function, x.holdsWhenEmpty, fixed(x), moving(x), x.index) <
+                   std::tuple(y.function, y.holdsWhenEmpty, fixed(y), moving(y), y.index);
+        });
+        for (std::size_t k = 1; k < atoms.size(); ++k) {
+            const Atom &inner = atoms[k - 1], &outer = atoms[k];
+            if (inner.function != outer.function || inner.holdsWhenEmpty != outer.holdsWhenEmpty ||
+                fixed(inner) != fixed(outer))
+                continue;
+            nested_[outer.index].inner[chain] = atomOf[inner.index];
+            nested_[inner.index].outer[chain] = atomOf[outer.index];
+        }
+    }
+}
+
+bool AggregatePropagation::PropagateDecidedAggregate(std::uint32_t A, GINTERPRET& I, bool mustBeTrue)
+{
+    if (mustBeTrue)
+        PropagateMustBeTrueAggregate(A, I);
+    else
+        PropagateFalseAggregate(A, I);
+    return PropagateNestedGuards(A, I, mustBeTrue);
+}
+
+bool AggregatePropagation::PropagateNestedGuards(std::uint32_t A, GINTERPRET& I, bool mustBeTrue)
+{
+    if (core.wellFoundedOnly())
+        return true;
+    const NestedNeighbours& n = nested_[static_cast<std::uint32_t>(prog.aggregateOf[A])];
+    const std::uint32_t* next = mustBeTrue ? n.outer : n.inner;
+    if (next[0] == noAtom && next[1] == noAtom)
+        return true;
+    // (the codes read are those of the function's aggregate atoms: they
+    // watch a lookahead's record wherever the function's state is read)
+    noteRead(prog.aggregateAtoms[static_cast<std::uint32_t>(prog.aggregateOf[A])].function);
+    for (int k = 0; k < 2; ++k) {
+        const std::uint32_t B = next[k];
+        if (B == noAtom)
+            continue;
+        const int code = I.truth[B];
+        if (code == TV_UNDEFINED) {
+            if (mustBeTrue)
+                core.Propagate_Derive_MustBeTrue(B, I, reasonFor(A));
+            else
+                core.Propagate_Derive_False(B, I, reasonFor(A));
+        } else if (mustBeTrue ? code == TV_FALSE : I.isTrueOrMBT(B)) {
+            return core.failOn(reasonFor(A), B);
+        }
+    }
+    return true;
 }
 
 AggregatePropagation::FunctionRead* AggregatePropagation::noteReadOf(std::uint32_t f)
@@ -972,6 +1072,8 @@ void AggregatePropagation::PropagateFalseAggregate(std::uint32_t A, GINTERPRET& 
         PropagateFalseMax(A, I, b, read);
         break;
     case AGG_MIN: {
+        if (atom.holdsWhenEmpty && DeriveOnlyElementLeft(A, I, read))
+            break;
         // Nothing happens unless some element is true; that is asked where
         // something would happen otherwise (the steps before only read).
         if (b.lowerAtLeast(g.L) && !b.upperAtLeast(g.U + 1))
@@ -979,7 +1081,7 @@ void AggregatePropagation::PropagateFalseAggregate(std::uint32_t A, GINTERPRET& 
         if (g.L > g.U || !b.upperAtLeast(g.L) || b.lowerAtLeast(g.U + 1))
             break;
         if (b.lowerAtLeast(g.Lg)) {
-            if (!someElementTrue(f, I, read))
+            if (!notEmpty(atom, f, I, read))
                 break;
             // The set ascends by value: the walk ends at the first value
             // above Ug, and the elements below Lg stay open.
@@ -996,7 +1098,7 @@ void AggregatePropagation::PropagateFalseAggregate(std::uint32_t A, GINTERPRET& 
             // The one open element below Lg, when nothing there is true or
             // must-be-true, is derived must-be-true.
             if (const std::int64_t sole = SoleOpenBelow(f, g.Lg, I);
-                sole >= 0 && someElementTrue(f, I, read)) {
+                sole >= 0 && notEmpty(atom, f, I, read)) {
                 readBeyondBounds();
                 core.Propagate_Derive_MustBeTrue(prog.elementAtom[static_cast<std::uint32_t>(sole)], I,
                                                  reasonFor(A));
@@ -1050,6 +1152,49 @@ void AggregatePropagation::PropagateFalseAggregate(std::uint32_t A, GINTERPRET& 
     }
 }
 
+// A false #min or #max atom that holds over the empty set says that the set
+// is not empty.  Where no element is true or must-be-true and one element
+// alone is not false, that element is derived must-be-true.  The elements
+// outside the open window are false: the first and the last element of the
+// window that are not false tell whether one is left (moving the window's
+// ends past the false ones, where reads are not noted).  Two of them answer
+// no while neither becomes false, whichever they are.
+bool AggregatePropagation::DeriveOnlyElementLeft(std::uint32_t A, GINTERPRET& I, FunctionRead* read)
+{
+    const std::uint32_t f = prog.aggregateAtoms[static_cast<std::uint32_t>(prog.aggregateOf[A])].function;
+    AggregateState& s = aggregateState[f];
+    ComparedBounds b(s.lower, s.upper, prog.functions[f].kind, read);
+    if (someTrueIn(prog.functions[f].kind, b))
+        return false;
+    std::uint32_t first = s.openFirst, end = s.openEnd;
+    while (first < end && I.truth[prog.elementAtom[first]] == TV_FALSE)
+        ++first;
+    while (end > first && I.truth[prog.elementAtom[end - 1]] == TV_FALSE)
+        --end;
+    if (!noting_) {
+        if (first != s.openFirst)
+            core.undo().write(s.openFirst, first);
+        if (end != s.openEnd)
+            core.undo().write(s.openEnd, end);
+    }
+    if (end - first >= 2) {
+        if (noting_) {
+            if (notFalseReads_.size() + 2 > readElementsNoted) {
+                readBeyondBounds();
+            } else {
+                notFalseReads_.push_back(prog.elementAtom[first]);
+                notFalseReads_.push_back(prog.elementAtom[end - 1]);
+            }
+        }
+        return false;
+    }
+    readBeyondBounds();
+    if (first == end || I.truth[prog.elementAtom[first]] != TV_UNDEFINED)
+        return false;
+    core.Propagate_Derive_MustBeTrue(prog.elementAtom[first], I, reasonFor(A));
+    return true;
+}
+
 void AggregatePropagation::PropagateFalseMax(std::uint32_t A, GINTERPRET& I, ComparedBounds& b,
                                              FunctionRead* read)
 {
@@ -1057,6 +1202,8 @@ void AggregatePropagation::PropagateFalseMax(std::uint32_t A, GINTERPRET& I, Com
     const std::uint32_t f = atom.function;
     const auto& F = prog.functions[f];
     const Guards g = guardsOf(atom);
+    if (atom.holdsWhenEmpty && DeriveOnlyElementLeft(A, I, read))
+        return;
 
     // Nothing happens unless some element is true; that is asked last, where
     // something would happen otherwise (the steps before only read).
@@ -1096,7 +1243,7 @@ void AggregatePropagation::PropagateFalseMax(std::uint32_t A, GINTERPRET& I, Com
         // (one open element above Ug, or none, where the answer rests on
         // all the others being false)
         readBeyondBounds();
-        if (remembered >= 0 && someElementTrue(f, I, read))
+        if (remembered >= 0 && notEmpty(atom, f, I, read))
             core.Propagate_Derive_MustBeTrue(prog.elementAtom[static_cast<std::uint32_t>(remembered)], I,
                                              reasonFor(A));
         return;
@@ -1106,7 +1253,7 @@ void AggregatePropagation::PropagateFalseMax(std::uint32_t A, GINTERPRET& I, Com
 #ifdef OSTREL_CHECKED
     verifyAbove(f, g.Ug, I, false);
 #endif
-    if (!someElementTrue(f, I, read))
+    if (!notEmpty(atom, f, I, read))
         return;
     readBeyondBounds();
     // The open element below Lg becomes must-be-true when it is the only

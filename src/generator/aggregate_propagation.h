@@ -31,6 +31,10 @@ public:
     // Aggregate atom A is false (must-be-true): derives element atoms.
     void PropagateFalseAggregate(std::uint32_t A, GINTERPRET& I);
     void PropagateMustBeTrueAggregate(std::uint32_t A, GINTERPRET& I);
+    // Aggregate atom A just became false (must-be-true): the step above, and
+    // the atoms over its function whose guards lie within A's (contain A's)
+    // become false (must-be-true) too.  False when I is inconsistent.
+    bool PropagateDecidedAggregate(std::uint32_t A, GINTERPRET& I, bool mustBeTrue);
 
     // --- what a lookahead reads of the aggregates ------------------------------
     // A lookahead whose record the memo may keep has its reads noted: every
@@ -156,10 +160,20 @@ public:
 private:
     static constexpr std::uint32_t tracedElements = 64;
     Reason reasonFor(std::uint32_t A) const;
+    bool PropagateNestedGuards(std::uint32_t A, GINTERPRET& I, bool mustBeTrue);
+    bool DeriveOnlyElementLeft(std::uint32_t A, GINTERPRET& I, FunctionRead* read);
     void PropagateFalseMax(std::uint32_t A, GINTERPRET& I, ComparedBounds& b, FunctionRead* read);
     // Whether some element of f is true (a code above 3: must-be-true
     // does not count), with what the answer rests on noted in `read`.
     bool someElementTrue(std::uint32_t f, const GINTERPRET& I, FunctionRead* read);
+    // Whether the set of a false #min or #max atom A cannot be empty: A
+    // holds over the empty set, so that it is false only over a set that is
+    // not, or some element is true.
+    bool notEmpty(const SearchProgram::AggregateAtom& A, std::uint32_t f, const GINTERPRET& I,
+                  FunctionRead* read)
+    {
+        return A.holdsWhenEmpty || someElementTrue(f, I, read);
+    }
     // For #min and #max: the trail position from which on the function
     // was last found quiet, no element true or must-be-true, saved on the
     // undo stack (unknownQuiet: not found yet).  Those that are now are
@@ -266,6 +280,17 @@ private:
     const SearchProgram& prog;
     const OccurrenceLists& lists;
     PropagationCore& core;
+    // Per aggregate atom (its index in prog.aggregateAtoms), its neighbours
+    // in the two chains of nested guards it lies in (noAtom: none): the
+    // atoms over its function, of its kind of emptiness, with the same lower
+    // guard ordered by the upper one, and with the same upper guard ordered
+    // by the lower one.  `inner` lie within its guards, `outer` contain them.
+    static constexpr std::uint32_t noAtom = UINT32_MAX;
+    struct NestedNeighbours {
+        std::uint32_t inner[2], outer[2];
+    };
+    std::vector<NestedNeighbours> nested_;
+    void LinkNestedGuards();
     // Per function, its state above.
     std::vector<AggregateState> aggregateState;
     // The reads of the lookahead being noted; per function, the serial of

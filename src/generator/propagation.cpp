@@ -1102,13 +1102,8 @@ PropagationCore::RuleUnitOrPromote(std::uint32_t r, const RuleState& s, GINTERPR
 // (inSets when there are any).
 bool PropagationCore::AggregateSteps(std::uint32_t a, bool inSets, GINTERPRET& I, bool mustBeTrue)
 {
-    if (prog.isAggregate(a)) {
-        if (mustBeTrue)
-            aggregates->PropagateMustBeTrueAggregate(a, I);
-        else
-            aggregates->PropagateFalseAggregate(a, I);
-        return true;
-    }
+    if (prog.isAggregate(a))
+        return aggregates->PropagateDecidedAggregate(a, I, mustBeTrue);
     return !inSets || aggregates->PropagateInAggregate(a, I, mustBeTrue);
 }
 
