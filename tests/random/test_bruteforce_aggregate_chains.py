@@ -36,25 +36,11 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from test_bruteforce import check_seeds  # noqa: E402
+from test_bruteforce_aggregate_elements import aggregate_value  # noqa: E402
 
 FUNCTIONS = ['count', 'sum', 'times', 'min', 'max']
 COMPARE = {'<': lambda p, q: p < q, '<=': lambda p, q: p <= q, '=': lambda p, q: p == q,
            '>': lambda p, q: p > q, '>=': lambda p, q: p >= q}
-
-
-def value_of(function, values):
-    if function == 'count':
-        return len(values)
-    if function == 'sum':
-        return sum(values)
-    if function == 'times':
-        product = 1
-        for v in values:
-            product *= v
-        return product
-    if not values:
-        return None
-    return min(values) if function == 'min' else max(values)
 
 
 def draw_rule(r, index, function):
@@ -73,7 +59,7 @@ def draw_rule(r, index, function):
 
 def rule_holds(rule, x, values):
     _, function, guard, negated = rule
-    v = value_of(function, values)
+    v = aggregate_value(function, values)
     if v is None:
         return False
     if guard[0] == 'x':
