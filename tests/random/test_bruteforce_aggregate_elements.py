@@ -46,13 +46,13 @@ asked for:
 
   test_bruteforce_aggregate_elements.py --binary PATH [--seeds A:B] [--keep-going]
 """
-import argparse
 import itertools
 import os
 import random
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from seeds import run_seeds, seed_arguments  # noqa: E402
 from test_weak_constraint_levels import solve  # noqa: E402
 
 FUNCTIONS = ['count', 'sum', 'times', 'min', 'max']
@@ -180,16 +180,7 @@ def generate(seed):
         lits += [literal() for _ in range(size)]
         return lits
 
-    rules = []
-    for _ in range(r.randint(2, 4)):
-        head = r.choice([['h1'], ['h2'], ['h3'], ['h1', 'k1'], ['h2', 'k2'], ['h3', 'k1']])
-        rules.append((head, body(r.choice([0, 0, 1]))))
-    if r.random() < 0.4:
-        # q :- not h. leaves h to a choice of the search, and with it the
-        # aggregate of h's rule.
-        rules.append((['q'], [('atom', r.choice(rules)[0][0], True)]))
-    # A constraint ":- not A." makes A hold before any choice.
-    constraints = [body(r.choice([0, 0, 1]), 0.55) for _ in range(r.choice([0, 1, 1, 2]))]
+    rules, constraints = draw_rules(r, body)
     weak = []
     if r.random() < 0.4:
         for level in sorted(r.sample([1, 2, 3], r.randint(1, 2))):
@@ -215,26 +206,51 @@ def body_text(body, aggregates):
     return ', '.join(literal_text(lit, aggregates, 'VWU'[k]) for k, lit in enumerate(body))
 
 
+def draw_rules(r, body):
+    """Two to four rules with heads over h1..h3 (some disjunctive) and up
+    to two constraints; body(size, negated) draws a body whose first
+    literal is an aggregate, negated with that chance."""
+    rules = []
+    for _ in range(r.randint(2, 4)):
+        head = r.choice([['h1'], ['h2'], ['h3'], ['h1', 'k1'], ['h2', 'k2'], ['h3', 'k1']])
+        rules.append((head, body(r.choice([0, 0, 1]))))
+    if r.random() < 0.4:
+        # q :- not h. leaves h to a choice of the search, and with it the
+        # aggregate of h's rule.
+        rules.append((['q'], [('atom', r.choice(rules)[0][0], True)]))
+    # A constraint ":- not A." makes A hold before any choice.
+    constraints = [body(r.choice([0, 0, 1]), 0.55) for _ in range(r.choice([0, 1, 1, 2]))]
+    return rules, constraints
+
+
+def element_lines(v, kind):
+    """The rules that decide the element a(v) as `kind` says (every kind
+    but 'variable', which the program writes as one rule for all)."""
+    if kind == 'fact':
+        return ['a(%d).' % v]
+    if kind == 'rule':
+        return ['a(%d) :- b(%d). b(%d).' % (v, v, v)]
+    if kind in ('disjunction', 'forced true'):
+        lines = ['a(%d) v na(%d).' % (v, v)]
+    elif kind in ('negation', 'forced false'):
+        lines = ['a(%d) :- not na(%d). na(%d) :- not a(%d).' % (v, v, v, v)]
+    else:
+        lines = ['o(%d) v no(%d). a(%d) :- o(%d).' % (v, v, v, v)]
+    if kind == 'forced true':
+        lines.append(':- na(%d).' % v)
+    elif kind == 'forced false':
+        lines.append(':- a(%d).' % v)
+    return lines
+
+
 def program_text(p):
     out = []
     variable = []
     for v, kind in p['elements']:
-        if kind == 'fact':
-            out.append('a(%d).' % v)
-        elif kind == 'rule':
-            out.append('a(%d) :- b(%d). b(%d).' % (v, v, v))
-        elif kind == 'variable':
+        if kind == 'variable':
             variable.append('e(%d).' % v)
-        elif kind in ('disjunction', 'forced true'):
-            out.append('a(%d) v na(%d).' % (v, v))
-        elif kind in ('negation', 'forced false'):
-            out.append('a(%d) :- not na(%d). na(%d) :- not a(%d).' % (v, v, v, v))
         else:
-            out.append('o(%d) v no(%d). a(%d) :- o(%d).' % (v, v, v, v))
-        if kind == 'forced true':
-            out.append(':- na(%d).' % v)
-        elif kind == 'forced false':
-            out.append(':- a(%d).' % v)
+            out += element_lines(v, kind)
     if variable:
         out.append(' '.join(variable) + ' a(X) :- e(X).')
     agg = p['aggregates']
@@ -418,14 +434,9 @@ def check_query(mode):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument('--binary', required=True)
-    ap.add_argument('--seeds', default='0:250')
-    ap.add_argument('--keep-going', action='store_true', help='report every failing seed')
-    args = ap.parse_args()
-    lo, hi = map(int, args.seeds.split(':'))
-    failed = []
-    for seed in range(lo, hi):
+    args = seed_arguments('0:250')
+
+    def report(seed):
         p = generate(seed)
         text = program_text(p)
         found = answer_sets(p)
@@ -442,17 +453,12 @@ def main():
                    else check(p, found, stdout, options))
             if why:
                 problems.append('  %s: %s\n%s%s' % (' '.join(options) or 'default', why, stdout, stderr))
-        if problems:
-            failed.append(seed)
-            print('seed %d\n%s%s?\nanswer sets %s\n%s' % (
-                seed, text, query_text(p), sorted(sorted(m) for m, _ in found), '\n'.join(problems)))
-            if not args.keep_going:
-                return 1
-    if failed:
-        print('failing seeds: %s' % ' '.join(map(str, failed)))
-        return 1
-    print('%d programs passed, 0 failed' % (hi - lo))
-    return 0
+        if not problems:
+            return None
+        return 'seed %d\n%s%s?\nanswer sets %s\n%s' % (
+            seed, text, query_text(p), sorted(sorted(m) for m, _ in found), '\n'.join(problems))
+
+    return run_seeds(args, report)
 
 
 if __name__ == '__main__':

@@ -32,14 +32,15 @@ on odd seeds.
 
   test_bruteforce_large_aggregates.py --binary PATH [--seeds A:B] [--keep-going]
 """
-import argparse
 import os
 import random
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from test_bruteforce_aggregate_elements import aggregate_value, answer_sets, guard_holds, printed_sets  # noqa: E402
+from test_bruteforce_aggregate_elements import (  # noqa: E402
+    aggregate_value, answer_sets, draw_rules, element_lines, guard_holds, printed_sets)
 from test_weak_constraint_levels import solve  # noqa: E402
+from seeds import run_seeds, seed_arguments  # noqa: E402
 
 FUNCTIONS = ['count', 'sum', 'times', 'min', 'max']
 UPPER = ['h1', 'h2', 'h3', 'k1', 'k2', 'q']
@@ -163,13 +164,7 @@ def generate(seed):
     def body(size, negated=0.4):
         return [('agg', r.randrange(len(aggregates)), r.random() < negated)] + [literal() for _ in range(size)]
 
-    rules = []
-    for _ in range(r.randint(2, 4)):
-        head = r.choice([['h1'], ['h2'], ['h3'], ['h1', 'k1'], ['h2', 'k2'], ['h3', 'k1']])
-        rules.append((head, body(r.choice([0, 0, 1]))))
-    if r.random() < 0.4:
-        rules.append((['q'], [('atom', r.choice(rules)[0][0], True)]))
-    constraints = [body(r.choice([0, 0, 1]), 0.55) for _ in range(r.choice([0, 1, 1, 2]))]
+    rules, constraints = draw_rules(r, body)
     return dict(elements=elements, aggregates=aggregates, reached=reached, rules=rules,
                 constraints=constraints, weak=[], query=[])
 
@@ -205,21 +200,11 @@ def body_text(p, body):
 def program_text(p):
     out = []
     for n, (v, kind) in enumerate(p['elements']):
-        if kind == 'fact':
-            out.append('a(%d).' % v)
-        elif kind in ARITHMETIC_KINDS:
+        if kind in ARITHMETIC_KINDS:
             out += chain('xe%d' % n, v)
             out.append(('a(X) :- xe%d(X).' if kind == 'arithmetic' else 'a(X) v na(X) :- xe%d(X).') % n)
-        elif kind in ('disjunction', 'forced true'):
-            out.append('a(%d) v na(%d).' % (v, v))
-        elif kind in ('negation', 'forced false'):
-            out.append('a(%d) :- not na(%d). na(%d) :- not a(%d).' % (v, v, v, v))
         else:
-            out.append('o(%d) v no(%d). a(%d) :- o(%d).' % (v, v, v, v))
-        if kind == 'forced true':
-            out.append(':- na(%d).' % v)
-        elif kind == 'forced false':
-            out.append(':- a(%d).' % v)
+            out += element_lines(v, kind)
     for k, g in enumerate(sorted(p['reached'])):
         if p['reached'][g]:
             out += chain('xg%d' % k, g)
@@ -245,37 +230,26 @@ def without_arithmetic(sets):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument('--binary', required=True)
-    ap.add_argument('--seeds', default='0:1000')
-    ap.add_argument('--keep-going', action='store_true', help='report every failing seed')
-    args = ap.parse_args()
-    lo, hi = map(int, args.seeds.split(':'))
-    failed = []
-    for seed in range(lo, hi):
+    args = seed_arguments('0:1000')
+
+    def report(seed):
         p = generate(seed)
         text = program_text(p)
         expected = {m for m, _ in answer_sets(oracle_program(p))}
         options = ['-OH-'] if seed % 2 else []
         status, stdout, stderr = solve(args.binary, text, options)
         sets = without_arithmetic(printed_sets(stdout))
-        why = None
         if status != 0:
             why = 'time limit' if status is None else 'status %d' % status
         elif set(sets) != expected or len(sets) != len(set(sets)):
             missing = [sorted(m) for m in expected if m not in sets]
             extra = [sorted(m) for m in sets if m not in expected]
             why = 'answer sets differ: missing %s, unexpected %s' % (missing[:4], extra[:4])
-        if why:
-            failed.append(seed)
-            print('seed %d (%s)\n%s%s\n%s%s' % (seed, ' '.join(options) or 'default', text, why, stdout, stderr))
-            if not args.keep_going:
-                return 1
-    if failed:
-        print('failing seeds: %s' % ' '.join(map(str, failed)))
-        return 1
-    print('%d programs passed, 0 failed' % (hi - lo))
-    return 0
+        else:
+            return None
+        return 'seed %d (%s)\n%s%s\n%s%s' % (seed, ' '.join(options) or 'default', text, why, stdout, stderr)
+
+    return run_seeds(args, report)
 
 
 if __name__ == '__main__':

@@ -23,7 +23,6 @@ it costs 0.  Every run has a time limit; running out of it is a failure.
 
   test_planning_cost_levels.py --binary PATH [--seeds A:B] [--keep-going]
 """
-import argparse
 import collections
 import os
 import random
@@ -34,6 +33,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import test_planning as planning  # noqa: E402
 import test_weak_constraint_levels as levels  # noqa: E402
+from seeds import run_seeds, seed_arguments  # noqa: E402
 
 TIME_LIMIT = 60
 
@@ -212,14 +212,9 @@ def judge(p, expected, status, stdout):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument('--binary', required=True)
-    ap.add_argument('--seeds', default='0:120')
-    ap.add_argument('--keep-going', action='store_true', help='report every failing seed')
-    args = ap.parse_args()
-    lo, hi = map(int, args.seeds.split(':'))
-    failed = []
-    for seed in range(lo, hi):
+    args = seed_arguments('0:120')
+
+    def report(seed):
         p = generate(seed)
         plan, background = texts(p)
         expected = least(p, planning.trajectories(p))
@@ -229,17 +224,12 @@ def main():
             why = judge(p, expected, status, stdout)
             if why:
                 problems.append('  %s: %s\n%s%s' % (' '.join(options), why, stdout[:1500], stderr[-1500:]))
-        if problems:
-            failed.append(seed)
-            count = len({l for _, l in p['costs'].values()})
-            print('seed %d (%d levels):\n%s%s%s' % (seed, count, background, plan, '\n'.join(problems)))
-            if not args.keep_going:
-                return 1
-    if failed:
-        print('failing seeds: %s' % ' '.join(map(str, failed)))
-        return 1
-    print('%d problems passed, 0 failed' % (hi - lo))
-    return 0
+        if not problems:
+            return None
+        count = len({l for _, l in p['costs'].values()})
+        return 'seed %d (%d levels):\n%s%s%s' % (seed, count, background, plan, '\n'.join(problems))
+
+    return run_seeds(args, report, 'problems')
 
 
 if __name__ == '__main__':

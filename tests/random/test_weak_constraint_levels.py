@@ -45,7 +45,6 @@ out of it is a failure.
 
   test_weak_constraint_levels.py --binary PATH [--seeds A:B] [--keep-going]
 """
-import argparse
 import itertools
 import os
 import random
@@ -53,6 +52,8 @@ import re
 import subprocess
 import sys
 import tempfile
+
+from seeds import run_seeds, seed_arguments
 
 LEVEL_LIMIT = 100000
 WEIGHT_LIMIT = 2147483647            # scaled by 1000: 2147483.647 as written
@@ -484,14 +485,9 @@ def printed_answer(stdout):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument('--binary', required=True)
-    ap.add_argument('--seeds', default='0:200')
-    ap.add_argument('--keep-going', action='store_true', help='report every failing seed')
-    args = ap.parse_args()
-    lo, hi = map(int, args.seeds.split(':'))
-    failed = []
-    for seed in range(lo, hi):
+    args = seed_arguments('0:200')
+
+    def report(seed):
         large = seed % 8 == 7
         p = generate(seed, large)
         text = program_text(p)
@@ -513,19 +509,15 @@ def main():
                 why = judge(p, found, options, got[0], got[1])
                 if why:
                     problems.append((' '.join(options) or 'default', why, got))
-        if problems:
-            failed.append(seed)
-            levels = len({l for _, _, l in p['weak']} | {l for _, _, l in p['costs']})
-            print('seed %d (%d levels):\n%s' % (seed, levels, text))
-            for options, why, (status, stdout, stderr) in problems:
-                print('  %s: %s\n%s%s' % (options, why, stdout[:2000], stderr[-2000:]))
-            if not args.keep_going:
-                return 1
-    if failed:
-        print('failing seeds: %s' % ' '.join(map(str, failed)))
-        return 1
-    print('%d programs passed, 0 failed' % (hi - lo))
-    return 0
+        if not problems:
+            return None
+        levels = len({l for _, _, l in p['weak']} | {l for _, _, l in p['costs']})
+        lines = ['seed %d (%d levels):\n%s' % (seed, levels, text)]
+        for options, why, (status, stdout, stderr) in problems:
+            lines.append('  %s: %s\n%s%s' % (options, why, stdout[:2000], stderr[-2000:]))
+        return '\n'.join(lines)
+
+    return run_seeds(args, report)
 
 
 if __name__ == '__main__':
