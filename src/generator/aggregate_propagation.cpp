@@ -63,12 +63,11 @@ namespace ostrel::generator {
 namespace {
 constexpr std::int64_t productLimit = AGGREGATEFUNCTION::saturated;
 constexpr std::int64_t noMinimum = SearchProgram::Function::noMinimum;
-// The guards as the steps compare them: Lg and Ug inclusive, and L and U
-// the same.  (The grounder makes integer guards inclusive, except a strict
-// lower guard of 2147483647, which only here, in 64 bits, becomes
-// 2147483648.)
+// The guards as the steps compare them, both inclusive.  (The grounder
+// makes integer guards inclusive, except a strict lower guard of
+// 2147483647, which only here, in 64 bits, becomes 2147483648.)
 struct Guards {
-    std::int64_t Lg, Ug, L, U;
+    std::int64_t Lg, Ug;
 };
 Guards guardsOf(const SearchProgram::AggregateAtom& A)
 {
@@ -79,8 +78,6 @@ Guards guardsOf(const SearchProgram::AggregateAtom& A)
     // fewer than 2^31 values below 2^31 stay below it), which no program
     // can write or reach.
     g.Ug = !A.upperWritten ? productLimit : std::int64_t{A.upperGuard} - (A.upperStrict ? 1 : 0);
-    g.L = g.Lg;
-    g.U = g.Ug;
     return g;
 }
 // Bounds are 64-bit: sums and counts of 32-bit values are exact, and
@@ -299,7 +296,7 @@ void AggregatePropagation::LinkNestedGuards()
     for (std::uint32_t i = 0; i < prog.aggregateAtoms.size(); ++i) {
         const auto& A = prog.aggregateAtoms[i];
         const Guards g = guardsOf(A);
-        atoms.push_back({A.function, A.holdsWhenEmpty, g.L, g.U, i});
+        atoms.push_back({A.function, A.holdsWhenEmpty, g.Lg, g.Ug, i});
     }
     nested_.assign(prog.aggregateAtoms.size(), NestedNeighbours{{noAtom, noAtom}, {noAtom, noAtom}});
     if (atoms.size() < 2)
@@ -1000,9 +997,9 @@ bool AggregatePropagation::PropagateInAggregate(std::uint32_t e, GINTERPRET& I, 
             // there, or true when it occurs only negated.
             const bool minMax = kind == AGG_MIN || kind == AGG_MAX;
             auto outside = [&](ComparedBounds& c) {
-                return g.L > g.U || !c.upperAtLeast(g.L) || c.lowerAtLeast(g.U + 1);
+                return g.Lg > g.Ug || !c.upperAtLeast(g.Lg) || c.lowerAtLeast(g.Ug + 1);
             };
-            auto inside = [&](ComparedBounds& c) { return c.lowerAtLeast(g.L) && !c.upperAtLeast(g.U + 1); };
+            auto inside = [&](ComparedBounds& c) { return c.lowerAtLeast(g.Lg) && !c.upperAtLeast(g.Ug + 1); };
             // (the extent of extentOf, each part asked where needed: an open
             // element tells the set is not empty whether some is true or not)
             ComparedBounds b(s.lower, s.upper, kind, read);
@@ -1076,9 +1073,9 @@ void AggregatePropagation::PropagateFalseAggregate(std::uint32_t A, GINTERPRET& 
             break;
         // Nothing happens unless some element is true; that is asked where
         // something would happen otherwise (the steps before only read).
-        if (b.lowerAtLeast(g.L) && !b.upperAtLeast(g.U + 1))
+        if (b.lowerAtLeast(g.Lg) && !b.upperAtLeast(g.Ug + 1))
             break;
-        if (g.L > g.U || !b.upperAtLeast(g.L) || b.lowerAtLeast(g.U + 1))
+        if (g.Lg > g.Ug || !b.upperAtLeast(g.Lg) || b.lowerAtLeast(g.Ug + 1))
             break;
         if (b.lowerAtLeast(g.Lg)) {
             if (!notEmpty(atom, f, I, read))

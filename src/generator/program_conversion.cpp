@@ -100,6 +100,9 @@ private:
                 F.extraUndef = function->getMinUndef();
                 F.extraTrue =
                     function->mayBecomeEmpty() ? FlatProgram::Function::noMinimum : function->getMinTrue();
+                // The bounds as the search keeps them, where "no true
+                // element" lies above every value (the grounder's bounds
+                // stop at 2147483647, a value an element may have).
                 if (F.extraUndef != INT_MIN) {
                     F.lower = std::min(F.extraUndef, F.extraTrue);
                     F.upper = F.extraTrue;
